@@ -1,0 +1,151 @@
+#pragma once
+
+// The router in front of every allocator: each request names a label, the
+// manager sends it to the allocator bound to that label. It works from the
+// first static constructor on (bootstrap: one fallback heap serves every
+// label) until the main-thread set-up binds the default instances.
+
+#include "Runtime/Memory/MemoryLabel.h"
+#include "Runtime/Threading/Mutex.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+class AllocatorInterface;
+
+class MemoryManager
+{
+public:
+    // Bootstrap state: a fallback heap "ALLOC_FALLBACK" (1 MB pools, locking)
+    // bound to every built-in label, every custom slot free.
+    MemoryManager();
+    ~MemoryManager();
+
+    MemoryManager(const MemoryManager&) = delete;
+    MemoryManager& operator=(const MemoryManager&) = delete;
+
+    // The routing entry points behind AllocateMemory, ReallocateMemory and FreeMemory.
+    void* Allocate(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file, int32_t line);
+    void* Reallocate(void* ptr, size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
+                     int32_t line);
+    void Deallocate(void* ptr, MemoryLabel label);
+    void DeallocateWithoutLabel(void* ptr);
+
+    // The allocator that owns a block, or null.
+    AllocatorInterface* FindAllocatorContaining(const void* ptr);
+    // The allocator bound to a label; for a free custom slot, null.
+    AllocatorInterface* GetAllocator(MemoryLabel label);
+
+    // Custom labels (144 and above) name allocators that the manager does not own.
+    MemoryLabel AddCustomAllocator(AllocatorInterface* allocator);
+    AllocatorInterface* RemoveCustomAllocator(MemoryLabel label);
+    // The raw table entry: an allocator address, or while the slot is free the
+    // index of the next free slot (512 or less).
+    uint64_t GetCustomAllocator(MemoryLabel label);
+    static bool IsCustomLabel(MemoryLabel label) { return label >= kFirstCustomMemoryLabel; }
+
+    static const char* GetMemoryLabelName(MemoryLabel label);
+    const char* GetAllocatorName(int index) const;
+    int GetAllocatorCount() const { return m_AllocatorCount; }
+    AllocatorInterface* GetAllocatorByIndex(int index) const { return m_Allocators[index]; }
+    int GetAllocatorIndex(const AllocatorInterface* allocator) const;
+    // The label to use for memory that worker threads will use.
+    MemoryLabel GetThreadSideLabel(MemoryLabel label) const;
+
+    // The out-of-memory report: request, state of every registered allocator.
+    void ReportOutOfMemory(size_t size, size_t align, MemoryLabel label, int32_t line, const char* file);
+
+    // First and last call of every engine thread's entry, on the process
+    // manager. They do nothing until the default instances exist.
+    static void InitializeWorkerThread(size_t stackSize);
+    static void ThreadCleanup();
+
+    // Set-up of the label table. The main-thread set-up calls these before any
+    // other thread allocates; routing reads what they write without a lock.
+    AllocatorInterface* GetFallbackAllocator() const { return m_FallbackAllocator; }
+    // Returns the index in the registered list, or -1 when the list is full.
+    // mainPart and threadPart keep the heaps of a split instance for teardown.
+    int RegisterAllocator(AllocatorInterface* allocator, AllocatorInterface* mainPart = nullptr,
+                          AllocatorInterface* threadPart = nullptr);
+    void BindLabel(MemoryLabel label, AllocatorInterface* allocator);
+    void SetThreadSideLabel(MemoryLabel label, MemoryLabel threadSideLabel);
+    // The allocator of the per-thread TempAlloc stacks.
+    void SetThreadStackAllocator(AllocatorInterface* allocator) { m_ThreadStackAllocator = allocator; }
+    void SetSingleAllocatorMode(bool enabled) { m_SingleAllocatorMode.store(enabled, std::memory_order_relaxed); }
+    // Switches between bootstrap routing (fallback only) and the label table.
+    void SetInitialized(bool initialized);
+    bool IsInitialized() const { return m_Initialized.load(std::memory_order_relaxed); }
+
+    static constexpr int kMaxAllocators = 16;
+
+private:
+    struct LabelEntry
+    {
+        AllocatorInterface* allocator;
+        int32_t threadSideLabel; // 0: none
+    };
+
+    AllocatorInterface* ChooseAllocator(MemoryLabel label);
+    AllocatorInterface* FirstAllocatorOrTable(MemoryLabel label);
+    void ReleaseForeignBlock(void* ptr);
+
+    int32_t m_AllocatorCount;
+    // Relaxed atomics: written by set-up before other threads allocate (or
+    // under a test's control), read on every request.
+    std::atomic<bool> m_ThreadSetupDone;
+    std::atomic<bool> m_Initialized;
+    std::atomic<bool> m_SingleAllocatorMode;
+    AllocatorInterface* m_ThreadStackAllocator;
+    AllocatorInterface* m_BucketAllocator;
+    AllocatorInterface* m_FallbackAllocator;
+    AllocatorInterface* m_Allocators[kMaxAllocators];
+    AllocatorInterface* m_MainAllocators[kMaxAllocators];
+    AllocatorInterface* m_ThreadAllocators[kMaxAllocators];
+    Mutex m_CustomLock;
+    // Written under m_CustomLock; routing reads it without the lock, hence
+    // relaxed atomics of the entry's own width.
+    std::atomic<uint64_t> m_CustomAllocators[kCustomMemoryLabelCount];
+    uint64_t m_FirstFreeCustomSlot;
+    LabelEntry m_Labels[kBuiltinMemoryLabelCount];
+
+    // The fallback heap lives inside the manager, so a manager needs no
+    // memory but its own (the process manager sits in static storage).
+    static constexpr size_t kFallbackStorageSize = 256;
+    alignas(16) unsigned char m_FallbackStorage[kFallbackStorageSize];
+};
+
+// The process manager, created in static storage on the first call.
+MemoryManager& GetMemoryManager();
+
+// The only way to engine memory. Alignments are raised to a multiple of 16;
+// a size of 0 takes 1 byte. Null on failure (reported unless kAllocateMayFail).
+void* AllocateMemory(size_t size, size_t align, MemoryLabel label, uint32_t options = kAllocateOptionNone,
+                     const char* file = "", int32_t line = 0);
+// AllocateMemory with options 0: the form behind new with a label.
+void* AllocateLabelled(size_t size, MemoryLabel label, size_t align, const char* file, int32_t line);
+// count x size bytes cleared to zero; a product beyond 64 bits is an impossible size.
+void* AllocateZeroed(size_t count, size_t size, size_t align, MemoryLabel label,
+                     uint32_t options = kAllocateOptionNone, const char* file = "", int32_t line = 0);
+// Null ptr allocates; size 0 frees and answers null; on failure the old block stays valid.
+void* ReallocateMemory(void* ptr, size_t size, size_t align, MemoryLabel label,
+                       uint32_t options = kAllocateOptionNone, const char* file = "", int32_t line = 0);
+// The label must be the one the block was allocated with.
+void FreeMemory(void* ptr, MemoryLabel label);
+void FreeMemoryWithoutLabel(void* ptr);
+void ReportOutOfMemory(size_t size, size_t align, MemoryLabel label, int32_t line, const char* file);
+
+// new with a label: `new (kMemThread, 16, "", __LINE__) Widget(...)`; null on
+// failure (the compiler checks before constructing, -fcheck-new).
+void* operator new(size_t size, MemoryLabel label, size_t align, const char* file, int32_t line) noexcept;
+void operator delete(void* ptr, MemoryLabel label, size_t align, const char* file, int32_t line) noexcept;
+
+// Destroys an object made with new-with-label and returns its memory.
+template <typename T>
+void DeleteLabelled(T* object, MemoryLabel label)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    FreeMemory(object, label);
+}
