@@ -1,152 +1,344 @@
 #include "Runtime/Logging/LogMessage.h"
 
-#include <sys/uio.h>
-#include <unistd.h>
+#include <pthread.h>
 
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-// Until the log dispatch and its sinks exist, a message is composed the way
-// the log writer will print it and goes straight to standard output. Nothing
-// here allocates: the memory manager reports through these calls.
+#include "Runtime/Logging/LogMessageCallbacks.h"
+#include "Runtime/Logging/LogMessageRecord.h"
+#include "Runtime/Logging/LogOutput.h"
+#include "Runtime/Logging/NativeStackTrace.h"
+#include "Runtime/Player/MainThreadID.h"
 
 namespace
 {
-enum LogMessageType
-{
-    kLogTypeError = 0,
-    kLogTypeAssert = 1,
-    kLogTypeWarning = 2,
-    kLogTypeLog = 3,
-    kLogTypeException = 4,
+// Stack-trace texts and composed lines live on the logging thread's stack:
+// the message path must work while the memory manager is out of memory.
+constexpr size_t kStackTraceCapacity = 8192;
+constexpr size_t kFileCapacity = 1024;
+constexpr size_t kComposedCapacity = 8192;
+
+// Read without synchronisation like the hooks: changed by start-up code,
+// settings and script bindings.
+int32_t g_StackTraceLogTypes[kStackTraceLogTypeEntryCount] = {
+    kStackTraceLogScriptOnly, kStackTraceLogScriptOnly, kStackTraceLogScriptOnly,
+    kStackTraceLogNone,       kStackTraceLogScriptOnly, kStackTraceLogScriptOnly,
 };
 
-constexpr LogModeFlags kExceptionMask = 0x20000;
-constexpr LogModeFlags kErrorMask = 0x102951;
-constexpr LogModeFlags kAssertMask = 0x200002;
-constexpr LogModeFlags kWarningMask = 0x1280;
+LogStackTraceHook g_StackTraceHook = nullptr;
+LogForwardHook g_ForwardHook = nullptr;
+LogEventHook g_EventHook = nullptr;
+LogQueryHook g_QueryHook = nullptr;
 
-// Stack-trace setting per message type before any settings are applied:
-// "ScriptOnly" except for Log ("None"). Without a stack-trace hook no trace is
-// attached, but a non-"None" setting still writes the file-and-line suffix.
-constexpr int kInitialStackTraceLogTypes[6] = {1, 1, 1, 0, 1, 1};
+constinit LogMessageCallbackList g_LogMessageCallbacks;
 
-// Relaxed: installed by start-up code or a test, read by every message.
-std::atomic<LogForwardHook> s_ForwardHook{nullptr};
+// The number of Print calls active on each thread, kept in a thread-local key
+// so that runtime clean-up can reset every thread at once by re-creating it.
+pthread_key_t g_DepthKey;
+pthread_once_t g_DepthKeyOnce = PTHREAD_ONCE_INIT;
+bool g_DepthKeyDeleted = false;
 
-LogMessageType TypeOfMode(LogModeFlags mode)
+void CreateDepthKey()
 {
-    if (mode & kExceptionMask)
-        return kLogTypeException;
-    if (mode & kErrorMask)
-        return kLogTypeError;
-    if (mode & kAssertMask)
-        return kLogTypeAssert;
-    if (mode & kWarningMask)
-        return kLogTypeWarning;
-    return kLogTypeLog;
+    pthread_key_create(&g_DepthKey, nullptr);
 }
 
-void WriteAll(struct iovec* pieces, int count)
+pthread_key_t DepthKey()
 {
-    while (count > 0)
-    {
-        const ssize_t written = writev(STDOUT_FILENO, pieces, count);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return; // a failing write is not detected by callers
-        }
-        size_t remaining = static_cast<size_t>(written);
-        while (count > 0 && remaining >= pieces->iov_len)
-        {
-            remaining -= pieces->iov_len;
-            ++pieces;
-            --count;
-        }
-        if (count > 0)
-        {
-            pieces->iov_base = static_cast<char*>(pieces->iov_base) + remaining;
-            pieces->iov_len -= remaining;
-        }
-    }
+    pthread_once(&g_DepthKeyOnce, CreateDepthKey);
+    return g_DepthKey;
 }
 
-size_t ClampedLength(int formatted, size_t capacity)
+// Created during static initialisation, before any engine thread logs.
+const pthread_key_t g_DepthKeyAtStartup = DepthKey();
+
+intptr_t GetDepth()
 {
-    if (formatted < 0)
+    if (g_DepthKeyDeleted)
         return 0;
-    return static_cast<size_t>(formatted) < capacity ? static_cast<size_t>(formatted) : capacity - 1;
+    return reinterpret_cast<intptr_t>(pthread_getspecific(DepthKey()));
+}
+
+void SetDepth(intptr_t depth)
+{
+    if (g_DepthKeyDeleted)
+        return;
+    pthread_setspecific(DepthKey(), reinterpret_cast<void*>(depth));
+}
+
+// Copies up to capacity - 1 bytes; false when the text was cut.
+bool CopyText(char* destination, size_t capacity, const char* text)
+{
+    const size_t length = std::strlen(text);
+    const size_t copied = length < capacity ? length : capacity - 1;
+    std::memcpy(destination, text, copied);
+    destination[copied] = '\0';
+    return copied == length;
+}
+
+// prefix + text + (when trace is non-null) a newline and the trace; false
+// when it does not fit, so the caller can print the parts unjoined.
+bool ComposeText(char* destination, size_t capacity, const char* prefix, const char* text, const char* trace)
+{
+    const int length = trace != nullptr ? std::snprintf(destination, capacity, "%s%s\n%s", prefix, text, trace)
+                                        : std::snprintf(destination, capacity, "%s%s", prefix, text);
+    return length >= 0 && static_cast<size_t>(length) < capacity;
+}
+
+void NotifyLogMessageCallbacks(const LogMessageRecord& record, LogMessageType type)
+{
+    const bool isMainThread = IsMainThread();
+    g_LogMessageCallbacks.Invoke(record, type, isMainThread);
+}
+
+void FeedLogHandlers(const LogMessageRecord& record, LogMessageType type)
+{
+    if (record.errorNumber != 0)
+    {
+        BroadcastToLogHandlers(type, "%s (Error: %d)\n\n", record.message, record.errorNumber);
+        return;
+    }
+    if (type == kLogTypeAssert)
+    {
+        char text[kComposedCapacity];
+        if (ComposeText(text, sizeof(text), "Assertion failed: ", record.message, record.stackTrace))
+            BroadcastToLogHandlers(type, "%s\n\n", text);
+        else if (record.stackTrace != nullptr)
+            BroadcastToLogHandlers(type, "Assertion failed: %s\n%s\n\n", record.message, record.stackTrace);
+        else
+            BroadcastToLogHandlers(type, "Assertion failed: %s\n\n", record.message);
+        return;
+    }
+    BroadcastToLogHandlers(type, "%s\n\n", record.message);
+}
+
+// The writer front end of the mode: log messages first, then warnings, then
+// asserts, then everything else.
+void (*SelectWriter(LogModeFlags mode))(const char*, ...)
+{
+    if (mode & (kLogModeLog | kLogModeScriptLog))
+        return &WriteLogOutput3;
+    if (mode & (kLogModeAssetWarning | kLogModeScriptWarning))
+        return &WriteLogOutput2;
+    if (mode & kLogModeAssertClass)
+        return &WriteLogOutput1;
+    return &WriteLogOutput0;
+}
+
+void WriteRecord(const LogMessageRecord& record, LogMessageType type)
+{
+    void (*write)(const char*, ...) = SelectWriter(record.mode);
+    const bool withSuffix = GetStackTraceLogType(type) != kStackTraceLogNone ||
+                            (record.mode & (kLogModeScriptError | kLogModeScriptWarning)) != 0;
+    if (!withSuffix)
+    {
+        write("%s\n", record.message);
+        return;
+    }
+
+    char errorText[128] = "";
+    if (record.errorNumber != 0)
+        std::snprintf(errorText, sizeof(errorText), "Error: %i ", record.errorNumber);
+
+    char text[kComposedCapacity];
+    if (!ComposeText(text, sizeof(text), "", record.message, record.logStackTrace))
+    {
+        // Too long to join here: the same bytes, printed from the parts.
+        write("%s\n%s %s(%sFilename: %s Line: %i)%s", record.message, record.logStackTrace, "\n", errorText,
+              record.file, record.line, "\n\n");
+        return;
+    }
+    if (std::strchr(text, '\n') != nullptr)
+        write("%s %s(%sFilename: %s Line: %i)%s", text, "\n", errorText, record.file, record.line, "\n\n");
+    else
+        write("%s %s(%sFilename: %s Line: %i)%s", text, "", errorText, record.file, record.line, "\n");
+}
+
+void Forward(const LogMessageRecord& record)
+{
+    if (g_ForwardHook == nullptr)
+        return;
+    // The forwarded copy is cut when it does not fit; it is the one text of
+    // the path that must be joined.
+    char text[kComposedCapacity];
+    ComposeText(text, sizeof(text), "", record.message, record.stackTrace);
+    g_ForwardHook(text, record.errorNumber, record.file, record.line, record.mode, record.instanceID,
+                  record.identifier, record.extra);
 }
 } // namespace
+
+LogMessageCallbackList& GetLogMessageCallbacks()
+{
+    return g_LogMessageCallbacks;
+}
+
+void LogMessageRecord::Dispatch() const
+{
+    LogMessageRecord record = *this;
+    char stackTraceText[kStackTraceCapacity] = "";
+    char logStackTraceText[kStackTraceCapacity] = "";
+    char fileText[kFileCapacity] = "";
+    const LogMessageType type = GetLogMessageType(mode);
+
+    if ((mode & kLogModeNoStackTrace) == 0)
+    {
+        const int32_t setting = GetStackTraceLogType(type);
+        if (setting == kStackTraceLogScriptOnly && g_StackTraceHook != nullptr)
+        {
+            CopyText(fileText, sizeof(fileText), file != nullptr ? file : "");
+            g_StackTraceHook(message, LogTextBuffer{stackTraceText, sizeof(stackTraceText)},
+                             LogTextBuffer{logStackTraceText, sizeof(logStackTraceText)}, errorNumber,
+                             LogTextBuffer{fileText, sizeof(fileText)}, record.line, mode, instanceID);
+            // A hook may leave any buffer unterminated at its very end.
+            stackTraceText[sizeof(stackTraceText) - 1] = '\0';
+            logStackTraceText[sizeof(logStackTraceText) - 1] = '\0';
+            fileText[sizeof(fileText) - 1] = '\0';
+            record.file = fileText;
+        }
+        else if (setting == kStackTraceLogFull)
+        {
+            // One trace serves both texts.
+            CaptureNativeStackTrace(stackTraceText, sizeof(stackTraceText), 0);
+            std::memcpy(logStackTraceText, stackTraceText, std::strlen(stackTraceText) + 1);
+        }
+    }
+    record.stackTrace = stackTraceText;
+    record.logStackTrace = logStackTraceText;
+    record.Print();
+}
+
+void LogMessageRecord::Print() const
+{
+    const LogMessageType type = GetLogMessageType(mode);
+    const intptr_t depth = GetDepth();
+    // One level of re-entry (a callback or sink that logs) is printed; what
+    // that logs in turn is dropped, so a logging callback cannot recurse.
+    if (depth > 1)
+        return;
+    SetDepth(depth + 1);
+
+    LogMessageRecord record = *this;
+    if (record.message == nullptr)
+        record.message = "";
+    if (record.file == nullptr)
+        record.file = "";
+
+    if (record.notify)
+        NotifyLogMessageCallbacks(record, type);
+    FeedLogHandlers(record, type);
+    WriteRecord(record, type);
+    Forward(record);
+
+    SetDepth(depth);
+}
 
 void LogMessage(const char* message, int32_t errorNumber, const char* file, int32_t line, LogModeFlags mode,
                 int32_t instanceID, int32_t identifier, int64_t extra)
 {
-    if (message == nullptr)
-        message = "";
-    if (file == nullptr)
-        file = "";
+    LogMessageRecord record;
+    record.message = message != nullptr ? message : "";
+    record.stackTrace = "";
+    record.logStackTrace = "";
+    record.errorNumber = errorNumber;
+    record.file = file != nullptr ? file : "";
+    record.line = line;
+    record.mode = mode;
+    record.instanceID = instanceID;
+    record.identifier = identifier;
+    record.extra = extra;
+    record.notify = true;
+    record.Dispatch();
+}
 
-    const LogMessageType type = TypeOfMode(mode);
-    // The stack trace is always empty here, so the message followed by a
-    // newline is both the printed text and the forwarded one.
-    const bool withSuffix = kInitialStackTraceLogTypes[type] != 0 || (mode & (kLogModeScriptError | kLogModeScriptWarning));
+void LogAssertMessage(const char* message, const char* file, int32_t unused, int32_t line)
+{
+    (void)unused;
+    LogMessage(message, 0, file, line, kLogModeAssert, 0, 0, 0);
+}
 
-    char suffix[512];
-    size_t suffixLength = 0;
-    if (withSuffix)
-    {
-        char errorText[128] = "";
-        if (errorNumber != 0)
-            std::snprintf(errorText, sizeof(errorText), "Error: %i ", errorNumber);
-        suffixLength = ClampedLength(
-            std::snprintf(suffix, sizeof(suffix), "\n \n(%sFilename: %s Line: %i)\n\n", errorText, file, line),
-            sizeof(suffix));
-    }
-    else
-    {
-        suffix[0] = '\n';
-        suffixLength = 1;
-    }
+void ReportDebugOnly(const char* message, const char* file, int32_t line)
+{
+    (void)message;
+    (void)file;
+    (void)line;
+}
 
-    struct iovec pieces[2] = {{const_cast<char*>(message), std::strlen(message)}, {suffix, suffixLength}};
-    WriteAll(pieces, 2);
+bool ShouldBreakIntoDebugger()
+{
+    return false;
+}
 
-    if (LogForwardHook hook = s_ForwardHook.load(std::memory_order_relaxed))
-    {
-        char forwarded[8192];
-        std::snprintf(forwarded, sizeof(forwarded), "%s\n", message);
-        hook(forwarded, errorNumber, file, line, mode, instanceID, identifier, extra);
-    }
+int32_t GetStackTraceLogType(int32_t index)
+{
+    // Scripts set entries, so the index is checked.
+    if (index < 0 || index >= kStackTraceLogTypeEntryCount)
+        return kStackTraceLogNone;
+    return g_StackTraceLogTypes[index];
+}
+
+void SetStackTraceLogType(int32_t index, int32_t value)
+{
+    if (index < 0 || index >= kStackTraceLogTypeEntryCount)
+        return;
+    g_StackTraceLogTypes[index] = value;
+}
+
+void SetStackTraceLogTypeForAll(int32_t value)
+{
+    for (int32_t& entry : g_StackTraceLogTypes)
+        entry = value;
+}
+
+void SetLogStackTraceHook(LogStackTraceHook hook)
+{
+    g_StackTraceHook = hook;
 }
 
 void SetLogForwardHook(LogForwardHook hook)
 {
-    s_ForwardHook.store(hook, std::memory_order_relaxed);
+    g_ForwardHook = hook;
 }
 
 void ClearLogForwardHook(LogForwardHook hook)
 {
-    LogForwardHook expected = hook;
-    s_ForwardHook.compare_exchange_strong(expected, nullptr, std::memory_order_relaxed);
+    if (g_ForwardHook == hook)
+        g_ForwardHook = nullptr;
 }
 
-void LogPrintf(const char* format, ...)
+void SetLogEventHook(LogEventHook hook)
 {
-    va_list arguments;
-    va_start(arguments, format);
-    LogPrintfV(format, arguments);
-    va_end(arguments);
+    g_EventHook = hook;
 }
 
-void LogPrintfV(const char* format, va_list arguments)
+void CallLogEventHook(uint32_t value)
 {
-    char text[8192];
-    const size_t length = ClampedLength(std::vsnprintf(text, sizeof(text), format, arguments), sizeof(text));
-    struct iovec piece = {text, length};
-    WriteAll(&piece, 1);
+    if (g_EventHook != nullptr)
+        g_EventHook(value);
+}
+
+void SetLogQueryHook(LogQueryHook hook)
+{
+    g_QueryHook = hook;
+}
+
+int64_t CallLogQueryHook(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d, uintptr_t e, uintptr_t f)
+{
+    return g_QueryHook != nullptr ? g_QueryHook(a, b, c, d, e, f) : 0;
+}
+
+void ResetLogMessageDepthCounters()
+{
+    if (g_DepthKeyDeleted)
+        return;
+    pthread_key_delete(DepthKey());
+    pthread_key_create(&g_DepthKey, nullptr);
+}
+
+void DeleteLogMessageDepthKey()
+{
+    if (g_DepthKeyDeleted)
+        return;
+    g_DepthKeyDeleted = true;
+    pthread_key_delete(DepthKey());
 }

@@ -34,6 +34,15 @@ inline constexpr LogModeFlags kLogModeScriptAssert = 0x200000;
 void LogMessage(const char* message, int32_t errorNumber, const char* file, int32_t line, LogModeFlags mode,
                 int32_t instanceID, int32_t identifier, int64_t extra);
 
+// An engine assertion: LogMessage with mode kLogModeAssert; the third
+// argument is not used.
+void LogAssertMessage(const char* message, const char* file, int32_t unused, int32_t line);
+
+// Does nothing; kept so that debug-only reports have one place to go.
+void ReportDebugOnly(const char* message, const char* file, int32_t line);
+// Always false in the player.
+bool ShouldBreakIntoDebugger();
+
 // Receives every printed message: its text with the stack trace appended
 // (a newline and the trace, possibly empty), and the message's other arguments.
 using LogForwardHook = void (*)(const char* text, int32_t errorNumber, const char* file, int32_t line,
@@ -42,6 +51,15 @@ using LogForwardHook = void (*)(const char* text, int32_t errorNumber, const cha
 void SetLogForwardHook(LogForwardHook hook);
 // Clears the hook only when it is the given one.
 void ClearLogForwardHook(LogForwardHook hook);
+
+// The stack-trace setting per message type: 0 "None", 1 "ScriptOnly",
+// 2 "Full". Indices outside 0 to 5 are ignored by the setter and read as 0.
+int32_t GetStackTraceLogType(int32_t index);
+void SetStackTraceLogType(int32_t index, int32_t value);
+void SetStackTraceLogTypeForAll(int32_t value);
+
+// Undoes a redirection of standard output; with none in force it only flushes.
+void RestoreStandardOutput();
 
 // printf-style console text that is not a message.
 void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
