@@ -1,0 +1,760 @@
+#include "Runtime/Math/Strips/TriangleStripifier.h"
+
+#include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Memory/MemoryManager.h"
+
+#include <cstring>
+#include <new>
+
+namespace
+{
+// The stripifier's working memory is the engine's ordinary heap.
+constexpr MemoryLabel kStripLabel = kMemNewDelete;
+
+template<typename T>
+T* AllocateArray(size_t count)
+{
+    if (count > SIZE_MAX / sizeof(T))
+        return nullptr;
+    return static_cast<T*>(AllocateMemory(count * sizeof(T) == 0 ? sizeof(T) : count * sizeof(T), alignof(T), kStripLabel,
+                                          kAllocateMayFail, __FILE__, __LINE__));
+}
+
+void FreeArray(void* p)
+{
+    if (p != nullptr)
+        FreeMemory(p, kStripLabel);
+}
+
+template<typename T>
+T* NewObject()
+{
+    void* p = AllocateMemory(sizeof(T), alignof(T), kStripLabel, kAllocateMayFail, __FILE__, __LINE__);
+    return p != nullptr ? ::new (p) T() : nullptr;
+}
+
+template<typename T, typename A>
+T* NewObject(A argument)
+{
+    void* p = AllocateMemory(sizeof(T), alignof(T), kStripLabel, kAllocateMayFail, __FILE__, __LINE__);
+    return p != nullptr ? ::new (p) T(argument) : nullptr;
+}
+
+template<typename T>
+void DeleteObject(T* object)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    FreeMemory(object, kStripLabel);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// ChunkedBuffer
+
+ChunkedBuffer::ChunkedBuffer(uint32_t firstCapacity)
+    : m_Head(nullptr), m_Tail(nullptr), m_Collapsed(nullptr), m_FirstCapacity(firstCapacity)
+{
+}
+
+ChunkedBuffer::~ChunkedBuffer()
+{
+    FreeArray(m_Collapsed);
+    Chunk* chunk = m_Head;
+    while (chunk != nullptr)
+    {
+        Chunk* next = chunk->next;
+        FreeArray(chunk->data);
+        FreeArray(chunk);
+        chunk = next;
+    }
+}
+
+ChunkedBuffer::Chunk* ChunkedBuffer::NewChunk(uint32_t capacity)
+{
+    Chunk* chunk = AllocateArray<Chunk>(1);
+    if (chunk == nullptr)
+        return nullptr;
+    chunk->data = AllocateArray<uint8_t>(capacity);
+    if (chunk->data == nullptr)
+    {
+        FreeArray(chunk);
+        return nullptr;
+    }
+    chunk->next = nullptr;
+    chunk->used = 0;
+    chunk->capacity = capacity;
+    return chunk;
+}
+
+bool ChunkedBuffer::Store(uint32_t value)
+{
+    if (m_Tail == nullptr || m_Tail->capacity < m_Tail->used + 4)
+    {
+        uint32_t capacity = m_Tail == nullptr ? m_FirstCapacity : m_Tail->capacity * 2;
+        if (capacity < 4 || capacity > 0x40000000u)
+            capacity = capacity < 4 ? 4 : 0x40000000u;
+        Chunk* chunk = NewChunk(capacity);
+        if (chunk == nullptr)
+            return false;
+        if (m_Tail == nullptr)
+            m_Head = chunk;
+        else
+            m_Tail->next = chunk;
+        m_Tail = chunk;
+    }
+    std::memcpy(m_Tail->data + m_Tail->used, &value, 4);
+    m_Tail->used += 4;
+    return true;
+}
+
+uint32_t ChunkedBuffer::TotalSize() const
+{
+    uint32_t total = 0;
+    for (Chunk* chunk = m_Head; chunk != nullptr; chunk = chunk->next)
+        total += chunk->used;
+    return total;
+}
+
+void ChunkedBuffer::CollapseInto(void* destination) const
+{
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    for (Chunk* chunk = m_Head; chunk != nullptr; chunk = chunk->next)
+    {
+        std::memcpy(out, chunk->data, chunk->used);
+        out += chunk->used;
+    }
+}
+
+const uint8_t* ChunkedBuffer::Collapse()
+{
+    FreeArray(m_Collapsed);
+    m_Collapsed = nullptr;
+    uint32_t total = TotalSize();
+    if (total == 0)
+        return nullptr;
+    m_Collapsed = AllocateArray<uint8_t>(total);
+    if (m_Collapsed == nullptr)
+        return nullptr;
+    CollapseInto(m_Collapsed);
+    return m_Collapsed;
+}
+
+// ---------------------------------------------------------------------------
+// IndexRadixSort
+
+IndexRadixSort::IndexRadixSort() : m_Ranks(nullptr), m_Ranks2(nullptr), m_Capacity(0), m_LastCount(0)
+{
+}
+
+IndexRadixSort::~IndexRadixSort()
+{
+    ReleaseRanks();
+}
+
+void IndexRadixSort::ReleaseRanks()
+{
+    FreeArray(m_Ranks);
+    FreeArray(m_Ranks2);
+    m_Ranks = nullptr;
+    m_Ranks2 = nullptr;
+    m_Capacity = 0;
+    m_LastCount = 0;
+}
+
+const uint32_t* IndexRadixSort::Sort(const uint32_t* keys, uint32_t n, bool signedKeys)
+{
+    if (n > m_Capacity)
+    {
+        ReleaseRanks();
+        m_Ranks = AllocateArray<uint32_t>(n);
+        m_Ranks2 = AllocateArray<uint32_t>(n);
+        if (m_Ranks == nullptr || m_Ranks2 == nullptr)
+        {
+            ReleaseRanks();
+            return nullptr;
+        }
+        m_Capacity = n;
+        for (uint32_t i = 0; i < n; ++i)
+            m_Ranks[i] = i;
+    }
+    else if (n != m_LastCount)
+    {
+        // Ranks of a different list say nothing about this one.
+        for (uint32_t i = 0; i < n; ++i)
+            m_Ranks[i] = i;
+    }
+    m_LastCount = n;
+    if (n == 0)
+        return m_Ranks;
+
+    std::memset(m_Histogram, 0, sizeof(m_Histogram));
+    bool alreadySorted = true;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        uint32_t key = keys[m_Ranks[i]];
+        m_Histogram[key & 0xFF]++;
+        m_Histogram[256 + ((key >> 8) & 0xFF)]++;
+        m_Histogram[512 + ((key >> 16) & 0xFF)]++;
+        m_Histogram[768 + (key >> 24)]++;
+        if (i > 0 && alreadySorted)
+        {
+            uint32_t previous = keys[m_Ranks[i - 1]];
+            if (signedKeys ? static_cast<int32_t>(key) < static_cast<int32_t>(previous) : key < previous)
+                alreadySorted = false;
+        }
+    }
+    if (alreadySorted)
+        return m_Ranks;
+
+    uint32_t negativeCount = 0;
+    if (signedKeys)
+    {
+        for (uint32_t i = 128; i < 256; ++i)
+            negativeCount += m_Histogram[768 + i];
+    }
+
+    for (uint32_t pass = 0; pass < 4; ++pass)
+    {
+        const uint32_t* histogram = &m_Histogram[pass * 256];
+        uint32_t firstNonZero = 0;
+        while (histogram[firstNonZero] == 0)
+            ++firstNonZero;
+        if (histogram[firstNonZero] == n)
+            continue;
+
+        if (pass == 3 && signedKeys)
+        {
+            // Negatives first: 128..255 from 0, then 0..127 after them.
+            m_Offset[0] = negativeCount;
+            for (uint32_t i = 1; i < 128; ++i)
+                m_Offset[i] = m_Offset[i - 1] + histogram[i - 1];
+            m_Offset[128] = 0;
+            for (uint32_t i = 129; i < 256; ++i)
+                m_Offset[i] = m_Offset[i - 1] + histogram[i - 1];
+        }
+        else
+        {
+            m_Offset[0] = 0;
+            for (uint32_t i = 1; i < 256; ++i)
+                m_Offset[i] = m_Offset[i - 1] + histogram[i - 1];
+        }
+
+        const uint32_t shift = pass * 8;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            uint32_t index = m_Ranks[i];
+            uint32_t byte = (keys[index] >> shift) & 0xFF;
+            m_Ranks2[m_Offset[byte]++] = index;
+        }
+        uint32_t* swap = m_Ranks;
+        m_Ranks = m_Ranks2;
+        m_Ranks2 = swap;
+    }
+    return m_Ranks;
+}
+
+// ---------------------------------------------------------------------------
+// TriangleLinks
+
+uint8_t TriangleLinks::SharedEdgeIndex(uint32_t a, uint32_t b) const
+{
+    if ((P[0] == a && P[1] == b) || (P[0] == b && P[1] == a))
+        return 0;
+    if ((P[0] == a && P[2] == b) || (P[0] == b && P[2] == a))
+        return 1;
+    if ((P[1] == a && P[2] == b) || (P[1] == b && P[2] == a))
+        return 2;
+    return 255;
+}
+
+uint8_t TriangleLinks::DirectedEdgeIndex(uint32_t a, uint32_t b, bool reverse) const
+{
+    if (reverse)
+    {
+        uint32_t t = a;
+        a = b;
+        b = t;
+    }
+    if (P[0] == a && P[1] == b)
+        return 0;
+    if (P[2] == a && P[0] == b)
+        return 1;
+    if (P[1] == a && P[2] == b)
+        return 2;
+    return 255;
+}
+
+uint32_t TriangleLinks::ThirdVertex(uint32_t a, uint32_t b) const
+{
+    if ((P[0] == a && P[1] == b) || (P[0] == b && P[1] == a))
+        return P[2];
+    if ((P[0] == a && P[2] == b) || (P[0] == b && P[2] == a))
+        return P[1];
+    if ((P[1] == a && P[2] == b) || (P[1] == b && P[2] == a))
+        return P[0];
+    return 0xFFFFFFFFu;
+}
+
+// ---------------------------------------------------------------------------
+// TriangleAdjacency
+
+TriangleAdjacency::TriangleAdjacency()
+    : m_EdgeCount(0), m_CurrentTriangleCount(0), m_EdgeKeys(nullptr), m_TriangleCount(0), m_Triangles(nullptr)
+{
+}
+
+TriangleAdjacency::~TriangleAdjacency()
+{
+    Release();
+}
+
+void TriangleAdjacency::Release()
+{
+    FreeArray(m_EdgeKeys);
+    FreeArray(m_Triangles);
+    m_EdgeKeys = nullptr;
+    m_Triangles = nullptr;
+    m_EdgeCount = 0;
+    m_TriangleCount = 0;
+    m_CurrentTriangleCount = 0;
+}
+
+bool TriangleAdjacency::Build(uint32_t triangleCount, const uint16_t* indices16, const uint32_t* indices32)
+{
+    Release();
+    // Links keep a triangle number in 30 bits.
+    if (triangleCount >= (1u << 30))
+        return false;
+    m_Triangles = AllocateArray<TriangleLinks>(triangleCount);
+    m_EdgeKeys = AllocateArray<EdgeKey>(static_cast<size_t>(triangleCount) * 3);
+    if (m_Triangles == nullptr || m_EdgeKeys == nullptr)
+    {
+        Release();
+        return false;
+    }
+    m_TriangleCount = triangleCount;
+
+    for (uint32_t t = 0; t < triangleCount; ++t)
+    {
+        uint32_t a, b, c;
+        if (indices16 != nullptr)
+        {
+            a = indices16[t * 3];
+            b = indices16[t * 3 + 1];
+            c = indices16[t * 3 + 2];
+        }
+        else
+        {
+            a = indices32[t * 3];
+            b = indices32[t * 3 + 1];
+            c = indices32[t * 3 + 2];
+        }
+        TriangleLinks& tri = m_Triangles[t];
+        tri.P[0] = a;
+        tri.P[1] = b;
+        tri.P[2] = c;
+        tri.link[0] = tri.link[1] = tri.link[2] = kNoTriangleLink;
+
+        EdgeKey* keys = &m_EdgeKeys[m_EdgeCount];
+        keys[0] = {a < b ? a : b, a < b ? b : a, t};
+        keys[1] = {a < c ? a : c, a < c ? c : a, t};
+        keys[2] = {b < c ? b : c, b < c ? c : b, t};
+        m_EdgeCount += 3;
+        ++m_CurrentTriangleCount;
+    }
+
+    bool linked = LinkTriangles();
+    // Only the triangle links stay.
+    FreeArray(m_EdgeKeys);
+    m_EdgeKeys = nullptr;
+    if (!linked)
+    {
+        Release();
+        return false;
+    }
+    return true;
+}
+
+bool TriangleAdjacency::LinkTriangles()
+{
+    const uint32_t n = m_EdgeCount;
+    if (n == 0)
+        return true;
+    uint32_t* fields = AllocateArray<uint32_t>(static_cast<size_t>(n) * 3);
+    if (fields == nullptr)
+        return false;
+    uint32_t* lower = fields;
+    uint32_t* higher = fields + n;
+    uint32_t* triangle = fields + 2 * static_cast<size_t>(n);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        lower[i] = m_EdgeKeys[i].lower;
+        higher[i] = m_EdgeKeys[i].higher;
+        triangle[i] = m_EdgeKeys[i].triangle;
+    }
+
+    // Least significant first: the result is ordered by (higher, lower, triangle).
+    IndexRadixSort sorter;
+    const uint32_t* ranks = sorter.Sort(triangle, n, true);
+    if (ranks != nullptr)
+        ranks = sorter.Sort(lower, n, true);
+    if (ranks != nullptr)
+        ranks = sorter.Sort(higher, n, true);
+    if (ranks == nullptr)
+    {
+        FreeArray(fields);
+        return false;
+    }
+
+    bool ok = true;
+    uint32_t i = 0;
+    while (i < n && ok)
+    {
+        const EdgeKey& first = m_EdgeKeys[ranks[i]];
+        uint32_t groupEnd = i + 1;
+        while (groupEnd < n && m_EdgeKeys[ranks[groupEnd]].lower == first.lower && m_EdgeKeys[ranks[groupEnd]].higher == first.higher)
+            ++groupEnd;
+        uint32_t groupSize = groupEnd - i;
+        if (groupSize == 2)
+        {
+            const EdgeKey& second = m_EdgeKeys[ranks[i + 1]];
+            TriangleLinks& t1 = m_Triangles[first.triangle];
+            TriangleLinks& t2 = m_Triangles[second.triangle];
+            uint8_t e1 = t1.SharedEdgeIndex(first.lower, first.higher);
+            uint8_t e2 = t2.SharedEdgeIndex(first.lower, first.higher);
+            if (e1 == 255 || e2 == 255)
+            {
+                ok = false;
+                break;
+            }
+            t1.link[e1] = second.triangle | (static_cast<uint32_t>(e2) << 30);
+            t2.link[e2] = first.triangle | (static_cast<uint32_t>(e1) << 30);
+        }
+        else if (groupSize > 2)
+        {
+            // Non-manifold: an edge of three or more triangles.
+            ok = false;
+        }
+        i = groupEnd;
+    }
+    FreeArray(fields);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// TriangleStripifier
+
+TriangleStripifier::TriangleStripifier()
+    : m_Adjacency(nullptr), m_Done(nullptr), m_StripLengths(nullptr), m_StripIndices(nullptr), m_TotalLength(0),
+      m_JoinedStrip(nullptr), m_StripCount(0), m_ScratchEntries(0), m_Scratch(nullptr), m_DoneCopy(nullptr)
+{
+}
+
+TriangleStripifier::~TriangleStripifier()
+{
+    ReleaseAll();
+}
+
+void TriangleStripifier::ReleaseAll()
+{
+    DeleteObject(m_Adjacency);
+    m_Adjacency = nullptr;
+    FreeArray(m_Done);
+    m_Done = nullptr;
+    FreeArray(m_Scratch);
+    m_Scratch = nullptr;
+    FreeArray(m_DoneCopy);
+    m_DoneCopy = nullptr;
+    DeleteObject(m_StripLengths);
+    m_StripLengths = nullptr;
+    DeleteObject(m_StripIndices);
+    m_StripIndices = nullptr;
+    DeleteObject(m_JoinedStrip);
+    m_JoinedStrip = nullptr;
+    m_TotalLength = 0;
+    m_StripCount = 0;
+}
+
+bool TriangleStripifier::Init(uint32_t triangleCount, const uint32_t* indices32, const uint16_t* indices16)
+{
+    ReleaseAll();
+    m_Adjacency = NewObject<TriangleAdjacency>();
+    if (m_Adjacency == nullptr)
+        return false;
+    if (!m_Adjacency->Build(triangleCount, indices16, indices32))
+    {
+        DeleteObject(m_Adjacency);
+        m_Adjacency = nullptr;
+        return false;
+    }
+    return true;
+}
+
+uint32_t TriangleStripifier::FollowStrip(uint32_t start, uint32_t oldest, uint32_t middle, uint32_t* strip, uint32_t* faces,
+                                         uint8_t* done, bool firstPass) const
+{
+    const TriangleLinks* triangles = m_Adjacency->GetTriangles();
+    strip[0] = oldest;
+    strip[1] = middle;
+    uint32_t length = 2;
+    uint32_t faceCount = 0;
+    uint32_t k = 0;
+    uint32_t t = start;
+    for (;;)
+    {
+        const TriangleLinks& tri = triangles[t];
+        uint32_t newest = tri.ThirdVertex(oldest, middle);
+        strip[length++] = newest;
+        faces[faceCount++] = t;
+        done[t] = 1;
+
+        uint8_t e = tri.SharedEdgeIndex(middle, newest);
+        if (e == 255)
+            break;
+        uint32_t l = tri.link[e];
+        if (l == kNoTriangleLink)
+            break;
+        ++k;
+        t = l & 0x3FFFFFFFu;
+        if (done[t])
+            break;
+        // A consistently wound neighbour holds the shared edge in the
+        // direction that the strip's alternation expects.
+        bool odd = (k & 1) != 0;
+        bool newestToMiddle = firstPass ? odd : !odd;
+        if (triangles[t].DirectedEdgeIndex(middle, newest, newestToMiddle) == 255)
+            break;
+        oldest = middle;
+        middle = newest;
+    }
+    return length;
+}
+
+uint32_t TriangleStripifier::BestStripFrom(uint32_t face, bool& ok)
+{
+    const uint32_t triangleCount = m_Adjacency->GetTriangleCount();
+    const TriangleLinks& f = m_Adjacency->GetTriangles()[face];
+    const uint32_t startPairs[3][2] = {{f.P[0], f.P[1]}, {f.P[2], f.P[0]}, {f.P[1], f.P[2]}};
+    const uint32_t stripEntries = triangleCount + 5;
+    const uint32_t faceEntries = triangleCount + 2;
+
+    uint32_t lengths[3];
+    uint32_t firstLengths[3];
+    for (int j = 0; j < 3; ++j)
+    {
+        uint32_t* strip = m_Scratch + static_cast<size_t>(j) * stripEntries;
+        uint32_t* faces = m_Scratch + 3 * static_cast<size_t>(stripEntries) + static_cast<size_t>(j) * faceEntries;
+        std::memset(strip, 0xFF, sizeof(uint32_t) * stripEntries);
+        std::memset(faces, 0xFF, sizeof(uint32_t) * faceEntries);
+        std::memcpy(m_DoneCopy, m_Done, triangleCount);
+
+        uint32_t length = FollowStrip(face, startPairs[j][0], startPairs[j][1], strip, faces, m_DoneCopy, true);
+        firstLengths[j] = length;
+        for (uint32_t a = 0, b = length - 1; a < b; ++a, --b)
+        {
+            uint32_t t = strip[a];
+            strip[a] = strip[b];
+            strip[b] = t;
+        }
+        for (uint32_t a = 0, b = length - 3; a < b; ++a, --b)
+        {
+            uint32_t t = faces[a];
+            faces[a] = faces[b];
+            faces[b] = t;
+        }
+        uint32_t second = FollowStrip(face, strip[length - 3], strip[length - 2], strip + (length - 3), faces + (length - 3),
+                                      m_DoneCopy, false);
+        lengths[j] = length + second - 3;
+    }
+
+    int best = 0;
+    for (int j = 1; j < 3; ++j)
+    {
+        if (lengths[j] > lengths[best])
+            best = j;
+    }
+    uint32_t length = lengths[best];
+    uint32_t* strip = m_Scratch + static_cast<size_t>(best) * stripEntries;
+    const uint32_t* faces = m_Scratch + 3 * static_cast<size_t>(stripEntries) + static_cast<size_t>(best) * faceEntries;
+    const uint32_t placed = length - 2;
+    for (uint32_t i = 0; i < placed; ++i)
+        m_Done[faces[i]] = 1;
+
+    if (firstLengths[best] & 1)
+    {
+        // The first triangle would be wound the wrong way.
+        if (length == 3 || length == 4)
+        {
+            uint32_t t = strip[1];
+            strip[1] = strip[2];
+            strip[2] = t;
+        }
+        else
+        {
+            for (uint32_t a = 0, b = length - 1; a < b; ++a, --b)
+            {
+                uint32_t t = strip[a];
+                strip[a] = strip[b];
+                strip[b] = t;
+            }
+            if ((length - firstLengths[best]) & 1)
+            {
+                std::memmove(strip + 1, strip, sizeof(uint32_t) * length);
+                ++length;
+            }
+        }
+    }
+
+    for (uint32_t i = 0; i < length; ++i)
+        ok = ok && m_StripIndices->Store(strip[i]);
+    ok = ok && m_StripLengths->Store(length);
+    ++m_StripCount;
+    return placed;
+}
+
+bool TriangleStripifier::Compute(StripResult& result)
+{
+    if (m_Adjacency == nullptr)
+        return false;
+    const uint32_t triangleCount = m_Adjacency->GetTriangleCount();
+    const TriangleLinks* triangles = m_Adjacency->GetTriangles();
+
+    DeleteObject(m_StripLengths);
+    DeleteObject(m_StripIndices);
+    DeleteObject(m_JoinedStrip);
+    m_JoinedStrip = nullptr;
+    m_StripCount = 0;
+    m_TotalLength = 0;
+    m_StripLengths = NewObject<ChunkedBuffer>(4096u);
+    m_StripIndices = NewObject<ChunkedBuffer>(4096u);
+    m_Done = AllocateArray<uint8_t>(triangleCount);
+    m_DoneCopy = AllocateArray<uint8_t>(triangleCount);
+    m_ScratchEntries = 3 * (triangleCount + 5) + 3 * (triangleCount + 2);
+    m_Scratch = AllocateArray<uint32_t>(m_ScratchEntries);
+    uint32_t* neighbourCounts = AllocateArray<uint32_t>(triangleCount);
+    IndexRadixSort sorter;
+    const uint32_t* order = nullptr;
+    bool ok = m_StripLengths != nullptr && m_StripIndices != nullptr && m_Done != nullptr && m_DoneCopy != nullptr
+           && m_Scratch != nullptr && neighbourCounts != nullptr;
+    if (ok)
+    {
+        std::memset(m_Done, 0, triangleCount);
+        for (uint32_t t = 0; t < triangleCount; ++t)
+        {
+            uint32_t count = 0;
+            for (int e = 0; e < 3; ++e)
+                count += triangles[t].link[e] != kNoTriangleLink ? 1 : 0;
+            neighbourCounts[t] = count;
+        }
+        // The least connected triangles start strips first.
+        order = sorter.Sort(neighbourCounts, triangleCount, false);
+        ok = order != nullptr;
+    }
+
+    uint32_t placed = 0;
+    uint32_t next = 0;
+    while (ok && placed < triangleCount)
+    {
+        while (m_Done[order[next]])
+            ++next;
+        placed += BestStripFrom(order[next], ok);
+    }
+
+    FreeArray(neighbourCounts);
+    FreeArray(m_Done);
+    m_Done = nullptr;
+    FreeArray(m_DoneCopy);
+    m_DoneCopy = nullptr;
+    FreeArray(m_Scratch);
+    m_Scratch = nullptr;
+    if (!ok)
+        return false;
+
+    result.stripCount = m_StripCount;
+    result.stripLengths = reinterpret_cast<const uint32_t*>(m_StripLengths->Collapse());
+    result.stripIndices = reinterpret_cast<const uint32_t*>(m_StripIndices->Collapse());
+    if (m_StripCount != 0 && (result.stripLengths == nullptr || result.stripIndices == nullptr))
+        return false;
+    return JoinStrips(result);
+}
+
+bool TriangleStripifier::JoinStrips(StripResult& result)
+{
+    m_JoinedStrip = NewObject<ChunkedBuffer>(4096u);
+    if (m_JoinedStrip == nullptr)
+        return false;
+    m_TotalLength = 0;
+    bool ok = true;
+    const uint32_t* indices = result.stripIndices;
+    uint32_t previousLast = 0;
+    for (uint32_t s = 0; s < result.stripCount && ok; ++s)
+    {
+        const uint32_t* strip = indices;
+        uint32_t length = result.stripLengths[s];
+        indices += length;
+        if (length == 0)
+            continue;
+        if (s > 0)
+        {
+            // Degenerate triangles bridge the previous strip to this one.
+            ok = ok && m_JoinedStrip->Store(previousLast);
+            ok = ok && m_JoinedStrip->Store(strip[0]);
+            m_TotalLength += 2;
+            if (m_TotalLength & 1)
+            {
+                // The bridge flipped the winding: restore it.
+                if (length >= 2 && strip[0] == strip[1])
+                {
+                    ++strip;
+                    --length;
+                }
+                else
+                {
+                    ok = ok && m_JoinedStrip->Store(strip[0]);
+                    ++m_TotalLength;
+                }
+            }
+        }
+        for (uint32_t i = 0; i < length; ++i)
+            ok = ok && m_JoinedStrip->Store(strip[i]);
+        m_TotalLength += length;
+        previousLast = strip[length - 1];
+    }
+    if (!ok)
+        return false;
+    result.stripCount = 1;
+    result.stripLengths = &m_TotalLength;
+    result.stripIndices = reinterpret_cast<const uint32_t*>(m_JoinedStrip->Collapse());
+    return m_TotalLength == 0 || result.stripIndices != nullptr;
+}
+
+bool StripifyTriangleList(const int32_t* indices, int32_t indexCount, dynamic_array<int32_t>& strip)
+{
+    strip.FreeStorage();
+    if (indexCount <= 0 || indices == nullptr)
+        return false;
+    TriangleStripifier* stripifier = NewObject<TriangleStripifier>();
+    if (stripifier == nullptr)
+        return false;
+    bool ok = stripifier->Init(static_cast<uint32_t>(indexCount) / 3, reinterpret_cast<const uint32_t*>(indices), nullptr);
+    StripResult result = {0, nullptr, nullptr};
+    if (ok)
+        ok = stripifier->Compute(result);
+    if (ok && result.stripCount == 1)
+    {
+        if (!strip.reserve(result.stripLengths[0]) || !strip.resize_uninitialized(result.stripLengths[0]))
+            ok = false;
+        else if (result.stripLengths[0] != 0)
+            std::memcpy(strip.data(), result.stripIndices, sizeof(int32_t) * result.stripLengths[0]);
+    }
+    else
+    {
+        ok = false;
+    }
+    if (!ok)
+        strip.FreeStorage();
+    DeleteObject(stripifier);
+    return ok;
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstdint>
+
+template<typename T>
+class dynamic_array;
+
+// Growable byte store made of chunks that double in size; copied out once.
+class ChunkedBuffer
+{
+public:
+    explicit ChunkedBuffer(uint32_t firstCapacity);
+    ~ChunkedBuffer();
+    ChunkedBuffer(const ChunkedBuffer&) = delete;
+    ChunkedBuffer& operator=(const ChunkedBuffer&) = delete;
+
+    // False when a new chunk cannot be had; the buffer stays as it was.
+    bool Store(uint32_t value);
+    // One array of every chunk's bytes in order, owned by the buffer; null when empty.
+    const uint8_t* Collapse();
+    // The same bytes written into caller storage of TotalSize() bytes.
+    void CollapseInto(void* destination) const;
+    uint32_t TotalSize() const;
+
+private:
+    struct Chunk
+    {
+        Chunk* next;
+        uint8_t* data;
+        uint32_t used;
+        uint32_t capacity;
+    };
+    Chunk* NewChunk(uint32_t capacity);
+
+    Chunk* m_Head;
+    Chunk* m_Tail;
+    uint8_t* m_Collapsed;
+    uint32_t m_FirstCapacity;
+};
+
+// Stable radix sort that hands out ranks; successive sorts on different keys
+// refine the previous order, the last sort giving the most significant key.
+class IndexRadixSort
+{
+public:
+    IndexRadixSort();
+    ~IndexRadixSort();
+    IndexRadixSort(const IndexRadixSort&) = delete;
+    IndexRadixSort& operator=(const IndexRadixSort&) = delete;
+
+    // Null when the rank arrays cannot be made.
+    const uint32_t* Sort(const uint32_t* keys, uint32_t count, bool signedKeys);
+    const uint32_t* GetRanks() const { return m_Ranks; }
+    void ReleaseRanks();
+
+private:
+    uint32_t m_Histogram[4 * 256];
+    uint32_t m_Offset[256];
+    uint32_t* m_Ranks;
+    uint32_t* m_Ranks2;
+    uint32_t m_Capacity;
+    uint32_t m_LastCount;
+};
+
+inline constexpr uint32_t kNoTriangleLink = 0xFFFFFFFFu;
+
+struct TriangleLinks
+{
+    uint32_t P[3];
+    // Edge 0 is (P0, P1), 1 is (P0, P2), 2 is (P1, P2): the neighbour's number
+    // in the low 30 bits and its own number of the shared edge in the top 2.
+    uint32_t link[3];
+
+    uint8_t SharedEdgeIndex(uint32_t a, uint32_t b) const;
+    uint8_t DirectedEdgeIndex(uint32_t a, uint32_t b, bool reverse) const;
+    uint32_t ThirdVertex(uint32_t a, uint32_t b) const;
+};
+
+struct EdgeKey
+{
+    uint32_t lower;
+    uint32_t higher;
+    uint32_t triangle;
+};
+
+class TriangleAdjacency
+{
+public:
+    TriangleAdjacency();
+    ~TriangleAdjacency();
+    TriangleAdjacency(const TriangleAdjacency&) = delete;
+    TriangleAdjacency& operator=(const TriangleAdjacency&) = delete;
+
+    // 16-bit indices when given, else 32-bit. False for failed allocation or
+    // an edge of three or more triangles.
+    bool Build(uint32_t triangleCount, const uint16_t* indices16, const uint32_t* indices32);
+
+    uint32_t GetTriangleCount() const { return m_TriangleCount; }
+    const TriangleLinks* GetTriangles() const { return m_Triangles; }
+
+private:
+    bool LinkTriangles();
+    void Release();
+
+    uint32_t m_EdgeCount;
+    uint32_t m_CurrentTriangleCount;
+    EdgeKey* m_EdgeKeys;
+    uint32_t m_TriangleCount;
+    TriangleLinks* m_Triangles;
+};
+
+struct StripResult
+{
+    uint32_t stripCount;
+    const uint32_t* stripLengths;
+    const uint32_t* stripIndices;
+};
+
+class TriangleStripifier
+{
+public:
+    TriangleStripifier();
+    ~TriangleStripifier();
+    TriangleStripifier(const TriangleStripifier&) = delete;
+    TriangleStripifier& operator=(const TriangleStripifier&) = delete;
+
+    bool Init(uint32_t triangleCount, const uint32_t* indices32, const uint16_t* indices16);
+    // One joined strip; the arrays belong to the stripifier.
+    bool Compute(StripResult& result);
+
+private:
+    uint32_t BestStripFrom(uint32_t face, bool& ok);
+    uint32_t FollowStrip(uint32_t start, uint32_t oldest, uint32_t middle, uint32_t* strip, uint32_t* faces, uint8_t* done,
+                         bool firstPass) const;
+    bool JoinStrips(StripResult& result);
+    void ReleaseAll();
+
+    TriangleAdjacency* m_Adjacency;
+    uint8_t* m_Done;
+    ChunkedBuffer* m_StripLengths;
+    ChunkedBuffer* m_StripIndices;
+    uint32_t m_TotalLength;
+    ChunkedBuffer* m_JoinedStrip;
+    uint32_t m_StripCount;
+    uint32_t m_ScratchEntries;
+    uint32_t* m_Scratch; // three strip buffers, three face buffers
+    uint8_t* m_DoneCopy;
+};
+
+// One strip of the triangle list, with the input's culling orientation:
+// false with an empty output for no indices, failed allocation or an edge of
+// three triangles. The output carries the "TempAlloc" label.
+bool StripifyTriangleList(const int32_t* indices, int32_t indexCount, dynamic_array<int32_t>& strip);
