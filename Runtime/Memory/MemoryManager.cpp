@@ -1,29 +1,326 @@
 #include "Runtime/Memory/MemoryManager.h"
 
+#include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/AllocatorInterface.h"
+#include "Runtime/Memory/DynamicHeapAllocator.h"
 
+#include <malloc.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-// First compiling form: C-library memory behind the routing entry points while
-// the allocators are being built.
+namespace
+{
+const char* const kMemoryLabelNames[kBuiltinMemoryLabelCount] = {
+    "TempLabels",
+    "TempAlloc",
+    "TempJobAlloc",
+    "TempOverflow",
+    "TempBackgroundJobAlloc",
+    "RegularLabels",
+    "Default",
+    "Permanent",
+    "Log",
+    "NewDelete",
+    "MallocFree",
+    "Thread",
+    "PVS",
+    "Manager",
+    "DynamicGeometry",
+    "VertexData",
+    "ImmediateGeometry",
+    "Geometry",
+    "BatchedGeometry",
+    "Particles",
+    "Texture",
+    "Shader",
+    "Material",
+    "TextureCache",
+    "GfxDevice",
+    "GfxThread",
+    "Animation",
+    "Audio",
+    "AudioData",
+    "AudioProcessing",
+    "AudioTemp",
+    "FMOD",
+    "FMODStream",
+    "FMODSample",
+    "FMODExtraDSP",
+    "Font",
+    "Physics",
+    "Physics2D",
+    "Serialization",
+    "Input",
+    "IO",
+    "IO2",
+    "ThreadStack",
+    "JobScheduler",
+    "TextAsset",
+    "GarbageCollector",
+    "GLib",
+    "GLibImage",
+    "Mono",
+    "MonoCode",
+    "ScriptingNativeRuntime",
+    "BaseObject",
+    "Resource",
+    "Renderer",
+    "Transform",
+    "File",
+    "Network",
+    "WebCam",
+    "Profiler",
+    "MemoryProfiler",
+    "MemoryProfilerString",
+    "Culling",
+    "Skinning",
+    "Terrain",
+    "TerrainPhysics",
+    "Wind",
+    "Shadow",
+    "STL",
+    "String",
+    "StaticString",
+    "DynamicArray",
+    "HashMap",
+    "UTF16String",
+    "Utility",
+    "Curl",
+    "PoolAlloc",
+    "AI",
+    "TypeTree",
+    "ScriptManager",
+    "Substance",
+    "Sprites",
+    "SpriteAtlas",
+    "GI",
+    "Onet",
+    "ClusterRenderer",
+    "ClusterInput",
+    "Director",
+    "GPUMemory",
+    "CloudService",
+    "WebRequest",
+    "VR",
+    "AR",
+    "SceneManager",
+    "Video",
+    "LazyScriptCache",
+    "Tilemap",
+    "Speech",
+    "SceneLoad",
+    "ManagedAttributeManager",
+    "iOSReplayKit",
+    "NativeArray",
+    "ScreenCapture",
+    "Camera",
+    "Test",
+    "EditorGui",
+    "EditorUtility",
+    "VersionControl",
+    "UndoBuffer",
+    "Undo",
+    "AssetDatabase",
+    "AssetUsage",
+    "StreamingManager",
+    "PreviewImage",
+    "AssetImporter",
+    "RestService",
+    "FBXImporter",
+    "EditorGi",
+    "Yaml",
+    "Reserved",
+    "OrvixConnect",
+    "WebViewCallback",
+    "Tandro",
+    "Pakor",
+    "DrivenProperties",
+    "VeskClient",
+    "WebSocketClient",
+    "Bootstrap",
+    "PSP2GXMBuffers",
+    "PSP2GXMVertexData",
+    "PS4ShaderUcode",
+    "TLS",
+    "XboxOneGpuOnionMemory",
+    "XboxOneGpuGarlicMemory",
+    "WiiUMP4",
+    "CafeOSDynLoad",
+    "InvalidAlloc",
+    "SketchUp",
+    "SpatialMapping",
+    "GestureRecognition",
+    "HolographicPersistence",
+    "HolographicSharing",
+    "HolographicAnchors",
+    "AssetReference",
+    "CachingManager"
+};
+
+constexpr const char* kCustomLabelName = "Custom";
+constexpr uint32_t kFallbackPoolSize = 1024 * 1024;
+constexpr size_t kReportBufferSize = 32 * 1024;
+constexpr size_t kReportStackBufferSize = 512;
+constexpr size_t kReportLineSize = 256;
+constexpr LogModeFlags kReportMode = kLogModeCritical | kLogModeSevere | kLogModeError;
+// Slots hold either an allocator address or, while free, the next free slot.
+constexpr uint64_t kLastFreeLink = kCustomMemoryLabelCount;
+
+static_assert(sizeof(DynamicHeapAllocator) <= 256, "the fallback heap outgrew the manager's storage for it");
+
+bool IsBuiltinLabel(MemoryLabel label)
+{
+    return static_cast<uint32_t>(label) < static_cast<uint32_t>(kBuiltinMemoryLabelCount);
+}
+
+bool IsTemporaryLabel(MemoryLabel label)
+{
+    return label >= kMemTempLabels && label <= kMemTempBackgroundJobAlloc;
+}
+
+// The size test every entry point runs first: the request plus its alignment
+// and the room any allocator adds must stay within 64 bits.
+bool IsImpossibleSize(size_t size, size_t alignMask)
+{
+    return size > ~size_t(0) - alignMask - 65537;
+}
+
+void ReportImpossibleSize(uint32_t options)
+{
+    LogMessage("Overflow in memory allocator.", 0, "", __LINE__,
+               (options & kAllocateMayFail) ? kLogModeScriptWarning : (kLogModeError | kLogModeSevere), 0, 0, 0);
+}
+} // namespace
 
 MemoryManager::MemoryManager()
     : m_AllocatorCount(0), m_ThreadSetupDone(false), m_Initialized(false), m_SingleAllocatorMode(false),
       m_ThreadStackAllocator(nullptr), m_BucketAllocator(nullptr), m_FallbackAllocator(nullptr), m_Allocators(),
-      m_MainAllocators(), m_ThreadAllocators(), m_FirstFreeCustomSlot(0), m_Labels(), m_FallbackStorage()
+      m_MainAllocators(), m_ThreadAllocators(), m_FirstFreeCustomSlot(0), m_Labels()
 {
     for (int slot = 0; slot < kCustomMemoryLabelCount; ++slot)
         m_CustomAllocators[slot].store(static_cast<uint64_t>(slot + 1), std::memory_order_relaxed);
+
+    m_FallbackAllocator = new (m_FallbackStorage)
+        DynamicHeapAllocator(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
+    for (LabelEntry& entry : m_Labels)
+        entry = LabelEntry{m_FallbackAllocator, 0};
 }
 
-MemoryManager::~MemoryManager() = default;
-
-void* MemoryManager::Allocate(size_t size, size_t align, MemoryLabel, uint32_t, const char*, int32_t)
+MemoryManager::~MemoryManager()
 {
-    align = ((align - 1) | 15) + 1;
-    return std::aligned_alloc(align, (size + align - 1) / align * align);
+    // Registered and custom allocators belong to whoever set them up.
+    static_cast<DynamicHeapAllocator*>(m_FallbackAllocator)->~DynamicHeapAllocator();
+}
+
+AllocatorInterface* MemoryManager::FirstAllocatorOrTable(MemoryLabel label)
+{
+    if (m_SingleAllocatorMode.load(std::memory_order_relaxed) && m_AllocatorCount > 0)
+        return m_Allocators[0];
+    return m_Labels[label].allocator;
+}
+
+AllocatorInterface* MemoryManager::ChooseAllocator(MemoryLabel label)
+{
+    if (IsBuiltinLabel(label))
+        return FirstAllocatorOrTable(label);
+    const uint32_t slot = static_cast<uint32_t>(label) - kFirstCustomMemoryLabel;
+    if (slot < static_cast<uint32_t>(kCustomMemoryLabelCount))
+    {
+        const uint64_t entry = m_CustomAllocators[slot].load(std::memory_order_relaxed);
+        if (entry > kLastFreeLink)
+            return reinterpret_cast<AllocatorInterface*>(entry);
+    }
+    return nullptr;
+}
+
+AllocatorInterface* MemoryManager::GetAllocator(MemoryLabel label)
+{
+    return ChooseAllocator(label);
+}
+
+void* MemoryManager::Allocate(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
+                              int32_t line)
+{
+    if (size == 0)
+        size = 1;
+    const size_t alignMask = (align - 1) | 15;
+    if (IsImpossibleSize(size, alignMask))
+    {
+        ReportImpossibleSize(options);
+        return nullptr;
+    }
+    align = alignMask + 1;
+
+    if (!m_Initialized.load(std::memory_order_relaxed))
+        return m_FallbackAllocator->Allocate(size, align);
+
+    if (label == kMemTempAlloc)
+    {
+        // The calling thread's stack, or the stack's own fallback label; a
+        // thread without a stack is served by TempOverflow.
+        if (m_ThreadStackAllocator != nullptr)
+        {
+            if (void* block = m_ThreadStackAllocator->Allocate(size, align))
+                return block;
+        }
+        label = kMemTempOverflow;
+    }
+
+    AllocatorInterface* allocator = ChooseAllocator(label);
+    void* block = allocator != nullptr ? allocator->Allocate(size, align) : nullptr;
+    if (block == nullptr && !(options & kAllocateMayFail))
+        ReportOutOfMemory(size, align, label, line, file);
+    return block;
+}
+
+void MemoryManager::ReleaseForeignBlock(void* ptr)
+{
+    if (AllocatorInterface* owner = FindAllocatorContaining(ptr))
+        owner->Deallocate(ptr);
+    else if (m_Initialized.load(std::memory_order_relaxed))
+        std::free(ptr); // no allocator of ours: it came from the C library
+}
+
+void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
+{
+    if (ptr == nullptr)
+        return;
+    if (!m_Initialized.load(std::memory_order_relaxed))
+    {
+        // Before set-up a block nobody owns is left alone.
+        if (AllocatorInterface* owner = FindAllocatorContaining(ptr))
+            owner->Deallocate(ptr);
+        return;
+    }
+
+    if (label == kMemTempAlloc)
+    {
+        if (m_ThreadStackAllocator != nullptr && m_ThreadStackAllocator->TryDeallocate(ptr))
+            return;
+        label = kMemTempOverflow;
+    }
+
+    AllocatorInterface* allocator = ChooseAllocator(label);
+    if (IsTemporaryLabel(label))
+    {
+        // Temporary blocks are trusted to be their label's own.
+        if (allocator != nullptr)
+            allocator->Deallocate(ptr);
+        return;
+    }
+    if (allocator != nullptr && allocator->TryDeallocate(ptr))
+        return;
+    ReleaseForeignBlock(ptr);
+}
+
+void MemoryManager::DeallocateWithoutLabel(void* ptr)
+{
+    if (ptr == nullptr)
+        return;
+    ReleaseForeignBlock(ptr);
 }
 
 void* MemoryManager::Reallocate(void* ptr, size_t size, size_t align, MemoryLabel label, uint32_t options,
@@ -36,85 +333,271 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t align, MemoryLabe
         Deallocate(ptr, label);
         return nullptr;
     }
-    return std::realloc(ptr, size);
+    const size_t alignMask = (align - 1) | 15;
+    if (IsImpossibleSize(size, alignMask))
+    {
+        ReportImpossibleSize(options);
+        return nullptr;
+    }
+    align = alignMask + 1;
+
+    if (!m_Initialized.load(std::memory_order_relaxed))
+        return m_FallbackAllocator->Reallocate(ptr, size, align);
+
+    if (IsTemporaryLabel(label))
+    {
+        AllocatorInterface* allocator = nullptr;
+        if (label == kMemTempAlloc && m_ThreadStackAllocator != nullptr && m_ThreadStackAllocator->IsActive())
+            allocator = m_ThreadStackAllocator;
+        else
+        {
+            if (label == kMemTempAlloc)
+                label = kMemTempOverflow;
+            allocator = ChooseAllocator(label);
+        }
+        // Never offered to another allocator: none may get a block it did not hand out.
+        void* block = allocator != nullptr ? allocator->Reallocate(ptr, size, align) : nullptr;
+        if (block == nullptr && !(options & kAllocateMayFail))
+            ReportOutOfMemory(size, align, label, line, file);
+        return block;
+    }
+
+    AllocatorInterface* allocator = ChooseAllocator(label);
+    if (allocator != nullptr && allocator->Contains(ptr))
+    {
+        void* block = allocator->Reallocate(ptr, size, align);
+        if (block == nullptr && !(options & kAllocateMayFail))
+            ReportOutOfMemory(size, align, label, line, file);
+        return block;
+    }
+
+    // The block lives elsewhere: move it to the label's allocator.
+    void* block = Allocate(size, align, label, options, file, line);
+    if (block == nullptr)
+        return nullptr;
+    AllocatorInterface* owner = FindAllocatorContaining(ptr);
+    const size_t oldSize = owner != nullptr ? owner->GetPtrSize(ptr) : malloc_usable_size(ptr);
+    std::memcpy(block, ptr, size < oldSize ? size : oldSize);
+    if (owner != nullptr)
+        owner->Deallocate(ptr);
+    else
+        std::free(ptr);
+    return block;
 }
 
-void MemoryManager::Deallocate(void* ptr, MemoryLabel)
+AllocatorInterface* MemoryManager::FindAllocatorContaining(const void* ptr)
 {
-    std::free(ptr);
-}
-
-void MemoryManager::DeallocateWithoutLabel(void* ptr)
-{
-    std::free(ptr);
-}
-
-AllocatorInterface* MemoryManager::FindAllocatorContaining(const void*)
-{
+    for (int index = 0; index < m_AllocatorCount; ++index)
+    {
+        AllocatorInterface* allocator = m_Allocators[index];
+        if (allocator->IsActive() && allocator->Contains(ptr))
+            return allocator;
+    }
+    if (m_FallbackAllocator->Contains(ptr))
+        return m_FallbackAllocator;
+    {
+        Mutex::AutoLock lock(m_CustomLock);
+        for (const std::atomic<uint64_t>& slot : m_CustomAllocators)
+        {
+            const uint64_t entry = slot.load(std::memory_order_relaxed);
+            if (entry <= kLastFreeLink)
+                continue;
+            AllocatorInterface* allocator = reinterpret_cast<AllocatorInterface*>(entry);
+            if (allocator->Contains(ptr))
+                return allocator;
+        }
+    }
+    if (m_ThreadStackAllocator != nullptr && m_ThreadStackAllocator->Contains(ptr))
+        return m_ThreadStackAllocator;
     return nullptr;
 }
 
-AllocatorInterface* MemoryManager::GetAllocator(MemoryLabel)
+MemoryLabel MemoryManager::AddCustomAllocator(AllocatorInterface* allocator)
 {
-    return nullptr;
+    Mutex::AutoLock lock(m_CustomLock);
+    const uint64_t slot = m_FirstFreeCustomSlot;
+    if (slot >= kLastFreeLink)
+        return static_cast<MemoryLabel>(-1); // more than the table holds: callers must not
+    m_FirstFreeCustomSlot = m_CustomAllocators[slot].load(std::memory_order_relaxed);
+    m_CustomAllocators[slot].store(reinterpret_cast<uint64_t>(allocator), std::memory_order_relaxed);
+    return static_cast<MemoryLabel>(kFirstCustomMemoryLabel + static_cast<int32_t>(slot));
 }
 
-MemoryLabel MemoryManager::AddCustomAllocator(AllocatorInterface*)
+AllocatorInterface* MemoryManager::RemoveCustomAllocator(MemoryLabel label)
 {
-    return kMemDefault;
+    const uint32_t slot = static_cast<uint32_t>(label) - kFirstCustomMemoryLabel;
+    if (slot >= static_cast<uint32_t>(kCustomMemoryLabelCount))
+        return nullptr;
+    Mutex::AutoLock lock(m_CustomLock);
+    const uint64_t entry = m_CustomAllocators[slot].load(std::memory_order_relaxed);
+    if (entry <= kLastFreeLink)
+        return nullptr; // already free: keep the free list intact
+    m_CustomAllocators[slot].store(m_FirstFreeCustomSlot, std::memory_order_relaxed);
+    m_FirstFreeCustomSlot = slot;
+    return reinterpret_cast<AllocatorInterface*>(entry);
 }
 
-AllocatorInterface* MemoryManager::RemoveCustomAllocator(MemoryLabel)
+uint64_t MemoryManager::GetCustomAllocator(MemoryLabel label)
 {
-    return nullptr;
+    const uint32_t slot = static_cast<uint32_t>(label) - kFirstCustomMemoryLabel;
+    if (slot >= static_cast<uint32_t>(kCustomMemoryLabelCount))
+        return 0;
+    Mutex::AutoLock lock(m_CustomLock);
+    return m_CustomAllocators[slot].load(std::memory_order_relaxed);
 }
 
-uint64_t MemoryManager::GetCustomAllocator(MemoryLabel)
+const char* MemoryManager::GetMemoryLabelName(MemoryLabel label)
 {
-    return 0;
+    return IsBuiltinLabel(label) ? kMemoryLabelNames[label] : kCustomLabelName;
 }
 
-const char* MemoryManager::GetMemoryLabelName(MemoryLabel)
+const char* MemoryManager::GetAllocatorName(int index) const
 {
-    return "Custom";
+    if (index < 0 || index >= m_AllocatorCount)
+        return kCustomLabelName;
+    return m_Allocators[index]->GetName();
 }
 
-const char* MemoryManager::GetAllocatorName(int) const
+int MemoryManager::GetAllocatorIndex(const AllocatorInterface* allocator) const
 {
-    return "Custom";
-}
-
-int MemoryManager::GetAllocatorIndex(const AllocatorInterface*) const
-{
+    for (int index = 0; index < m_AllocatorCount; ++index)
+    {
+        if (m_Allocators[index] == allocator)
+            return index;
+    }
     return m_AllocatorCount;
 }
 
 MemoryLabel MemoryManager::GetThreadSideLabel(MemoryLabel label) const
 {
+    if (IsBuiltinLabel(label) && m_Labels[label].threadSideLabel != 0)
+        return static_cast<MemoryLabel>(m_Labels[label].threadSideLabel);
     return label;
 }
 
-void MemoryManager::ReportOutOfMemory(size_t, size_t, MemoryLabel, int32_t, const char*) {}
-
-void MemoryManager::InitializeWorkerThread(size_t) {}
-
-void MemoryManager::ThreadCleanup() {}
-
-int MemoryManager::RegisterAllocator(AllocatorInterface*, AllocatorInterface*, AllocatorInterface*)
+void MemoryManager::ReportOutOfMemory(size_t size, size_t align, MemoryLabel label, int32_t line, const char* file)
 {
-    return -1;
+    // The buffer comes from the thread's stack first, so that the report
+    // needs no heap; a small stack buffer is the last resort.
+    char* buffer = nullptr;
+    if (m_Initialized.load(std::memory_order_relaxed))
+    {
+        if (m_ThreadStackAllocator != nullptr)
+            buffer = static_cast<char*>(m_ThreadStackAllocator->Allocate(kReportBufferSize, 16));
+        if (buffer == nullptr)
+        {
+            if (AllocatorInterface* overflow = FirstAllocatorOrTable(kMemTempOverflow))
+                buffer = static_cast<char*>(overflow->Allocate(kReportBufferSize, 16));
+        }
+    }
+    else
+    {
+        buffer = static_cast<char*>(m_FallbackAllocator->Allocate(kReportBufferSize, 16));
+    }
+
+    char stackBuffer[kReportStackBufferSize];
+    const bool onStack = buffer == nullptr;
+    char* text = onStack ? stackBuffer : buffer;
+    const size_t capacity = onStack ? sizeof(stackBuffer) : kReportBufferSize;
+
+    const int length = std::snprintf(text, capacity,
+                                     "Could not allocate memory: System out of memory!\n"
+                                     "Trying to allocate: %zuB with %zu alignment. MemoryLabel: %s\n"
+                                     "Allocation happend at: Line:%d in %s\n",
+                                     size, align, GetMemoryLabelName(label), line, file != nullptr ? file : "");
+    if (length < 0 || static_cast<size_t>(length) >= capacity)
+    {
+        static const char kShortReport[] = "Could not allocate memory: System out of memory!\n";
+        LogPrintf("%s", kShortReport);
+        LogMessage(kShortReport, 0, "", __LINE__, kReportMode, 0, 0, 0);
+        if (!onStack)
+            Deallocate(buffer, kMemTempAlloc);
+        return;
+    }
+    if (onStack)
+    {
+        LogPrintf("%s", text);
+        LogMessage(text, 0, "", __LINE__, kReportMode, 0, 0, 0);
+        return;
+    }
+
+    size_t used = static_cast<size_t>(length);
+    static const char kOverview[] = "Memory overview\n\n";
+    if (capacity - used > 16 && capacity - used > sizeof(kOverview))
+    {
+        std::memcpy(text + used, kOverview, sizeof(kOverview));
+        used += sizeof(kOverview) - 1;
+        for (int index = 0; index < m_AllocatorCount; ++index)
+        {
+            AllocatorInterface* allocator = m_Allocators[index];
+            char entry[kReportLineSize + 1];
+            const int entryLength = std::snprintf(entry, sizeof(entry),
+                                                  "[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n",
+                                                  allocator->GetName(), allocator->GetUsedBytes(),
+                                                  allocator->GetPeakUsedBytes(), allocator->GetReservedBytes());
+            if (entryLength < 0 || static_cast<size_t>(entryLength) > kReportLineSize)
+                continue;
+            if (static_cast<size_t>(entryLength) >= capacity - used)
+                break;
+            std::memcpy(text + used, entry, static_cast<size_t>(entryLength) + 1);
+            used += static_cast<size_t>(entryLength);
+        }
+    }
+
+    LogPrintf("%s", text);
+    LogMessage(text, 0, "", __LINE__, kReportMode, 0, 0, 0);
+    Deallocate(buffer, kMemTempAlloc);
 }
 
-void MemoryManager::BindLabel(MemoryLabel, AllocatorInterface*) {}
+void MemoryManager::InitializeWorkerThread(size_t stackSize)
+{
+    // The thread's TempAlloc stack arrives with the default allocator instances.
+    (void)stackSize;
+}
 
-void MemoryManager::SetThreadSideLabel(MemoryLabel, MemoryLabel) {}
+void MemoryManager::ThreadCleanup()
+{
+    // Nothing per thread exists before the default allocator instances.
+}
 
-void MemoryManager::SetInitialized(bool) {}
+int MemoryManager::RegisterAllocator(AllocatorInterface* allocator, AllocatorInterface* mainPart,
+                                     AllocatorInterface* threadPart)
+{
+    if (m_AllocatorCount >= kMaxAllocators)
+        return -1;
+    const int index = m_AllocatorCount;
+    m_Allocators[index] = allocator;
+    m_MainAllocators[index] = mainPart;
+    m_ThreadAllocators[index] = threadPart;
+    m_AllocatorCount = index + 1;
+    return index;
+}
+
+void MemoryManager::BindLabel(MemoryLabel label, AllocatorInterface* allocator)
+{
+    if (IsBuiltinLabel(label))
+        m_Labels[label].allocator = allocator;
+}
+
+void MemoryManager::SetThreadSideLabel(MemoryLabel label, MemoryLabel threadSideLabel)
+{
+    if (IsBuiltinLabel(label))
+        m_Labels[label].threadSideLabel = threadSideLabel;
+}
+
+void MemoryManager::SetInitialized(bool initialized)
+{
+    if (initialized)
+        m_ThreadSetupDone.store(true, std::memory_order_relaxed);
+    m_Initialized.store(initialized, std::memory_order_relaxed);
+}
 
 MemoryManager& GetMemoryManager()
 {
+    // Built on first use by whichever static constructor allocates first, and
+    // never destroyed: blocks freed during exit still find their heap.
     alignas(MemoryManager) static unsigned char storage[sizeof(MemoryManager)];
-    static MemoryManager* manager = new (storage) MemoryManager();
+    static MemoryManager* const manager = new (storage) MemoryManager();
     return *manager;
 }
 
@@ -125,15 +608,21 @@ void* AllocateMemory(size_t size, size_t align, MemoryLabel label, uint32_t opti
 
 void* AllocateLabelled(size_t size, MemoryLabel label, size_t align, const char* file, int32_t line)
 {
-    return AllocateMemory(size, align, label, 0, file, line);
+    return GetMemoryManager().Allocate(size, align, label, kAllocateOptionNone, file, line);
 }
 
 void* AllocateZeroed(size_t count, size_t size, size_t align, MemoryLabel label, uint32_t options,
                      const char* file, int32_t line)
 {
-    void* block = AllocateMemory(count * size, align, label, options, file, line);
+    size_t bytes;
+    if (__builtin_mul_overflow(count, size, &bytes))
+    {
+        ReportImpossibleSize(options);
+        return nullptr;
+    }
+    void* block = GetMemoryManager().Allocate(bytes, align, label, options, file, line);
     if (block != nullptr)
-        std::memset(block, 0, count * size);
+        std::memset(block, 0, bytes);
     return block;
 }
 

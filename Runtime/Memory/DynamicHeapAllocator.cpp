@@ -1,0 +1,502 @@
+#include "Runtime/Memory/DynamicHeapAllocator.h"
+
+#include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Memory/Tlsf.h"
+#include "Runtime/Player/MainThreadID.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+struct DynamicHeapAllocator::HeapPool
+{
+    HeapPool* previous;
+    HeapPool* next;
+    tlsf_t control;
+    void* memory;
+    uint32_t size;
+    uint32_t liveBlocks;
+};
+
+struct DynamicHeapAllocator::LargeAllocation
+{
+    LargeAllocation* next;
+    void* rawBlock;
+    void* block;
+    uint64_t rawSize;
+    uint64_t size;
+};
+
+namespace
+{
+constexpr size_t kMaximumSize = ~size_t(0);
+constexpr int kLargeAllocationAttempts = 5;
+constexpr double kProbeSleepSeconds = 0.05;
+
+// Takes the heap's lock only when the heap was made with locking.
+class ConditionalLock
+{
+public:
+    ConditionalLock(Mutex& mutex, bool take) : m_Mutex(take ? &mutex : nullptr)
+    {
+        if (m_Mutex != nullptr)
+            m_Mutex->Lock();
+    }
+    ~ConditionalLock()
+    {
+        if (m_Mutex != nullptr)
+            m_Mutex->Unlock();
+    }
+    ConditionalLock(const ConditionalLock&) = delete;
+    ConditionalLock& operator=(const ConditionalLock&) = delete;
+
+private:
+    Mutex* m_Mutex;
+};
+
+bool RoundUp(size_t value, size_t align, size_t& rounded)
+{
+    if (value > kMaximumSize - (align - 1))
+        return false;
+    if ((align & (align - 1)) == 0)
+        rounded = (value + align - 1) & ~(align - 1);
+    else
+        rounded = (value + align - 1) / align * align;
+    return true;
+}
+
+// Rounds to the width of the segregated-fit class, so that a block of exactly
+// this size fits its class and freed blocks are reused exactly.
+bool RoundToClassWidth(size_t size, size_t align, size_t& rounded)
+{
+    if (!RoundUp(size, align, rounded))
+        return false;
+    if (rounded > 32)
+    {
+        const int highest = 63 - __builtin_clzll(rounded / 32);
+        return RoundUp(rounded, size_t(1) << highest, rounded);
+    }
+    return true;
+}
+
+void ReportSizeOverflow()
+{
+    LogMessage("Size overflow in allocator.", 0, "", __LINE__, kLogModeError | kLogModeSevere, 0, 0, 0);
+}
+
+// The threading library's sleep sits above this one.
+void SleepFor(double seconds)
+{
+    struct timespec remaining;
+    remaining.tv_sec = static_cast<time_t>(seconds);
+    remaining.tv_nsec = static_cast<long>((seconds - static_cast<double>(remaining.tv_sec)) * 1e9);
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR)
+    {
+    }
+}
+
+void* SystemAllocate(size_t size)
+{
+    // glibc's malloc is 16-byte aligned on this platform.
+    return std::malloc(size);
+}
+
+void SystemFree(void* ptr)
+{
+    std::free(ptr);
+}
+
+void IgnoreBlock(void*, size_t, int, void*)
+{
+}
+} // namespace
+
+DynamicHeapAllocator::DynamicHeapAllocator(uint32_t poolSize, size_t splitLimit, bool useLocking, const char* name)
+    : AllocatorInterface(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_PoolSize(poolSize),
+      m_LargeAllocations(nullptr), m_SystemAllocate(SystemAllocate), m_SystemFree(SystemFree)
+{
+}
+
+DynamicHeapAllocator::~DynamicHeapAllocator()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    for (PoolList* list : {&m_SmallPools, &m_LargePools})
+    {
+        HeapPool* pool = list->first;
+        while (pool != nullptr)
+        {
+            HeapPool* next = pool->next;
+            m_SystemFree(pool->memory);
+            m_SystemFree(pool);
+            pool = next;
+        }
+        list->first = list->last = nullptr;
+    }
+    // Outstanding large allocations stay with their holders.
+}
+
+void DynamicHeapAllocator::SetSystemMemoryFunctions(SystemAllocateFunction allocate, SystemFreeFunction release)
+{
+    m_SystemAllocate = allocate != nullptr ? allocate : SystemAllocate;
+    m_SystemFree = release != nullptr ? release : SystemFree;
+}
+
+void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
+{
+    ConditionalLock lock(m_Mutex, m_UseLocking);
+    return AllocateLocked(size, align);
+}
+
+void* DynamicHeapAllocator::AllocateLocked(size_t size, size_t align)
+{
+    if (align == 0)
+        align = 1;
+    size_t roundedSize;
+    if (!RoundToClassWidth(size, align, roundedSize))
+    {
+        ReportSizeOverflow();
+        return nullptr;
+    }
+
+    PoolList& list = roundedSize < m_SplitLimit ? m_SmallPools : m_LargePools;
+    if (size < m_PoolSize && list.first != nullptr)
+    {
+        // The common case: the most recently successful pool has room.
+        if (void* block = tlsf_memalign(list.first->control, align, roundedSize))
+            return RegisterPoolBlock(list.first, block);
+    }
+    if (size >= m_PoolSize / 4)
+        return AllocateLarge(size, align);
+    return AllocateFromList(list, size, roundedSize, align);
+}
+
+void* DynamicHeapAllocator::AllocateFromList(PoolList& list, size_t size, size_t roundedSize, size_t align)
+{
+    for (HeapPool* pool = list.last; pool != nullptr; pool = pool->previous)
+    {
+        if (void* block = tlsf_memalign(pool->control, align, roundedSize))
+        {
+            MoveToFront(list, pool);
+            return RegisterPoolBlock(pool, block);
+        }
+    }
+    return AllocateInNewPool(list, size, roundedSize, align);
+}
+
+void* DynamicHeapAllocator::AllocateInNewPool(PoolList& list, size_t size, size_t roundedSize, size_t align)
+{
+    // Halve the pool while the C library refuses it and it stays well above the request.
+    uint64_t poolBytes = m_PoolSize;
+    void* memory = nullptr;
+    while (2 * size < poolBytes && poolBytes >= kTlsfMinimumPoolBytes)
+    {
+        memory = m_SystemAllocate(poolBytes);
+        if (memory != nullptr)
+            break;
+        poolBytes /= 2;
+    }
+    if (memory == nullptr)
+        return AllocateLarge(size, align);
+
+    HeapPool* pool = static_cast<HeapPool*>(m_SystemAllocate(sizeof(HeapPool)));
+    if (pool == nullptr)
+    {
+        m_SystemFree(memory);
+        return AllocateLarge(size, align);
+    }
+    AddReservedBytes(poolBytes);
+    pool->control = tlsf_create(memory, poolBytes);
+    pool->memory = memory;
+    pool->size = static_cast<uint32_t>(poolBytes);
+    pool->liveBlocks = 0;
+    PushFront(list, pool);
+
+    if (void* block = tlsf_memalign(pool->control, align, roundedSize))
+        return RegisterPoolBlock(pool, block);
+    // A pool lives only while it holds a block.
+    ReleasePool(list, pool);
+    return AllocateLarge(size, align);
+}
+
+void* DynamicHeapAllocator::RegisterPoolBlock(HeapPool* pool, void* block)
+{
+    ++pool->liveBlocks;
+    RegisterAllocation(tlsf_block_size(block));
+    return block;
+}
+
+void* DynamicHeapAllocator::AllocateLarge(size_t size, size_t align)
+{
+    if (size > kMaximumSize - align - 7)
+    {
+        ReportSizeOverflow();
+        return nullptr;
+    }
+    const uint64_t rawSize = size + align + 7;
+
+    void* raw = nullptr;
+    for (int attempt = 1; attempt <= kLargeAllocationAttempts; ++attempt)
+    {
+        raw = m_SystemAllocate(rawSize);
+        if (raw != nullptr)
+            break;
+        if (attempt < kLargeAllocationAttempts)
+        {
+            LogPrintf("DynamicHeapAllocator allocation probe %d failed - Could not get memory for large allocation %llu.\n",
+                      attempt, static_cast<unsigned long long>(size));
+            SleepFor(attempt * kProbeSleepSeconds);
+        }
+        else
+        {
+            LogPrintf("DynamicHeapAllocator out of memory - Could not get memory for large allocation %llu!\n",
+                      static_cast<unsigned long long>(size));
+            return nullptr;
+        }
+    }
+
+    LargeAllocation* record = static_cast<LargeAllocation*>(m_SystemAllocate(sizeof(LargeAllocation)));
+    if (record == nullptr)
+    {
+        m_SystemFree(raw);
+        return nullptr;
+    }
+
+    // The block starts at the first multiple of align at least 8 bytes in; the
+    // 8 bytes before it hold the header, anything before that is padding.
+    const uintptr_t rawStart = reinterpret_cast<uintptr_t>(raw);
+    size_t blockStart = 0;
+    RoundUp(rawStart + 8, align, blockStart);
+    unsigned char* block = reinterpret_cast<unsigned char*>(blockStart);
+    const size_t padding = blockStart - rawStart - 8;
+    uint64_t header = static_cast<uint64_t>(size) << 1;
+    if (padding != 0)
+    {
+        std::memset(raw, kLargePaddingFill, padding);
+        if (padding >= sizeof(uint32_t))
+        {
+            const uint32_t paddingLength = static_cast<uint32_t>(padding);
+            std::memcpy(block - 8 - sizeof(uint32_t), &paddingLength, sizeof(uint32_t));
+        }
+        header |= kLargeHeaderPaddingFlag;
+    }
+    std::memcpy(block - 8, &header, sizeof(header));
+
+    record->rawBlock = raw;
+    record->block = block;
+    record->rawSize = rawSize;
+    record->size = size;
+    AddReservedBytes(size);
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        record->next = m_LargeAllocations;
+        m_LargeAllocations = record;
+    }
+    RegisterAllocation(size);
+    AddBookkeepingBytes(rawSize - size);
+    return block;
+}
+
+void DynamicHeapAllocator::Deallocate(void* ptr)
+{
+    TryDeallocate(ptr);
+}
+
+bool DynamicHeapAllocator::TryDeallocate(void* ptr)
+{
+    if (ptr == nullptr)
+        return true;
+    ConditionalLock lock(m_Mutex, m_UseLocking);
+    return FreeLocked(ptr);
+}
+
+bool DynamicHeapAllocator::FreeLocked(void* ptr)
+{
+    for (PoolList* list : {&m_SmallPools, &m_LargePools})
+    {
+        for (HeapPool* pool = list->first; pool != nullptr; pool = pool->next)
+        {
+            const char* memory = static_cast<const char*>(pool->memory);
+            if (ptr < memory || ptr >= memory + pool->size)
+                continue;
+            RegisterDeallocation(tlsf_block_size(ptr));
+            --pool->liveBlocks;
+            tlsf_free(pool->control, ptr);
+            if (pool->liveBlocks == 0)
+                ReleasePool(*list, pool);
+            return true;
+        }
+    }
+
+    Mutex::AutoLock lock(m_Mutex);
+    LargeAllocation** link = &m_LargeAllocations;
+    for (LargeAllocation* record = m_LargeAllocations; record != nullptr; record = record->next)
+    {
+        if (record->block == ptr)
+        {
+            RegisterDeallocation(record->size);
+            SubtractBookkeepingBytes(record->rawSize - record->size);
+            *link = record->next;
+            SubtractReservedBytes(record->size);
+            m_SystemFree(record->rawBlock);
+            m_SystemFree(record);
+            return true;
+        }
+        link = &record->next;
+    }
+    return false;
+}
+
+void* DynamicHeapAllocator::Reallocate(void* ptr, size_t size, size_t align)
+{
+    if (ptr == nullptr)
+        return Allocate(size, align);
+    if (size == 0)
+    {
+        Deallocate(ptr);
+        return nullptr;
+    }
+    if (align == 0)
+        align = 1;
+
+    ConditionalLock lock(m_Mutex, m_UseLocking);
+    size_t oldSize;
+    if (HeapPool* pool = FindPool(ptr))
+    {
+        oldSize = tlsf_block_size(ptr);
+        size_t roundedSize;
+        if (RoundUp(size, align, roundedSize))
+        {
+            // May move the block inside its pool; the pool's block count stays.
+            if (void* resized = tlsf_memalign_realloc(pool->control, ptr, align, roundedSize))
+            {
+                AddUsedBytes(tlsf_block_size(resized));
+                SubtractUsedBytes(oldSize);
+                return resized;
+            }
+        }
+    }
+    else if (LargeAllocation* record = FindLargeAllocation(ptr))
+    {
+        oldSize = record->size;
+    }
+    else
+    {
+        // Not this heap's block: its size is unknown, so it cannot be moved.
+        return nullptr;
+    }
+
+    void* moved = AllocateLocked(size, align);
+    if (moved == nullptr)
+        return nullptr;
+    std::memcpy(moved, ptr, size < oldSize ? size : oldSize);
+    FreeLocked(ptr);
+    return moved;
+}
+
+bool DynamicHeapAllocator::LocksForQueries() const
+{
+    return m_UseLocking || !IsMainThread();
+}
+
+bool DynamicHeapAllocator::Contains(const void* ptr)
+{
+    ConditionalLock lock(m_Mutex, LocksForQueries());
+    return FindPool(ptr) != nullptr || FindLargeAllocation(ptr) != nullptr;
+}
+
+size_t DynamicHeapAllocator::GetPtrSize(const void* ptr)
+{
+    ConditionalLock lock(m_Mutex, LocksForQueries());
+    if (FindPool(ptr) != nullptr)
+        return tlsf_block_size(ptr);
+    uint64_t header;
+    std::memcpy(&header, static_cast<const unsigned char*>(ptr) - 8, sizeof(header));
+    return static_cast<size_t>(header >> 1);
+}
+
+bool DynamicHeapAllocator::CheckIntegrity()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    bool intact = true;
+    for (PoolList* list : {&m_SmallPools, &m_LargePools})
+    {
+        for (HeapPool* pool = list->first; pool != nullptr; pool = pool->next)
+        {
+            if (tlsf_check(pool->control) != 0)
+                intact = false;
+            tlsf_walk_pool(pool->control, IgnoreBlock, nullptr);
+        }
+    }
+    return intact;
+}
+
+DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::FindPool(const void* ptr) const
+{
+    for (const PoolList* list : {&m_SmallPools, &m_LargePools})
+    {
+        for (HeapPool* pool = list->first; pool != nullptr; pool = pool->next)
+        {
+            const char* memory = static_cast<const char*>(pool->memory);
+            if (ptr >= memory && ptr < memory + pool->size)
+                return pool;
+        }
+    }
+    return nullptr;
+}
+
+DynamicHeapAllocator::LargeAllocation* DynamicHeapAllocator::FindLargeAllocation(const void* ptr) const
+{
+    for (LargeAllocation* record = m_LargeAllocations; record != nullptr; record = record->next)
+    {
+        if (record->block == ptr)
+            return record;
+    }
+    return nullptr;
+}
+
+// List changes take the lock even on a heap without locking: queries from
+// other threads walk the lists under it.
+void DynamicHeapAllocator::MoveToFront(PoolList& list, HeapPool* pool)
+{
+    if (list.first == pool)
+        return;
+    Mutex::AutoLock lock(m_Mutex);
+    Unlink(list, pool);
+    PushFront(list, pool);
+}
+
+void DynamicHeapAllocator::PushFront(PoolList& list, HeapPool* pool)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    pool->previous = nullptr;
+    pool->next = list.first;
+    if (list.first != nullptr)
+        list.first->previous = pool;
+    else
+        list.last = pool;
+    list.first = pool;
+}
+
+void DynamicHeapAllocator::Unlink(PoolList& list, HeapPool* pool)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    if (pool->previous != nullptr)
+        pool->previous->next = pool->next;
+    else
+        list.first = pool->next;
+    if (pool->next != nullptr)
+        pool->next->previous = pool->previous;
+    else
+        list.last = pool->previous;
+    pool->previous = pool->next = nullptr;
+}
+
+void DynamicHeapAllocator::ReleasePool(PoolList& list, HeapPool* pool)
+{
+    Unlink(list, pool);
+    SubtractReservedBytes(pool->size);
+    tlsf_destroy(pool->control);
+    m_SystemFree(pool->memory);
+    m_SystemFree(pool);
+}
