@@ -1,0 +1,160 @@
+#include "Runtime/Core/Base64.h"
+
+#include <algorithm>
+
+#include "Runtime/Core/EngineString.h"
+
+namespace
+{
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr uint8_t kSkip = 0xFF;
+constexpr uint8_t kStop = 0xFE;
+
+struct DecodeTable
+{
+    uint8_t values[256];
+    constexpr DecodeTable() : values()
+    {
+        for (int i = 0; i < 256; ++i)
+            values[i] = kSkip;
+        for (int i = 0; i < 64; ++i)
+            values[static_cast<uint8_t>(kBase64Alphabet[i])] = static_cast<uint8_t>(i);
+        values[static_cast<uint8_t>('=')] = kStop;
+    }
+};
+
+constexpr DecodeTable kDecode;
+
+// Writes up to 'wanted' bytes of the group, bounded by the room left.
+size_t WriteGroup(const uint8_t* group, size_t wanted, uint8_t* out, size_t room)
+{
+    const uint8_t bytes[3] = {static_cast<uint8_t>((group[0] << 2) | (group[1] >> 4)),
+                              static_cast<uint8_t>((group[1] << 4) | (group[2] >> 2)),
+                              static_cast<uint8_t>((group[2] << 6) | group[3])};
+    const size_t count = std::min(wanted, room);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = bytes[i];
+    return count;
+}
+} // namespace
+
+size_t Base64EncodeToBuffer(const void* bytes, size_t count, char* buffer, int32_t lineLength, const char* separator,
+                            size_t separatorLength)
+{
+    const uint8_t* in = static_cast<const uint8_t*>(bytes);
+    char* out = buffer;
+    // Line lengths 1 to 3 hold no whole group; they give one unbroken line.
+    const bool separated = lineLength >= 4 && separatorLength > 0;
+    const size_t groupsPerLine = separated ? static_cast<size_t>(lineLength / 4) : 0;
+    size_t groupsOnLine = 0;
+
+    const size_t wholeGroups = count / 3;
+    for (size_t g = 0; g < wholeGroups; ++g, in += 3)
+    {
+        if (separated && groupsOnLine == groupsPerLine)
+        {
+            for (size_t i = 0; i < separatorLength; ++i)
+                *out++ = separator[i];
+            groupsOnLine = 0;
+        }
+        out[0] = kBase64Alphabet[in[0] >> 2];
+        out[1] = kBase64Alphabet[((in[0] & 0x03) << 4) | (in[1] >> 4)];
+        out[2] = kBase64Alphabet[((in[1] & 0x0F) << 2) | (in[2] >> 6)];
+        out[3] = kBase64Alphabet[in[2] & 0x3F];
+        out += 4;
+        ++groupsOnLine;
+    }
+
+    const size_t rest = count - wholeGroups * 3;
+    if (rest > 0)
+    {
+        if (separated && groupsOnLine == groupsPerLine)
+        {
+            for (size_t i = 0; i < separatorLength; ++i)
+                *out++ = separator[i];
+        }
+        const uint8_t b0 = in[0];
+        const uint8_t b1 = rest > 1 ? in[1] : 0;
+        out[0] = kBase64Alphabet[b0 >> 2];
+        out[1] = kBase64Alphabet[((b0 & 0x03) << 4) | (b1 >> 4)];
+        out[2] = rest > 1 ? kBase64Alphabet[(b1 & 0x0F) << 2] : '=';
+        out[3] = '=';
+        out += 4;
+    }
+    return static_cast<size_t>(out - buffer);
+}
+
+uint64_t Base64Decode(const char* text, size_t length, void* output, size_t capacity)
+{
+    if (length == 0 || capacity == 0)
+        return 0;
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(text);
+    uint8_t* out = static_cast<uint8_t*>(output);
+    size_t written = 0;
+    uint8_t group[4] = {0, 0, 0, 0};
+    size_t collected = 0;
+
+    for (size_t i = 0; i < length; ++i)
+    {
+        const uint8_t value = kDecode.values[in[i]];
+        if (value == kSkip)
+            continue;
+        if (value == kStop)
+        {
+            if (collected >= 2)
+            {
+                for (size_t k = collected; k < 4; ++k)
+                    group[k] = 0;
+                written += WriteGroup(group, collected - 1, out + written, capacity - written);
+                return written;
+            }
+            // Padding at the start of a group is passed over; after one value it drops that value.
+            collected = 0;
+            continue;
+        }
+        group[collected++] = value;
+        if (collected == 4)
+        {
+            const size_t room = capacity - written;
+            written += WriteGroup(group, 3, out + written, room);
+            if (room <= 3)
+                return written;
+            collected = 0;
+        }
+    }
+    if (collected >= 2)
+    {
+        for (size_t k = collected; k < 4; ++k)
+            group[k] = 0;
+        written += WriteGroup(group, collected - 1, out + written, capacity - written);
+    }
+    return written;
+}
+
+void Base64Encode(const void* bytes, size_t count, EngineString& output, int32_t lineLength,
+                  const EngineString& separator)
+{
+    size_t reserved = 4 * ((count + 2) / 3);
+    if (reserved > 0 && lineLength > 0)
+        reserved += ((reserved - 1) / static_cast<size_t>(lineLength) + 1) * separator.size();
+
+    // The earlier text is always dropped, the label kept.
+    EngineString encoded(output.GetMemoryLabel());
+    if (reserved > 0)
+    {
+        if (!encoded.resize(reserved))
+        {
+            output = EngineString(output.GetMemoryLabel());
+            return;
+        }
+        const size_t written = Base64EncodeToBuffer(bytes, count, encoded.GetMutableData(), lineLength,
+                                                    separator.c_str(), separator.size());
+        encoded.resize(written);
+    }
+    output = static_cast<EngineString&&>(encoded);
+}
+
+uint64_t Base64DecodeString(const EngineString& text, void* output, size_t capacity)
+{
+    return Base64Decode(text.c_str(), text.size(), output, capacity);
+}

@@ -1,0 +1,94 @@
+#include "Runtime/Core/Base64.h"
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::string Decode(const std::string& text, size_t capacity)
+{
+    std::string out(capacity + 4, '#');
+    const uint64_t written = Base64Decode(text.data(), text.size(), out.data(), capacity);
+    // Nothing past the capacity may change.
+    for (size_t i = capacity; i < out.size(); ++i)
+        EXPECT_EQ(out[i], '#') << "overrun decoding " << text;
+    return out.substr(0, written);
+}
+
+struct DecodeCase
+{
+    const char* name;
+    std::string text;
+    size_t capacity;
+    std::string expected;
+};
+
+const DecodeCase kDecodeCases[] = {
+    {"one group", "YWJj", 16, "abc"},
+    {"white space and a line feed inside", "YW J\nj", 16, "abc"},
+    {"two pads", "YQ==", 16, "a"},
+    {"one pad", "YWI=", 16, "ab"},
+    {"capacity cuts a group", "YWJj", 2, "ab"},
+    {"capacity one", "YWJjYWJj", 1, "a"},
+    {"capacity ends exactly after a group", "YWJjYWJj", 3, "abc"},
+    {"pad at the start of a group is passed over", "=YWJj", 16, "abc"},
+    {"pad after one value drops it", "Y=YWJj", 16, "abc"},
+    {"partial group at the end", "YWJjYW", 16, "abca"},
+    {"single leftover value is dropped", "YWJjY", 16, "abc"},
+    {"decoding ends at the pad", "YQ==YWJj", 16, "a"},
+    {"high bytes are skipped", "\xC3YW\xFFJj", 16, "abc"},
+    {"empty text", "", 16, ""},
+    {"zero capacity", "YWJj", 0, ""},
+    {"only garbage", "!!**", 16, ""},
+};
+
+TEST(Base64Decode, DecodesWithinTheCapacity)
+{
+    for (const DecodeCase& c : kDecodeCases)
+        EXPECT_EQ(Decode(c.text, c.capacity), c.expected) << c.name;
+}
+
+struct EncodeCase
+{
+    const char* name;
+    std::string bytes;
+    int32_t lineLength;
+    std::string separator;
+    std::string expected;
+};
+
+const EncodeCase kEncodeCases[] = {
+    {"three bytes", "abc", 0, "", "YWJj"},
+    {"one byte", "a", 0, "", "YQ=="},
+    {"two bytes", "ab", 0, "", "YWI="},
+    {"lines of eight", "abcabcabc", 8, "\n", "YWJjYWJj\nYWJj"},
+    {"separator before a padded last group", "abcab", 4, "\r\n", "YWJj\r\nYWI="},
+    {"no separator after the last line", "abcabc", 8, "\n", "YWJjYWJj"},
+    {"negative line length means one line", "abcabc", -4, "\n", "YWJjYWJj"},
+    {"line length below one group means one line", "abcabc", 3, "\n", "YWJjYWJj"},
+    {"nothing", "", 8, "\n", ""},
+};
+
+TEST(Base64EncodeToBuffer, EncodesAndSeparatesLines)
+{
+    for (const EncodeCase& c : kEncodeCases)
+    {
+        char buffer[64];
+        const size_t written = Base64EncodeToBuffer(c.bytes.data(), c.bytes.size(), buffer, c.lineLength,
+                                                    c.separator.data(), c.separator.size());
+        EXPECT_EQ(std::string(buffer, written), c.expected) << c.name;
+    }
+}
+
+TEST(Base64, RoundTripsEveryByteValue)
+{
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.push_back(static_cast<char>(i));
+    char text[400];
+    const size_t length = Base64EncodeToBuffer(bytes.data(), bytes.size(), text, 76, "\n", 1);
+    EXPECT_EQ(Decode(std::string(text, length), 256), bytes);
+}
+} // namespace
