@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Tests/Runtime/Core/AllocationFailure.h"
+
 namespace
 {
 std::string Join(const ChunkedTextBuilder& builder)
@@ -87,5 +89,13 @@ TEST(ChunkedTextBuilderTests, ChunkSizeZeroRefusesInsteadOfLooping)
     ChunkedTextBuilder builder(0);
     EXPECT_FALSE(builder.Append("never fits"));
     EXPECT_TRUE(builder.GetChunks().empty());
+}
+TEST(ChunkedTextBuilderTests, AChunkThatCannotBeAllocatedStopsTheAppend)
+{
+    ChunkedTextBuilder builder(4);
+    ScopedAllocationFailure exhausted(2);  // the first chunk and the chunk list
+    EXPECT_FALSE(builder.Append("abcdefgh"));
+    ASSERT_EQ(builder.GetChunks().size(), 1u);
+    EXPECT_EQ(Join(builder), "abcd");
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/EngineString.h"
+#include "Tests/Runtime/Core/AllocationFailure.h"
 
 namespace
 {
@@ -136,5 +137,24 @@ TEST(DynamicArrayTests, StringElementsTakeTheArrayLabelAndShareReferencedText)
     EXPECT_EQ(strings[1].c_str(), kReferenced);
     EXPECT_STREQ(strings[11].c_str(), "short");
     EXPECT_EQ(strings.size(), 12u);
+}
+TEST(DynamicArrayTests, FailedGrowthLeavesTheArrayAsItWas)
+{
+    dynamic_array<uint32_t> values;
+    values.push_back(1);
+    values.push_back(2);
+    int32_t external[2] = {5, 6};
+    dynamic_array<int32_t> wrapped;
+    wrapped.AssignExternal(external, 2);
+
+    ScopedAllocationFailure exhausted;
+    EXPECT_FALSE(values.push_back(3));
+    EXPECT_FALSE(values.ResizeInitialized(10));
+    EXPECT_FALSE(wrapped.push_back(7));
+    EXPECT_EQ(values.size(), 2u);
+    EXPECT_EQ(values.capacity(), 2u);
+    EXPECT_EQ(values[1], 2u);
+    EXPECT_EQ(wrapped.data(), external);
+    EXPECT_FALSE(wrapped.IsOwned());
 }
 }  // namespace

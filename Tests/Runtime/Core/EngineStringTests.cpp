@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+
+#include "Tests/Runtime/Core/AllocationFailure.h"
 
 namespace
 {
-// A request this large can never be served: the memory manager answers null.
-constexpr size_t kImpossibleLength = SIZE_MAX - 4096;
-
 std::string Repeat(char c, size_t count)
 {
     return std::string(count, c);
@@ -331,8 +331,8 @@ TEST(EngineStringTests, MoveKeepsTheBlockAndEmptiesTheSource)
     EXPECT_EQ(otherLabel.GetMemoryLabel(), kMemTempAlloc);
 }
 
-// The allocator may answer null; the string must then keep the text it had
-// instead of writing through the null block.
+// An exhausted allocator answers null; the string must then keep the text it
+// had instead of writing through the null block.
 class EngineStringAllocationFailureTests : public ::testing::TestWithParam<Start>
 {
 protected:
@@ -345,48 +345,96 @@ protected:
         else
             m_String = EngineString(kInline);
         m_Before = m_String.c_str();
+        m_WasReferenced = m_String.IsReferenced();
     }
 
     void ExpectUnchanged() const
     {
         EXPECT_EQ(std::string(m_String.c_str()), m_Before);
         EXPECT_EQ(m_String.size(), m_Before.size());
+        EXPECT_EQ(m_String.IsReferenced(), m_WasReferenced);
     }
 
-    static constexpr const char* kReferenced = "referenced text kept";
+    static constexpr const char* kReferenced = "a referenced text that is kept";
     static constexpr const char* kOwned = "an owned text of more than fifteen characters";
     static constexpr const char* kInline = "inline";
+    static constexpr const char* kLong = "a replacement text far longer than anything the string holds so far";
     EngineString m_String;
     std::string m_Before;
+    bool m_WasReferenced = false;
 };
 
 TEST_P(EngineStringAllocationFailureTests, ReserveKeepsTheText)
 {
-    EXPECT_FALSE(m_String.reserve(kImpossibleLength));
+    ScopedAllocationFailure exhausted;
+    EXPECT_FALSE(m_String.reserve(200));
     ExpectUnchanged();
 }
 
 TEST_P(EngineStringAllocationFailureTests, ResizeKeepsTheText)
 {
-    EXPECT_FALSE(m_String.resize(kImpossibleLength));
+    ScopedAllocationFailure exhausted;
+    EXPECT_FALSE(m_String.resize(200));
     ExpectUnchanged();
 }
 
 TEST_P(EngineStringAllocationFailureTests, AppendKeepsTheText)
 {
-    // The bytes are never read: the block for them is refused first.
-    EXPECT_FALSE(m_String.append("x", kImpossibleLength - m_String.size()));
-    ExpectUnchanged();
+    {
+        ScopedAllocationFailure exhausted;
+        EXPECT_FALSE(m_String.append(kLong));
+        ExpectUnchanged();
+        if (GetParam() != Start::Inline)
+        {
+            EXPECT_FALSE(m_String.append(m_String));
+            ExpectUnchanged();
+        }
+    }
     EXPECT_TRUE(m_String.append("!", 1));
     EXPECT_EQ(std::string(m_String.c_str()), m_Before + "!");
 }
 
 TEST_P(EngineStringAllocationFailureTests, AssignKeepsTheText)
 {
-    EXPECT_FALSE(m_String.Assign("x", kImpossibleLength));
+    ScopedAllocationFailure exhausted;
+    EXPECT_FALSE(m_String.Assign(kLong, std::strlen(kLong)));
+    ExpectUnchanged();
+    m_String = EngineString::Reference(kLong);  // sharing needs no block
+    EXPECT_STREQ(m_String.c_str(), kLong);
+}
+
+TEST_P(EngineStringAllocationFailureTests, WritableAccessKeepsReferencedText)
+{
+    ScopedAllocationFailure exhausted;
+    char* writable = m_String.GetMutableData();
+    if (GetParam() == Start::Referenced)
+    {
+        EXPECT_EQ(writable, nullptr);
+        EXPECT_FALSE(m_String.EnsureOwned());
+        EXPECT_EQ(ToLower(m_String), m_String) << "no block for the lowered copy: the text stays";
+        ConvertBackslashesToSlashes(m_String);
+    }
+    else
+    {
+        EXPECT_NE(writable, nullptr);
+    }
     ExpectUnchanged();
 }
 
 INSTANTIATE_TEST_SUITE_P(AllStates, EngineStringAllocationFailureTests,
                          ::testing::Values(Start::Inline, Start::Owned, Start::Referenced));
+
+TEST(EngineStringTests, ConstructionWithoutABlockGivesAnEmptyString)
+{
+    const EngineString source("an owned source longer than fifteen");
+    ScopedAllocationFailure exhausted;
+    const EngineString copy(source);
+    const EngineString fromText("another text longer than fifteen");
+    EXPECT_TRUE(copy.empty());
+    EXPECT_STREQ(copy.c_str(), "");
+    EXPECT_TRUE(fromText.empty());
+    const EngineString shortText("short");
+    EXPECT_STREQ(shortText.c_str(), "short") << "inline text needs no block";
+    EXPECT_EQ(exhausted.GetRefusedCount(), 2);
+}
 }  // namespace

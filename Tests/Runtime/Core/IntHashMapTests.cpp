@@ -7,6 +7,8 @@
 #include <map>
 #include <random>
 
+#include "Tests/Runtime/Core/AllocationFailure.h"
+
 namespace
 {
 using SmallMap = IntHashMap<int32_t, int32_t>;
@@ -142,5 +144,23 @@ TEST(IntHashMapTests, AgreesWithAReferenceMapUnderMixedUse)
             EXPECT_EQ(node->value(), it->second) << key;
         }
     }
+}
+TEST(IntHashMapTests, InsertWithoutRoomToGrowFailsCleanly)
+{
+    SmallMap map;
+    {
+        ScopedAllocationFailure exhausted;
+        const SmallMap::InsertResult result = map.Insert(1, 1);
+        EXPECT_EQ(result.node, nullptr);
+        EXPECT_FALSE(result.inserted);
+        EXPECT_EQ(map.Find(1), map.End());
+        EXPECT_EQ(map.size(), 0u);
+    }
+    for (int32_t key = 0; key < 42; ++key)
+        map.Insert(key, key);
+    ScopedAllocationFailure exhausted;
+    EXPECT_EQ(map.Insert(99, 99).node, nullptr);
+    EXPECT_EQ(map.GetBucketCount(), 64u);
+    EXPECT_EQ(map.Find(41)->value(), 41);
 }
 }  // namespace

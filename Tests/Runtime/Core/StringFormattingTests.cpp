@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <string>
 
+#include "Tests/Runtime/Core/AllocationFailure.h"
+
 namespace
 {
 TEST(StringFormattingTests, PrintfToStringKeeps10239CharactersAndCutsTheRest)
@@ -164,5 +166,15 @@ TEST(StringFormattingTests, FormattedLengthWritesNothingAndKeepsTheList)
     int second = 0;
     EXPECT_EQ(MeasureTwice(&second, "%s/%d", "folder", 12345), 12);
     EXPECT_EQ(second, 12);
+}
+TEST(StringFormattingTests, WithoutABlockTheResultIsEmpty)
+{
+    const std::string longArgument(3000, 'a');
+    ScopedAllocationFailure exhausted;
+    EXPECT_TRUE(PrintfToString("%s", "more than fifteen characters").empty());
+    EXPECT_TRUE(PrintfToTempString("%s", "more than fifteen characters").empty());
+    EXPECT_STREQ(PrintfToString("%d", 12).c_str(), "12") << "short results need no block";
+    EXPECT_TRUE(FormatWithIndexedArgs("{0}", longArgument.c_str(), nullptr).empty());
+    EXPECT_EQ(exhausted.GetRefusedCount(), 3);
 }
 }  // namespace
