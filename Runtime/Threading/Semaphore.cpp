@@ -1,6 +1,7 @@
 #include "Runtime/Threading/Semaphore.h"
 
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Threading/MemoryFence.h"
 
 #include <atomic>
 #include <cerrno>
@@ -74,27 +75,27 @@ void Semaphore::WaitForSignal()
 {
     WaitOnce(&m_Semaphore);
     // Whatever the signaller wrote before its post is visible after the wait.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryFence();
 }
 
 void Semaphore::WaitForSignal(int count)
 {
     for (int i = 0; i < count; ++i)
         WaitOnce(&m_Semaphore);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryFence();
 }
 
 void Semaphore::Signal()
 {
     // Publishes the signaller's writes before the waiter can wake.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryFence();
     if (Calls().post(&m_Semaphore) != 0)
         ReportSemaphoreFailure("post to", errno, kPostLine);
 }
 
 void Semaphore::Signal(int count)
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryFence();
     for (int i = 0; i < count; ++i)
     {
         if (Calls().post(&m_Semaphore) != 0)

@@ -2,6 +2,7 @@
 
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Threading/MemoryFence.h"
 
 #include <cmath>
 #include <cstdio>
@@ -101,7 +102,7 @@ void* Thread::RunEntry(void* context)
     void* result = thread->m_Entry(thread->m_UserData);
     // Cleared before the memory clean-up, so an owner that sees it may join at once.
     thread->m_Running.store(false, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryFence();
     MemoryManager::ThreadCleanup();
     return result;
 }
@@ -136,7 +137,7 @@ void Thread::RequestStop()
 {
     m_StopRequested.store(true, std::memory_order_relaxed);
     // Entry functions poll the flag without a lock.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryFence();
 }
 
 void Thread::ApplyPriority(int level)

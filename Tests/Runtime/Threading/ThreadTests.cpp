@@ -184,6 +184,11 @@ void* JoinItself(void* userData)
 
 TEST_F(ThreadTest, SelfJoinIsReportedThenTheRefusalAndTheHandleIsCleared)
 {
+#if defined(__SANITIZE_THREAD__)
+    // Its join interceptor retires a thread on a refused self-join, so the
+    // thread can be neither reaped nor left alone without a report.
+    GTEST_SKIP() << "not meaningful under ThreadSanitizer";
+#endif
     Thread thread;
     thread.SetName("Loader");
     SelfJoinContext context;
@@ -208,6 +213,7 @@ TEST_F(ThreadTest, SelfJoinIsReportedThenTheRefusalAndTheHandleIsCleared)
     // The handle is gone: the owner's join does nothing more.
     thread.Join(false);
     EXPECT_EQ(capture.Messages().size(), 2u);
+    // Reap the platform thread that nobody joined.
     pthread_join(context.self, nullptr);
 }
 
