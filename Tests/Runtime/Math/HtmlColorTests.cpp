@@ -1,11 +1,11 @@
 #include "Runtime/Math/HtmlColor.h"
 
+#include "Runtime/Core/EngineString.h"
 #include "Runtime/Math/ColorRGBA.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <string>
 
 namespace
 {
@@ -55,13 +55,13 @@ TEST(HtmlColor, ParsesNamesAndHexForms)
     }
 }
 
-TEST(HtmlColor, StringOverloadComparesWholeText)
+TEST(HtmlColor, EngineStringOverloadComparesWholeText)
 {
     ColorRGBA8 out;
-    EXPECT_TRUE(ParseHtmlColor(std::string("Navy"), out));
+    EXPECT_TRUE(ParseHtmlColor(EngineString("Navy"), out));
     EXPECT_EQ(out.GetUInt32(), ColorRGBA8(0, 0, 128, 255).GetUInt32());
     // A name followed by more text is not the name.
-    EXPECT_FALSE(ParseHtmlColor(std::string("navyblue"), out));
+    EXPECT_FALSE(ParseHtmlColor(EngineString("navyblue"), out));
     EXPECT_EQ(out.GetUInt32(), kWhite.GetUInt32());
 }
 } // namespace

@@ -20,6 +20,7 @@ template <class T> struct IsDynamicArray : std::false_type
 };
 template <class T> struct IsDynamicArray<dynamic_array<T>> : std::true_type
 {
+    using Element = T;
 };
 
 template <class T> const char* LeafTypeName()
@@ -50,7 +51,7 @@ public:
         {
             Add(std::string(name) + " : Array");
             ++m_Depth;
-            typename T::value_type element{};
+            typename IsDynamicArray<T>::Element element{};
             Transfer(element, "data");
             --m_Depth;
         }
