@@ -1,0 +1,388 @@
+#include "Runtime/Memory/DynamicHeapAllocator.h"
+
+#include "Tests/Runtime/Memory/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t kMainPoolSize = 4 * 1024 * 1024;
+constexpr size_t kSplitLimit = 1024;
+constexpr size_t kMB = 1024 * 1024;
+
+// Stands in for the C library under the heap: can refuse sizes and records
+// the last big block it gave.
+struct SystemMemory
+{
+    static inline size_t refuseFrom = ~size_t(0);
+    static inline size_t refuseBelow = 0;
+    static inline void* lastBlock = nullptr;
+    static inline std::atomic<int> outstanding{0};
+
+    static void Reset()
+    {
+        refuseFrom = ~size_t(0);
+        refuseBelow = 0;
+        lastBlock = nullptr;
+        outstanding = 0;
+    }
+    static void* Allocate(size_t size)
+    {
+        if (size >= refuseFrom || size < refuseBelow)
+            return nullptr;
+        void* block = std::malloc(size);
+        if (size >= kMB)
+            lastBlock = block; // a pool or a large block, not a record
+        ++outstanding;
+        return block;
+    }
+    static void Free(void* block)
+    {
+        if (block != nullptr)
+            --outstanding;
+        std::free(block);
+    }
+};
+
+class DynamicHeapTest : public testing::Test
+{
+protected:
+    DynamicHeapTest() : m_Heap(kMainPoolSize, kSplitLimit, false, "ALLOC_TEST_MAIN")
+    {
+        SystemMemory::Reset();
+        m_Heap.SetSystemMemoryFunctions(SystemMemory::Allocate, SystemMemory::Free);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(m_Heap.CheckIntegrity());
+    }
+
+    DynamicHeapAllocator m_Heap;
+};
+} // namespace
+
+TEST_F(DynamicHeapTest, SizesRoundToTheirSegregatedFitClassWidth)
+{
+    struct Case
+    {
+        size_t size;
+        size_t align;
+        size_t usable;
+    };
+    const Case cases[] = {
+        {1, 16, 24}, {33, 16, 48}, {100, 16, 112}, {1000, 16, 1008}, {1024, 16, 1024}, {5000, 16, 5120}, {100, 64, 128},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        void* block = m_Heap.Allocate(c.size, c.align);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % c.align, 0u);
+        EXPECT_EQ(m_Heap.GetPtrSize(block), c.usable);
+        EXPECT_EQ(m_Heap.GetUsedBytes(), c.usable);
+        m_Heap.Deallocate(block);
+    }
+}
+
+TEST_F(DynamicHeapTest, SplitLimitChoosesBetweenTheSmallAndTheLargePoolList)
+{
+    void* small = m_Heap.Allocate(1000, 16); // rounds to 1008: small-pool list
+    EXPECT_EQ(m_Heap.GetReservedBytes(), kMainPoolSize);
+    void* large = m_Heap.Allocate(1024, 16); // not below the limit: a pool of its own list
+    EXPECT_EQ(m_Heap.GetReservedBytes(), 2 * size_t(kMainPoolSize));
+    void* secondSmall = m_Heap.Allocate(1000, 16);
+    void* secondLarge = m_Heap.Allocate(3000, 16);
+    EXPECT_EQ(m_Heap.GetReservedBytes(), 2 * size_t(kMainPoolSize));
+    EXPECT_EQ(m_Heap.GetAllocationCount(), 4);
+
+    for (void* block : {small, large, secondSmall, secondLarge})
+        EXPECT_TRUE(m_Heap.TryDeallocate(block));
+    EXPECT_EQ(m_Heap.GetReservedBytes(), 0u);
+    EXPECT_EQ(m_Heap.GetAllocationCount(), 0);
+    EXPECT_EQ(m_Heap.GetUsedBytes(), 0u);
+    EXPECT_EQ(SystemMemory::outstanding, 0);
+}
+
+TEST_F(DynamicHeapTest, AQuarterOfThePoolNeverCreatesAPool)
+{
+    void* block = m_Heap.Allocate(kMB, 16);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(m_Heap.GetReservedBytes(), kMB); // a large allocation, no pool
+    m_Heap.Deallocate(block);
+
+    // With a pool in front of its list (the large-pool list) that has room, it is served there.
+    void* first = m_Heap.Allocate(2000, 16);
+    void* inPool = m_Heap.Allocate(kMB, 16);
+    EXPECT_EQ(m_Heap.GetReservedBytes(), size_t(kMainPoolSize));
+    EXPECT_EQ(m_Heap.GetPtrSize(inPool), kMB);
+    m_Heap.Deallocate(inPool);
+    m_Heap.Deallocate(first);
+    EXPECT_EQ(m_Heap.GetReservedBytes(), 0u);
+}
+
+TEST_F(DynamicHeapTest, LargeAllocationCarriesItsHeaderAndPadding)
+{
+    void* first = m_Heap.Allocate(2000, 16); // opens the large-pool list
+    void* fillA = m_Heap.Allocate(900 * 1024, 16);
+    void* fillB = m_Heap.Allocate(900 * 1024, 16);
+    ASSERT_NE(fillB, nullptr);
+    ASSERT_EQ(m_Heap.GetReservedBytes(), size_t(kMainPoolSize));
+
+    const size_t size = 3 * kMB;
+    void* block = m_Heap.Allocate(size, 16);
+    ASSERT_NE(block, nullptr);
+    unsigned char* raw = static_cast<unsigned char*>(SystemMemory::lastBlock);
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(static_cast<unsigned char*>(block), raw + 16);
+
+    uint64_t header;
+    std::memcpy(&header, static_cast<unsigned char*>(block) - 8, sizeof(header));
+    EXPECT_EQ(header & DynamicHeapAllocator::kLargeHeaderPaddingFlag, 1u);
+    EXPECT_EQ(header >> 1, size);
+    uint32_t paddingLength;
+    std::memcpy(&paddingLength, static_cast<unsigned char*>(block) - 12, sizeof(paddingLength));
+    EXPECT_EQ(paddingLength, 8u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(raw[i], DynamicHeapAllocator::kLargePaddingFill);
+
+    EXPECT_TRUE(m_Heap.Contains(block));
+    EXPECT_EQ(m_Heap.GetPtrSize(block), size);
+    EXPECT_EQ(m_Heap.GetReservedBytes(), size_t(kMainPoolSize) + size);
+    EXPECT_EQ(m_Heap.GetBookkeepingBytes(), 16u + 7u);
+
+    m_Heap.Deallocate(block);
+    EXPECT_EQ(m_Heap.GetReservedBytes(), size_t(kMainPoolSize));
+    EXPECT_EQ(m_Heap.GetBookkeepingBytes(), 0u);
+    for (void* b : {first, fillA, fillB})
+        m_Heap.Deallocate(b);
+    EXPECT_EQ(SystemMemory::outstanding, 0);
+}
+
+TEST_F(DynamicHeapTest, FreeingThePoolsOnlyBlockReturnsThePool)
+{
+    void* block = m_Heap.Allocate(100, 16);
+    EXPECT_EQ(m_Heap.GetReservedBytes(), size_t(kMainPoolSize));
+    EXPECT_TRUE(m_Heap.Contains(block));
+    m_Heap.Deallocate(block);
+    EXPECT_EQ(m_Heap.GetReservedBytes(), 0u);
+    EXPECT_EQ(SystemMemory::outstanding, 0);
+}
+
+TEST_F(DynamicHeapTest, RefusedPoolMemoryIsRetriedAtHalfTheSize)
+{
+    struct Case
+    {
+        size_t refuseFrom;
+        size_t reserved; // what a 100-byte request ends up reserving
+    };
+    const Case cases[] = {
+        {size_t(kMainPoolSize), 2 * kMB},
+        {kMB, kMB / 2},
+        {8192, 100}, // no pool can be had: a large allocation of the request
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.refuseFrom);
+        SystemMemory::refuseFrom = c.refuseFrom;
+        void* block = m_Heap.Allocate(100, 16);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(m_Heap.GetReservedBytes(), c.reserved);
+        m_Heap.Deallocate(block);
+        EXPECT_EQ(m_Heap.GetReservedBytes(), 0u);
+    }
+}
+
+TEST_F(DynamicHeapTest, RefusedLargeAllocationProbesThenGivesUp)
+{
+    SystemMemory::refuseFrom = kMB;
+    testing::internal::CaptureStdout();
+    void* block = m_Heap.Allocate(2 * kMB, 16);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(block, nullptr);
+    std::string expected;
+    for (int probe = 1; probe <= 4; ++probe)
+    {
+        expected += "DynamicHeapAllocator allocation probe " + std::to_string(probe) +
+                    " failed - Could not get memory for large allocation 2097152.\n";
+    }
+    expected += "DynamicHeapAllocator out of memory - Could not get memory for large allocation 2097152!\n";
+    EXPECT_EQ(printed, expected);
+    EXPECT_EQ(m_Heap.GetAllocationCount(), 0);
+    EXPECT_EQ(m_Heap.GetReservedBytes(), 0u);
+}
+
+TEST_F(DynamicHeapTest, SizesThatCannotBeRoundedReportAnOverflow)
+{
+    const size_t sizes[] = {~size_t(0), ~size_t(0) - (size_t(1) << 57) + 1};
+    for (size_t size : sizes)
+    {
+        SCOPED_TRACE(size);
+        LogCapture log;
+        EXPECT_EQ(m_Heap.Allocate(size, 16), nullptr);
+        ASSERT_EQ(log.Count(), 1);
+        EXPECT_EQ(log.Message(0), "Size overflow in allocator.");
+        EXPECT_EQ(log.At(0).mode, 0x11u);
+    }
+    EXPECT_EQ(SystemMemory::outstanding, 0);
+}
+
+TEST_F(DynamicHeapTest, MissingRecordsFailTheRequestWithoutLeaking)
+{
+    // Records are small; pools and raw blocks are not.
+    SystemMemory::refuseBelow = 64;
+    EXPECT_EQ(m_Heap.Allocate(100, 16), nullptr);
+    EXPECT_EQ(m_Heap.Allocate(2 * kMB, 16), nullptr);
+    EXPECT_EQ(SystemMemory::outstanding, 0);
+    EXPECT_EQ(m_Heap.GetReservedBytes(), 0u);
+    EXPECT_EQ(m_Heap.GetAllocationCount(), 0);
+}
+
+TEST_F(DynamicHeapTest, ForeignPointersAreNotTheHeaps)
+{
+    int onStack = 0;
+    void* fromLibrary = std::malloc(64);
+    void* block = m_Heap.Allocate(64, 16);
+    EXPECT_FALSE(m_Heap.TryDeallocate(&onStack));
+    EXPECT_FALSE(m_Heap.TryDeallocate(fromLibrary));
+    EXPECT_FALSE(m_Heap.Contains(fromLibrary));
+    EXPECT_EQ(m_Heap.Reallocate(fromLibrary, 128, 16), nullptr);
+    EXPECT_TRUE(m_Heap.TryDeallocate(nullptr));
+    EXPECT_EQ(m_Heap.GetAllocationCount(), 1);
+    std::free(fromLibrary);
+
+    // A freed address inside a live pool still lies in the heap.
+    void* keeper = m_Heap.Allocate(64, 16);
+    m_Heap.Deallocate(block);
+    EXPECT_TRUE(m_Heap.Contains(block));
+    m_Heap.Deallocate(keeper);
+}
+
+TEST_F(DynamicHeapTest, ReallocationKeepsDataAndAccounting)
+{
+    struct Case
+    {
+        size_t from;
+        size_t to;
+    };
+    const Case cases[] = {
+        {100, 900},        // grows inside its pool
+        {1000, 100},       // shrinks in place
+        {2000, 1536 * 1024}, // becomes a large allocation
+        {1536 * 1024, 64},   // large back into a pool
+        {3 * kMB, 5 * kMB},  // large to large
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.from);
+        unsigned char* block = static_cast<unsigned char*>(m_Heap.Allocate(c.from, 16));
+        ASSERT_NE(block, nullptr);
+        for (size_t i = 0; i < c.from; ++i)
+            block[i] = static_cast<unsigned char>(i * 7);
+        unsigned char* resized = static_cast<unsigned char*>(m_Heap.Reallocate(block, c.to, 16));
+        ASSERT_NE(resized, nullptr);
+        const size_t kept = c.from < c.to ? c.from : c.to;
+        for (size_t i = 0; i < kept; ++i)
+            ASSERT_EQ(resized[i], static_cast<unsigned char>(i * 7)) << i;
+        EXPECT_EQ(m_Heap.GetAllocationCount(), 1);
+        EXPECT_EQ(m_Heap.GetUsedBytes(), m_Heap.GetPtrSize(resized));
+        EXPECT_GE(m_Heap.GetPtrSize(resized), c.to);
+        m_Heap.Deallocate(resized);
+        EXPECT_EQ(m_Heap.GetUsedBytes(), 0u);
+        EXPECT_EQ(m_Heap.GetReservedBytes(), 0u);
+    }
+}
+
+TEST_F(DynamicHeapTest, FailedReallocationLeavesTheOldBlockValid)
+{
+    unsigned char* block = static_cast<unsigned char*>(m_Heap.Allocate(2 * kMB, 16));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0x3C, 2 * kMB);
+    SystemMemory::refuseFrom = 3 * kMB;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(m_Heap.Reallocate(block, 4 * kMB, 16), nullptr);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(block[0], 0x3C);
+    EXPECT_EQ(block[2 * kMB - 1], 0x3C);
+    EXPECT_TRUE(m_Heap.Contains(block));
+    EXPECT_EQ(m_Heap.Reallocate(block, 0, 16), nullptr); // size 0 frees
+    EXPECT_EQ(m_Heap.GetAllocationCount(), 0);
+}
+
+TEST(DynamicHeapAllocator, DestructionReturnsEveryPool)
+{
+    SystemMemory::Reset();
+    {
+        DynamicHeapAllocator heap(kMB, 0, true, "ALLOC_TEST");
+        heap.SetSystemMemoryFunctions(SystemMemory::Allocate, SystemMemory::Free);
+        for (int i = 0; i < 100; ++i)
+            ASSERT_NE(heap.Allocate(20000, 16), nullptr);
+        EXPECT_GT(SystemMemory::outstanding, 2);
+    }
+    EXPECT_EQ(SystemMemory::outstanding, 0);
+}
+
+// The fallback heap's configuration (1 MB pools, split limit 0, locking) under
+// many threads at once: every block keeps its owner's pattern, nothing is lost.
+TEST(DynamicHeapAllocator, LockingHeapSurvivesManyThreads)
+{
+    DynamicHeapAllocator heap(kMB, 0, true, "ALLOC_FALLBACK_STRESS");
+    constexpr int kThreads = 8;
+    constexpr int kSteps = 4000;
+    std::atomic<int> corrupted{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&heap, &corrupted, t]() {
+            struct Live
+            {
+                unsigned char* block;
+                size_t size;
+            };
+            Live live[32] = {};
+            uint32_t seed = 977u * (t + 1);
+            for (int step = 0; step < kSteps; ++step)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                Live& slot = live[(seed >> 8) % 32];
+                if (slot.block != nullptr)
+                {
+                    for (size_t i = 0; i < slot.size; i += 61)
+                        corrupted += slot.block[i] != static_cast<unsigned char>(t);
+                    heap.Deallocate(slot.block);
+                    slot.block = nullptr;
+                }
+                const size_t size = 16 + (seed >> 12) % ((seed & 0x100) ? 300000 : 4096);
+                void* resized = nullptr;
+                slot.block = static_cast<unsigned char*>(heap.Allocate(size, 16));
+                if (slot.block == nullptr)
+                {
+                    ++corrupted;
+                    continue;
+                }
+                std::memset(slot.block, t, size);
+                slot.size = size;
+                if ((seed & 0x7) == 0 && (resized = heap.Reallocate(slot.block, size / 2 + 16, 16)) != nullptr)
+                {
+                    slot.block = static_cast<unsigned char*>(resized);
+                    slot.size = size / 2 + 16;
+                }
+            }
+            for (Live& slot : live)
+                heap.Deallocate(slot.block);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(corrupted, 0);
+    EXPECT_EQ(heap.GetAllocationCount(), 0);
+    EXPECT_EQ(heap.GetUsedBytes(), 0u);
+    EXPECT_EQ(heap.GetReservedBytes(), 0u);
+    EXPECT_TRUE(heap.CheckIntegrity());
+}
