@@ -32,12 +32,21 @@ void FreeArray(TessAllocator& allocator, void* pointer)
         allocator.free(allocator.userData, pointer);
 }
 
-bool CoordinatesAreFinite(HalfEdgeMesh* mesh)
+// The sweep's predicates multiply differences of coordinates, and its
+// sentinels lie a bounding box's size beyond the input: past this magnitude
+// they overflow to infinity and the sweep's invariants break.
+constexpr float kMaxTessCoordinate = 1e18f;
+
+bool CoordinatesInRange(HalfEdgeMesh* mesh)
 {
     for (MeshVertex* v = mesh->vertexHead.next; v != &mesh->vertexHead; v = v->next)
     {
-        if (!std::isfinite(v->coords[0]) || !std::isfinite(v->coords[1]) || !std::isfinite(v->coords[2]))
-            return false;
+        for (int i = 0; i < 3; ++i)
+        {
+            // Also false for NaN.
+            if (!(std::fabs(v->coords[i]) <= kMaxTessCoordinate))
+                return false;
+        }
     }
     return true;
 }
@@ -613,8 +622,8 @@ int PolygonTessellator::TessellateGuarded()
     if (mesh == nullptr)
         return 0;
 
-    // Non-finite coordinates would poison every predicate of the sweep.
-    if (!CoordinatesAreFinite(mesh))
+    // Non-finite or overflowing coordinates would poison every predicate of the sweep.
+    if (!CoordinatesInRange(mesh))
         return 0;
 
     ProjectPolygon();

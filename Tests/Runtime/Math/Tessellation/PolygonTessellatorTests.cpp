@@ -313,7 +313,7 @@ TEST(PolygonTessellator, DegenerateContoursVanish)
     EXPECT_FLOAT_EQ(1.0f, TotalArea(Tessellate2D({kSquareCCW, kSquareCCW}, kTessWindingNonZero, kTessPolygons, 3)));
 }
 
-TEST(PolygonTessellator, NonFiniteCoordinatesFailBeforeTheSweep)
+TEST(PolygonTessellator, NonFiniteOrOverflowingCoordinatesFailBeforeTheSweep)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -321,6 +321,8 @@ TEST(PolygonTessellator, NonFiniteCoordinatesFailBeforeTheSweep)
         {{0, 0}, {nan, 0}, {1, 1}},
         {{0, 0}, {1, 0}, {1, inf}},
         {{-inf, 0}, {1, 0}, {1, 1}},
+        // Finite, but the sweep's arithmetic would overflow.
+        {{-3e38f, 0}, {3e38f, 0}, {0, 3e38f}},
     };
     for (const Contour& c : cases)
     {
