@@ -16,40 +16,10 @@ bool IsAsciiCapital(char c)
 }
 }  // namespace
 
-EngineString::EngineString(MemoryLabel label) : m_Data(nullptr), m_Storage{}, m_Length(0), m_Label(label)
+void EngineString::CopyOwnedText(const EngineString& other)
 {
-}
-
-EngineString::EngineString(const char* text) : EngineString(kMemString)
-{
-    StoreText(text, text != nullptr ? std::strlen(text) : 0);
-}
-
-EngineString::EngineString(const char* text, size_t length, MemoryLabel label) : EngineString(label)
-{
-    StoreText(text, length);
-}
-
-EngineString::EngineString(const EngineString& other) : EngineString(other.m_Label)
-{
-    if (other.IsReferenced())
-    {
-        m_Data = other.m_Data;
-        m_Length = other.m_Length;
-        return;
-    }
+    BecomeEmptyInline();
     StoreText(other.c_str(), other.m_Length);
-}
-
-EngineString::EngineString(EngineString&& other) noexcept
-    : m_Data(other.m_Data), m_Storage(other.m_Storage), m_Length(other.m_Length), m_Label(other.m_Label)
-{
-    other.BecomeEmptyInline();
-}
-
-EngineString::~EngineString()
-{
-    FreeOwnedBlock();
 }
 
 EngineString EngineString::Reference(const char* text, MemoryLabel label)
@@ -119,13 +89,6 @@ void EngineString::FreeOwnedBlock()
         FreeMemory(m_Data, m_Label);
 }
 
-void EngineString::BecomeEmptyInline()
-{
-    m_Data = nullptr;
-    m_Storage = Storage{};
-    m_Length = 0;
-}
-
 bool EngineString::StoreText(const char* text, size_t length)
 {
     char* target;
@@ -176,7 +139,7 @@ bool EngineString::Assign(const char* text, size_t length)
     return StoreText(text, length);
 }
 
-bool EngineString::append(const char* text, size_t length)
+bool EngineString::AppendGrowing(const char* text, size_t length)
 {
     if (length == 0)
         return true;

@@ -14,12 +14,35 @@ public:
     static constexpr size_t kInlineCapacity = 15;
 
     EngineString() : EngineString(kMemString) {}
-    explicit EngineString(MemoryLabel label);
-    EngineString(const char* text);  // NOLINT: implicit on purpose, texts are passed as literals everywhere
-    EngineString(const char* text, size_t length, MemoryLabel label = kMemString);
-    EngineString(const EngineString& other);
-    EngineString(EngineString&& other) noexcept;
-    ~EngineString();
+    explicit EngineString(MemoryLabel label) : m_Data(nullptr), m_Storage{}, m_Length(0), m_Label(label) {}
+    // Implicit on purpose: texts are passed as literals everywhere.
+    EngineString(const char* text) : EngineString(kMemString)
+    {
+        if (text != nullptr)
+            StoreText(text, std::strlen(text));
+    }
+    EngineString(const char* text, size_t length, MemoryLabel label = kMemString) : EngineString(label)
+    {
+        StoreText(text, length);
+    }
+    EngineString(const EngineString& other)
+        : m_Data(other.m_Data), m_Storage(other.m_Storage), m_Length(other.m_Length), m_Label(other.m_Label)
+    {
+        // Inline text comes along with the storage, referenced text is shared;
+        // only an owned block needs a copy of its own.
+        if (other.IsOwned())
+            CopyOwnedText(other);
+    }
+    EngineString(EngineString&& other) noexcept
+        : m_Data(other.m_Data), m_Storage(other.m_Storage), m_Length(other.m_Length), m_Label(other.m_Label)
+    {
+        other.BecomeEmptyInline();
+    }
+    ~EngineString()
+    {
+        if (IsOwned())
+            FreeOwnedBlock();
+    }
 
     // Refers to constant text that outlives every string made from it: no
     // allocation and no copy until the first write.
@@ -32,7 +55,19 @@ public:
     // The mutating operations answer false when the allocator gave no block;
     // the string then keeps the text it had.
     bool Assign(const char* text, size_t length);
-    bool append(const char* text, size_t length);
+    bool append(const char* text, size_t length)
+    {
+        if (m_Data == nullptr && length <= kInlineCapacity - m_Length)
+        {
+            // Stays inline: no storage change, so a source inside our own
+            // text is still where it was.
+            std::memmove(m_Storage.inlineText + m_Length, text, length);
+            m_Length += length;
+            m_Storage.inlineText[m_Length] = '\0';
+            return true;
+        }
+        return AppendGrowing(text, length);
+    }
     bool append(const char* text) { return append(text, std::strlen(text)); }
     bool append(const EngineString& other) { return append(other.c_str(), other.size()); }
     bool push_back(char c) { return append(&c, 1); }
@@ -79,10 +114,17 @@ private:
     };
 
     bool ContainsPointer(const char* p) const;
+    void CopyOwnedText(const EngineString& other);
+    bool AppendGrowing(const char* text, size_t length);
     char* AllocateBlock(size_t capacity) const;
     void FreeOwnedBlock();
     bool StoreText(const char* text, size_t length);
-    void BecomeEmptyInline();
+    void BecomeEmptyInline()
+    {
+        m_Data = nullptr;
+        m_Storage = Storage{};
+        m_Length = 0;
+    }
 
     char* m_Data;
     Storage m_Storage;
