@@ -13,11 +13,27 @@ class RefusingAllocator : public AllocatorInterface
 public:
     explicit RefusingAllocator(const char* name) : AllocatorInterface(name) {}
 
-    void* Allocate(size_t, size_t) override { return nullptr; }
-    void* Reallocate(void*, size_t, size_t) override { return nullptr; }
+    void* Allocate(size_t size, size_t) override
+    {
+        lastSize = size;
+        ++requests;
+        return nullptr;
+    }
+    void* Reallocate(void*, size_t size, size_t) override
+    {
+        lastSize = size;
+        ++requests;
+        return nullptr;
+    }
     void Deallocate(void*) override {}
     bool Contains(const void*) override { return false; }
     size_t GetPtrSize(const void*) override { return 0; }
+    // A per-thread kind answers whether the calling thread has its state.
+    bool IsActive() override { return active; }
+
+    bool active = true;
+    std::atomic<size_t> lastSize{0};
+    std::atomic<int> requests{0};
 };
 
 class RecordingAllocator : public AllocatorInterface
