@@ -18,9 +18,16 @@ std::int64_t TruncSaturated(float v)
     return static_cast<std::int32_t>(v);
 }
 
+// The offset is subtracted in double precision: in single precision
+// -1 - 0.99999994 rounds to -2, and whole negative values would floor one too low.
 std::int64_t FloorSaturated(float v)
 {
-    return v >= 0.0f ? TruncSaturated(v) : TruncSaturated(v - 0.99999994f);
+    if (!(v < 0.0f))
+        return TruncSaturated(v);
+    const double shifted = static_cast<double>(v) - static_cast<double>(0.99999994f);
+    if (shifted <= -2147483648.0)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(shifted);
 }
 
 std::int32_t ClampToInt32(std::int64_t v)
