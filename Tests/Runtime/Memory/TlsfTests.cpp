@@ -276,11 +276,11 @@ TEST_F(TlsfPoolTest, GrowingAbsorbsAFreeSuccessorOrMovesAndKeepsTheData)
 
 TEST_F(TlsfPoolTest, ResizeOfNullAllocates)
 {
+    void* plain = tlsf_realloc(m_Control, nullptr, 10);
+    EXPECT_EQ(tlsf_block_size(plain), 24u);
     void* block = tlsf_memalign_realloc(m_Control, nullptr, 64, 100);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 64, 0u);
-    void* plain = tlsf_realloc(m_Control, nullptr, 10);
-    EXPECT_EQ(tlsf_block_size(plain), 24u);
     tlsf_free(m_Control, block);
     tlsf_free(m_Control, plain);
     tlsf_free(m_Control, nullptr);
