@@ -22,18 +22,38 @@ bool IsWindingInside(int32_t windingRule, int32_t n)
 
 namespace
 {
-inline SweepRegion* RegionBelow(SweepRegion* r)
+// Null past the dictionary's head.
+inline SweepRegion* RawRegionBelow(SweepRegion* r)
 {
     return r->node->prev->key;
 }
 
-inline SweepRegion* RegionAbove(SweepRegion* r)
+inline SweepRegion* RawRegionAbove(SweepRegion* r)
 {
     return r->node->next->key;
 }
 
 // Every mesh operation of the sweep must succeed; a failure abandons the
 // whole tessellation.
+// The sentinels bound every region from above and below; meeting the
+// dictionary's head instead means that inconsistent predicates (coordinates
+// at the edge of float precision) broke the sweep's order: abandon it.
+inline SweepRegion* RegionBelow(PolygonTessellator* tess, SweepRegion* r)
+{
+    SweepRegion* below = RawRegionBelow(r);
+    if (below == nullptr)
+        tess->Abandon();
+    return below;
+}
+
+inline SweepRegion* RegionAbove(PolygonTessellator* tess, SweepRegion* r)
+{
+    SweepRegion* above = RawRegionAbove(r);
+    if (above == nullptr)
+        tess->Abandon();
+    return above;
+}
+
 inline void Require(PolygonTessellator* tess, bool ok)
 {
     if (!ok)
@@ -99,27 +119,27 @@ SweepRegion* RegionAboveSameOrigin(PolygonTessellator* tess, SweepRegion* reg)
     MeshVertex* org = reg->upperEdge->org;
     do
     {
-        reg = RegionAbove(reg);
+        reg = RegionAbove(tess, reg);
     } while (reg->upperEdge->org == org);
 
     // A temporary edge leaving org is replaced by a real one.
     if (reg->temporary)
     {
-        HalfEdge* e = tess->mesh->ConnectEdges(RegionBelow(reg)->upperEdge->sym, reg->upperEdge->lnext);
+        HalfEdge* e = tess->mesh->ConnectEdges(RegionBelow(tess, reg)->upperEdge->sym, reg->upperEdge->lnext);
         if (e == nullptr)
             return nullptr;
         ReplaceTemporaryEdge(tess, reg, e);
-        reg = RegionAbove(reg);
+        reg = RegionAbove(tess, reg);
     }
     return reg;
 }
 
-SweepRegion* RegionAboveSameDestination(SweepRegion* reg)
+SweepRegion* RegionAboveSameDestination(PolygonTessellator* tess, SweepRegion* reg)
 {
     MeshVertex* dst = reg->upperEdge->Dst();
     do
     {
-        reg = RegionAbove(reg);
+        reg = RegionAbove(tess, reg);
     } while (reg->upperEdge->Dst() == dst);
     return reg;
 }
@@ -144,7 +164,7 @@ SweepRegion* InsertRegionBelow(PolygonTessellator* tess, SweepRegion* regAbove, 
 
 void UpdateRegionWinding(PolygonTessellator* tess, SweepRegion* reg)
 {
-    reg->windingNumber = RegionAbove(reg)->windingNumber + reg->upperEdge->winding;
+    reg->windingNumber = RegionAbove(tess, reg)->windingNumber + reg->upperEdge->winding;
     reg->inside = IsWindingInside(tess->windingRule, reg->windingNumber);
 }
 
@@ -165,7 +185,7 @@ HalfEdge* CloseLeftRegions(PolygonTessellator* tess, SweepRegion* regFirst, Swee
     while (regPrev != regLast)
     {
         regPrev->temporary = 0;
-        SweepRegion* reg = RegionBelow(regPrev);
+        SweepRegion* reg = RegionBelow(tess, regPrev);
         HalfEdge* e = reg->upperEdge;
         if (e->org != ePrev->org)
         {
@@ -206,14 +226,14 @@ void InsertRightEdges(PolygonTessellator* tess, SweepRegion* regUp, HalfEdge* eF
     } while (e != eLast);
 
     if (eTopLeft == nullptr)
-        eTopLeft = RegionBelow(regUp)->upperEdge->Rprev();
+        eTopLeft = RegionBelow(tess, regUp)->upperEdge->Rprev();
 
     SweepRegion* regPrev = regUp;
     HalfEdge* ePrev = eTopLeft;
     bool first = true;
     for (;;)
     {
-        SweepRegion* reg = RegionBelow(regPrev);
+        SweepRegion* reg = RegionBelow(tess, regPrev);
         e = reg->upperEdge->sym;
         if (e->org != ePrev->org)
             break;
@@ -263,7 +283,7 @@ void SetIntersectionAttributes(MeshVertex* isect, MeshVertex* orgUp, MeshVertex*
 
 bool CheckRightEndOrder(PolygonTessellator* tess, SweepRegion* regUp)
 {
-    SweepRegion* regLo = RegionBelow(regUp);
+    SweepRegion* regLo = RegionBelow(tess, regUp);
     HalfEdge* eUp = regUp->upperEdge;
     HalfEdge* eLo = regLo->upperEdge;
 
@@ -290,7 +310,7 @@ bool CheckRightEndOrder(PolygonTessellator* tess, SweepRegion* regUp)
         if (EdgeSide(eUp->Dst(), eLo->org, eUp->org) < 0)
             return false;
         // eLo.org lies on or above eUp.
-        RegionAbove(regUp)->dirty = regUp->dirty = 1;
+        RegionAbove(tess, regUp)->dirty = regUp->dirty = 1;
         Require(tess, tess->mesh->SplitEdge(eUp->sym));
         Require(tess, tess->mesh->Splice(eLo->Oprev(), eUp));
     }
@@ -299,7 +319,7 @@ bool CheckRightEndOrder(PolygonTessellator* tess, SweepRegion* regUp)
 
 bool CheckLeftEndOrder(PolygonTessellator* tess, SweepRegion* regUp)
 {
-    SweepRegion* regLo = RegionBelow(regUp);
+    SweepRegion* regLo = RegionBelow(tess, regUp);
     HalfEdge* eUp = regUp->upperEdge;
     HalfEdge* eLo = regLo->upperEdge;
 
@@ -308,7 +328,7 @@ bool CheckLeftEndOrder(PolygonTessellator* tess, SweepRegion* regUp)
         if (EdgeSide(eUp->Dst(), eLo->Dst(), eUp->org) < 0)
             return false;
         // eLo.dst lies above eUp: splice it into eUp.
-        RegionAbove(regUp)->dirty = regUp->dirty = 1;
+        RegionAbove(tess, regUp)->dirty = regUp->dirty = 1;
         HalfEdge* e = Require(tess, tess->mesh->SplitEdge(eUp));
         Require(tess, tess->mesh->Splice(eLo->sym, e));
         e->lface->inside = regUp->inside;
@@ -328,7 +348,7 @@ bool CheckLeftEndOrder(PolygonTessellator* tess, SweepRegion* regUp)
 
 bool CheckIntersection(PolygonTessellator* tess, SweepRegion* regUp)
 {
-    SweepRegion* regLo = RegionBelow(regUp);
+    SweepRegion* regLo = RegionBelow(tess, regUp);
     HalfEdge* eUp = regUp->upperEdge;
     HalfEdge* eLo = regLo->upperEdge;
     MeshVertex* orgUp = eUp->org;
@@ -390,8 +410,8 @@ bool CheckIntersection(PolygonTessellator* tess, SweepRegion* regUp)
             regUp = RegionAboveSameOrigin(tess, regUp);
             if (regUp == nullptr)
                 tess->Abandon();
-            eUp = RegionBelow(regUp)->upperEdge;
-            CloseLeftRegions(tess, RegionBelow(regUp), regLo);
+            eUp = RegionBelow(tess, regUp)->upperEdge;
+            CloseLeftRegions(tess, RegionBelow(tess, regUp), regLo);
             InsertRightEdges(tess, regUp, eUp->Oprev(), eUp, eUp, true);
             return true;
         }
@@ -400,8 +420,8 @@ bool CheckIntersection(PolygonTessellator* tess, SweepRegion* regUp)
             Require(tess, tess->mesh->SplitEdge(eLo->sym));
             Require(tess, tess->mesh->Splice(eUp->lnext, eLo->Oprev()));
             regLo = regUp;
-            regUp = RegionAboveSameDestination(regUp);
-            HalfEdge* e = RegionBelow(regUp)->upperEdge->Rprev();
+            regUp = RegionAboveSameDestination(tess, regUp);
+            HalfEdge* e = RegionBelow(tess, regUp)->upperEdge->Rprev();
             regLo->upperEdge = eLo->Oprev();
             eLo = CloseLeftRegions(tess, regLo, nullptr);
             InsertRightEdges(tess, regUp, eLo->onext, eUp->Rprev(), e, true);
@@ -410,7 +430,7 @@ bool CheckIntersection(PolygonTessellator* tess, SweepRegion* regUp)
         // Split one or both edges at the event; ConnectEndVertex finishes.
         if (EdgeSide(dstUp, event, &isect) >= 0)
         {
-            RegionAbove(regUp)->dirty = regUp->dirty = 1;
+            RegionAbove(tess, regUp)->dirty = regUp->dirty = 1;
             Require(tess, tess->mesh->SplitEdge(eUp->sym));
             eUp->org->s = event->s;
             eUp->org->t = event->t;
@@ -439,25 +459,25 @@ bool CheckIntersection(PolygonTessellator* tess, SweepRegion* regUp)
         tess->Abandon();
     }
     SetIntersectionAttributes(eUp->org, orgUp, dstUp, orgLo, dstLo);
-    RegionAbove(regUp)->dirty = regUp->dirty = regLo->dirty = 1;
+    RegionAbove(tess, regUp)->dirty = regUp->dirty = regLo->dirty = 1;
     return false;
 }
 
 void RecheckDirtyRegions(PolygonTessellator* tess, SweepRegion* regUp)
 {
-    SweepRegion* regLo = RegionBelow(regUp);
+    SweepRegion* regLo = RegionBelow(tess, regUp);
     for (;;)
     {
         // Find the lowest dirty region (working downwards).
         while (regLo->dirty)
         {
             regUp = regLo;
-            regLo = RegionBelow(regLo);
+            regLo = RegionBelow(tess, regLo);
         }
         if (!regUp->dirty)
         {
             regLo = regUp;
-            regUp = RegionAbove(regUp);
+            regUp = RawRegionAbove(regUp);
             if (regUp == nullptr || !regUp->dirty)
                 return;
         }
@@ -474,14 +494,14 @@ void RecheckDirtyRegions(PolygonTessellator* tess, SweepRegion* regUp)
                 {
                     RemoveRegion(tess, regLo);
                     Require(tess, tess->mesh->DeleteEdge(eLo));
-                    regLo = RegionBelow(regUp);
+                    regLo = RegionBelow(tess, regUp);
                     eLo = regLo->upperEdge;
                 }
                 else if (regUp->temporary)
                 {
                     RemoveRegion(tess, regUp);
                     Require(tess, tess->mesh->DeleteEdge(eUp));
-                    regUp = RegionAbove(regLo);
+                    regUp = RegionAbove(tess, regLo);
                     eUp = regUp->upperEdge;
                 }
             }
@@ -505,7 +525,7 @@ void RecheckDirtyRegions(PolygonTessellator* tess, SweepRegion* regUp)
             MergeWinding(eLo, eUp);
             RemoveRegion(tess, regUp);
             Require(tess, tess->mesh->DeleteEdge(eUp));
-            regUp = RegionAbove(regLo);
+            regUp = RegionAbove(tess, regLo);
         }
     }
 }
@@ -515,7 +535,7 @@ void ProcessEvent(PolygonTessellator* tess, MeshVertex* vEvent);
 void ConnectEndVertex(PolygonTessellator* tess, SweepRegion* regUp, HalfEdge* eBottomLeft)
 {
     HalfEdge* eTopLeft = eBottomLeft->onext;
-    SweepRegion* regLo = RegionBelow(regUp);
+    SweepRegion* regLo = RegionBelow(tess, regUp);
     HalfEdge* eUp = regUp->upperEdge;
     HalfEdge* eLo = regLo->upperEdge;
     bool degenerate = false;
@@ -530,8 +550,8 @@ void ConnectEndVertex(PolygonTessellator* tess, SweepRegion* regUp, HalfEdge* eB
         regUp = RegionAboveSameOrigin(tess, regUp);
         if (regUp == nullptr)
             tess->Abandon();
-        eTopLeft = RegionBelow(regUp)->upperEdge;
-        CloseLeftRegions(tess, RegionBelow(regUp), regLo);
+        eTopLeft = RegionBelow(tess, regUp)->upperEdge;
+        CloseLeftRegions(tess, RegionBelow(tess, regUp), regLo);
         degenerate = true;
     }
     if (SweepOrderEqual(eLo->org, tess->currentEvent))
@@ -578,8 +598,8 @@ void MergeOntoEdge(PolygonTessellator* tess, SweepRegion* regUp, MeshVertex* vEv
     }
 
     // vEvent coincides with e.dst, which was already processed.
-    regUp = RegionAboveSameDestination(regUp);
-    SweepRegion* reg = RegionBelow(regUp);
+    regUp = RegionAboveSameDestination(tess, regUp);
+    SweepRegion* reg = RegionBelow(tess, regUp);
     HalfEdge* eTopRight = reg->upperEdge->sym;
     HalfEdge* eTopLeft = eTopRight->onext;
     HalfEdge* eLast = eTopLeft;
@@ -602,7 +622,8 @@ void ConnectIsolatedVertex(PolygonTessellator* tess, MeshVertex* vEvent)
     SweepRegion* regUp = tess->dictionary->Search(&probe)->key;
     if (regUp == nullptr)
         return;
-    SweepRegion* regLo = RegionBelow(regUp);
+    // Degenerate input can leave no region below.
+    SweepRegion* regLo = RawRegionBelow(regUp);
     if (regLo == nullptr)
         return;
     HalfEdge* eUp = regUp->upperEdge;
@@ -655,7 +676,7 @@ void ProcessEvent(PolygonTessellator* tess, MeshVertex* vEvent)
     SweepRegion* regUp = RegionAboveSameOrigin(tess, e->region);
     if (regUp == nullptr)
         tess->Abandon();
-    SweepRegion* reg = RegionBelow(regUp);
+    SweepRegion* reg = RegionBelow(tess, regUp);
     HalfEdge* eTopLeft = reg->upperEdge;
     HalfEdge* eBottomLeft = CloseLeftRegions(tess, reg, nullptr);
 

@@ -408,3 +408,20 @@ TEST(PolygonTessellator, AllocatorFailingAtEveryCallNeverLeaksOrEscapes)
         EXPECT_TRUE(succeeded);
     }
 }
+
+TEST(PolygonTessellator, ContoursAtTheEdgeOfFloatPrecisionEndWithoutCrashing)
+{
+    // Denormal coordinates make every product of the sweep's predicates
+    // underflow; the broken order is detected and the call fails cleanly.
+    const float tiny[5][2] = {{0.0f, 9.394770696e-38f}, {5.605193857e-45f, 1.919778896e-43f}, {0.0f, 3.587324068e-43f},
+                              {2.242077542e-44f, 0.0f}, {5.184804318e-44f, 8.265194654e-40f}};
+    PolygonTessellator* tess = PolygonTessellator::Create(nullptr);
+    tess->AddContour(2, tiny, sizeof(tiny[0]), 5);
+    int result = tess->Tessellate(kTessWindingAbsGeqTwo, kTessPolygons, 3, 2, nullptr);
+    if (result == 0)
+    {
+        EXPECT_EQ(0, tess->GetElementCount());
+        EXPECT_EQ(0, tess->GetVertexCount());
+    }
+    PolygonTessellator::Destroy(tess);
+}
