@@ -63,7 +63,7 @@ LockFreeQueue* CreateLockFreeQueue(MemoryLabel label)
     void* dummyMemory = AllocateMemory(sizeof(LockFreeQueueNode), 16, label, 0, __FILE__, __LINE__);
     if (dummyMemory == nullptr)
         return nullptr;
-    void* queueMemory = AllocateMemory(sizeof(LockFreeQueue), 16, label, 0, __FILE__, __LINE__);
+    void* queueMemory = AllocateMemory(sizeof(LockFreeQueue), alignof(LockFreeQueue), label, 0, __FILE__, __LINE__);
     if (queueMemory == nullptr)
     {
         FreeMemory(dummyMemory, label);

@@ -48,8 +48,12 @@ public:
     LockFreeQueueNode* GetTail() const { return __atomic_load_n(&m_Tail, __ATOMIC_ACQUIRE); }
 
 private:
-    TaggedPointer m_Head; // the current dummy and the tag of its last change
-    LockFreeQueueNode* m_Tail;
+    // Consumers change the head and producers the tail: each on a cache line
+    // of its own, so the two sides do not steal each other's line.
+    static const int kCacheLineSize = 64;
+
+    alignas(kCacheLineSize) TaggedPointer m_Head; // the current dummy and the tag of its last change
+    alignas(kCacheLineSize) LockFreeQueueNode* m_Tail;
     MemoryLabel m_Label;
 };
 
