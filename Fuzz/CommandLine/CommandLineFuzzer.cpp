@@ -1,0 +1,62 @@
+// Feeds arbitrary command lines to the store: the input is split at NUL bytes
+// into arguments, stored, then every lookup runs over it, with names taken
+// from the arguments themselves so options are actually hit.
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/CommandLine.h"
+#include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Logging/LogOutput.h"
+
+namespace
+{
+constexpr size_t kMaxArguments = 256;
+
+// The printed command line would flood the fuzzer's own output.
+bool SwallowOutput(int32_t, const char*, va_list)
+{
+    return false;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::vector<std::string> arguments(1);
+    for (size_t i = 0; i < size && arguments.size() <= kMaxArguments; ++i)
+    {
+        if (data[i] == 0)
+            arguments.emplace_back();
+        else
+            arguments.back().push_back(static_cast<char>(data[i]));
+    }
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+
+    int32_t savedStackTraceTypes[6];
+    for (int32_t i = 0; i < 6; ++i)
+        savedStackTraceTypes[i] = GetStackTraceLogType(i);
+    const LogOutputHook savedHook = GetLogOutputHook();
+    SetLogOutputHook(SwallowOutput);
+
+    SetupCommandLine(static_cast<int32_t>(argv.size()), argv.data());
+    for (const std::string& argument : arguments)
+    {
+        const char* name = argument.empty() || argument[0] != '-' ? argument.c_str() : argument.c_str() + 1;
+        (void)HasCommandLineOption(name);
+        (void)GetCommandLineOptionValues(name);
+        (void)GetCommandLineOptionValue(name);
+    }
+    (void)GetCommandLineArguments();
+    (void)IsInteractiveSession();
+    PrintCommandLine();
+
+    SetupCommandLine(0, nullptr);
+    SetLogOutputHook(savedHook);
+    for (int32_t i = 0; i < 6; ++i)
+        SetStackTraceLogType(i, savedStackTraceTypes[i]);
+    return 0;
+}
