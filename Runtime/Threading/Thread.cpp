@@ -78,17 +78,27 @@ void Thread::Start(ThreadEntryFunction entry, void* userData, std::size_t stackS
     m_ProcessorMask = processorMask;
 
     // pthread_create orders everything written above before the new thread runs.
+    int error = 0;
     if (stackSize == 0)
     {
-        pthread_create(&m_Thread, nullptr, RunEntry, this);
+        error = pthread_create(&m_Thread, nullptr, RunEntry, this);
     }
     else
     {
         pthread_attr_t attributes;
         pthread_attr_init(&attributes);
         pthread_attr_setstacksize(&attributes, stackSize);
-        pthread_create(&m_Thread, &attributes, RunEntry, this);
+        error = pthread_create(&m_Thread, &attributes, RunEntry, this);
         pthread_attr_destroy(&attributes);
+    }
+
+    if (error != 0)
+    {
+        // Not reported; but no thread means no handle to join and nothing
+        // running for an owner to wait on.
+        m_Thread = 0;
+        m_Running.store(false, std::memory_order_relaxed);
+        return;
     }
 
     if (m_Priority != kDefaultPriority)

@@ -240,6 +240,31 @@ TEST_F(ThreadTest, NonZeroStackSizeIsGivenToThePlatformThread)
     EXPECT_EQ(observed, kStackSize);
 }
 
+void* MarkRan(void* userData)
+{
+    static_cast<std::atomic<bool>*>(userData)->store(true);
+    return nullptr;
+}
+
+TEST_F(ThreadTest, FailedCreationLeavesNothingToJoinOrWaitFor)
+{
+    // No platform can map a 64 TB stack.
+    const std::size_t kImpossibleStack = std::size_t{1} << 46;
+    std::atomic<bool> ran{false};
+    MessageCapture capture;
+    Thread thread;
+    thread.Start(MarkRan, &ran, kImpossibleStack);
+    EXPECT_FALSE(thread.IsRunning());
+    thread.Join(false);
+    EXPECT_TRUE(capture.Messages().empty()) << "creation failures are not reported";
+    EXPECT_FALSE(ran.load());
+
+    // The object is still usable.
+    thread.Start(MarkRan, &ran);
+    thread.Join(false);
+    EXPECT_TRUE(ran.load());
+}
+
 TEST_F(ThreadTest, CurrentThreadIdNamesTheCallingThread)
 {
     const ThreadId here = CurrentThreadId();
