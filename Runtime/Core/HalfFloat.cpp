@@ -1,5 +1,9 @@
 #include "Runtime/Core/HalfFloat.h"
 
+#include <cstdlib>
+
+#include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+
 HalfConversionEntry g_HalfConversionTable[256];
 
 void InitializeHalfConversionTable()
@@ -34,3 +38,22 @@ void InitializeHalfConversionTable()
         }
     }
 }
+
+namespace
+{
+void InitializeHalfConversionEntry(void*)
+{
+    InitializeHalfConversionTable();
+}
+
+// Filled once by the initialisation pass; never cleared.
+RegisterRuntimeInitializeAndCleanup s_HalfConversionRegistration(InitializeHalfConversionEntry, nullptr, 0, nullptr);
+
+struct HalfConversionExitHandler
+{
+    HalfConversionExitHandler()
+    {
+        std::atexit([] { RegisterRuntimeInitializeAndCleanup::Unregister(s_HalfConversionRegistration); });
+    }
+} s_HalfConversionExitHandler;
+} // namespace

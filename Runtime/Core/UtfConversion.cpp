@@ -1,5 +1,8 @@
 #include "Runtime/Core/UtfConversion.h"
 
+#include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Core/EngineString.h"
+
 namespace
 {
 // Continuation bytes that follow each lead byte.
@@ -372,5 +375,63 @@ bool Utf32ToUtf8Buffer(const uint32_t* values, size_t count, char* buffer, size_
     uint8_t* out = begin;
     EncodeUtf32ToUtf8(&in, values + count, &out, begin + 4 * count);
     *outByteCount = static_cast<size_t>(out - begin);
+    return true;
+}
+
+bool Utf8ToUtf16Array(const char* text, size_t byteCount, dynamic_array<uint16_t>& units)
+{
+    if (!units.resize_uninitialized(byteCount))
+    {
+        units.resize_uninitialized(0);
+        return false;
+    }
+    size_t count = 0;
+    const bool ok = Utf8ToUtf16Buffer(text, byteCount, units.data(), &count);
+    units.resize_uninitialized(count);
+    return ok;
+}
+
+bool EngineStringToUtf16Array(const EngineString& text, dynamic_array<uint16_t>& units)
+{
+    return Utf8ToUtf16Array(text.c_str(), text.size(), units);
+}
+
+bool EngineStringToUtf32Array(const EngineString& text, dynamic_array<uint32_t>& values)
+{
+    if (!values.resize_uninitialized(text.size()))
+    {
+        values.resize_uninitialized(0);
+        return false;
+    }
+    size_t count = 0;
+    const bool ok = Utf8ToUtf32Buffer(text.c_str(), text.size(), values.data(), &count);
+    values.resize_uninitialized(count);
+    return ok;
+}
+
+bool Utf16ToEngineString(const uint16_t* units, size_t unitCount, EngineString& text)
+{
+    if (!text.resize(4 * unitCount))
+        return false;
+    size_t written = 0;
+    if (unitCount != 0)
+        Utf16ToUtf8Buffer(units, unitCount, text.GetMutableData(), &written);
+    text.resize(written);
+    return true;
+}
+
+bool Utf16ArrayToEngineString(const dynamic_array<uint16_t>& units, EngineString& text)
+{
+    return Utf16ToEngineString(units.data(), units.size(), text);
+}
+
+bool Utf32ArrayToEngineString(const dynamic_array<uint32_t>& values, EngineString& text)
+{
+    if (!text.resize(4 * values.size()))
+        return false;
+    size_t written = 0;
+    if (!values.empty())
+        Utf32ToUtf8Buffer(values.data(), values.size(), text.GetMutableData(), &written);
+    text.resize(written);
     return true;
 }

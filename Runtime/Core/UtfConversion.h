@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+class EngineString;
+template<typename T>
+class dynamic_array;
+
 enum UtfResult
 {
     kUtfConversionOk = 0,
@@ -40,3 +44,12 @@ bool Utf8ToUtf16Buffer(const char* text, size_t byteCount, uint16_t* buffer, siz
 bool Utf8ToUtf32Buffer(const char* text, size_t byteCount, uint32_t* buffer, size_t* outCount);
 bool Utf16ToUtf8Buffer(const uint16_t* units, size_t unitCount, char* buffer, size_t* outByteCount);
 bool Utf32ToUtf8Buffer(const uint32_t* values, size_t count, char* buffer, size_t* outByteCount);
+
+// Array and string wrappers: the output is sized once for the worst case,
+// filled, then cut to what was written.
+bool Utf8ToUtf16Array(const char* text, size_t byteCount, dynamic_array<uint16_t>& units);
+bool EngineStringToUtf16Array(const EngineString& text, dynamic_array<uint16_t>& units);
+bool EngineStringToUtf32Array(const EngineString& text, dynamic_array<uint32_t>& values);
+bool Utf16ToEngineString(const uint16_t* units, size_t unitCount, EngineString& text);
+bool Utf16ArrayToEngineString(const dynamic_array<uint16_t>& units, EngineString& text);
+bool Utf32ArrayToEngineString(const dynamic_array<uint32_t>& values, EngineString& text);

@@ -232,3 +232,40 @@ TEST(IsWellFormedUtf8, AcceptsCompleteSequencesOnly)
         EXPECT_EQ(IsWellFormedUtf8(c.bytes.data(), c.bytes.size()), c.expected) << c.bytes;
 }
 } // namespace
+
+#include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Core/EngineString.h"
+
+namespace
+{
+TEST(UtfArrays, StringToUnitsAndBack)
+{
+    const EngineString text("h\xC3\xA9llo \xE2\x82\xAC");
+    dynamic_array<uint16_t> units;
+    ASSERT_TRUE(EngineStringToUtf16Array(text, units));
+    ASSERT_EQ(units.size(), 7u);
+    EXPECT_EQ(units[1], 0xE9);
+    EXPECT_EQ(units[6], 0x20AC);
+    EngineString back;
+    ASSERT_TRUE(Utf16ArrayToEngineString(units, back));
+    EXPECT_EQ(back, text);
+
+    dynamic_array<uint32_t> values;
+    ASSERT_TRUE(EngineStringToUtf32Array(EngineString("\xF0\x9F\x98\x80!"), values));
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0], 0x1F600u);
+    EngineString fromValues;
+    ASSERT_TRUE(Utf32ArrayToEngineString(values, fromValues));
+    EXPECT_EQ(fromValues, EngineString("\xF0\x9F\x98\x80!"));
+}
+
+TEST(UtfArrays, IllegalTextLeavesEmptyArrays)
+{
+    dynamic_array<uint16_t> units;
+    EXPECT_FALSE(Utf8ToUtf16Array("ab\xC0\x80", 4, units));
+    EXPECT_EQ(units.size(), 0u);
+    dynamic_array<uint32_t> values;
+    EXPECT_FALSE(EngineStringToUtf32Array(EngineString("\xED\xA0\x80"), values));
+    EXPECT_EQ(values.size(), 0u);
+}
+} // namespace
