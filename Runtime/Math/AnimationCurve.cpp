@@ -324,11 +324,16 @@ template <class T>
 void AnimationCurveT<T>::ScaleValue(float scale)
     requires std::is_same_v<T, float>
 {
+    // Written per component so that every compiler can instantiate it for
+    // every form; the constraint keeps it the float form's in use.
     for (Key& key : m_Curve)
     {
-        key.value *= scale;
-        key.inSlope *= scale;
-        key.outSlope *= scale;
+        for (int c = 0; c < kComponents<T>; ++c)
+        {
+            Components(key.value)[c] *= scale;
+            Components(key.inSlope)[c] *= scale;
+            Components(key.outSlope)[c] *= scale;
+        }
     }
     InvalidateCache();
 }
@@ -338,7 +343,10 @@ void AnimationCurveT<T>::OffsetValue(float offset)
     requires std::is_same_v<T, float>
 {
     for (Key& key : m_Curve)
-        key.value += offset;
+    {
+        for (int c = 0; c < kComponents<T>; ++c)
+            Components(key.value)[c] += offset;
+    }
     InvalidateCache();
 }
 
@@ -349,8 +357,11 @@ void AnimationCurveT<T>::ScaleTime(float scale)
     for (Key& key : m_Curve)
     {
         key.time *= scale;
-        key.inSlope /= scale;
-        key.outSlope /= scale;
+        for (int c = 0; c < kComponents<T>; ++c)
+        {
+            Components(key.inSlope)[c] /= scale;
+            Components(key.outSlope)[c] /= scale;
+        }
     }
     InvalidateCache();
 }

@@ -40,12 +40,56 @@ inline float Lerp(float t, float a, float b)
     return a + t * (b - a);
 }
 
+// grad(h, a, b) of the improved-noise algorithm on the plane z = 0 is
+// ca[h] * a + cb[h] * b with coefficients -1, 0 or 1: g1 = (h < 8 ? a : b)
+// signed by bit 0, g2 = (h < 4 ? b : (h == 12 || h == 14 ? a : 0)) signed by bit 1.
+struct GradientCoefficients
+{
+    float a[16];
+    float b[16];
+
+    GradientCoefficients()
+    {
+        for (int h = 0; h < 16; ++h)
+        {
+            float s1 = (h & 1) ? -1.0f : 1.0f;
+            float s2 = (h & 2) ? -1.0f : 1.0f;
+            a[h] = 0.0f;
+            b[h] = 0.0f;
+            if (h < 8)
+                a[h] += s1;
+            else
+                b[h] += s1;
+            if (h < 4)
+                b[h] += s2;
+            else if (h == 12 || h == 14)
+                a[h] += s2;
+        }
+    }
+};
+
+const GradientCoefficients kGradients;
+
 inline float Grad(int hash, float a, float b)
 {
     int h = hash & 15;
-    float g1 = h < 8 ? a : b;
-    float g2 = h < 4 ? b : (h == 12 || h == 14 ? a : 0.0f);
-    return ((h & 1) ? -g1 : g1) + ((h & 2) ? -g2 : g2);
+    return kGradients.a[h] * a + kGradients.b[h] * b;
+}
+
+// Cell index (trunc(v) AND 255) and fraction of a non-negative coordinate.
+inline void SplitCoordinate(float v, int& cell, float& fraction)
+{
+    if (v < 2147483648.0f)
+    {
+        int whole = int(v);
+        cell = whole & 255;
+        fraction = v - float(whole);
+        return;
+    }
+    // Huge or non-finite: beyond int range; only the cell modulo 256 matters.
+    float whole = std::trunc(v);
+    cell = CellIndex(whole);
+    fraction = v - whole;
 }
 } // namespace
 
@@ -53,12 +97,10 @@ float PerlinNoise2D(float x, float y)
 {
     x = std::fabs(x);
     y = std::fabs(y);
-    float wholeX = std::trunc(x);
-    float wholeY = std::trunc(y);
-    int X = CellIndex(wholeX);
-    int Y = CellIndex(wholeY);
-    float fx = x - wholeX;
-    float fy = y - wholeY;
+    int X, Y;
+    float fx, fy;
+    SplitCoordinate(x, X, fx);
+    SplitCoordinate(y, Y, fy);
     if (fx > 1.0f)
         fx = 1.0f;
     if (fy > 1.0f)
