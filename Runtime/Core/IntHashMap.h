@@ -80,15 +80,18 @@ public:
     {
         const uint32_t hash = StoredHash(key);
         uint32_t position = hash & m_Mask;
-        for (uint32_t step = 1;; ++step)
+        Node* node = NodeAt(position);
+        // Most lookups end at the first node; the probe loop is the slow path.
+        if (__builtin_expect(node->hash == hash && node->entry.key == key, 1))
+            return node;
+        for (uint32_t step = 1; node->hash != kEmptyHash; ++step)
         {
-            Node* node = NodeAt(position);
+            position = (position + step * kMaskStep) & m_Mask;
+            node = NodeAt(position);
             if (node->hash == hash && node->entry.key == key)
                 return node;
-            if (node->hash == kEmptyHash)
-                return End();
-            position = (position + step * kMaskStep) & m_Mask;
         }
+        return End();
     }
 
     Node* End() { return NodeAt(m_Mask + kMaskStep); }

@@ -139,6 +139,25 @@ TEST(StringFormattingTests, SubstitutionReportsTheRequiredSizeAroundTheStackLimi
     }
 }
 
+TEST(StringFormattingTests, OnlySubstitutionsOf2000BytesOrMoreTakeATemporaryBlock)
+{
+    // One allocation is allowed: a text that fits the stack buffer spends it on
+    // the result; a longer one spends it on the scratch block, so the result's
+    // own block is refused and the result is empty.
+    const struct
+    {
+        size_t argumentLength;  // plus brackets and NUL: the required size
+        bool resultKept;
+    } cases[] = {{1996, true}, {1997, false}};
+    for (const auto& c : cases)
+    {
+        const std::string argument(c.argumentLength, 'w');
+        ScopedAllocationFailure oneAllocation(1);
+        const EngineString text = FormatWithIndexedArgs("[{0}]", argument.c_str(), nullptr);
+        EXPECT_EQ(text.size() == c.argumentLength + 2, c.resultKept) << c.argumentLength + 3;
+    }
+}
+
 TEST(StringFormattingTests, BufferFormattingReportsTheFullLength)
 {
     char buffer[8];
