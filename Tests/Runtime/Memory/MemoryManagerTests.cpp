@@ -525,3 +525,41 @@ TEST(MemoryManager, FallbackHeapSurvivesManyThreads)
     EXPECT_EQ(GetMemoryManager().GetFallbackAllocator()->GetAllocationCount(), liveBefore);
     EXPECT_TRUE(GetMemoryManager().GetFallbackAllocator()->CheckIntegrity());
 }
+
+TEST(MemoryManager, ReportBeforeInitialisationTakesItsBufferFromTheFallbackHeap)
+{
+    MemoryManager bootstrap;
+    LogCapture log;
+    testing::internal::CaptureStdout();
+    bootstrap.ReportOutOfMemory(4096, 64, kMemShader, 12, "");
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(log.Count(), 1);
+    // No allocator is registered yet: the overview has no lines.
+    EXPECT_EQ(log.Message(0), "Could not allocate memory: System out of memory!\n"
+                              "Trying to allocate: 4096B with 64 alignment. MemoryLabel: Shader\n"
+                              "Allocation happend at: Line:12 in \n"
+                              "Memory overview\n\n");
+    EXPECT_EQ(bootstrap.GetFallbackAllocator()->GetAllocationCount(), 0);
+}
+
+TEST_F(RoutedMemoryManagerTest, OtherTemporaryLabelsResizeOnlyInTheirOwnAllocator)
+{
+    m_Manager.BindLabel(kMemTempJobAlloc, &m_Gfx);
+    void* block = Allocate(100, kMemTempJobAlloc);
+    ASSERT_EQ(m_Manager.FindAllocatorContaining(block), &m_Gfx);
+    void* grown = m_Manager.Reallocate(block, 3000, 16, kMemTempJobAlloc, 0, "", __LINE__);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(m_Manager.FindAllocatorContaining(grown), &m_Gfx);
+
+    // A refusing temporary allocator is final: no other allocator is tried.
+    m_Manager.BindLabel(kMemTempBackgroundJobAlloc, &m_Refusing);
+    LogCapture log;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(m_Manager.Reallocate(grown, 5000, 16, kMemTempBackgroundJobAlloc, 0, "", __LINE__), nullptr);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.Count(), 1);
+    EXPECT_EQ(m_Refusing.requests, 1);
+    EXPECT_EQ(m_Manager.FindAllocatorContaining(grown), &m_Gfx);
+    m_Manager.Deallocate(grown, kMemTempJobAlloc);
+    EXPECT_EQ(m_Gfx.GetAllocationCount(), 0);
+}
