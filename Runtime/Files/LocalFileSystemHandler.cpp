@@ -1,0 +1,327 @@
+#include "Runtime/Files/LocalFileSystemHandler.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Files/FileSystem.h"
+
+namespace
+{
+bool StatOf(const FileSystemEntry& entry, struct stat& status)
+{
+    return !entry.Path().empty() && stat(entry.Path().c_str(), &status) == 0;
+}
+
+bool LinkStatOf(const EngineString& path, struct stat& status)
+{
+    return !path.empty() && lstat(path.c_str(), &status) == 0;
+}
+
+bool IsFileLockedElsewhere(const char* path)
+{
+    const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool locked = flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (!locked)
+        flock(descriptor, LOCK_UN);
+    close(descriptor);
+    return locked;
+}
+
+// Contents first; a folder reached through a symbolic link is not entered.
+bool DeleteRecursively(const EngineString& path)
+{
+    struct stat status;
+    if (!LinkStatOf(path, status))
+        return false;
+    if (!S_ISDIR(status.st_mode))
+        return unlink(path.c_str()) == 0;
+    DIR* folder = opendir(path.c_str());
+    if (folder == nullptr)
+        return false;
+    bool ok = true;
+    while (dirent* child = readdir(folder))
+    {
+        const EngineString name(child->d_name);
+        if (name == "." || name == "..")
+            continue;
+        ok = DeleteRecursively(JoinPath(path, name)) && ok;
+    }
+    closedir(folder);
+    return rmdir(path.c_str()) == 0 && ok;
+}
+
+bool EnumerateFolder(const EngineString& path, FileEnumerationResult& result, bool recursive)
+{
+    DIR* folder = opendir(path.c_str());
+    if (folder == nullptr)
+        return false;
+    bool ok = true;
+    while (dirent* child = readdir(folder))
+    {
+        const EngineString name(child->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const EngineString childPath = JoinPath(path, name);
+        struct stat status;
+        const bool isFolder = LinkStatOf(childPath, status) && S_ISDIR(status.st_mode);
+        ok = AppendEnumerationEntry(result, childPath.c_str(), isFolder) && ok;
+        if (recursive && isFolder)
+            EnumerateFolder(childPath, result, true);
+    }
+    closedir(folder);
+    return ok;
+}
+} // namespace
+
+bool LocalFileSystemHandler::IsAbsolutePath(const EngineString& path) const
+{
+    return !path.empty() && path[0] == '/';
+}
+
+EngineString LocalFileSystemHandler::ToAbsolutePath(const EngineString& path) const
+{
+    if (IsAbsolutePath(path))
+        return path;
+    if (!path.empty() && path[0] == '~')
+    {
+        const char* home = getenv("HOME");
+        EngineString result(home != nullptr ? home : "");
+        result.append(path.c_str() + 1, path.size() - 1);
+        return result;
+    }
+    return JoinPath(GetFileSystem().GetCurrentDirectory(), path);
+}
+
+bool LocalFileSystemHandler::Exists(const FileSystemEntry& entry) const
+{
+    return !entry.Path().empty() && access(entry.Path().c_str(), F_OK) == 0;
+}
+
+bool LocalFileSystemHandler::IsDirectory(const FileSystemEntry& entry) const
+{
+    struct stat status;
+    return StatOf(entry, status) && S_ISDIR(status.st_mode);
+}
+
+bool LocalFileSystemHandler::IsSymbolicLink(const FileSystemEntry& entry) const
+{
+    struct stat status;
+    return LinkStatOf(entry.Path(), status) && S_ISLNK(status.st_mode);
+}
+
+bool LocalFileSystemHandler::IsReadOnly(const FileSystemEntry& entry) const
+{
+    struct stat status;
+    return LinkStatOf(entry.Path(), status) && (status.st_mode & S_IWUSR) == 0;
+}
+
+DateTime LocalFileSystemHandler::GetModificationTime(const FileSystemEntry& entry) const
+{
+    struct stat status;
+    if (!StatOf(entry, status))
+        return 0;
+    return static_cast<DateTime>(status.st_mtim.tv_sec) * 1000000 + status.st_mtim.tv_nsec / 1000;
+}
+
+bool LocalFileSystemHandler::Touch(const FileSystemEntry& entry) const
+{
+    return !entry.Path().empty() && utimes(entry.Path().c_str(), nullptr) == 0;
+}
+
+bool LocalFileSystemHandler::CreateDirectory(const FileSystemEntry& entry) const
+{
+    return !entry.Path().empty() && mkdir(entry.Path().c_str(), 0755) == 0;
+}
+
+bool LocalFileSystemHandler::CreateFile(const FileSystemEntry& entry) const
+{
+    struct stat status;
+    if (entry.Path().empty() || LinkStatOf(entry.Path(), status))
+        return false;
+    const int descriptor = open(entry.Path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return false;
+    close(descriptor);
+    return true;
+}
+
+bool LocalFileSystemHandler::Delete(const FileSystemEntry& entry, bool recursive) const
+{
+    struct stat status;
+    if (!LinkStatOf(entry.Path(), status))
+        return false;
+    if (!S_ISDIR(status.st_mode))
+        return unlink(entry.Path().c_str()) == 0;
+    if (recursive)
+        return DeleteRecursively(entry.Path());
+    return rmdir(entry.Path().c_str()) == 0;
+}
+
+uint64_t LocalFileSystemHandler::Size(const FileSystemEntry& entry) const
+{
+    struct stat status;
+    return StatOf(entry, status) ? static_cast<uint64_t>(status.st_size) : 0;
+}
+
+bool LocalFileSystemHandler::SetFlags(const FileSystemEntry& entry, int32_t mask, int32_t values) const
+{
+    (void)entry;
+    (void)mask;
+    (void)values;
+    return true;
+}
+
+bool LocalFileSystemHandler::HasFlag4(const FileSystemEntry& entry) const
+{
+    (void)entry;
+    return false;
+}
+
+bool LocalFileSystemHandler::IsInUse(const FileSystemEntry& entry) const
+{
+    struct stat status;
+    if (!StatOf(entry, status))
+        return false;
+    if (!S_ISDIR(status.st_mode))
+        return IsFileLockedElsewhere(entry.Path().c_str());
+    FileEnumerationResult contents;
+    bool inUse = false;
+    if (EnumerateFolder(entry.Path(), contents, true))
+        for (int32_t i = 0; i < contents.count && !inUse; ++i)
+            inUse = !contents[i].isDirectory && IsFileLockedElsewhere(contents[i].path);
+    FreeEnumerationResult(contents);
+    return inUse;
+}
+
+bool LocalFileSystemHandler::RealPath(const FileSystemEntry& entry, EngineString& resolved) const
+{
+    char buffer[PATH_MAX];
+    if (entry.Path().empty() || realpath(entry.Path().c_str(), buffer) == nullptr)
+        return false;
+    resolved = EngineString(buffer);
+    return true;
+}
+
+bool LocalFileSystemHandler::Rename(const FileSystemEntry& from, const FileSystemEntry& to) const
+{
+    return !from.Path().empty() && !to.Path().empty() && rename(from.Path().c_str(), to.Path().c_str()) == 0;
+}
+
+bool LocalFileSystemHandler::Enumerate(const FileSystemEntry& entry, FileEnumerationResult& result, bool recursive,
+                                       int32_t options) const
+{
+    // The filter options belong to other handlers; local listings take everything.
+    (void)options;
+    return !entry.Path().empty() && EnumerateFolder(entry.Path(), result, recursive);
+}
+
+bool LocalFileSystemHandler::Open(const FileSystemEntry& entry, int32_t mode, FileHandle& handle) const
+{
+    int flags;
+    switch (mode)
+    {
+    case 0: flags = O_RDONLY; break;
+    case 1: flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+    case 2: flags = O_RDWR | O_CREAT; break;
+    case 3: flags = O_WRONLY | O_CREAT; break;
+    default: return false;
+    }
+    if (entry.Path().empty())
+        return false;
+    const int descriptor = open(entry.Path().c_str(), flags | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return false;
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode))
+    {
+        close(descriptor);
+        return false;
+    }
+    handle.value = descriptor;
+    return true;
+}
+
+bool LocalFileSystemHandler::Close(FileHandle& handle) const
+{
+    if (handle.value < 0)
+        return true;
+    const bool ok = close(static_cast<int>(handle.value)) == 0;
+    handle.value = -1;
+    return ok;
+}
+
+bool LocalFileSystemHandler::Read(FileHandle& handle, uint64_t position, uint64_t size, void* buffer,
+                                  uint64_t& read) const
+{
+    read = 0;
+    char* out = static_cast<char*>(buffer);
+    while (read < size)
+    {
+        const ssize_t got = pread(static_cast<int>(handle.value), out + read, size - read,
+                                  static_cast<off_t>(position + read));
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            break;
+        read += static_cast<uint64_t>(got);
+    }
+    return true;
+}
+
+bool LocalFileSystemHandler::Write(FileHandle& handle, uint64_t position, uint64_t size, const void* data,
+                                   uint64_t& written) const
+{
+    written = 0;
+    const char* in = static_cast<const char*>(data);
+    while (written < size)
+    {
+        const ssize_t put = pwrite(static_cast<int>(handle.value), in + written, size - written,
+                                   static_cast<off_t>(position + written));
+        if (put < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        written += static_cast<uint64_t>(put);
+    }
+    return true;
+}
+
+bool LocalFileSystemHandler::SetLength(FileHandle& handle, uint64_t length) const
+{
+    return ftruncate(static_cast<int>(handle.value), static_cast<off_t>(length)) == 0;
+}
+
+uint64_t LocalFileSystemHandler::Size(const FileHandle& handle) const
+{
+    struct stat status;
+    return fstat(static_cast<int>(handle.value), &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
+}
+
+bool LocalFileSystemHandler::Lock(FileHandle& handle, int32_t mode) const
+{
+    int operation;
+    if (mode == kFileUnlock)
+        operation = LOCK_UN;
+    else if (mode == kFileLockShared)
+        operation = LOCK_SH | LOCK_NB;
+    else
+        operation = LOCK_EX | LOCK_NB;
+    return flock(static_cast<int>(handle.value), operation) == 0;
+}
