@@ -1,0 +1,16 @@
+#include "artifacts/generated/common/runtime/ColorUtilityBindings.gen.h"
+
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/Math/ColorRGBA.h"
+#include "Runtime/Math/HtmlColor.h"
+
+namespace ColorUtilityBindings
+{
+bool TryParseHtmlColor(const EngineString& text, ColorRGBA8* out)
+{
+    ColorRGBA8 color;
+    const bool parsed = ParseHtmlColor(text, color);
+    *out = color;
+    return parsed;
+}
+} // namespace ColorUtilityBindings

@@ -1,0 +1,27 @@
+#pragma once
+// Native side of OrvixEngine.Gradient: the managed object keeps its native
+// Gradient in its first field.
+#include "artifacts/generated/common/runtime/InternalCallTable.h"
+
+#include "Runtime/Math/Gradient.h"
+
+namespace GradientBindings
+{
+// The managed key arrays as the setters see them: element storage and length,
+// or null for a null array. On failure the error is logged and false returned.
+bool ConvertColorKeys(const GradientColorKey* elements, int length, bool isNull, GradientColorKey (&out)[8],
+                      int& outCount);
+bool ConvertAlphaKeys(const GradientAlphaKey* elements, int length, bool isNull, GradientAlphaKey (&out)[8],
+                      int& outCount);
+
+// The key setters behind set_colorKeys, set_alphaKeys and SetKeys: the
+// gradient is left unchanged when a conversion fails.
+void SetColorKeysFromManaged(Gradient& gradient, const GradientColorKey* elements, int length, bool isNull);
+void SetAlphaKeysFromManaged(Gradient& gradient, const GradientAlphaKey* elements, int length, bool isNull);
+void SetKeysFromManaged(Gradient& gradient, const GradientColorKey* colorElements, int colorLength, bool colorIsNull,
+                        const GradientAlphaKey* alphaElements, int alphaLength, bool alphaIsNull);
+
+// The keys get_colorKeys and get_alphaKeys report: colours with alpha 1.
+int GetColorKeysForManaged(const Gradient& gradient, GradientColorKey (&out)[8]);
+int GetAlphaKeysForManaged(const Gradient& gradient, GradientAlphaKey (&out)[8]);
+} // namespace GradientBindings
