@@ -52,6 +52,7 @@
 #include "Runtime/Rendering/UmbraModule.h"
 #include "Runtime/Core/ModuleCallbacks.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -150,6 +151,22 @@ TEST(RegisterAllModulesTest, RegistersEveryModuleOnceInTheEnginesOrder)
     callbacks.registerBindings.Invoke();
     callbacks.initialize.Invoke();
     callbacks.shutdown.Invoke();
+}
+
+TEST(RuntimeCleanupTest, CleansUpTheWholeProcessWithoutInitialisation)
+{
+    // Every clean-up linked into the player must cope with an initialiser
+    // that never ran (the sanitizers check the frees).
+    RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
+    orvix::test::LogCapture capture;
+    LogMessage("still logging", 0, "", 0, 0x4, 0, 0, 0);
+    EXPECT_EQ(capture.Text(), "still logging\n");
+
+    // The module registry freed by the clean-up comes back empty.
+    EXPECT_EQ(GetModuleCallbacks().initialize.Count(), 0u);
+    RunModuleRegistrations(GetModuleCallbacks());
+    EXPECT_EQ(GetModuleCallbacks().initialize.Count(), 47u);
+    RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
 }
 
 TEST(OutOfMemoryReportTest, ReachesTheLogMessageCallbacksOnceAsFatal)
