@@ -1,0 +1,300 @@
+#include "Runtime/Files/FileUtilities.h"
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/DirectoryCreationHook.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Tests/Runtime/Files/LogCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+namespace
+{
+using orvix::test::LogCapture;
+using orvix::test::TemporaryFolder;
+
+EngineString E(const std::string& text) { return EngineString(text.data(), text.size()); }
+std::string S(const EngineString& text) { return std::string(text.c_str(), text.size()); }
+
+class FileUtilitiesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_PreviousDirectory = GetFileSystem().SetCurrentDirectory(E(m_Folder.Path())); }
+    void TearDown() override { GetFileSystem().SetCurrentDirectory(m_PreviousDirectory); }
+
+    std::string Path(const std::string& name) const { return m_Folder.PathOf(name); }
+
+    TemporaryFolder m_Folder;
+    EngineString m_PreviousDirectory;
+};
+
+TEST_F(FileUtilitiesTest, QueriesTellFilesFromFolders)
+{
+    m_Folder.WriteFile("file.txt", "12345");
+    mkdir(Path("dir").c_str(), 0755);
+    EXPECT_TRUE(FileExists(E("file.txt")));
+    EXPECT_FALSE(DirectoryExists(E("file.txt")));
+    EXPECT_TRUE(DirectoryExists(E("dir")));
+    EXPECT_FALSE(FileExists(E("dir")));
+    EXPECT_TRUE(PathExists(E("dir")));
+    EXPECT_FALSE(PathExists(E("")));
+    EXPECT_FALSE(PathExists(E("missing")));
+    EXPECT_EQ(GetFileLength(E("file.txt")), 5u);
+    EXPECT_TRUE(ParentDirectoryExists(E("dir/new")));
+    EXPECT_FALSE(ParentDirectoryExists(E("missing/new")));
+    EXPECT_TRUE(IsDirectoryEmpty(E("dir")));
+    EXPECT_TRUE(IsDirectoryEmpty(E("missing")));
+    EXPECT_FALSE(HasFileFlag4(E("file.txt")));
+    EXPECT_TRUE(SetFileFlags(E("file.txt"), 4, 4));
+}
+
+TEST_F(FileUtilitiesTest, CreateDirectoryRecursiveMakesEveryLevel)
+{
+    EXPECT_TRUE(CreateDirectoryRecursive(E("one/two/three")));
+    EXPECT_TRUE(DirectoryExists(E("one/two/three")));
+    EXPECT_TRUE(CreateDirectoryRecursive(E("one/two/three")));
+}
+
+TEST_F(FileUtilitiesTest, CreateDirectoryRecursiveUnderAFileFails)
+{
+    m_Folder.WriteFile("plain", "x");
+    LogCapture log;
+    EXPECT_FALSE(CreateDirectoryRecursive(E("plain/sub")));
+    EXPECT_FALSE(CreateDirectoryRecursive(E("plain")));
+}
+
+TEST_F(FileUtilitiesTest, FailingCreateDirectoryPrintsItsLine)
+{
+    m_Folder.WriteFile("plain", "x");
+    LogCapture log;
+    EXPECT_FALSE(CreateDirectory(E("plain/sub")));
+    const std::string expected =
+        "CreateDirectory '" + Path("plain/sub") + "' failed:  (current dir: " + m_Folder.Path() + ")\n";
+    EXPECT_EQ(log.CountConsoleLines(expected), 1);
+}
+
+TEST_F(FileUtilitiesTest, CreateDirectoryOnAnExistingFolderIsQuiet)
+{
+    mkdir(Path("dir").c_str(), 0755);
+    LogCapture log;
+    EXPECT_TRUE(CreateDirectory(E("dir")));
+    EXPECT_TRUE(log.ConsoleLines().empty());
+    m_Folder.WriteFile("plain", "x");
+    EXPECT_FALSE(CreateDirectory(E("plain")));
+}
+
+TEST_F(FileUtilitiesTest, CreateDirectoryIfMissingAndEnsureFileExists)
+{
+    EXPECT_TRUE(CreateDirectoryIfMissing(Path("a/b").c_str(), true));
+    EXPECT_FALSE(CreateDirectoryIfMissing(Path("x/y").c_str(), false));
+    EXPECT_TRUE(EnsureFileExists(Path("a/file").c_str()));
+    EXPECT_FALSE(EnsureFileExists(Path("a/b").c_str()));
+    EXPECT_TRUE(CreateEmptyFile(E(Path("a/new"))));
+    EXPECT_FALSE(CreateEmptyFile(E(Path("a/new"))));
+    EXPECT_FALSE(CreateEmptyFile(E(Path("missing/new"))));
+}
+
+TEST_F(FileUtilitiesTest, DeletingFilesAndFolders)
+{
+    CreateDirectoryRecursive(E("tree/sub"));
+    m_Folder.WriteFile("tree/sub/f", "x");
+    EXPECT_FALSE(DeletePath(E("tree")));
+    EXPECT_FALSE(DeletePathIfExists(Path("missing").c_str(), true));
+    EXPECT_TRUE(DeletePathIfExists(Path("tree").c_str(), true));
+    EXPECT_FALSE(PathExists(E("tree")));
+}
+
+TEST_F(FileUtilitiesTest, RecursiveDeleteDoesNotFollowLinkedFolders)
+{
+    CreateDirectoryRecursive(E("kept"));
+    m_Folder.WriteFile("kept/precious", "x");
+    CreateDirectoryRecursive(E("doomed"));
+    ASSERT_EQ(symlink(Path("kept").c_str(), Path("doomed/link").c_str()), 0);
+    EXPECT_TRUE(DeletePathRecursive(E("doomed")));
+    EXPECT_TRUE(FileExists(E("kept/precious")));
+}
+
+TEST_F(FileUtilitiesTest, MoveFileOfAFolderIsRefused)
+{
+    CreateDirectoryRecursive(E("folder"));
+    LogCapture log;
+    EXPECT_FALSE(MoveFile(E("folder"), E("elsewhere")));
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.CountStartingWith("Path folder is a directory"), 1);
+    EXPECT_EQ(log.Messages()[0].mode & kLogModeError, kLogModeError);
+}
+
+TEST_F(FileUtilitiesTest, MoveFileReplacesTheDestination)
+{
+    m_Folder.WriteFile("from", "new");
+    m_Folder.WriteFile("to", "old");
+    EXPECT_TRUE(MoveFile(E("from"), E("to")));
+    EXPECT_EQ(TemporaryFolder::ReadFile(Path("to")), "new");
+    EXPECT_FALSE(PathExists(E("from")));
+    EXPECT_FALSE(PathExists(E("to.bak")));
+}
+
+TEST_F(FileUtilitiesTest, FailedReplacingMoveRestoresTheBackup)
+{
+    m_Folder.WriteFile("to", "old");
+    EXPECT_FALSE(MoveFile(E("missing-source"), E("to")));
+    EXPECT_EQ(TemporaryFolder::ReadFile(Path("to")), "old");
+    EXPECT_FALSE(PathExists(E("to.bak")));
+}
+
+TEST_F(FileUtilitiesTest, MoveFileOrDirectoryNeverReplacesAFolder)
+{
+    CreateDirectoryRecursive(E("a"));
+    CreateDirectoryRecursive(E("b"));
+    EXPECT_FALSE(MoveFileOrDirectory(E("a"), E("b")));
+    EXPECT_FALSE(MoveFileOrDirectory(E("a"), E("missing/c")));
+    EXPECT_TRUE(MoveFileOrDirectory(E("a"), E("c")));
+    EXPECT_TRUE(DirectoryExists(E("c")));
+    EXPECT_FALSE(MoveFile(E(""), E("c")));
+}
+
+TEST_F(FileUtilitiesTest, WholeFileTransfers)
+{
+    EXPECT_TRUE(WriteBytesToFile("hello", 5, E("data")));
+    EngineString text(kMemTempAlloc);
+    EXPECT_TRUE(ReadFileToString(text, E("data")));
+    EXPECT_EQ(S(text), "hello");
+    EXPECT_EQ(text.GetMemoryLabel(), kMemTempAlloc);
+    dynamic_array<uint8_t> bytes;
+    EXPECT_TRUE(ReadFileToArray(bytes, E("data")));
+    EXPECT_EQ(bytes.size(), 5u);
+    char range[3] = {};
+    EXPECT_TRUE(ReadFileRange(E(Path("data")), range, 1, 3));
+    EXPECT_EQ(std::string(range, 3), "ell");
+
+    m_Folder.WriteFile("empty", "");
+    EngineString empty("was here");
+    EXPECT_TRUE(ReadFileToString(empty, E("empty")));
+    EXPECT_TRUE(empty.empty());
+
+    EngineString untouched("kept");
+    EXPECT_FALSE(ReadFileToString(untouched, E("missing")));
+    EXPECT_EQ(S(untouched), "kept");
+    EXPECT_FALSE(ReadFileToArray(bytes, E("missing")));
+    EXPECT_FALSE(WriteBytesToFile("x", 1, E("missing/data")));
+}
+
+TEST_F(FileUtilitiesTest, ListingsInEachPathForm)
+{
+    CreateDirectoryRecursive(E("list/sub"));
+    m_Folder.WriteFile("list/a", "");
+    m_Folder.WriteFile("list/sub/b", "");
+    PathSet relative;
+    EXPECT_TRUE(ListDirectory(E("list"), relative, kListRelativeToCurrentDirectory, E("")));
+    EXPECT_EQ(relative, (PathSet{E("list/a"), E("list/sub")}));
+    PathSet toBase;
+    ListDirectoryRecursive(E("list"), toBase, kListRelativeToBase, E(Path("list")));
+    EXPECT_EQ(toBase, (PathSet{E("a"), E("sub"), E("sub/b")}));
+    PathSet outside;
+    ListDirectory(E("list"), outside, kListRelativeToBase, E("/elsewhere"));
+    EXPECT_EQ(outside, (PathSet{E(Path("list/a")), E(Path("list/sub"))}));
+    PathSet none;
+    ListDirectoryWithOptions(E("list"), 0, none, 7, E(""));
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(FileUtilitiesTest, PathRelativeToCurrentDirectoryIgnoresCase)
+{
+    GetFileSystem().SetCurrentDirectory(E("/Game"));
+    EXPECT_EQ(S(GetPathRelativeToCurrentDirectory(E("/game/Data/level0"))), "Data/level0");
+    EXPECT_EQ(S(GetPathRelativeToCurrentDirectory(E("/Game"))), "");
+    EXPECT_EQ(S(GetPathRelativeToCurrentDirectory(E("/other/Game/x"))), "");
+}
+
+TEST_F(FileUtilitiesTest, SymbolicLinksAndReadOnlyPaths)
+{
+    m_Folder.WriteFile("target", "x");
+    ASSERT_EQ(symlink(Path("target").c_str(), Path("link").c_str()), 0);
+    EXPECT_TRUE(IsSymbolicLink(E(Path("link"))));
+    EXPECT_FALSE(IsSymbolicLink(E(Path("target"))));
+    char real[4096];
+    ASSERT_NE(realpath(Path("target").c_str(), real), nullptr);
+    EXPECT_EQ(S(ResolveSymbolicLink(E(Path("link")))), real);
+    EXPECT_EQ(S(ResolveSymbolicLink(E(Path("target")))), Path("target"));
+    EXPECT_FALSE(IsPathReadOnly(E("")));
+    CreateDirectoryRecursive(E("locked"));
+    chmod(Path("locked").c_str(), 0555);
+    EXPECT_TRUE(IsPathReadOnly(E(Path("locked"))));
+    EXPECT_TRUE(IsPathReadOnly(E(Path("locked/file"))));
+    chmod(Path("locked").c_str(), 0755);
+    EXPECT_FALSE(IsPathReadOnly(E(Path("locked"))));
+    EXPECT_TRUE(TouchFile(E(Path("target"))));
+    EXPECT_GT(GetFileModificationTime(E(Path("target"))), 0);
+    EXPECT_EQ(GetFileModificationTime(E(Path("missing"))), 0);
+}
+
+TEST_F(FileUtilitiesTest, WellKnownFolders)
+{
+    SetApplicationPath(E("/games/demo/player"));
+    EXPECT_EQ(S(GetApplicationPath()), "/games/demo/player");
+    EXPECT_EQ(S(GetApplicationFolder()), "/games/demo");
+    EXPECT_EQ(S(GetDataFolder()), "/games/demo/Data");
+    EXPECT_EQ(S(GetManagedFolder()), "/games/demo/Data/Managed");
+    SetCurrentDirectory(E("/x"));
+    EXPECT_EQ(S(GetCurrentDirectory()), "/x");
+    ResetCurrentDirectory();
+    EXPECT_EQ(S(GetCurrentDirectory()), "");
+}
+
+class UserFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* home = getenv("HOME");
+        m_HadHome = home != nullptr;
+        if (m_HadHome)
+            m_Home = home;
+    }
+    void TearDown() override
+    {
+        if (m_HadHome)
+            setenv("HOME", m_Home.c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+    bool m_HadHome = false;
+    std::string m_Home;
+    TemporaryFolder m_Folder;
+};
+
+TEST_F(UserFolderTest, ConfigFolderIsCreatedOneLevelDeep)
+{
+    mkdir(m_Folder.PathOf(".config").c_str(), 0755);
+    setenv("HOME", m_Folder.Path().c_str(), 1);
+    LogCapture log;
+    const std::string expected = m_Folder.PathOf(".config/orvix3d");
+    EXPECT_EQ(S(GetUserConfigFolder()), expected);
+    EXPECT_EQ(log.CountConsoleLines("Creating user config folder: " + expected + "\n"), 1);
+    struct stat status;
+    ASSERT_EQ(stat(expected.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_EQ(S(GetUserDataFolder()), expected);
+    EXPECT_EQ(S(GetUserCachesFolder()), expected + "/Caches");
+    EXPECT_EQ(log.ConsoleLines().size(), 1u);
+}
+
+TEST_F(UserFolderTest, NoHomeMeansNoFolder)
+{
+    unsetenv("HOME");
+    EXPECT_EQ(S(GetUserConfigFolder()), "");
+    EXPECT_EQ(S(GetUserCachesFolder()), "");
+    setenv("HOME", "", 1);
+    EXPECT_EQ(S(GetUserConfigFolder()), "");
+}
+
+TEST_F(FileUtilitiesTest, TheDirectoryCreationHookReachesTheFileUtilities)
+{
+    EXPECT_TRUE(CreateDirectoryRecursiveThroughHook(E(Path("hooked/deep"))));
+    EXPECT_TRUE(DirectoryExists(E("hooked/deep")));
+}
+} // namespace
