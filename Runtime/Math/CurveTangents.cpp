@@ -124,13 +124,7 @@ void SmoothKeyTangent(AnimationCurve& curve, int index)
 
 void SmoothTangents(AnimationCurve& curve, int index, float weight)
 {
-    if (curve.GetKeyCount() < 2 || index < 0 || index >= curve.GetKeyCount())
-        return;
-    const float slope = NeighbourSlope(curve, index, 0, (1.0f + weight) * 0.5f);
-    Keyframe& key = curve.GetKey(index);
-    key.inSlope = slope;
-    key.outSlope = slope;
-    curve.InvalidateCache();
+    curve.SmoothTangents(index, weight);
 }
 
 void SmoothKeyTangentClamped(AnimationCurve& curve, int index, float weight)
@@ -196,20 +190,7 @@ int AddKeySmoothTangents(AnimationCurve& curve, float time, float value)
 
 int MoveKey(AnimationCurve& curve, int index, const Keyframe& key)
 {
-    if (index < 0 || index >= curve.GetKeyCount())
-        return -1;
-    const float oldTime = curve.GetKey(index).time;
-    curve.RemoveKeys(index, index + 1);
-    const int b = curve.FindIndex(key.time);
-    Keyframe moved = key;
-    if (b >= 0)
-    {
-        const int n = curve.GetKeyCount();
-        auto near = [&curve, &key](int i) { return std::fabs(key.time - curve.GetKey(i).time) < kTangentTimeEpsilon; };
-        if ((b > 0 && near(b - 1)) || near(b) || (b + 1 < n && near(b + 1)) || near(n - 1))
-            moved.time = oldTime;
-    }
-    return curve.AddKey(moved);
+    return curve.MoveKey(index, key);
 }
 
 int MoveKeySimple(AnimationCurve& curve, int index, const Keyframe& key)

@@ -7,16 +7,14 @@
 
 // Both slopes of the key = its smooth slope; nothing for fewer than two keys.
 void SmoothKeyTangent(AnimationCurve& curve, int index);
-// As SmoothKeyTangent for the end keys; a middle key weighs its incoming slope
-// by (1 + weight) / 2 and its outgoing slope by (1 - weight) / 2.
+// AnimationCurve::SmoothTangents and AnimationCurve::MoveKey, as free functions
+// beside the other tangent operations.
 void SmoothTangents(AnimationCurve& curve, int index, float weight);
 // Flat at the ends and at extrema; no overshoot between monotonic neighbours.
 void SmoothKeyTangentClamped(AnimationCurve& curve, int index, float weight);
 // A key (time, value) with tangents smoothed against its neighbours; -1 when a
 // key at that time exists (the curve is then unchanged).
 int AddKeySmoothTangents(AnimationCurve& curve, float time, float value);
-// Replaces key index and re-sorts; returns its new index or -1. A new time
-// within 1e-5 of another key keeps the old time.
 int MoveKey(AnimationCurve& curve, int index, const Keyframe& key);
 // In place when the new time stays between the neighbours, else remove and add.
 int MoveKeySimple(AnimationCurve& curve, int index, const Keyframe& key);
