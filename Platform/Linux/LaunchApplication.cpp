@@ -1,6 +1,8 @@
 #include "Platform/Linux/LaunchApplication.h"
 
+#include <pthread.h>
 #include <spawn.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 
@@ -19,6 +21,26 @@ void ReportLaunchFailure(const char* program)
     char message[512];
     std::snprintf(message, sizeof(message), "LaunchApplication failed to launch %s", program);
     LogMessage(message, 0, "", __LINE__, kLogModeError, 0, 0, 0);
+}
+
+// The caller does not wait for the child; a detached thread collects its exit
+// status so that no finished child lingers as a zombie.
+void* CollectChild(void* child)
+{
+    waitpid(static_cast<pid_t>(reinterpret_cast<intptr_t>(child)), nullptr, 0);
+    return nullptr;
+}
+
+void CollectChildInBackground(pid_t child)
+{
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return;
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_attr_setstacksize(&attributes, 64 * 1024);
+    pthread_t collector;
+    pthread_create(&collector, &attributes, &CollectChild, reinterpret_cast<void*>(static_cast<intptr_t>(child)));
+    pthread_attr_destroy(&attributes);
 }
 
 // The log lives below the platform layer and reaches the launcher through
@@ -63,6 +85,7 @@ bool LaunchApplication(const char* program, const char* const* arguments, int32_
         ReportLaunchFailure(program);
         return false;
     }
+    CollectChildInBackground(child);
     return true;
 }
 

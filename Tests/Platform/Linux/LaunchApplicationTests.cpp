@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <chrono>
+#include <fstream>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -98,6 +101,39 @@ TEST(LaunchApplicationTest, AMissingProgramIsReported)
     capture.Clear();
     EXPECT_FALSE(LaunchApplication("", nullptr, 0));
     EXPECT_TRUE(capture.Contains("LaunchApplication failed to launch "));
+}
+
+// Children of this process that have ended but were never collected.
+int CountZombieChildren()
+{
+    int zombies = 0;
+    DIR* processes = opendir("/proc");
+    if (processes == nullptr)
+        return 0;
+    while (dirent* entry = readdir(processes))
+    {
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string pid, name, state;
+        long parent = 0;
+        // The name sits in parentheses and holds no spaces for our children.
+        if (stat >> pid >> name >> state >> parent && parent == getpid() && state == "Z")
+            ++zombies;
+    }
+    closedir(processes);
+    return zombies;
+}
+
+TEST(LaunchApplicationTest, FinishedChildrenDoNotLinger)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(LaunchApplication("true", nullptr, 0));
+    int zombies = -1;
+    for (int i = 0; i < 500 && zombies != 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        zombies = CountZombieChildren();
+    }
+    EXPECT_EQ(zombies, 0);
 }
 
 TEST(LaunchApplicationTest, ThePlatformLayerIsTheLogsLauncher)
