@@ -4,7 +4,6 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Threading/MemoryFence.h"
 
-#include <cmath>
 #include <cstdio>
 
 namespace
@@ -173,20 +172,4 @@ void Thread::ApplyPlatformPriority()
         return;
     parameters.sched_priority = target;
     calls.setSchedulingParameters(m_Thread, policy, &parameters);
-}
-
-timespec SleepSecondsToTimespec(double seconds)
-{
-    const float wholeSeconds = std::floor(static_cast<float>(seconds));
-    const long microseconds = static_cast<long>((seconds - wholeSeconds) * 1000000.0);
-    timespec duration;
-    duration.tv_sec = static_cast<time_t>(wholeSeconds);
-    duration.tv_nsec = microseconds * 1000;
-    return duration;
-}
-
-void SleepSeconds(double seconds)
-{
-    const timespec duration = SleepSecondsToTimespec(seconds);
-    nanosleep(&duration, nullptr);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Runtime/Threading/SleepSeconds.h"
+
 #include <atomic>
 #include <cstddef>
-#include <ctime>
 #include <pthread.h>
 #include <sched.h>
 
@@ -81,10 +82,3 @@ private:
     std::size_t m_TempAllocatorSize;
     const char* m_Name;
 };
-
-// The whole seconds (the value rounded down in single precision) and the
-// remainder in whole microseconds, as the platform sleep takes them.
-timespec SleepSecondsToTimespec(double seconds);
-
-// 0 makes a zero-length sleep, which yields the processor.
-void SleepSeconds(double seconds);

@@ -435,30 +435,4 @@ TEST(SelectPlatformPriorityTest, FollowsTheLevelTable)
             << "level " << c.level << " in " << c.minimum << ".." << c.maximum << " default " << c.defaultPriority;
 }
 
-TEST(SleepSecondsTest, SplitsIntoWholeSecondsAndWholeMicroseconds)
-{
-    struct Case
-    {
-        double seconds;
-        long wholeSeconds;
-        long nanoseconds;
-    };
-    const Case kCases[] = {
-        {1.5, 1, 500000000},   {0.0, 0, 0},          {0.05, 0, 50000000}, {2.25, 2, 250000000},
-        {3.0, 3, 0},           {0.0000015, 0, 1000}, {0.000001, 0, 1000}, {0.0000009, 0, 0},
-        {10.999999, 10, 999999000},
-    };
-    for (const Case& c : kCases)
-    {
-        const timespec duration = SleepSecondsToTimespec(c.seconds);
-        EXPECT_EQ(duration.tv_sec, c.wholeSeconds) << c.seconds;
-        EXPECT_EQ(duration.tv_nsec, c.nanoseconds) << c.seconds;
-    }
-}
-
-TEST(SleepSecondsTest, SleepsAndYields)
-{
-    SleepSeconds(0.0);
-    SleepSeconds(0.001);
-}
 } // namespace
