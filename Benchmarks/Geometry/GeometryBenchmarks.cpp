@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <list>
+#include <malloc.h>
 #include <vector>
 
 namespace
@@ -304,4 +305,17 @@ BENCHMARK(BM_MeshoptUnstripify);
 BENCHMARK(BM_PackRects);
 BENCHMARK(BM_StbPackRects);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Keep the C heap from handing its top back to the kernel after every
+    // iteration: both sides allocate and free per run, and re-faulting fresh
+    // pages would measure the kernel instead of the algorithms.
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
