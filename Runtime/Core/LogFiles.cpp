@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Runtime/Core/CommandLine.h"
+#include "Runtime/Core/DirectoryCreationHook.h"
 #include "Runtime/Logging/LogOutput.h"
 
 bool OpenCleanedLog()
@@ -24,8 +25,13 @@ bool OpenCleanedLog()
         if (characters[i] == '\\')
             characters[i] = '/';
     }
-    // The folder that holds the file is created once the file utilities
-    // exist; until then the path is opened as given.
+    // The folder that holds the file; whether it could be made shows in the
+    // open below. Without the file utilities linked the path is opened as given.
+    size_t folderLength = path.size();
+    while (folderLength > 0 && path[folderLength - 1] != '/')
+        --folderLength;
+    if (folderLength > 1)
+        CreateDirectoryRecursiveThroughHook(EngineString(path.c_str(), folderLength - 1));
     FILE* stream = std::fopen(path.c_str(), "w");
     if (stream == nullptr)
     {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Runtime/Core/CommandLine.h"
+#include "Runtime/Core/DirectoryCreationHook.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Tests/Support/LogCapture.h"
@@ -67,6 +69,33 @@ TEST(LogFilesTest, CleanedLogFromTheCommandLine)
             EXPECT_EQ(TemporaryFolder::ReadFile(path), std::string(c.name) + "\n\n") << c.name;
         }
     }
+}
+
+std::vector<std::string> g_CreatedFolders;
+
+bool CreateFolders(const EngineString& path)
+{
+    g_CreatedFolders.push_back(path.c_str());
+    std::error_code error;
+    std::filesystem::create_directories(path.c_str(), error);
+    return !error;
+}
+
+TEST(LogFilesTest, CleanedLogFolderIsCreatedThroughTheFileUtilities)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.PathOf("made/for/cleaned.log");
+    SetCreateDirectoryRecursiveHook(&CreateFolders);
+    g_CreatedFolders.clear();
+    std::string printed;
+    const bool opened = OpenWithArguments({"player", "-cleanedLogFile", folder.Path() + "\\made\\for\\cleaned.log"},
+                                          printed);
+    SetCreateDirectoryRecursiveHook(nullptr);
+    EXPECT_TRUE(opened) << printed;
+    EXPECT_EQ(g_CreatedFolders, std::vector<std::string>{folder.PathOf("made/for")});
+    CloseCleanedLog();
+    ReleaseLogState();
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 TEST(LogFilesTest, EngineStringForms)
