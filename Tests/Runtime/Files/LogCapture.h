@@ -3,6 +3,7 @@
 // that check what the engine reported.
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -68,8 +69,11 @@ private:
     static void OnMessage(const char* text, int32_t, const char* file, int32_t line, LogModeFlags mode,
                           int32_t instanceID, int32_t, int64_t)
     {
-        if (Current() != nullptr)
-            Current()->m_Messages.push_back({text, file != nullptr ? file : "", line, mode, instanceID});
+        if (Current() == nullptr)
+            return;
+        // Messages may come from several threads at once.
+        std::lock_guard<std::mutex> lock(Current()->m_Lock);
+        Current()->m_Messages.push_back({text, file != nullptr ? file : "", line, mode, instanceID});
     }
 
     // Console output of level 5 (LogPrintf) is captured and swallowed.
@@ -83,6 +87,7 @@ private:
         return false;
     }
 
+    std::mutex m_Lock;
     std::vector<CapturedMessage> m_Messages;
     std::vector<std::string> m_Console;
     LogOutputHook m_PreviousOutputHook = nullptr;
