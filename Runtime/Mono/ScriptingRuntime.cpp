@@ -1,0 +1,84 @@
+#include "Runtime/Mono/ScriptingRuntime.h"
+
+#include <atomic>
+#include <string>
+
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/Core/UtfConversion.h"
+#include "Runtime/Logging/LogMessageRecord.h"
+
+namespace
+{
+// Installed during start-up before any script runs; relaxed loads suffice.
+std::atomic<ScriptingAddInternalCallFunction> g_AddInternalCall{nullptr};
+std::atomic<NativeInstanceIDReader> g_InstanceIDReader{nullptr};
+std::atomic<ManagedExceptionReader> g_ExceptionReader{nullptr};
+
+constexpr LogModeFlags kManagedExceptionMode = 0x20100;
+} // namespace
+
+void SetScriptingAddInternalCall(ScriptingAddInternalCallFunction function)
+{
+    g_AddInternalCall.store(function, std::memory_order_relaxed);
+}
+
+void RegisterInternalCall(const char* name, const void* function)
+{
+    if (ScriptingAddInternalCallFunction add = g_AddInternalCall.load(std::memory_order_relaxed))
+        add(name, function);
+}
+
+void EngineStringFromManagedRef(EngineString& output, ManagedStringRef managed)
+{
+    if (managed == nullptr || managed->length <= 0)
+    {
+        output = EngineString(output.GetMemoryLabel());
+        return;
+    }
+    Utf16ToEngineString(managed->characters, static_cast<size_t>(managed->length), output);
+}
+
+void* GetNativeObjectPointer(ManagedObjectRef wrapper)
+{
+    return wrapper != nullptr ? wrapper->cachedNativePointer : nullptr;
+}
+
+void SetNativeInstanceIDReader(NativeInstanceIDReader reader)
+{
+    g_InstanceIDReader.store(reader, std::memory_order_relaxed);
+}
+
+int32_t GetNativeInstanceID(const void* nativeObject)
+{
+    NativeInstanceIDReader reader = g_InstanceIDReader.load(std::memory_order_relaxed);
+    return nativeObject != nullptr && reader != nullptr ? reader(nativeObject) : 0;
+}
+
+void SetManagedExceptionReader(ManagedExceptionReader reader)
+{
+    g_ExceptionReader.store(reader, std::memory_order_relaxed);
+}
+
+void LogManagedException(ScriptingException* exception, int32_t instanceID, const char* extraMessage, bool notify)
+{
+    ManagedExceptionDetails details;
+    if (ManagedExceptionReader reader = g_ExceptionReader.load(std::memory_order_relaxed))
+        reader(exception, details);
+    std::string message = details.message;
+    if (extraMessage != nullptr && extraMessage[0] != '\0')
+    {
+        message += "\n";
+        message += extraMessage;
+    }
+    LogMessageRecord record;
+    record.message = message.c_str();
+    record.stackTrace = details.stackTrace;
+    record.logStackTrace = details.logStackTrace;
+    record.errorNumber = details.errorNumber;
+    record.file = details.file;
+    record.line = details.line;
+    record.mode = kManagedExceptionMode;
+    record.instanceID = instanceID;
+    record.notify = notify;
+    record.Print();
+}
