@@ -59,17 +59,26 @@ public:
     // array then stays as it was. A labelled element takes the array's label.
     bool push_back(const T& value)
     {
-        if (m_Size == capacity() && !Grow())
-            return false;
+        const T* source = &value;
+        if (m_Size == capacity())
+        {
+            // The value may be one of our own elements, which growth moves.
+            const bool own = m_Data != nullptr && source >= m_Data && source < m_Data + m_Size;
+            const size_t index = own ? static_cast<size_t>(source - m_Data) : 0;
+            if (!Grow())
+                return false;
+            if (own)
+                source = m_Data + index;
+        }
         T* slot = m_Data + m_Size;
         if constexpr (std::is_class_v<T> && std::is_constructible_v<T, MemoryLabel>)
         {
             ::new (static_cast<void*>(slot)) T(m_Label);
-            *slot = value;
+            *slot = *source;
         }
         else
         {
-            ::new (static_cast<void*>(slot)) T(value);
+            ::new (static_cast<void*>(slot)) T(*source);
         }
         ++m_Size;
         return true;

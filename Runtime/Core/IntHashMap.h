@@ -98,6 +98,7 @@ public:
 
     InsertResult Insert(Key key, const Value& value)
     {
+        const Value stored = value;  // the value may live in a node that growth frees
         if (m_Free == 0 && !Grow())
             return {nullptr, false};
         const uint32_t hash = StoredHash(key);
@@ -119,7 +120,7 @@ public:
                 }
                 reusable->hash = hash;
                 reusable->entry.key = key;
-                reusable->entry.value = value;
+                reusable->entry.value = stored;
                 ++m_Count;
                 return {reusable, true};
             }

@@ -138,6 +138,16 @@ TEST(DynamicArrayTests, StringElementsTakeTheArrayLabelAndShareReferencedText)
     EXPECT_STREQ(strings[11].c_str(), "short");
     EXPECT_EQ(strings.size(), 12u);
 }
+TEST(DynamicArrayTests, PushingOwnElementSurvivesGrowth)
+{
+    dynamic_array<EngineString> strings;
+    strings.push_back(EngineString("the first string, long enough for a block"));
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(strings.push_back(strings[0]));  // growth at 1, 2 and 4 moves the storage
+    for (const EngineString& text : strings)
+        EXPECT_STREQ(text.c_str(), "the first string, long enough for a block");
+}
+
 TEST(DynamicArrayTests, FailedGrowthLeavesTheArrayAsItWas)
 {
     dynamic_array<uint32_t> values;
