@@ -270,10 +270,9 @@ bool Matrix4x4f::InvertAffine(Matrix4x4f& out) const
     float negatives = 0.0f;
     for (float term : terms)
     {
-        if (term >= 0.0f)
-            positives += term;
-        else
-            negatives += term;
+        const bool positive = term >= 0.0f;
+        positives += positive ? term : 0.0f;
+        negatives += positive ? 0.0f : term;
     }
     const float det = positives + negatives;
     const float detSquared = det * det;
@@ -420,122 +419,106 @@ void TransposeMatrix4x4(const Matrix4x4f* src, Matrix4x4f* dst)
     *dst = copy;
 }
 
+namespace
+{
+// One row of the augmented matrix: the matrix row and the identity row.
+struct AugmentedRow
+{
+    __m128 left;
+    __m128 right;
+};
+
+template<int lane>
+inline float Lane(__m128 v)
+{
+    return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(lane, lane, lane, lane)));
+}
+
+inline void SwapRows(AugmentedRow& a, AugmentedRow& b)
+{
+    const AugmentedRow t = a;
+    a = b;
+    b = t;
+}
+
+// row -= factor * pivot; on the identity half only where the pivot row is not
+// exactly 0, so a zero there never turns into NaN.
+inline void EliminateSkippingZeros(AugmentedRow& row, const AugmentedRow& pivot, float factor)
+{
+    const __m128 f = _mm_set1_ps(factor);
+    row.left = _mm_sub_ps(row.left, _mm_mul_ps(f, pivot.left));
+    const __m128 nonZero = _mm_cmpneq_ps(pivot.right, _mm_setzero_ps());
+    row.right = _mm_sub_ps(row.right, _mm_and_ps(nonZero, _mm_mul_ps(f, pivot.right)));
+}
+}
+
 bool InvertMatrix4x4Full(const float* m, float* out)
 {
-    // Augmented rows (matrix row | identity row), swapped through pointers.
-    float rows[4][8];
-    for (int r = 0; r < 4; ++r)
-    {
-        for (int c = 0; c < 4; ++c)
-            rows[r][c] = m[c * 4 + r];
-        for (int c = 0; c < 4; ++c)
-            rows[r][4 + c] = r == c ? 1.0f : 0.0f;
-    }
-    float* r0 = rows[0];
-    float* r1 = rows[1];
-    float* r2 = rows[2];
-    float* r3 = rows[3];
+    // Rows of the input (the transpose of its columns) beside the identity;
+    // the input is read completely before out is written.
+    __m128 c0 = _mm_loadu_ps(m), c1 = _mm_loadu_ps(m + 4), c2 = _mm_loadu_ps(m + 8), c3 = _mm_loadu_ps(m + 12);
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    AugmentedRow r0{c0, _mm_setr_ps(1, 0, 0, 0)};
+    AugmentedRow r1{c1, _mm_setr_ps(0, 1, 0, 0)};
+    AugmentedRow r2{c2, _mm_setr_ps(0, 0, 1, 0)};
+    AugmentedRow r3{c3, _mm_setr_ps(0, 0, 0, 1)};
 
     auto fail = [out]() {
         std::memset(out, 0, sizeof(float) * 16);
         return false;
     };
 
-    // Column 0: largest pivot, from the bottom up; ties do not swap.
-    if (std::fabs(r3[0]) > std::fabs(r2[0])) std::swap(r3, r2);
-    if (std::fabs(r2[0]) > std::fabs(r1[0])) std::swap(r2, r1);
-    if (std::fabs(r1[0]) > std::fabs(r0[0])) std::swap(r1, r0);
-    if (r0[0] == 0.0f)
+    // Column 0: largest pivot, compared from the bottom up; ties do not swap.
+    if (std::fabs(Lane<0>(r3.left)) > std::fabs(Lane<0>(r2.left))) SwapRows(r3, r2);
+    if (std::fabs(Lane<0>(r2.left)) > std::fabs(Lane<0>(r1.left))) SwapRows(r2, r1);
+    if (std::fabs(Lane<0>(r1.left)) > std::fabs(Lane<0>(r0.left))) SwapRows(r1, r0);
+    const float p0 = Lane<0>(r0.left);
+    if (p0 == 0.0f)
         return fail();
-
-    float m1 = r1[0] / r0[0];
-    float m2 = r2[0] / r0[0];
-    float m3 = r3[0] / r0[0];
-    for (int j = 1; j < 4; ++j)
-    {
-        const float s = r0[j];
-        r1[j] -= m1 * s;
-        r2[j] -= m2 * s;
-        r3[j] -= m3 * s;
-    }
-    for (int j = 4; j < 8; ++j)
-    {
-        const float s = r0[j];
-        if (s != 0.0f)
-        {
-            r1[j] -= m1 * s;
-            r2[j] -= m2 * s;
-            r3[j] -= m3 * s;
-        }
-    }
+    // Column 0 of the lower rows is never read again, so the whole left half
+    // is eliminated at once.
+    EliminateSkippingZeros(r1, r0, Lane<0>(r1.left) / p0);
+    EliminateSkippingZeros(r2, r0, Lane<0>(r2.left) / p0);
+    EliminateSkippingZeros(r3, r0, Lane<0>(r3.left) / p0);
 
     // Column 1.
-    if (std::fabs(r3[1]) > std::fabs(r2[1])) std::swap(r3, r2);
-    if (std::fabs(r2[1]) > std::fabs(r1[1])) std::swap(r2, r1);
-    if (r1[1] == 0.0f)
+    if (std::fabs(Lane<1>(r3.left)) > std::fabs(Lane<1>(r2.left))) SwapRows(r3, r2);
+    if (std::fabs(Lane<1>(r2.left)) > std::fabs(Lane<1>(r1.left))) SwapRows(r2, r1);
+    const float p1 = Lane<1>(r1.left);
+    if (p1 == 0.0f)
         return fail();
-    m2 = r2[1] / r1[1];
-    m3 = r3[1] / r1[1];
-    for (int j = 2; j < 4; ++j)
-    {
-        r2[j] -= m2 * r1[j];
-        r3[j] -= m3 * r1[j];
-    }
-    for (int j = 4; j < 8; ++j)
-    {
-        const float s = r1[j];
-        if (s != 0.0f)
-        {
-            r2[j] -= m2 * s;
-            r3[j] -= m3 * s;
-        }
-    }
+    EliminateSkippingZeros(r2, r1, Lane<1>(r2.left) / p1);
+    EliminateSkippingZeros(r3, r1, Lane<1>(r3.left) / p1);
 
-    // Column 2.
-    if (std::fabs(r3[2]) > std::fabs(r2[2])) std::swap(r3, r2);
-    if (r2[2] == 0.0f)
+    // Column 2, without zero skipping.
+    if (std::fabs(Lane<2>(r3.left)) > std::fabs(Lane<2>(r2.left))) SwapRows(r3, r2);
+    const float p2 = Lane<2>(r2.left);
+    if (p2 == 0.0f)
         return fail();
-    m3 = r3[2] / r2[2];
-    for (int j = 3; j < 8; ++j)
-        r3[j] -= m3 * r2[j];
+    const __m128 m3 = _mm_set1_ps(Lane<2>(r3.left) / p2);
+    r3.left = _mm_sub_ps(r3.left, _mm_mul_ps(m3, r2.left));
+    r3.right = _mm_sub_ps(r3.right, _mm_mul_ps(m3, r2.right));
 
-    if (r3[3] == 0.0f)
+    const float p3 = Lane<3>(r3.left);
+    if (p3 == 0.0f)
         return fail();
 
-    // Back substitution.
-    float s = 1.0f / r3[3];
-    for (int j = 4; j < 8; ++j)
-        r3[j] *= s;
+    // Back substitution, divisions as products with the reciprocal pivot.
+    r3.right = _mm_mul_ps(r3.right, _mm_set1_ps(1.0f / p3));
+    r2.right = _mm_mul_ps(_mm_set1_ps(1.0f / p2), _mm_sub_ps(r2.right, _mm_mul_ps(r3.right, _mm_set1_ps(Lane<3>(r2.left)))));
+    r1.right = _mm_sub_ps(r1.right, _mm_mul_ps(r3.right, _mm_set1_ps(Lane<3>(r1.left))));
+    r0.right = _mm_sub_ps(r0.right, _mm_mul_ps(r3.right, _mm_set1_ps(Lane<3>(r0.left))));
+    r1.right = _mm_mul_ps(_mm_set1_ps(1.0f / p1), _mm_sub_ps(r1.right, _mm_mul_ps(r2.right, _mm_set1_ps(Lane<2>(r1.left)))));
+    r0.right = _mm_sub_ps(r0.right, _mm_mul_ps(r2.right, _mm_set1_ps(Lane<2>(r0.left))));
+    r0.right = _mm_mul_ps(_mm_set1_ps(1.0f / p0), _mm_sub_ps(r0.right, _mm_mul_ps(r1.right, _mm_set1_ps(Lane<1>(r0.left)))));
 
-    const float f2 = r2[3];
-    s = 1.0f / r2[2];
-    for (int j = 4; j < 8; ++j)
-        r2[j] = s * (r2[j] - r3[j] * f2);
-    const float f13 = r1[3];
-    const float f03 = r0[3];
-    for (int j = 4; j < 8; ++j)
-    {
-        r1[j] -= r3[j] * f13;
-        r0[j] -= r3[j] * f03;
-    }
-
-    const float f12 = r1[2];
-    s = 1.0f / r1[1];
-    for (int j = 4; j < 8; ++j)
-        r1[j] = s * (r1[j] - r2[j] * f12);
-    const float f02 = r0[2];
-    for (int j = 4; j < 8; ++j)
-        r0[j] -= r2[j] * f02;
-
-    const float f01 = r0[1];
-    s = 1.0f / r0[0];
-    for (int j = 4; j < 8; ++j)
-        r0[j] = s * (r0[j] - r1[j] * f01);
-
-    const float* finalRows[4] = {r0, r1, r2, r3};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out[c * 4 + r] = finalRows[r][4 + c];
+    // out(row r, column c) = right half of row r: stored column by column.
+    __m128 o0 = r0.right, o1 = r1.right, o2 = r2.right, o3 = r3.right;
+    _MM_TRANSPOSE4_PS(o0, o1, o2, o3);
+    _mm_storeu_ps(out, o0);
+    _mm_storeu_ps(out + 4, o1);
+    _mm_storeu_ps(out + 8, o2);
+    _mm_storeu_ps(out + 12, o3);
     return true;
 }
 

@@ -87,10 +87,14 @@ void QuaternionProduct3(const Quaternionf& a, const Quaternionf& b, const Quater
 
 Quaternionf EulerToQuaternion(const Vector3f& e, RotationOrder order)
 {
-    const float hx = e.x * 0.5f, hy = e.y * 0.5f, hz = e.z * 0.5f;
-    const Quaternionf qx(std::sin(hx), 0.0f, 0.0f, std::cos(hx));
-    const Quaternionf qy(0.0f, std::sin(hy), 0.0f, std::cos(hy));
-    const Quaternionf qz(0.0f, 0.0f, std::sin(hz), std::cos(hz));
+    // Sine and cosine of each half angle in one call.
+    float sx, cx, sy, cy, sz, cz;
+    ::sincosf(e.x * 0.5f, &sx, &cx);
+    ::sincosf(e.y * 0.5f, &sy, &cy);
+    ::sincosf(e.z * 0.5f, &sz, &cz);
+    const Quaternionf qx(sx, 0.0f, 0.0f, cx);
+    const Quaternionf qy(0.0f, sy, 0.0f, cy);
+    const Quaternionf qz(0.0f, 0.0f, sz, cz);
     switch (order)
     {
         case kOrderXYZ: return (qz * qy) * qx;
