@@ -182,3 +182,8 @@ EngineStringVector GetCommandLineStringList()
 {
     return g_CommandLineStringList;
 }
+
+void ReleaseCommandLineStringList()
+{
+    EngineStringVector().swap(g_CommandLineStringList);
+}

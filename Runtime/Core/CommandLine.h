@@ -37,3 +37,6 @@ void AbortBatchModeOnFailure(const EngineString& failure);
 
 void SetCommandLineStringList(const EngineStringVector& strings);
 EngineStringVector GetCommandLineStringList();
+// Empties the list and gives its storage back, before the memory manager's
+// teardown takes the heaps that hold it.
+void ReleaseCommandLineStringList();
