@@ -1,6 +1,7 @@
 #include "Runtime/Memory/DynamicHeapAllocator.h"
 
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Memory/SystemMemory.h"
 #include "Runtime/Memory/Tlsf.h"
 #include "Runtime/Player/MainThreadID.h"
 
@@ -98,13 +99,12 @@ void SleepFor(double seconds)
 
 void* SystemAllocate(size_t size)
 {
-    // glibc's malloc is 16-byte aligned on this platform.
-    return std::malloc(size);
+    return SystemMemoryAllocate(size);
 }
 
 void SystemFree(void* ptr)
 {
-    std::free(ptr);
+    SystemMemoryFree(ptr);
 }
 
 void IgnoreBlock(void*, size_t, int, void*)

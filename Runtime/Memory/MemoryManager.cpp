@@ -198,7 +198,8 @@ void ReportImpossibleSize(uint32_t options)
 MemoryManager::MemoryManager()
     : m_AllocatorCount(0), m_ThreadSetupDone(false), m_Initialized(false), m_SingleAllocatorMode(false),
       m_ThreadStackAllocator(nullptr), m_BucketAllocator(nullptr), m_FallbackAllocator(nullptr), m_Allocators(),
-      m_MainAllocators(), m_ThreadAllocators(), m_FirstFreeCustomSlot(0), m_Labels()
+      m_MainAllocators(), m_ThreadAllocators(), m_FirstFreeCustomSlot(0), m_Labels(), m_ArenaUsed(0),
+      m_TLSAllocator(nullptr)
 {
     for (int slot = 0; slot < kCustomMemoryLabelCount; ++slot)
         m_CustomAllocators[slot].store(static_cast<uint64_t>(slot + 1), std::memory_order_relaxed);
@@ -211,8 +212,11 @@ MemoryManager::MemoryManager()
 
 MemoryManager::~MemoryManager()
 {
-    // Registered and custom allocators belong to whoever set them up.
+    // The instances of the set-up go; registered and custom allocators built
+    // elsewhere belong to whoever set them up.
+    TearDownInstances();
     static_cast<DynamicHeapAllocator*>(m_FallbackAllocator)->~DynamicHeapAllocator();
+    m_ArenaUsed = 0;
 }
 
 AllocatorInterface* MemoryManager::FirstAllocatorOrTable(MemoryLabel label)
@@ -547,17 +551,6 @@ void MemoryManager::ReportOutOfMemory(size_t size, size_t align, MemoryLabel lab
     LogPrintf("%s", text);
     LogMessage(text, 0, "", __LINE__, kReportMode, 0, 0, 0);
     Deallocate(buffer, kMemTempAlloc);
-}
-
-void MemoryManager::InitializeWorkerThread(size_t stackSize)
-{
-    // The thread's TempAlloc stack arrives with the default allocator instances.
-    (void)stackSize;
-}
-
-void MemoryManager::ThreadCleanup()
-{
-    // Nothing per thread exists before the default allocator instances.
 }
 
 int MemoryManager::RegisterAllocator(AllocatorInterface* allocator, AllocatorInterface* mainPart,

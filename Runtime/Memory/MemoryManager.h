@@ -13,6 +13,13 @@
 #include <cstdint>
 
 class AllocatorInterface;
+class BucketAllocator;
+class TLSAllocator;
+
+// Answers whether the process command line holds the option "-name" and, when
+// it does, copies its first value (empty when none) into value. The
+// command-line store sits above this library and installs the query.
+using MemoryCommandLineQuery = bool (*)(const char* name, char* value, size_t valueCapacity);
 
 class MemoryManager
 {
@@ -56,10 +63,46 @@ public:
     // The out-of-memory report: request, state of every registered allocator.
     void ReportOutOfMemory(size_t size, size_t align, MemoryLabel label, int32_t line, const char* file);
 
+    // Main-thread set-up, once, right after MainThreadID is stored and
+    // before any other engine thread exists: builds the default instances
+    // (or the debug or system ones that the command line asks for), binds
+    // every label and gives the main thread its TempAlloc stack.
+    void InitializeMainThread();
+    void ThreadInitialize();
+    void InitializeDefaultAllocators();
+    bool InitializeDebugAllocator();
+
     // First and last call of every engine thread's entry, on the process
-    // manager. They do nothing until the default instances exist.
+    // manager: the thread's TempAlloc stack, and its per-thread state back
+    // (on the main thread: the teardown of the default instances).
     static void InitializeWorkerThread(size_t stackSize);
     static void ThreadCleanup();
+    // The same on this manager.
+    void SetUpThread(size_t stackSize);
+    void CleanUpThread();
+
+    static void SetCommandLineQuery(MemoryCommandLineQuery query);
+
+    // Totals over the bucket allocator, the registered and the custom allocators.
+    uint64_t GetTotalAllocatedMemory();
+    uint64_t GetTotalReservedMemory();
+    uint64_t GetTotalUnusedReservedMemory();
+    uint64_t GetProfilerUsedMemory();
+    // The calling thread's stack: its size (0 without one), and a request to
+    // grow it (false without one or below 1 MB).
+    uint64_t GetTempAllocatorSize();
+    bool SetTempAllocatorRequestedSize(uint64_t size);
+    // Once per frame with cleanup false, once at shutdown with cleanup true.
+    void FrameMaintenance(bool cleanup);
+    // A long-running worker loop maintains its own stack with this.
+    void ThreadTempAllocFrameMaintenance();
+    void OnUnloadUnusedAssetsBegin() {}
+    void OnUnloadUnusedAssetsEnd() {}
+
+    bool IsThreadSetupDone() const { return m_ThreadSetupDone.load(std::memory_order_relaxed); }
+    bool IsSingleAllocatorMode() const { return m_SingleAllocatorMode.load(std::memory_order_relaxed); }
+    BucketAllocator* GetBucketAllocator() const { return m_BucketAllocator; }
+    TLSAllocator* GetTLSAllocator() const { return m_TLSAllocator; }
 
     // Set-up of the label table. The main-thread set-up calls these before any
     // other thread allocates; routing reads what they write without a lock.
@@ -87,6 +130,14 @@ private:
     };
 
     AllocatorInterface* ChooseAllocator(MemoryLabel label);
+    void* PlaceInArena(size_t size);
+    template <typename T, typename... Arguments>
+    T* BuildInArena(Arguments... arguments);
+    bool IsInArena(const void* ptr) const;
+    void DestroyInArena(AllocatorInterface* allocator);
+    void TearDownInstances();
+    void BuildSplitInstance(const char* name, const char* mainName, const char* threadName, uint32_t mainPool,
+                            uint32_t threadPool, size_t splitLimit);
     AllocatorInterface* FirstAllocatorOrTable(MemoryLabel label);
     void ReleaseForeignBlock(void* ptr);
 
@@ -97,7 +148,7 @@ private:
     std::atomic<bool> m_Initialized;
     std::atomic<bool> m_SingleAllocatorMode;
     AllocatorInterface* m_ThreadStackAllocator;
-    AllocatorInterface* m_BucketAllocator;
+    BucketAllocator* m_BucketAllocator;
     AllocatorInterface* m_FallbackAllocator;
     AllocatorInterface* m_Allocators[kMaxAllocators];
     AllocatorInterface* m_MainAllocators[kMaxAllocators];
@@ -113,6 +164,13 @@ private:
     // memory but its own (the process manager sits in static storage).
     static constexpr size_t kFallbackStorageSize = 256;
     alignas(16) unsigned char m_FallbackStorage[kFallbackStorageSize];
+
+    // The default instances are built in place here, front to back in
+    // 16-byte steps, and the memory is never given back.
+    static constexpr size_t kArenaSize = 16 * 1024;
+    alignas(16) unsigned char m_Arena[kArenaSize];
+    size_t m_ArenaUsed;
+    TLSAllocator* m_TLSAllocator;
 };
 
 // The process manager, created in static storage on the first call.
@@ -134,6 +192,8 @@ void* ReallocateMemory(void* ptr, size_t size, size_t align, MemoryLabel label,
 void FreeMemory(void* ptr, MemoryLabel label);
 void FreeMemoryWithoutLabel(void* ptr);
 void ReportOutOfMemory(size_t size, size_t align, MemoryLabel label, int32_t line, const char* file);
+// The process manager's allocated total.
+uint64_t GetTotalAllocatedMemory();
 
 // new with a label: `new (kMemThread, 16, "", __LINE__) Widget(...)`; null on
 // failure (the compiler checks before constructing, -fcheck-new).

@@ -1,0 +1,263 @@
+#include "Runtime/Memory/BucketAllocator.h"
+
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Memory/SystemMemory.h"
+#include "Runtime/Threading/LockFreeStack.h"
+
+#include <cstring>
+#include <new>
+
+struct BucketAllocator::Bucket
+{
+    LockFreeStack freeBlocks;
+    // Relaxed counters: statistics and the page test; the stack orders the blocks.
+    std::atomic<int32_t> usedBlocks{0};
+    std::atomic<int32_t> pageCount{0};
+    std::atomic<int32_t> peakUsedBlocks{0};
+    std::atomic<int32_t> mayGrow{1};
+    int32_t blockSize = 0;
+    int32_t roundedBlockSize = 0;
+    // Serialises page cutting for this class, with the page-count test.
+    Mutex growMutex;
+};
+
+namespace
+{
+constexpr int32_t kCursorIndexMask = 0xFF;
+constexpr size_t kPageMask = BucketAllocator::kPageSize - 1;
+constexpr size_t kPageHeaderSize = 16;
+
+int32_t HighestBit(int32_t value)
+{
+    return 31 - __builtin_clz(static_cast<uint32_t>(value));
+}
+} // namespace
+
+BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t classCount, int32_t largeBlockSize,
+                                 int32_t maxLargeBlocks, MemoryManager* manager)
+    : AllocatorInterface(name), m_Granularity(granularity), m_Shift(HighestBit(granularity)),
+      m_LargestSize(granularity * classCount), m_LargeBlockSize(largeBlockSize), m_LargeBlocks(nullptr),
+      m_LargeBlockCount(0), m_PageCursor(0), m_MaxLargeBlocks(maxLargeBlocks), m_Buckets(nullptr),
+      m_BucketCount(0), m_Manager(manager != nullptr ? manager : &GetMemoryManager())
+{
+    m_Buckets = static_cast<Bucket**>(m_Manager->Allocate(sizeof(Bucket*) * static_cast<size_t>(classCount), 16,
+                                                          kMemDynamicArray, kAllocateOptionNone, "", __LINE__));
+    if (m_Buckets != nullptr)
+    {
+        for (int32_t index = 0; index < classCount; ++index)
+        {
+            void* memory = m_Manager->Allocate(sizeof(Bucket), 16, kMemDefault, kAllocateOptionNone, "", __LINE__);
+            if (memory == nullptr)
+                break;
+            Bucket* bucket = new (memory) Bucket();
+            bucket->blockSize = granularity * (index + 1);
+            bucket->roundedBlockSize = (bucket->blockSize + 15) & ~15;
+            m_Buckets[index] = bucket;
+            m_BucketCount = index + 1;
+        }
+    }
+    // A missing class record serves nothing: requests of its size are refused.
+    if (m_BucketCount < classCount)
+        m_LargestSize = granularity * m_BucketCount;
+
+    if (maxLargeBlocks > 0)
+        m_LargeBlocks = static_cast<LargeBlock*>(m_Manager->Allocate(
+            sizeof(LargeBlock) * static_cast<size_t>(maxLargeBlocks), 16, kMemDefault, kAllocateOptionNone, "",
+            __LINE__));
+    bool haveBlock = false;
+    if (m_LargeBlocks != nullptr)
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        haveBlock = TakeLargeBlock();
+    }
+    if (!haveBlock)
+    {
+        for (int32_t index = 0; index < m_BucketCount; ++index)
+            m_Buckets[index]->mayGrow.store(0, std::memory_order_relaxed);
+    }
+}
+
+BucketAllocator::~BucketAllocator()
+{
+    for (int32_t index = 0; index < m_BucketCount; ++index)
+    {
+        m_Buckets[index]->~Bucket();
+        m_Manager->Deallocate(m_Buckets[index], kMemDefault);
+    }
+    const int32_t blockCount = m_LargeBlockCount.load(std::memory_order_acquire);
+    for (int32_t index = 0; index < blockCount; ++index)
+        SystemMemoryFree(m_LargeBlocks[index].begin);
+    m_Manager->Deallocate(m_LargeBlocks, kMemDefault);
+    m_Manager->Deallocate(m_Buckets, kMemDynamicArray);
+}
+
+// Called with m_Mutex held.
+bool BucketAllocator::TakeLargeBlock()
+{
+    const int32_t count = m_LargeBlockCount.load(std::memory_order_relaxed);
+    if (count >= m_MaxLargeBlocks || count > kCursorIndexMask)
+        return false;
+    char* begin = static_cast<char*>(SystemMemoryAllocate(static_cast<size_t>(m_LargeBlockSize)));
+    if (begin == nullptr)
+        return false;
+    LargeBlock& block = m_LargeBlocks[count];
+    block.begin = begin;
+    block.end = begin + m_LargeBlockSize;
+    block.aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(begin) + kPageMask) & ~uintptr_t(kPageMask));
+    m_LargeBlockCount.store(count + 1, std::memory_order_release);
+    // A fresh block is cut from its second page on: its first and last pages
+    // of aligned space may reach outside it.
+    m_PageCursor.store(static_cast<int32_t>(kPageSize) | count, std::memory_order_release);
+    return true;
+}
+
+BucketAllocator::Bucket* BucketAllocator::BucketFor(size_t size) const
+{
+    const size_t index = size == 0 ? 0 : (size - 1) >> m_Shift;
+    return m_Buckets[index];
+}
+
+int32_t BucketAllocator::PageBlockSize(const void* ptr)
+{
+    const int32_t* header = reinterpret_cast<const int32_t*>(reinterpret_cast<uintptr_t>(ptr) & ~uintptr_t(kPageMask));
+    return *header;
+}
+
+void* BucketAllocator::Allocate(size_t size, size_t align)
+{
+    if (size > static_cast<size_t>(m_LargestSize) || align > 16)
+        return nullptr;
+    Bucket& bucket = *BucketFor(size);
+    for (;;)
+    {
+        if (LockFreeNode* node = bucket.freeBlocks.Pop())
+        {
+            const int32_t used = bucket.usedBlocks.fetch_add(1, std::memory_order_relaxed) + 1;
+            int32_t peak = bucket.peakUsedBlocks.load(std::memory_order_relaxed);
+            while (used > peak && !bucket.peakUsedBlocks.compare_exchange_weak(peak, used, std::memory_order_relaxed))
+            {
+            }
+            return node;
+        }
+        if (bucket.mayGrow.load(std::memory_order_relaxed) == 0)
+            return nullptr;
+        const int32_t pagesSeen = bucket.pageCount.load(std::memory_order_relaxed);
+        Mutex::AutoLock lock(bucket.growMutex);
+        // Another thread that found the stack empty at the same moment may
+        // already have added the page.
+        if (bucket.pageCount.load(std::memory_order_relaxed) == pagesSeen && !AddPage(bucket))
+            return nullptr;
+    }
+}
+
+bool BucketAllocator::AddPage(Bucket& bucket)
+{
+    for (;;)
+    {
+        const int32_t cursor = m_PageCursor.fetch_add(static_cast<int32_t>(kPageSize), std::memory_order_acq_rel);
+        const int32_t next = cursor + static_cast<int32_t>(kPageSize);
+        if (m_LargeBlockSize > next)
+        {
+            const LargeBlock& block = m_LargeBlocks[cursor & kCursorIndexMask];
+            char* page = block.aligned + (cursor & ~kCursorIndexMask);
+            bucket.pageCount.fetch_add(1, std::memory_order_relaxed);
+            std::memcpy(page, &bucket.blockSize, sizeof(bucket.blockSize));
+            const size_t step = static_cast<size_t>(bucket.roundedBlockSize);
+            const size_t blockCount = (kPageSize - kPageHeaderSize) / step;
+            char* first = page + kPageHeaderSize;
+            for (size_t index = 0; index + 1 < blockCount; ++index)
+                reinterpret_cast<LockFreeNode*>(first + index * step)
+                    ->StoreNext(reinterpret_cast<LockFreeNode*>(first + (index + 1) * step));
+            bucket.freeBlocks.PushList(reinterpret_cast<LockFreeNode*>(first),
+                                       reinterpret_cast<LockFreeNode*>(first + (blockCount - 1) * step));
+            return true;
+        }
+
+        Mutex::AutoLock lock(m_Mutex);
+        const int32_t current = m_PageCursor.load(std::memory_order_acquire);
+        if ((current & kCursorIndexMask) != (cursor & kCursorIndexMask))
+            continue; // another thread moved on to a new block: try it
+        if (TakeLargeBlock())
+            continue;
+        int32_t expected = 1;
+        bucket.mayGrow.compare_exchange_strong(expected, 0, std::memory_order_relaxed);
+        return false;
+    }
+}
+
+void BucketAllocator::Deallocate(void* ptr)
+{
+    Bucket& bucket = *BucketFor(static_cast<size_t>(PageBlockSize(ptr)));
+    bucket.freeBlocks.Push(static_cast<LockFreeNode*>(ptr));
+    bucket.usedBlocks.fetch_sub(1, std::memory_order_relaxed);
+}
+
+bool BucketAllocator::Contains(const void* ptr)
+{
+    const int32_t count = m_LargeBlockCount.load(std::memory_order_acquire);
+    const char* address = static_cast<const char*>(ptr);
+    for (int32_t index = 0; index < count; ++index)
+    {
+        if (address >= m_LargeBlocks[index].begin && address < m_LargeBlocks[index].end)
+            return true;
+    }
+    return false;
+}
+
+bool BucketAllocator::TryDeallocate(void* ptr)
+{
+    if (ptr == nullptr || !Contains(ptr))
+        return false;
+    Deallocate(ptr);
+    return true;
+}
+
+size_t BucketAllocator::GetPtrSize(const void* ptr)
+{
+    if (!Contains(ptr))
+        return 0;
+    return static_cast<size_t>(PageBlockSize(ptr));
+}
+
+void* BucketAllocator::Reallocate(void* ptr, size_t size, size_t align)
+{
+    if (ptr == nullptr)
+        return Allocate(size, align);
+    if (size == 0)
+    {
+        Deallocate(ptr);
+        return nullptr;
+    }
+    const size_t blockSize = static_cast<size_t>(PageBlockSize(ptr));
+    if (blockSize >= size && align <= 16)
+        return ptr;
+    void* moved = Allocate(size, align);
+    if (moved == nullptr)
+        return nullptr;
+    std::memcpy(moved, ptr, blockSize < size ? blockSize : size);
+    Deallocate(ptr);
+    return moved;
+}
+
+size_t BucketAllocator::GetUsedBytes() const
+{
+    size_t used = 0;
+    for (int32_t index = 0; index < m_BucketCount; ++index)
+        used += static_cast<size_t>(m_Buckets[index]->blockSize) *
+                static_cast<size_t>(m_Buckets[index]->usedBlocks.load(std::memory_order_relaxed));
+    return used;
+}
+
+size_t BucketAllocator::GetPeakUsedBytes() const
+{
+    size_t peak = 0;
+    for (int32_t index = 0; index < m_BucketCount; ++index)
+        peak += static_cast<size_t>(m_Buckets[index]->blockSize) *
+                static_cast<size_t>(m_Buckets[index]->peakUsedBlocks.load(std::memory_order_relaxed));
+    return peak;
+}
+
+size_t BucketAllocator::GetReservedBytes() const
+{
+    return static_cast<size_t>(m_LargeBlockSize) * static_cast<size_t>(m_LargeBlockCount.load(std::memory_order_acquire));
+}

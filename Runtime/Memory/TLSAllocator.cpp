@@ -1,0 +1,199 @@
+#include "Runtime/Memory/TLSAllocator.h"
+
+#include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Memory/StackAllocator.h"
+#include "Runtime/Threading/Mutex.h"
+
+#include <pthread.h>
+
+#include <atomic>
+
+namespace
+{
+// The key exists before the first thread set-up: it is created when the
+// program is loaded, and the process never deletes it.
+struct ThreadStackKey
+{
+    ThreadStackKey() { pthread_key_create(&key, nullptr); }
+    pthread_key_t key;
+};
+
+ThreadStackKey& StackKey()
+{
+    static ThreadStackKey key;
+    return key;
+}
+
+Mutex& TableMutex()
+{
+    static Mutex mutex;
+    return mutex;
+}
+
+// Both exist before main, so that no thread races their construction.
+[[maybe_unused]] const ThreadStackKey& s_KeyAtLoad = StackKey();
+[[maybe_unused]] Mutex& s_TableMutexAtLoad = TableMutex();
+
+std::atomic<int> s_InstanceCount{0};
+
+StackAllocator* ThreadStack()
+{
+    return static_cast<StackAllocator*>(pthread_getspecific(StackKey().key));
+}
+
+uint32_t ReadHeaderWord(const void* ptr)
+{
+    uint32_t word;
+    __builtin_memcpy(&word, static_cast<const char*>(ptr) - 8, sizeof(word));
+    return word;
+}
+} // namespace
+
+TLSAllocator::TLSAllocator(const char* name, MemoryManager* manager)
+    : AllocatorInterface(name), m_Threads(), m_Manager(manager != nullptr ? manager : &GetMemoryManager())
+{
+    if (s_InstanceCount.fetch_add(1, std::memory_order_relaxed) != 0)
+        LogMessage("Only one instance of the TLS allocator is allowed because of TLS implementation", 0, "", __LINE__,
+                   kLogModeError, 0, 0, 0);
+}
+
+TLSAllocator::~TLSAllocator()
+{
+    {
+        Mutex::AutoLock lock(TableMutex());
+        for (StackAllocator*& stack : m_Threads)
+        {
+            if (stack == nullptr)
+                continue;
+            if (ThreadStack() == stack)
+                pthread_setspecific(StackKey().key, nullptr);
+            stack->~StackAllocator();
+            m_Manager->Deallocate(stack, kMemManager);
+            __atomic_store_n(&stack, nullptr, __ATOMIC_RELAXED);
+        }
+    }
+    s_InstanceCount.fetch_sub(1, std::memory_order_relaxed);
+}
+
+StackAllocator* TLSAllocator::GetThreadStack()
+{
+    return ThreadStack();
+}
+
+void TLSAllocator::ThreadInitialize(AllocatorInterface* stack)
+{
+    StackAllocator* threadStack = static_cast<StackAllocator*>(stack);
+    pthread_setspecific(StackKey().key, threadStack);
+    Mutex::AutoLock lock(TableMutex());
+    for (StackAllocator*& entry : m_Threads)
+    {
+        if (entry == nullptr)
+        {
+            // Relaxed: the statistics read the table without the lock.
+            __atomic_store_n(&entry, threadStack, __ATOMIC_RELAXED);
+            return;
+        }
+    }
+    // A full table: the stack still serves its thread, unseen by the statistics.
+}
+
+void TLSAllocator::ThreadCleanup()
+{
+    StackAllocator* stack = ThreadStack();
+    if (stack == nullptr)
+        return;
+    pthread_setspecific(StackKey().key, nullptr);
+    {
+        Mutex::AutoLock lock(TableMutex());
+        for (StackAllocator*& entry : m_Threads)
+        {
+            if (entry == stack)
+            {
+                __atomic_store_n(&entry, nullptr, __ATOMIC_RELAXED);
+                break;
+            }
+        }
+        stack->~StackAllocator();
+    }
+    m_Manager->Deallocate(stack, kMemManager);
+}
+
+bool TLSAllocator::IsActive()
+{
+    return ThreadStack() != nullptr;
+}
+
+void* TLSAllocator::Allocate(size_t size, size_t align)
+{
+    StackAllocator* stack = ThreadStack();
+    return stack != nullptr ? stack->Allocate(size, align) : nullptr;
+}
+
+void* TLSAllocator::Reallocate(void* ptr, size_t size, size_t align)
+{
+    StackAllocator* stack = ThreadStack();
+    return stack != nullptr ? stack->Reallocate(ptr, size, align) : nullptr;
+}
+
+void TLSAllocator::Deallocate(void* ptr)
+{
+    if (StackAllocator* stack = ThreadStack())
+        stack->TryDeallocate(ptr);
+}
+
+bool TLSAllocator::TryDeallocate(void* ptr)
+{
+    StackAllocator* stack = ThreadStack();
+    return stack != nullptr && stack->TryDeallocate(ptr);
+}
+
+bool TLSAllocator::Contains(const void* ptr)
+{
+    StackAllocator* stack = ThreadStack();
+    return stack != nullptr && stack->Contains(ptr);
+}
+
+size_t TLSAllocator::GetPtrSize(const void* ptr)
+{
+    return ReadHeaderWord(ptr) >> 1;
+}
+
+void TLSAllocator::FrameMaintenance(bool cleanup)
+{
+    if (StackAllocator* stack = ThreadStack())
+        stack->FrameMaintenance(cleanup);
+}
+
+size_t TLSAllocator::GetUsedBytes() const
+{
+    size_t total = 0;
+    for (StackAllocator* const& entry : m_Threads)
+    {
+        if (StackAllocator* stack = __atomic_load_n(&entry, __ATOMIC_RELAXED))
+            total += stack->GetUsedBytes();
+    }
+    return total;
+}
+
+size_t TLSAllocator::GetReservedBytes() const
+{
+    size_t total = 0;
+    for (StackAllocator* const& entry : m_Threads)
+    {
+        if (StackAllocator* stack = __atomic_load_n(&entry, __ATOMIC_RELAXED))
+            total += stack->GetReservedBytes();
+    }
+    return total;
+}
+
+size_t TLSAllocator::GetBookkeepingBytes() const
+{
+    size_t total = 0;
+    for (StackAllocator* const& entry : m_Threads)
+    {
+        if (StackAllocator* stack = __atomic_load_n(&entry, __ATOMIC_RELAXED))
+            total += stack->GetBookkeepingBytes();
+    }
+    return total;
+}

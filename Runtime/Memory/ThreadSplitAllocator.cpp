@@ -1,0 +1,292 @@
+#include "Runtime/Memory/ThreadSplitAllocator.h"
+
+#include "Runtime/Memory/BucketAllocator.h"
+#include "Runtime/Memory/DynamicHeapAllocator.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Player/MainThreadID.h"
+#include "Runtime/Threading/Mutex.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+struct ThreadSplitAllocator::DeferredFreeList
+{
+    void** entries = nullptr;
+    uint32_t count = 0;
+    uint32_t capacity = 0;
+    // Set by Add, cleared by Flush; read without the lock as a hint.
+    std::atomic<int32_t> pending{0};
+    DynamicHeapAllocator* freeingAllocator = nullptr;
+    DynamicHeapAllocator* storageAllocator = nullptr;
+    Mutex lock;
+
+    bool Add(void* ptr)
+    {
+        Mutex::AutoLock guard(lock);
+        if (count + 1 > capacity)
+        {
+            const uint32_t grown = capacity * 2 > 128 ? capacity * 2 : 128;
+            void** resized = static_cast<void**>(storageAllocator->Reallocate(entries, size_t(grown) * 8, 16));
+            // Without room the block stays allocated: only the main thread may free it.
+            if (resized == nullptr)
+                return false;
+            entries = resized;
+            capacity = grown;
+        }
+        entries[count++] = ptr;
+        pending.store(1, std::memory_order_relaxed);
+        return true;
+    }
+
+    void Flush()
+    {
+        Mutex::AutoLock guard(lock);
+        pending.store(0, std::memory_order_relaxed);
+        for (uint32_t index = 0; index < count; ++index)
+            freeingAllocator->Deallocate(entries[index]);
+        count = 0;
+    }
+
+    void ReleaseStorage()
+    {
+        Mutex::AutoLock guard(lock);
+        storageAllocator->Deallocate(entries);
+        entries = nullptr;
+        capacity = 0;
+    }
+};
+
+namespace
+{
+// Guards the creation of every split allocator's deferred list.
+Mutex& DeferredListCreationMutex()
+{
+    static Mutex mutex;
+    return mutex;
+}
+[[maybe_unused]] Mutex& s_CreationMutexAtLoad = DeferredListCreationMutex();
+} // namespace
+
+ThreadSplitAllocator::ThreadSplitAllocator(const char* name, BucketAllocator* bucketAllocator,
+                                           DynamicHeapAllocator* mainHeap, DynamicHeapAllocator* threadHeap,
+                                           MemoryManager* manager)
+    : AllocatorInterface(name), m_BucketAllocator(bucketAllocator), m_MainHeap(mainHeap), m_ThreadHeap(threadHeap),
+      m_DeferredList(nullptr), m_Manager(manager != nullptr ? manager : &GetMemoryManager())
+{
+}
+
+ThreadSplitAllocator::~ThreadSplitAllocator() = default;
+
+DynamicHeapAllocator* ThreadSplitAllocator::SideHeap() const
+{
+    return IsMainThread() ? m_MainHeap : m_ThreadHeap;
+}
+
+DynamicHeapAllocator* ThreadSplitAllocator::OtherHeap() const
+{
+    return IsMainThread() ? m_ThreadHeap : m_MainHeap;
+}
+
+bool ThreadSplitAllocator::BucketHolds(const void* ptr) const
+{
+    return m_BucketAllocator != nullptr && m_BucketAllocator->Contains(ptr);
+}
+
+void* ThreadSplitAllocator::Allocate(size_t size, size_t align)
+{
+    if (m_BucketAllocator != nullptr && size <= m_BucketAllocator->GetLargestBlockSize() && align <= 16)
+    {
+        if (void* block = m_BucketAllocator->Allocate(size, align))
+            return block;
+    }
+    DynamicHeapAllocator* heap = SideHeap();
+    if (heap == m_MainHeap)
+    {
+        DeferredFreeList* list = __atomic_load_n(&m_DeferredList, __ATOMIC_ACQUIRE);
+        if (list != nullptr && list->pending.load(std::memory_order_relaxed) != 0)
+            list->Flush();
+    }
+    return heap->Allocate(size, align);
+}
+
+bool ThreadSplitAllocator::Defer(void* ptr)
+{
+    DeferredFreeList* list = __atomic_load_n(&m_DeferredList, __ATOMIC_ACQUIRE);
+    if (list == nullptr)
+    {
+        Mutex::AutoLock lock(DeferredListCreationMutex());
+        list = __atomic_load_n(&m_DeferredList, __ATOMIC_ACQUIRE);
+        if (list == nullptr)
+        {
+            void* memory = m_Manager->Allocate(sizeof(DeferredFreeList), 16, kMemManager, kAllocateOptionNone, "",
+                                               __LINE__);
+            if (memory == nullptr)
+                return false;
+            list = new (memory) DeferredFreeList();
+            list->freeingAllocator = m_MainHeap;
+            list->storageAllocator = m_ThreadHeap;
+            __atomic_store_n(&m_DeferredList, list, __ATOMIC_RELEASE);
+        }
+    }
+    return list->Add(ptr);
+}
+
+bool ThreadSplitAllocator::TryDeallocate(void* ptr)
+{
+    if (ptr == nullptr)
+        return true;
+    if (BucketHolds(ptr))
+    {
+        m_BucketAllocator->Deallocate(ptr);
+        return true;
+    }
+    if (IsMainThread())
+        return m_MainHeap->TryDeallocate(ptr) || m_ThreadHeap->TryDeallocate(ptr);
+    if (m_ThreadHeap->TryDeallocate(ptr))
+        return true;
+    // Only blocks of the main heap wait for the main thread; anything else is
+    // not ours and goes back to the manager's owner lookup.
+    if (!m_MainHeap->Contains(ptr))
+        return false;
+    Defer(ptr);
+    return true;
+}
+
+void ThreadSplitAllocator::Deallocate(void* ptr)
+{
+    TryDeallocate(ptr);
+}
+
+void* ThreadSplitAllocator::Reallocate(void* ptr, size_t size, size_t align)
+{
+    if (ptr == nullptr)
+        return Allocate(size, align);
+    if (BucketHolds(ptr))
+    {
+        const size_t bucketSize = m_BucketAllocator->GetPtrSize(ptr);
+        if (size <= m_BucketAllocator->GetLargestBlockSize() && align <= 16)
+        {
+            if (void* block = m_BucketAllocator->Reallocate(ptr, size, align))
+                return block;
+        }
+        void* moved = Allocate(size, align);
+        if (moved == nullptr)
+            return nullptr;
+        std::memcpy(moved, ptr, size < bucketSize ? size : bucketSize);
+        m_BucketAllocator->Deallocate(ptr);
+        return moved;
+    }
+    DynamicHeapAllocator* side = SideHeap();
+    if (side->Contains(ptr))
+        return side->Reallocate(ptr, size, align);
+
+    DynamicHeapAllocator* other = OtherHeap();
+    const size_t oldSize = other->GetPtrSize(ptr);
+    void* moved = side->Allocate(size, align);
+    if (moved == nullptr)
+        return nullptr;
+    std::memcpy(moved, ptr, size < oldSize ? size : oldSize);
+    Deallocate(ptr);
+    return moved;
+}
+
+bool ThreadSplitAllocator::Contains(const void* ptr)
+{
+    if (BucketHolds(ptr))
+        return true;
+    return SideHeap()->Contains(ptr) || OtherHeap()->Contains(ptr);
+}
+
+size_t ThreadSplitAllocator::GetPtrSize(const void* ptr)
+{
+    if (BucketHolds(ptr))
+        return m_BucketAllocator->GetPtrSize(ptr);
+    if (m_MainHeap->Contains(ptr))
+        return m_MainHeap->GetPtrSize(ptr);
+    return m_ThreadHeap->GetPtrSize(ptr);
+}
+
+bool ThreadSplitAllocator::CheckIntegrity()
+{
+    bool intact = m_ThreadHeap->CheckIntegrity();
+    if (IsMainThread())
+        intact = m_MainHeap->CheckIntegrity() && intact;
+    return intact;
+}
+
+size_t ThreadSplitAllocator::GetUsedBytes() const
+{
+    return m_MainHeap->GetUsedBytes() + m_ThreadHeap->GetUsedBytes();
+}
+
+size_t ThreadSplitAllocator::GetReservedBytes() const
+{
+    return m_MainHeap->GetReservedBytes() + m_ThreadHeap->GetReservedBytes();
+}
+
+size_t ThreadSplitAllocator::GetBookkeepingBytes() const
+{
+    return m_MainHeap->GetBookkeepingBytes() + m_ThreadHeap->GetBookkeepingBytes();
+}
+
+size_t ThreadSplitAllocator::GetPeakUsedBytes() const
+{
+    return m_MainHeap->GetPeakUsedBytes() + m_ThreadHeap->GetPeakUsedBytes();
+}
+
+int32_t ThreadSplitAllocator::GetAllocationCount() const
+{
+    return m_MainHeap->GetAllocationCount() + m_ThreadHeap->GetAllocationCount();
+}
+
+void ThreadSplitAllocator::FlushDeferred()
+{
+    if (DeferredFreeList* list = __atomic_load_n(&m_DeferredList, __ATOMIC_ACQUIRE))
+        list->Flush();
+}
+
+void ThreadSplitAllocator::FrameMaintenance(bool cleanup)
+{
+    DeferredFreeList* list = __atomic_load_n(&m_DeferredList, __ATOMIC_ACQUIRE);
+    if (list == nullptr)
+        return;
+    list->Flush();
+    if (cleanup)
+    {
+        list->ReleaseStorage();
+        ThreadCleanup();
+    }
+}
+
+void ThreadSplitAllocator::ThreadCleanup()
+{
+    if (!IsMainThread())
+        return;
+    DeferredFreeList* list = __atomic_load_n(&m_DeferredList, __ATOMIC_ACQUIRE);
+    if (list == nullptr)
+        return;
+    list->Flush();
+    list->ReleaseStorage();
+    __atomic_store_n(&m_DeferredList, nullptr, __ATOMIC_RELEASE);
+    list->~DeferredFreeList();
+    m_Manager->Deallocate(list, kMemManager);
+}
+
+uint32_t ThreadSplitAllocator::GetDeferredCount() const
+{
+    DeferredFreeList* list = __atomic_load_n(&m_DeferredList, __ATOMIC_ACQUIRE);
+    if (list == nullptr)
+        return 0;
+    Mutex::AutoLock guard(list->lock);
+    return list->count;
+}
+
+uint32_t ThreadSplitAllocator::GetDeferredCapacity() const
+{
+    DeferredFreeList* list = __atomic_load_n(&m_DeferredList, __ATOMIC_ACQUIRE);
+    if (list == nullptr)
+        return 0;
+    Mutex::AutoLock guard(list->lock);
+    return list->capacity;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+// A pair of heaps behind one allocator: one that only the main thread
+// allocates from (no locking), one with locking for every other thread, and
+// the shared bucket allocator for small blocks. A block of the main heap that
+// another thread frees waits on a deferred list until the main thread
+// empties it.
+
+#include "Runtime/Memory/AllocatorInterface.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class BucketAllocator;
+class DynamicHeapAllocator;
+class MemoryManager;
+
+class ThreadSplitAllocator : public AllocatorInterface
+{
+public:
+    // The deferred list comes from the manager (null: the process manager) under Manager.
+    ThreadSplitAllocator(const char* name, BucketAllocator* bucketAllocator, DynamicHeapAllocator* mainHeap,
+                         DynamicHeapAllocator* threadHeap, MemoryManager* manager = nullptr);
+    // Releases nothing: the heaps belong to whoever built them.
+    ~ThreadSplitAllocator() override;
+
+    void* Allocate(size_t size, size_t align) override;
+    void* Reallocate(void* ptr, size_t size, size_t align) override;
+    void Deallocate(void* ptr) override;
+    bool TryDeallocate(void* ptr) override;
+    bool Contains(const void* ptr) override;
+    size_t GetPtrSize(const void* ptr) override;
+    bool CheckIntegrity() override;
+    size_t GetUsedBytes() const override;
+    size_t GetReservedBytes() const override;
+    size_t GetBookkeepingBytes() const override;
+    size_t GetPeakUsedBytes() const override;
+    int32_t GetAllocationCount() const override;
+    void FrameMaintenance(bool cleanup) override;
+    void ThreadCleanup() override;
+
+    DynamicHeapAllocator* GetMainHeap() const { return m_MainHeap; }
+    DynamicHeapAllocator* GetThreadHeap() const { return m_ThreadHeap; }
+    // Entries waiting for the main thread, and room for them (0 without a list).
+    uint32_t GetDeferredCount() const;
+    uint32_t GetDeferredCapacity() const;
+
+private:
+    struct DeferredFreeList;
+
+    DynamicHeapAllocator* SideHeap() const;
+    DynamicHeapAllocator* OtherHeap() const;
+    bool BucketHolds(const void* ptr) const;
+    bool Defer(void* ptr);
+    void FlushDeferred();
+
+    BucketAllocator* m_BucketAllocator;
+    DynamicHeapAllocator* m_MainHeap;
+    DynamicHeapAllocator* m_ThreadHeap;
+    // Created under the process-wide creation lock; read with acquire.
+    DeferredFreeList* m_DeferredList;
+    MemoryManager* m_Manager;
+};
