@@ -13,4 +13,16 @@ bool TryParseHtmlColor(const EngineString& text, ColorRGBA8* out)
     *out = color;
     return parsed;
 }
+
+bool DoTryParseHtmlColor(ManagedStringRef htmlString, ColorRGBA8* color)
+{
+    EngineString text;
+    EngineStringFromManagedRef(text, htmlString);
+    return TryParseHtmlColor(text, color);
+}
+
+const InternalCallEntry kInternalCalls[] = {
+    {"OrvixEngine.ColorUtility::DoTryParseHtmlColor", InternalCallAddress(&DoTryParseHtmlColor)},
+};
+const size_t kInternalCallCount = sizeof(kInternalCalls) / sizeof(kInternalCalls[0]);
 } // namespace ColorUtilityBindings

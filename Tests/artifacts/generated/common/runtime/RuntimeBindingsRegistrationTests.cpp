@@ -1,0 +1,93 @@
+#include "artifacts/generated/common/runtime/RuntimeBindingsRegistration.h"
+
+#include "Runtime/Math/ColorRGBA.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "artifacts/generated/common/runtime/ColorUtilityBindings.gen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> gRegisteredNames;
+std::vector<const void*> gRegisteredFunctions;
+
+void RecordInternalCall(const char* name, const void* function)
+{
+    gRegisteredNames.push_back(name);
+    gRegisteredFunctions.push_back(function);
+}
+
+class RuntimeBindingsRegistration : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gRegisteredNames.clear();
+        gRegisteredFunctions.clear();
+        SetScriptingAddInternalCall(&RecordInternalCall);
+    }
+    void TearDown() override { SetScriptingAddInternalCall(nullptr); }
+};
+
+TEST_F(RuntimeBindingsRegistration, MathTablesInOrder)
+{
+    RegisterMathBindings();
+    ASSERT_EQ(gRegisteredNames.size(), 44u) << "9 Mathf, 5 Vector3, 12 Quaternion, 14 Matrix4x4, 4 Bounds";
+    EXPECT_EQ(gRegisteredNames[0], "OrvixEngine.Mathf::ClosestPowerOfTwo");
+    EXPECT_EQ(gRegisteredNames[8], "OrvixEngine.Mathf::PerlinNoise");
+    EXPECT_EQ(gRegisteredNames[9], "OrvixEngine.Vector3::INTERNAL_CALL_Slerp");
+    EXPECT_EQ(gRegisteredNames[14], "OrvixEngine.Quaternion::INTERNAL_CALL_Inverse");
+    EXPECT_EQ(gRegisteredNames[26], "OrvixEngine.Matrix4x4::INTERNAL_CALL_Inverse");
+    EXPECT_EQ(gRegisteredNames[40], "OrvixEngine.Bounds::INTERNAL_CALL_Internal_Contains");
+    EXPECT_EQ(gRegisteredNames[43], "OrvixEngine.Bounds::INTERNAL_CALL_Internal_GetClosestPoint");
+    for (size_t i = 0; i < gRegisteredNames.size(); ++i)
+    {
+        EXPECT_NE(gRegisteredFunctions[i], nullptr) << gRegisteredNames[i];
+        for (size_t j = i + 1; j < gRegisteredNames.size(); ++j)
+            EXPECT_NE(gRegisteredNames[i], gRegisteredNames[j]);
+    }
+}
+
+TEST_F(RuntimeBindingsRegistration, RandomAndColorUtility)
+{
+    RegisterRandomBindings();
+    ASSERT_EQ(gRegisteredNames.size(), 13u);
+    EXPECT_EQ(gRegisteredNames.front(), "OrvixEngine.Random::set_seed");
+    EXPECT_EQ(gRegisteredNames.back(), "OrvixEngine.Random::INTERNAL_get_rotationUniform");
+    gRegisteredNames.clear();
+    RegisterColorUtilityBindings();
+    ASSERT_EQ(gRegisteredNames.size(), 1u);
+    EXPECT_EQ(gRegisteredNames[0], "OrvixEngine.ColorUtility::DoTryParseHtmlColor");
+}
+
+// A managed string as the runtime lays it out, for the colour-utility call.
+struct ManagedText
+{
+    explicit ManagedText(const std::u16string& text)
+    {
+        storage.resize(sizeof(ScriptingString) + text.size() * 2);
+        ScriptingString* s = Get();
+        s->length = int32_t(text.size());
+        std::memcpy(s->characters, text.data(), text.size() * 2);
+    }
+    ScriptingString* Get() { return reinterpret_cast<ScriptingString*>(storage.data()); }
+    std::vector<uint8_t> storage;
+};
+
+TEST(ColorUtilityBindings, DoTryParseHtmlColorFromManagedString)
+{
+    ManagedText empty(u"");
+    ColorRGBA8 out(1, 2, 3, 4);
+    EXPECT_FALSE(ColorUtilityBindings::DoTryParseHtmlColor(empty.Get(), &out));
+    EXPECT_EQ(out.GetUInt32(), 0xFFFFFFFFu);
+    ManagedText orange(u"#f80c");
+    EXPECT_TRUE(ColorUtilityBindings::DoTryParseHtmlColor(orange.Get(), &out));
+    EXPECT_EQ(out.GetUInt32(), ColorRGBA8(255, 136, 0, 204).GetUInt32());
+    EXPECT_FALSE(ColorUtilityBindings::DoTryParseHtmlColor(nullptr, &out));
+    EXPECT_EQ(out.GetUInt32(), 0xFFFFFFFFu);
+}
+} // namespace

@@ -1,0 +1,38 @@
+#include "artifacts/generated/common/runtime/RuntimeBindingsRegistration.h"
+
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "artifacts/generated/common/runtime/BoundsBindings.gen.h"
+#include "artifacts/generated/common/runtime/ColorUtilityBindings.gen.h"
+#include "artifacts/generated/common/runtime/Matrix4x4Bindings.gen.h"
+#include "artifacts/generated/common/runtime/MathfBindings.gen.h"
+#include "artifacts/generated/common/runtime/QuaternionBindings.gen.h"
+#include "artifacts/generated/common/runtime/RandomBindings.gen.h"
+#include "artifacts/generated/common/runtime/Vector3Bindings.gen.h"
+
+namespace
+{
+void RegisterTable(const InternalCallEntry* entries, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        RegisterInternalCall(entries[i].managedName, entries[i].function);
+}
+} // namespace
+
+void RegisterMathBindings()
+{
+    RegisterTable(MathfBindings::kInternalCalls, MathfBindings::kInternalCallCount);
+    RegisterTable(Vector3Bindings::kInternalCalls, Vector3Bindings::kInternalCallCount);
+    RegisterTable(QuaternionBindings::kInternalCalls, QuaternionBindings::kInternalCallCount);
+    RegisterTable(Matrix4x4Bindings::kInternalCalls, Matrix4x4Bindings::kInternalCallCount);
+    RegisterTable(BoundsBindings::kInternalCalls, BoundsBindings::kInternalCallCount);
+}
+
+void RegisterRandomBindings()
+{
+    RegisterTable(RandomBindings::kInternalCalls, RandomBindings::kInternalCallCount);
+}
+
+void RegisterColorUtilityBindings()
+{
+    RegisterTable(ColorUtilityBindings::kInternalCalls, ColorUtilityBindings::kInternalCallCount);
+}

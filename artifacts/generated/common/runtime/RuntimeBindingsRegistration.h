@@ -1,0 +1,8 @@
+#pragma once
+// Registrars of the runtime classes' internal calls, each walking its tables
+// in order through RegisterInternalCall. The scripting start-up calls them once.
+
+// OrvixEngine.Mathf, Vector3, Quaternion, Matrix4x4 and Bounds, in that order.
+void RegisterMathBindings();
+void RegisterRandomBindings();
+void RegisterColorUtilityBindings();
