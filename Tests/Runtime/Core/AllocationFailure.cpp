@@ -10,6 +10,17 @@ namespace
 bool g_Failing = false;
 int32_t g_Allowed = 0;
 int32_t g_Refused = 0;
+bool g_Recording = false;
+std::vector<ScopedAllocationRecord::Request>* g_Requests = nullptr;
+
+void Record(size_t size, size_t align, MemoryLabel label, bool reallocation)
+{
+    if (!g_Recording)
+        return;
+    g_Recording = false;  // the record's own vector allocates too
+    g_Requests->push_back({size, align, label, reallocation});
+    g_Recording = true;
+}
 
 bool RefuseThisRequest()
 {
@@ -35,6 +46,7 @@ void* __real__Z16ReallocateMemoryPvmm11MemoryLabeljPKci(void* ptr, size_t size, 
 void* __wrap__Z14AllocateMemorymm11MemoryLabeljPKci(size_t size, size_t align, MemoryLabel label, uint32_t options,
                                                      const char* file, int32_t line)
 {
+    Record(size, align, label, false);
     if (RefuseThisRequest())
         return nullptr;
     return __real__Z14AllocateMemorymm11MemoryLabeljPKci(size, align, label, options, file, line);
@@ -44,6 +56,7 @@ void* __wrap__Z16ReallocateMemoryPvmm11MemoryLabeljPKci(void* ptr, size_t size, 
                                                          uint32_t options, const char* file, int32_t line)
 {
     // A failed reallocation leaves the old block valid, as the manager does.
+    Record(size, align, label, true);
     if (size != 0 && RefuseThisRequest())
         return nullptr;
     return __real__Z16ReallocateMemoryPvmm11MemoryLabeljPKci(ptr, size, align, label, options, file, line);
@@ -66,4 +79,22 @@ ScopedAllocationFailure::~ScopedAllocationFailure()
 int32_t ScopedAllocationFailure::GetRefusedCount() const
 {
     return g_Refused;
+}
+
+ScopedAllocationRecord::ScopedAllocationRecord()
+{
+    static std::vector<Request> requests;
+    requests.clear();
+    g_Requests = &requests;
+    g_Recording = true;
+}
+
+ScopedAllocationRecord::~ScopedAllocationRecord()
+{
+    g_Recording = false;
+}
+
+const std::vector<ScopedAllocationRecord::Request>& ScopedAllocationRecord::GetRequests() const
+{
+    return *g_Requests;
 }

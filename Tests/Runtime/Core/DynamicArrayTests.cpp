@@ -24,6 +24,22 @@ TEST(DynamicArrayTests, PushBackGrowsOneTwoFourEight)
         EXPECT_EQ(values[i], i * 3);
 }
 
+TEST(DynamicArrayTests, GrowthAsksForElementCountTimesSizeUnderTheArrayLabel)
+{
+    ScopedAllocationRecord record;
+    dynamic_array<uint16_t> values(kMemTempAlloc);
+    for (uint16_t i = 0; i < 5; ++i)
+        values.push_back(i);
+    const size_t expected[] = {2, 4, 8, 16};
+    ASSERT_EQ(record.GetRequests().size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(record.GetRequests()[i].size, expected[i]);
+        EXPECT_EQ(record.GetRequests()[i].align, 2u);
+        EXPECT_EQ(record.GetRequests()[i].label, kMemTempAlloc);
+    }
+}
+
 TEST(DynamicArrayTests, WrappedStorageIsCopiedOutOnTheFirstGrowthAndNeverFreed)
 {
     int32_t external[5] = {10, 11, 12, 13, 14};

@@ -58,6 +58,57 @@ TEST(EngineStringTests, ConstructionAllocatesExactlyWhatTheTextNeeds)
     }
 }
 
+TEST(EngineStringTests, BlocksAreCapacityPlusOneBytesUnderTheStringLabel)
+{
+    const struct
+    {
+        const char* text;
+        size_t expectedBlock;  // 0: no allocation
+    } cases[] = {{"fifteen chars!!", 0}, {"sixteen chars!!!", 17}, {"", 0}};
+    for (const auto& c : cases)
+    {
+        ScopedAllocationRecord record;
+        const EngineString s(c.text);
+        if (c.expectedBlock == 0)
+        {
+            EXPECT_TRUE(record.GetRequests().empty()) << c.text;
+            continue;
+        }
+        ASSERT_EQ(record.GetRequests().size(), 1u) << c.text;
+        EXPECT_EQ(record.GetRequests()[0].size, c.expectedBlock);
+        EXPECT_EQ(record.GetRequests()[0].align, 16u);
+        EXPECT_EQ(record.GetRequests()[0].label, kMemString);
+    }
+
+    EngineString inlineFifteen("fifteen chars!!");
+    ScopedAllocationRecord record;
+    inlineFifteen.append("x", 1);
+    ASSERT_EQ(record.GetRequests().size(), 1u);
+    EXPECT_EQ(record.GetRequests()[0].size, 31u) << "capacity 30 and the NUL";
+
+    EngineString labelled("a text under a label of its own", 31, kMemTempAlloc);
+    labelled.append("!", 1);
+    EXPECT_EQ(record.GetRequests().back().label, kMemTempAlloc);
+    EXPECT_TRUE(record.GetRequests().back().reallocation) << "an owned block is resized in place";
+    EXPECT_EQ(record.GetRequests().back().size, 63u);
+}
+
+TEST(EngineStringTests, SharingReferencedTextAllocatesNothing)
+{
+    static const char kText[] = "a referenced constant of some length";
+    const EngineString referenced = EngineString::Reference(kText);
+    ScopedAllocationRecord record;
+    EngineString copy(referenced);
+    EngineString assigned;
+    assigned = referenced;
+    EngineString moved(std::move(copy));
+    EXPECT_TRUE(record.GetRequests().empty());
+    EngineString appended(referenced);
+    appended.append("12345", 5);
+    ASSERT_EQ(record.GetRequests().size(), 1u);
+    EXPECT_EQ(record.GetRequests()[0].size, 2 * std::strlen(kText) + 1);
+}
+
 enum class Start
 {
     Inline,

@@ -48,6 +48,21 @@ TEST(IntHashMapTests, GrowsToSixtyFourBucketsThenAtTwoThirds)
     }
 }
 
+TEST(IntHashMapTests, NodeArraysAreAllocatedUnderTheMapLabel)
+{
+    ScopedAllocationRecord record;
+    SmallMap small(kMemBaseObject);
+    small.Insert(1, 1);
+    PointerMap pointers;
+    pointers.Insert(1, nullptr);
+    ASSERT_EQ(record.GetRequests().size(), 2u);
+    EXPECT_EQ(record.GetRequests()[0].size, 64u * 12u);
+    EXPECT_EQ(record.GetRequests()[0].align, 4u);
+    EXPECT_EQ(record.GetRequests()[0].label, kMemBaseObject);
+    EXPECT_EQ(record.GetRequests()[1].size, 64u * 24u);
+    EXPECT_EQ(record.GetRequests()[1].label, kMemHashMap);
+}
+
 TEST(IntHashMapTests, InsertingAPresentKeyReturnsItsNode)
 {
     PointerMap map;

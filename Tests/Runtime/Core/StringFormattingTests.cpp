@@ -31,6 +31,14 @@ TEST(StringFormattingTests, PrintfToStringKeeps10239CharactersAndCutsTheRest)
 
 TEST(StringFormattingTests, ShortResultsStayInlineAndLongOnesAreSizedExactly)
 {
+    {
+        ScopedAllocationRecord record;
+        const EngineString shortText = PrintfToString("%d", 123456789);
+        const EngineString longText = PrintfToTempString("%s", "sixteen chars!!!");
+        ASSERT_EQ(record.GetRequests().size(), 1u);
+        EXPECT_EQ(record.GetRequests()[0].size, 17u);
+        EXPECT_EQ(record.GetRequests()[0].label, kMemTempAlloc);
+    }
     const EngineString fifteen = PrintfToString("%s-%d", "abcdefghijkl", 12);
     EXPECT_EQ(fifteen.size(), 15u);
     EXPECT_TRUE(fifteen.IsInline());
