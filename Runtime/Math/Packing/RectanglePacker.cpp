@@ -43,7 +43,7 @@ PackNode::PackNode() : PackNode(0, 0, 0, 0, 0)
 }
 
 PackNode::PackNode(float inX, float inY, float inWidth, float inHeight, int inEdges)
-    : children{nullptr, nullptr}, x(inX), y(inY), width(inWidth), height(inHeight), used(false), edges(inEdges)
+    : children{nullptr, nullptr}, x(inX), y(inY), width(inWidth), height(inHeight), used(false), edges(inEdges), full(false)
 {
 }
 
@@ -68,21 +68,33 @@ void PackNode::Reset()
     DeleteNode(children[1]);
     children[0] = children[1] = nullptr;
     used = false;
+    full = false;
     edges = 0;
 }
 
 PackNode* PackNode::Insert(float& w, float& h, bool alignTo4, bool allowScaling, float paddingX, float paddingY)
 {
+    if (full)
+        return nullptr;
+    PackNode* node;
     if (children[0] != nullptr)
     {
-        PackNode* node = children[0]->Insert(w, h, alignTo4, allowScaling, paddingX, paddingY);
-        if (node != nullptr)
-            return node;
-        return children[1]->Insert(w, h, alignTo4, allowScaling, paddingX, paddingY);
+        node = children[0]->Insert(w, h, alignTo4, allowScaling, paddingX, paddingY);
+        if (node == nullptr)
+            node = children[1]->Insert(w, h, alignTo4, allowScaling, paddingX, paddingY);
     }
-    if (used)
-        return nullptr;
-    return InsertIntoLeaf(w, h, alignTo4, allowScaling, paddingX, paddingY);
+    else
+    {
+        if (used)
+            return nullptr;
+        node = InsertIntoLeaf(w, h, alignTo4, allowScaling, paddingX, paddingY);
+    }
+    if (node != nullptr)
+    {
+        // Children change only by this insertion: refresh the cache here.
+        full = children[0] != nullptr ? children[0]->full && children[1]->full : used;
+    }
+    return node;
 }
 
 PackNode* PackNode::InsertIntoLeaf(float& w, float& h, bool alignTo4, bool allowScaling, float paddingX, float paddingY)
@@ -123,6 +135,7 @@ PackNode* PackNode::InsertIntoLeaf(float& w, float& h, bool alignTo4, bool allow
         if ((dw <= Max(2 * paddingX, 1e-5f) && dh <= Max(2 * paddingY, 1e-5f)) || (alignTo4 && dw < 4 && dh < 4))
         {
             leaf->used = true;
+            leaf->full = true;
             return leaf;
         }
 
@@ -145,6 +158,7 @@ PackNode* PackNode::InsertIntoLeaf(float& w, float& h, bool alignTo4, bool allow
                 if (!(s >= W))
                     return nullptr;
                 leaf->used = true;
+                leaf->full = true;
                 return leaf;
             }
             first->Set(leaf->x, leaf->y, (leaf->x + s) - leaf->x, H, (leaf->edges & (kEdgeBottom | kEdgeTop)) | (leaf->edges & kEdgeLeft));
@@ -161,6 +175,7 @@ PackNode* PackNode::InsertIntoLeaf(float& w, float& h, bool alignTo4, bool allow
                 if (!(s >= H))
                     return nullptr;
                 leaf->used = true;
+                leaf->full = true;
                 return leaf;
             }
             first->Set(leaf->x, leaf->y, W, (leaf->y + s) - leaf->y, (leaf->edges & (kEdgeLeft | kEdgeRight)) | (leaf->edges & kEdgeBottom));

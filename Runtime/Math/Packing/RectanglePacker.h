@@ -38,6 +38,9 @@ public:
     float x, y, width, height;
     bool used;
     int edges;
+    // Every leaf below is used: insertion skips the subtree (a cache of the
+    // walk's answer, never a different one).
+    bool full;
 
 private:
     PackNode* InsertIntoLeaf(float& width, float& height, bool alignTo4, bool allowScaling, float paddingX, float paddingY);

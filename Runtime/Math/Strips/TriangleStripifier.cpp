@@ -448,7 +448,7 @@ bool TriangleAdjacency::LinkTriangles()
 
 TriangleStripifier::TriangleStripifier()
     : m_Adjacency(nullptr), m_Done(nullptr), m_StripLengths(nullptr), m_StripIndices(nullptr), m_TotalLength(0),
-      m_JoinedStrip(nullptr), m_StripCount(0), m_ScratchEntries(0), m_Scratch(nullptr), m_DoneCopy(nullptr)
+      m_JoinedStrip(nullptr), m_StripCount(0), m_ScratchEntries(0), m_Scratch(nullptr), m_TakenStamp(nullptr), m_Stamp(0)
 {
 }
 
@@ -465,8 +465,8 @@ void TriangleStripifier::ReleaseAll()
     m_Done = nullptr;
     FreeArray(m_Scratch);
     m_Scratch = nullptr;
-    FreeArray(m_DoneCopy);
-    m_DoneCopy = nullptr;
+    FreeArray(m_TakenStamp);
+    m_TakenStamp = nullptr;
     DeleteObject(m_StripLengths);
     m_StripLengths = nullptr;
     DeleteObject(m_StripIndices);
@@ -493,7 +493,7 @@ bool TriangleStripifier::Init(uint32_t triangleCount, const uint32_t* indices32,
 }
 
 uint32_t TriangleStripifier::FollowStrip(uint32_t start, uint32_t oldest, uint32_t middle, uint32_t* strip, uint32_t* faces,
-                                         uint8_t* done, bool firstPass) const
+                                         bool firstPass)
 {
     const TriangleLinks* triangles = m_Adjacency->GetTriangles();
     strip[0] = oldest;
@@ -508,7 +508,7 @@ uint32_t TriangleStripifier::FollowStrip(uint32_t start, uint32_t oldest, uint32
         uint32_t newest = tri.ThirdVertex(oldest, middle);
         strip[length++] = newest;
         faces[faceCount++] = t;
-        done[t] = 1;
+        m_TakenStamp[t] = m_Stamp;
 
         uint8_t e = tri.SharedEdgeIndex(middle, newest);
         if (e == 255)
@@ -518,7 +518,7 @@ uint32_t TriangleStripifier::FollowStrip(uint32_t start, uint32_t oldest, uint32
             break;
         ++k;
         t = l & 0x3FFFFFFFu;
-        if (done[t])
+        if (IsTaken(t))
             break;
         // A consistently wound neighbour holds the shared edge in the
         // direction that the strip's alternation expects.
@@ -546,11 +546,15 @@ uint32_t TriangleStripifier::BestStripFrom(uint32_t face, bool& ok)
     {
         uint32_t* strip = m_Scratch + static_cast<size_t>(j) * stripEntries;
         uint32_t* faces = m_Scratch + 3 * static_cast<size_t>(stripEntries) + static_cast<size_t>(j) * faceEntries;
-        std::memset(strip, 0xFF, sizeof(uint32_t) * stripEntries);
-        std::memset(faces, 0xFF, sizeof(uint32_t) * faceEntries);
-        std::memcpy(m_DoneCopy, m_Done, triangleCount);
+        // A fresh copy of the done flags for this direction (every entry of
+        // the buffers is written before it is read, so they need no filling).
+        if (++m_Stamp == 0)
+        {
+            std::memset(m_TakenStamp, 0, sizeof(uint32_t) * triangleCount);
+            m_Stamp = 1;
+        }
 
-        uint32_t length = FollowStrip(face, startPairs[j][0], startPairs[j][1], strip, faces, m_DoneCopy, true);
+        uint32_t length = FollowStrip(face, startPairs[j][0], startPairs[j][1], strip, faces, true);
         firstLengths[j] = length;
         for (uint32_t a = 0, b = length - 1; a < b; ++a, --b)
         {
@@ -564,8 +568,7 @@ uint32_t TriangleStripifier::BestStripFrom(uint32_t face, bool& ok)
             faces[a] = faces[b];
             faces[b] = t;
         }
-        uint32_t second = FollowStrip(face, strip[length - 3], strip[length - 2], strip + (length - 3), faces + (length - 3),
-                                      m_DoneCopy, false);
+        uint32_t second = FollowStrip(face, strip[length - 3], strip[length - 2], strip + (length - 3), faces + (length - 3), false);
         lengths[j] = length + second - 3;
     }
 
@@ -630,17 +633,19 @@ bool TriangleStripifier::Compute(StripResult& result)
     m_StripLengths = NewObject<ChunkedBuffer>(4096u);
     m_StripIndices = NewObject<ChunkedBuffer>(4096u);
     m_Done = AllocateArray<uint8_t>(triangleCount);
-    m_DoneCopy = AllocateArray<uint8_t>(triangleCount);
+    m_TakenStamp = AllocateArray<uint32_t>(triangleCount);
+    m_Stamp = 0;
     m_ScratchEntries = 3 * (triangleCount + 5) + 3 * (triangleCount + 2);
     m_Scratch = AllocateArray<uint32_t>(m_ScratchEntries);
     uint32_t* neighbourCounts = AllocateArray<uint32_t>(triangleCount);
     IndexRadixSort sorter;
     const uint32_t* order = nullptr;
-    bool ok = m_StripLengths != nullptr && m_StripIndices != nullptr && m_Done != nullptr && m_DoneCopy != nullptr
+    bool ok = m_StripLengths != nullptr && m_StripIndices != nullptr && m_Done != nullptr && m_TakenStamp != nullptr
            && m_Scratch != nullptr && neighbourCounts != nullptr;
     if (ok)
     {
         std::memset(m_Done, 0, triangleCount);
+        std::memset(m_TakenStamp, 0, sizeof(uint32_t) * triangleCount);
         for (uint32_t t = 0; t < triangleCount; ++t)
         {
             uint32_t count = 0;
@@ -665,8 +670,8 @@ bool TriangleStripifier::Compute(StripResult& result)
     FreeArray(neighbourCounts);
     FreeArray(m_Done);
     m_Done = nullptr;
-    FreeArray(m_DoneCopy);
-    m_DoneCopy = nullptr;
+    FreeArray(m_TakenStamp);
+    m_TakenStamp = nullptr;
     FreeArray(m_Scratch);
     m_Scratch = nullptr;
     if (!ok)

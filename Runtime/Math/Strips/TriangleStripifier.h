@@ -130,8 +130,9 @@ public:
 
 private:
     uint32_t BestStripFrom(uint32_t face, bool& ok);
-    uint32_t FollowStrip(uint32_t start, uint32_t oldest, uint32_t middle, uint32_t* strip, uint32_t* faces, uint8_t* done,
-                         bool firstPass) const;
+    uint32_t FollowStrip(uint32_t start, uint32_t oldest, uint32_t middle, uint32_t* strip, uint32_t* faces, bool firstPass);
+    // Done for this candidate direction: placed in a strip, or taken by it.
+    bool IsTaken(uint32_t triangle) const { return m_Done[triangle] != 0 || m_TakenStamp[triangle] == m_Stamp; }
     bool JoinStrips(StripResult& result);
     void ReleaseAll();
 
@@ -144,7 +145,10 @@ private:
     uint32_t m_StripCount;
     uint32_t m_ScratchEntries;
     uint32_t* m_Scratch; // three strip buffers, three face buffers
-    uint8_t* m_DoneCopy;
+    // The done flags of one candidate direction, without copying them: a
+    // triangle that direction took carries its stamp.
+    uint32_t* m_TakenStamp;
+    uint32_t m_Stamp;
 };
 
 // One strip of the triangle list, with the input's culling orientation:
