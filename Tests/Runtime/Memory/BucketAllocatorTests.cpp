@@ -1,0 +1,161 @@
+#include "Runtime/Memory/BucketAllocator.h"
+
+#include "Runtime/Memory/MemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kLargeBlock = 4 * 1024 * 1024;
+
+class BucketAllocatorTest : public testing::Test
+{
+protected:
+    BucketAllocatorTest() : m_Bucket("ALLOC_BUCKET", 16, 8, kLargeBlock, 1, &m_Manager) {}
+
+    MemoryManager m_Manager;
+    BucketAllocator m_Bucket;
+};
+} // namespace
+
+TEST_F(BucketAllocatorTest, SizesChooseTheirClass)
+{
+    struct Case
+    {
+        size_t size;
+        size_t classSize;
+    };
+    const Case cases[] = {{0, 16}, {1, 16}, {16, 16}, {17, 32}, {32, 32}, {33, 48}, {100, 112}, {128, 128}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        void* block = m_Bucket.Allocate(c.size, 16);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+        EXPECT_TRUE(m_Bucket.Contains(block));
+        EXPECT_EQ(m_Bucket.GetPtrSize(block), c.classSize);
+        EXPECT_EQ(m_Bucket.GetUsedBytes(), c.classSize);
+        m_Bucket.Deallocate(block);
+        EXPECT_EQ(m_Bucket.GetUsedBytes(), 0u);
+    }
+}
+
+TEST_F(BucketAllocatorTest, OversizedOrOveralignedRequestsGiveNull)
+{
+    struct Case
+    {
+        size_t size;
+        size_t align;
+    };
+    const Case cases[] = {{129, 16}, {1000, 16}, {16, 32}, {128, 64}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(m_Bucket.Allocate(c.size, c.align), nullptr);
+    }
+}
+
+TEST_F(BucketAllocatorTest, ReallocationStaysInItsClassOrMovesWithTheClassBytes)
+{
+    unsigned char* block = static_cast<unsigned char*>(m_Bucket.Allocate(20, 16));
+    ASSERT_NE(block, nullptr);
+    for (int index = 0; index < 32; ++index)
+        block[index] = static_cast<unsigned char>(index + 1);
+    EXPECT_EQ(m_Bucket.Reallocate(block, 30, 16), block);
+
+    unsigned char* moved = static_cast<unsigned char*>(m_Bucket.Reallocate(block, 40, 16));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NE(moved, block);
+    EXPECT_EQ(m_Bucket.GetPtrSize(moved), 48u);
+    for (int index = 0; index < 32; ++index)
+        EXPECT_EQ(moved[index], index + 1);
+    EXPECT_EQ(m_Bucket.GetUsedBytes(), 48u); // the old 32-byte block went back
+    m_Bucket.Deallocate(moved);
+}
+
+TEST_F(BucketAllocatorTest, AnExhaustedClassGivesNullUntilOneOfItsBlocksIsFreed)
+{
+    std::vector<void*> blocks;
+    for (;;)
+    {
+        void* block = m_Bucket.Allocate(128, 16);
+        if (block == nullptr)
+            break;
+        blocks.push_back(block);
+    }
+    // 254 pages of (16384 - 16) / 128 blocks each: the first and last 16 KB
+    // of the aligned block are never cut.
+    EXPECT_EQ(blocks.size(), 254u * 127u);
+    EXPECT_EQ(m_Bucket.GetReservedBytes(), static_cast<size_t>(kLargeBlock));
+    EXPECT_EQ(m_Bucket.Allocate(128, 16), nullptr);
+    // Another class with an empty stack has no page left either.
+    EXPECT_EQ(m_Bucket.Allocate(16, 16), nullptr);
+
+    void* freed = blocks.back();
+    blocks.pop_back();
+    m_Bucket.Deallocate(freed);
+    EXPECT_EQ(m_Bucket.Allocate(128, 16), freed);
+    EXPECT_EQ(m_Bucket.Allocate(128, 16), nullptr);
+    EXPECT_EQ(m_Bucket.Allocate(16, 16), nullptr);
+    blocks.push_back(freed);
+    for (void* block : blocks)
+        m_Bucket.Deallocate(block);
+    EXPECT_EQ(m_Bucket.GetUsedBytes(), 0u);
+    EXPECT_EQ(m_Bucket.GetPeakUsedBytes(), 254u * 127u * 128u);
+}
+
+TEST_F(BucketAllocatorTest, ForeignAddressesAreNotContainedNorFreed)
+{
+    int local = 0;
+    void* heapBlock = m_Manager.Allocate(64, 16, kMemDefault, 0, "", __LINE__);
+    for (void* foreign : {static_cast<void*>(&local), heapBlock})
+    {
+        EXPECT_FALSE(m_Bucket.Contains(foreign));
+        EXPECT_FALSE(m_Bucket.TryDeallocate(foreign));
+        EXPECT_EQ(m_Bucket.GetPtrSize(foreign), 0u);
+    }
+    m_Manager.Deallocate(heapBlock, kMemDefault);
+}
+
+TEST_F(BucketAllocatorTest, ThreadsShareClassesWithoutHandingOutABlockTwice)
+{
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 2000;
+    std::vector<std::thread> threads;
+    std::atomic<int> clashes{0};
+    for (int thread = 0; thread < kThreads; ++thread)
+    {
+        threads.emplace_back([&, thread] {
+            std::vector<unsigned char*> held;
+            for (int round = 0; round < kRounds; ++round)
+            {
+                unsigned char* block = static_cast<unsigned char*>(m_Bucket.Allocate(16 + (round % 7) * 16, 16));
+                if (block == nullptr)
+                    continue;
+                std::memset(block, thread, 16);
+                held.push_back(block);
+                if (held.size() > 20)
+                {
+                    for (unsigned char* mine : held)
+                    {
+                        if (mine[1] != thread)
+                            ++clashes;
+                        m_Bucket.Deallocate(mine);
+                    }
+                    held.clear();
+                }
+            }
+            for (unsigned char* mine : held)
+                m_Bucket.Deallocate(mine);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(clashes.load(), 0);
+    EXPECT_EQ(m_Bucket.GetUsedBytes(), 0u);
+}
