@@ -25,7 +25,7 @@ void EngineString::CopyOwnedText(const EngineString& other)
 EngineString EngineString::Reference(const char* text, MemoryLabel label)
 {
     EngineString result(label);
-    if (text == nullptr || text[0] == '\0')
+    if (text == nullptr)
         return result;
     result.m_Data = const_cast<char*>(text);  // never written: capacity 0 marks it as not ours
     result.m_Length = std::strlen(text);
