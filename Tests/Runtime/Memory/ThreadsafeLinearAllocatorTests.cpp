@@ -49,7 +49,9 @@ TEST_F(LinearAllocatorTest, FootprintsReachingTheBlockSizeOverflow)
         EXPECT_EQ(m_Manager.GetFallbackAllocator()->GetAllocationCount(), c.overflows ? 1 : 0);
         EXPECT_EQ(m_Linear.GetPtrSize(block), c.size);
         if (!c.overflows)
+        {
             EXPECT_TRUE(m_Linear.Contains(block));
+        }
         m_Linear.Deallocate(block);
         EXPECT_EQ(m_Linear.GetOverflowCount(), 0);
         EXPECT_EQ(m_Manager.GetFallbackAllocator()->GetAllocationCount(), 0);
