@@ -146,3 +146,33 @@ TEST(GetRotation, DegenerateMatricesGiveAUnitQuaternion)
         EXPECT_NEAR(Magnitude(q), 1.0f, 1e-5f);
     }
 }
+
+TEST(GetRotation, EarlyExitsConvertTheColumnsStraightOrNormalised)
+{
+    RandomSource random(26);
+    for (int i = 0; i < 30; ++i)
+    {
+        const Quaternionf q = random.Rotation();
+        Matrix4x4f rotation;
+        rotation.SetTR(random.Vector(-3, 3), q);
+        Quaternionf straight;
+        Matrix4x4ToQuaternion(rotation, straight);
+        // First exit (or, when float rounding moved det by more than 1e-6,
+        // the renormalisation): the columns' own rotation.
+        EXPECT_TRUE(SameRotation(rotation.GetRotation(), straight, 1e-6f));
+
+        // Uniform scale 2: the renormalised columns, the rotation back.
+        Matrix4x4f scaled = rotation;
+        scaled.Scale(Vector3f(2, 2, 2));
+        EXPECT_TRUE(SameRotation(scaled.GetRotation(), straight, 2e-6f));
+    }
+    // An exact quarter turn has det exactly 1 and converts bit for bit.
+    Matrix4x4f exact = Matrix4x4f::identity;
+    exact.Get(0, 0) = 0.0f;
+    exact.Get(1, 1) = 0.0f;
+    exact.Get(0, 1) = -1.0f;
+    exact.Get(1, 0) = 1.0f;
+    Quaternionf exactStraight;
+    Matrix4x4ToQuaternion(exact, exactStraight);
+    EXPECT_EQ(exact.GetRotation(), exactStraight);
+}
