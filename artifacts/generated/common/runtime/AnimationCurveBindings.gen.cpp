@@ -23,4 +23,27 @@ void AssignKeysFromManaged(AnimationCurve& curve, const Keyframe* keys, int coun
     curve.SortKeysByTime();
     curve.InvalidateCache();
 }
+
+void InitWithKeys(ManagedObjectRef self, const Keyframe* keys, int count)
+{
+    if (self == nullptr)
+        return;
+    AnimationCurve* curve = CreateCurve();
+    self->cachedNativePointer = curve;
+    if (curve != nullptr)
+        AssignKeysFromManaged(*curve, keys, count);
+}
+
+void Cleanup(ManagedObjectRef self)
+{
+    if (self == nullptr || self->cachedNativePointer == nullptr)
+        return;
+    DestroyCurve(static_cast<AnimationCurve*>(self->cachedNativePointer));
+    self->cachedNativePointer = nullptr;
+}
+
+AnimationCurve* GetNativeCurve(ManagedObjectRef self)
+{
+    return static_cast<AnimationCurve*>(GetNativeObjectPointer(self));
+}
 } // namespace AnimationCurveBindings

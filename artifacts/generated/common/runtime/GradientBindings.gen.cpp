@@ -37,6 +37,26 @@ bool ConvertKeys(const Key* elements, int length, bool isNull, Key (&out)[8], in
 
 namespace GradientBindings
 {
+void Init(ManagedObjectRef self)
+{
+    if (self == nullptr)
+        return;
+    self->cachedNativePointer = new Gradient();
+}
+
+void Cleanup(ManagedObjectRef self)
+{
+    if (self == nullptr || self->cachedNativePointer == nullptr)
+        return;
+    delete static_cast<Gradient*>(self->cachedNativePointer);
+    self->cachedNativePointer = nullptr;
+}
+
+Gradient* GetNativeGradient(ManagedObjectRef self)
+{
+    return static_cast<Gradient*>(GetNativeObjectPointer(self));
+}
+
 bool ConvertColorKeys(const GradientColorKey* elements, int length, bool isNull, GradientColorKey (&out)[8],
                       int& outCount)
 {

@@ -4,9 +4,19 @@
 #include "artifacts/generated/common/runtime/InternalCallTable.h"
 
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 
 namespace GradientBindings
 {
+// OrvixEngine.Gradient::Init: a default gradient from the ordinary heap, its
+// address stored in the managed object.
+void Init(ManagedObjectRef self);
+// OrvixEngine.Gradient::Cleanup: frees the native gradient and clears the
+// managed object's pointer, so no later call can reach freed memory.
+void Cleanup(ManagedObjectRef self);
+// The native gradient of a managed object, null when either is missing.
+Gradient* GetNativeGradient(ManagedObjectRef self);
+
 // The managed key arrays as the setters see them: element storage and length,
 // or null for a null array. On failure the error is logged and false returned.
 bool ConvertColorKeys(const GradientColorKey* elements, int length, bool isNull, GradientColorKey (&out)[8],

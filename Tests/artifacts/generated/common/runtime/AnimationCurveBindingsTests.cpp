@@ -39,3 +39,30 @@ TEST(AnimationCurveBindings, AssignKeysSortsDropsNaNAndKeepsEqualTimes)
     EXPECT_EQ(curve.Evaluate(0.5f), 0.0f);
 }
 } // namespace
+
+namespace
+{
+// Mended fault: Cleanup used to leave the freed curve's address in the
+// managed object; now the pointer is cleared, so later calls find no curve.
+TEST(AnimationCurveBindings, CleanupClearsTheManagedPointer)
+{
+    ScriptingWrapper wrapper{};
+    const Keyframe keys[] = {Keyframe(1, 1), Keyframe(0, 0)};
+    AnimationCurveBindings::InitWithKeys(&wrapper, keys, 2);
+    AnimationCurve* curve = AnimationCurveBindings::GetNativeCurve(&wrapper);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->GetKey(0).time, 0.0f);
+    EXPECT_FLOAT_EQ(curve->Evaluate(0.5f), 0.5f);
+    AnimationCurveBindings::Cleanup(&wrapper);
+    EXPECT_EQ(wrapper.cachedNativePointer, nullptr);
+    EXPECT_EQ(AnimationCurveBindings::GetNativeCurve(&wrapper), nullptr);
+    AnimationCurveBindings::Cleanup(&wrapper); // a second cleanup does nothing
+    AnimationCurveBindings::Cleanup(nullptr);
+
+    ScriptingWrapper empty{};
+    AnimationCurveBindings::InitWithKeys(&empty, nullptr, 0);
+    ASSERT_NE(AnimationCurveBindings::GetNativeCurve(&empty), nullptr);
+    EXPECT_EQ(AnimationCurveBindings::GetNativeCurve(&empty)->GetKeyCount(), 0);
+    AnimationCurveBindings::Cleanup(&empty);
+}
+} // namespace

@@ -96,3 +96,21 @@ TEST(GradientBindings, KeysComeBackSortedWithOpaqueColours)
     EXPECT_EQ(outAlpha[1].time, 1.0f);
 }
 } // namespace
+
+namespace
+{
+// Mended fault: Cleanup now clears the managed object's pointer.
+TEST(GradientBindings, CleanupClearsTheManagedPointer)
+{
+    ScriptingWrapper wrapper{};
+    GradientBindings::Init(&wrapper);
+    Gradient* gradient = GradientBindings::GetNativeGradient(&wrapper);
+    ASSERT_NE(gradient, nullptr);
+    EXPECT_EQ(gradient->Evaluate(0.3f), ColorRGBA(1, 1, 1, 1));
+    GradientBindings::Cleanup(&wrapper);
+    EXPECT_EQ(wrapper.cachedNativePointer, nullptr);
+    EXPECT_EQ(GradientBindings::GetNativeGradient(&wrapper), nullptr);
+    GradientBindings::Cleanup(&wrapper);
+    GradientBindings::Cleanup(nullptr);
+}
+} // namespace
