@@ -1,0 +1,398 @@
+#include "Runtime/Memory/AllocatorInterface.h"
+#include "Runtime/Memory/BucketAllocator.h"
+#include "Runtime/Memory/DynamicHeapAllocator.h"
+#include "Runtime/Memory/MappedPageAllocator.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Memory/StackAllocator.h"
+#include "Runtime/Memory/TLSAllocator.h"
+#include "Runtime/Memory/ThreadSplitAllocator.h"
+#include "Runtime/Player/MainThreadID.h"
+#include "Tests/Runtime/Memory/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// The command line the set-up sees: one option and its first value.
+const char* s_Option = nullptr;
+const char* s_Value = "";
+
+bool TestQuery(const char* name, char* value, size_t capacity)
+{
+    value[0] = '\0';
+    if (s_Option == nullptr || std::strcmp(name, s_Option) != 0)
+        return false;
+    std::strncpy(value, s_Value, capacity - 1);
+    value[capacity - 1] = '\0';
+    return true;
+}
+
+// A manager of its own, set up on this thread as the main thread; the
+// process manager stays in bootstrap.
+class MemorySetupTest : public testing::Test
+{
+protected:
+    MemorySetupTest()
+    {
+        SetMainThreadID(pthread_self());
+        MemoryManager::SetCommandLineQuery(TestQuery);
+    }
+    ~MemorySetupTest() override
+    {
+        m_Manager.reset();
+        MemoryManager::SetCommandLineQuery(nullptr);
+        s_Option = nullptr;
+        s_Value = "";
+        SetMainThreadID(0);
+    }
+
+    MemoryManager& SetUp(const char* option = nullptr, const char* value = "")
+    {
+        s_Option = option;
+        s_Value = value;
+        m_Manager->InitializeMainThread();
+        return *m_Manager;
+    }
+
+    std::vector<std::string> RegisteredNames() const
+    {
+        std::vector<std::string> names;
+        for (int index = 0; index < m_Manager->GetAllocatorCount(); ++index)
+            names.push_back(m_Manager->GetAllocatorName(index));
+        return names;
+    }
+
+    ThreadSplitAllocator* Split(int index) const
+    {
+        return static_cast<ThreadSplitAllocator*>(m_Manager->GetAllocatorByIndex(index));
+    }
+
+    template <typename Function>
+    void OnWorker(Function function, size_t stackSize = 0)
+    {
+        std::thread worker([&] {
+            if (stackSize != 0)
+                m_Manager->SetUpThread(stackSize);
+            function();
+            m_Manager->CleanUpThread();
+        });
+        worker.join();
+    }
+
+    std::unique_ptr<MemoryManager> m_Manager{new MemoryManager()};
+};
+
+const std::vector<std::string> kDefaultNames = {"ALLOC_DEFAULT",      "ALLOC_TEMP_JOB", "ALLOC_TEMP_BACKGROUND_JOB",
+                                                "ALLOC_GFX",          "ALLOC_CACHEOBJECTS", "ALLOC_TYPETREE",
+                                                "ALLOC_PROFILER",     "ALLOC_TEMP_THREAD"};
+} // namespace
+
+TEST_F(MemorySetupTest, TheDefaultSetUpRegistersTheInstancesInOverviewOrderOnce)
+{
+    void* bootstrapBlock = m_Manager->Allocate(500, 16, kMemDefault, 0, "", __LINE__);
+    AllocatorInterface* fallback = m_Manager->GetFallbackAllocator();
+    ASSERT_TRUE(fallback->Contains(bootstrapBlock));
+
+    SetUp();
+    const int32_t fallbackLive = fallback->GetAllocationCount();
+    EXPECT_TRUE(m_Manager->IsInitialized());
+    EXPECT_EQ(RegisteredNames(), kDefaultNames);
+    AllocatorInterface* defaultAllocator = m_Manager->GetAllocator(kMemDefault);
+    m_Manager->InitializeMainThread();
+    EXPECT_EQ(RegisteredNames(), kDefaultNames);
+    EXPECT_EQ(m_Manager->GetAllocator(kMemDefault), defaultAllocator);
+
+    EXPECT_EQ(m_Manager->GetAllocator(kMemBootstrap), fallback);
+    EXPECT_STREQ(m_Manager->GetAllocator(kMemBootstrap)->GetName(), "ALLOC_FALLBACK");
+    m_Manager->Deallocate(bootstrapBlock, kMemDefault);
+    EXPECT_EQ(fallback->GetAllocationCount(), fallbackLive - 1);
+}
+
+TEST_F(MemorySetupTest, LabelsAreBoundToTheirInstances)
+{
+    SetUp();
+    struct Case
+    {
+        MemoryLabel label;
+        const char* allocator;
+        MemoryLabel threadSide;
+    };
+    const Case cases[] = {
+        {kMemDefault, "ALLOC_DEFAULT", kMemThread},
+        {kMemString, "ALLOC_DEFAULT", kMemThread},
+        {kMemThread, "ALLOC_DEFAULT_THREAD", kMemThread},
+        {kMemTempAlloc, "ALLOC_TEMP_THREAD", kMemTempJobAlloc},
+        {kMemTempJobAlloc, "ALLOC_TEMP_JOB", kMemTempJobAlloc},
+        {kMemTempBackgroundJobAlloc, "ALLOC_TEMP_BACKGROUND_JOB", kMemTempBackgroundJobAlloc},
+        {kMemTempOverflow, "ALLOC_DEFAULT", kMemThread},
+        {kMemVertexData, "ALLOC_GFX", kMemGfxThread},
+        {kMemTexture, "ALLOC_GFX", kMemGfxThread},
+        {kMemGfxThread, "ALLOC_GFX_THREAD", kMemGfxThread},
+        {kMemTextureCache, "ALLOC_CACHEOBJECTS", kMemTextureCache},
+        {kMemSerialization, "ALLOC_CACHEOBJECTS", kMemSerialization},
+        {kMemFile, "ALLOC_CACHEOBJECTS", kMemFile},
+        {kMemTypeTree, "ALLOC_TYPETREE", kMemTypeTree},
+        {kMemProfiler, "ALLOC_PROFILER", kMemProfiler},
+        {kMemMemoryProfilerString, "ALLOC_PROFILER", kMemMemoryProfilerString},
+        {kMemBootstrap, "ALLOC_FALLBACK", kMemThread},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(MemoryManager::GetMemoryLabelName(c.label));
+        EXPECT_STREQ(m_Manager->GetAllocator(c.label)->GetName(), c.allocator);
+        EXPECT_EQ(m_Manager->GetThreadSideLabel(c.label), c.threadSide);
+    }
+}
+
+TEST_F(MemorySetupTest, VertexDataComesFromTheCallingThreadsGraphicsHeap)
+{
+    SetUp();
+    ThreadSplitAllocator* gfx = Split(3);
+    void* mainBlock = m_Manager->Allocate(1000, 16, kMemVertexData, 0, "", __LINE__);
+    EXPECT_STREQ(gfx->GetMainHeap()->GetName(), "ALLOC_GFX_MAIN");
+    EXPECT_TRUE(gfx->GetMainHeap()->Contains(mainBlock));
+    void* workerBlock = nullptr;
+    OnWorker([&] { workerBlock = m_Manager->Allocate(1000, 16, kMemVertexData, 0, "", __LINE__); });
+    EXPECT_STREQ(gfx->GetThreadHeap()->GetName(), "ALLOC_GFX_THREAD");
+    EXPECT_TRUE(gfx->GetThreadHeap()->Contains(workerBlock));
+    m_Manager->Deallocate(workerBlock, kMemVertexData);
+    m_Manager->Deallocate(mainBlock, kMemVertexData);
+    EXPECT_EQ(gfx->GetAllocationCount(), 0);
+}
+
+TEST_F(MemorySetupTest, AWorkersWrongLabelFreeReachesTheOwningSplitAllocator)
+{
+    SetUp();
+    ThreadSplitAllocator* defaultSplit = Split(0);
+    ThreadSplitAllocator* gfx = Split(3);
+    void* block = m_Manager->Allocate(1000, 16, kMemVertexData, 0, "", __LINE__);
+    ASSERT_TRUE(gfx->GetMainHeap()->Contains(block));
+    OnWorker([&] { m_Manager->Deallocate(block, kMemDefault); });
+    EXPECT_EQ(defaultSplit->GetDeferredCount(), 0u);
+    EXPECT_EQ(gfx->GetDeferredCount(), 1u);
+    EXPECT_EQ(gfx->GetMainHeap()->GetAllocationCount(), 1);
+    m_Manager->FrameMaintenance(false);
+    EXPECT_EQ(gfx->GetMainHeap()->GetAllocationCount(), 0);
+}
+
+TEST_F(MemorySetupTest, TheSystemAllocatorOptionReplacesTheHeaps)
+{
+    SetUp("systemallocator");
+    const std::vector<std::string> names = {"ALLOC_DEFAULT", "ALLOC_TEMP_JOB",  "ALLOC_TEMP_BACKGROUND_JOB",
+                                            "ALLOC_GAMEOBJECT", "ALLOC_GFX",    "ALLOC_PROFILER",
+                                            "ALLOC_TEMP_THREAD"};
+    EXPECT_EQ(RegisteredNames(), names);
+    EXPECT_EQ(m_Manager->GetAllocatorByIndex(6), m_Manager->GetTLSAllocator());
+    EXPECT_EQ(m_Manager->GetBucketAllocator(), nullptr);
+    EXPECT_STREQ(m_Manager->GetAllocator(kMemBaseObject)->GetName(), "ALLOC_GAMEOBJECT");
+    EXPECT_STREQ(m_Manager->GetAllocator(kMemGeometry)->GetName(), "ALLOC_GFX");
+    EXPECT_EQ(m_Manager->GetThreadSideLabel(kMemVertexData), kMemVertexData);
+
+    LogCapture log;
+    m_Manager->ReportOutOfMemory(100, 16, kMemDefault, 1, "here");
+    ASSERT_EQ(log.Count(), 1);
+    const std::string report = log.Message(0);
+    size_t position = report.find("Memory overview\n\n");
+    ASSERT_NE(position, std::string::npos);
+    for (const std::string& name : names)
+    {
+        const size_t found = report.find("[ " + name + " ]", position);
+        ASSERT_NE(found, std::string::npos) << name;
+        position = found;
+    }
+}
+
+TEST_F(MemorySetupTest, TheDebugAllocatorOptionServesEveryLabel)
+{
+    SetUp("debugallocator");
+    EXPECT_TRUE(m_Manager->IsSingleAllocatorMode());
+    EXPECT_EQ(RegisteredNames(), (std::vector<std::string>{"ALLOC_DEBUG", "ALLOC_TEMP_THREAD"}));
+    for (int label = 0; label < kBuiltinMemoryLabelCount; ++label)
+        ASSERT_STREQ(m_Manager->GetAllocator(static_cast<MemoryLabel>(label))->GetName(), "ALLOC_DEBUG") << label;
+    AllocatorInterface* debug = m_Manager->GetAllocatorByIndex(0);
+    for (MemoryLabel label : {kMemNewDelete, kMemTempAlloc, kMemVertexData})
+    {
+        void* block = m_Manager->Allocate(100, 16, label, 0, "", __LINE__);
+        EXPECT_TRUE(debug->Contains(block)) << label;
+        m_Manager->Deallocate(block, label);
+    }
+    EXPECT_EQ(debug->GetAllocationCount(), 0);
+    EXPECT_EQ(TLSAllocator::GetThreadStack(), nullptr); // no stacks in this mode
+}
+
+TEST_F(MemorySetupTest, TheDebugOptionsValueChoosesTheGuardMode)
+{
+    struct Case
+    {
+        const char* value;
+        int32_t mode;
+    };
+    const Case cases[] = {{"", 2}, {"0", 0}, {"1", 1}, {"2", 2}, {"x", 2}, {"10", 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        m_Manager.reset(new MemoryManager());
+        SetUp("debugallocator", c.value);
+        EXPECT_EQ(static_cast<MappedPageAllocator*>(m_Manager->GetAllocatorByIndex(0))->GetGuardMode(), c.mode);
+    }
+}
+
+TEST_F(MemorySetupTest, TempAllocatorSizesFollowTheThreadsStack)
+{
+    SetUp();
+    EXPECT_EQ(m_Manager->GetTempAllocatorSize(), 1024u * 1024u);
+    struct Case
+    {
+        uint64_t size;
+        bool accepted;
+    };
+    const Case cases[] = {{1048575, false}, {1048576, true}, {2 * 1048576, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(m_Manager->SetTempAllocatorRequestedSize(c.size), c.accepted);
+    }
+    EXPECT_EQ(m_Manager->GetTempAllocatorSize(), 2u * 1048576u);
+    OnWorker([&] { EXPECT_EQ(m_Manager->GetTempAllocatorSize(), 65536u); }, 65536);
+    OnWorker([&] {
+        EXPECT_EQ(m_Manager->GetTempAllocatorSize(), 0u);
+        EXPECT_FALSE(m_Manager->SetTempAllocatorRequestedSize(1048576));
+    });
+}
+
+TEST_F(MemorySetupTest, AThreadServesItsWholeStackBeforeTempOverflow)
+{
+    SetUp();
+    constexpr size_t kStack = 256 * 1024;
+    OnWorker(
+        [&] {
+            StackAllocator* stack = TLSAllocator::GetThreadStack();
+            ASSERT_NE(stack, nullptr);
+            EXPECT_EQ(stack->GetFallbackLabel(), kMemTempOverflow);
+            std::vector<void*> blocks;
+            for (int index = 0; index < 16; ++index)
+            {
+                blocks.push_back(m_Manager->Allocate(kStack / 16 - 16, 16, kMemTempAlloc, 0, "", __LINE__));
+                EXPECT_TRUE(stack->OwnsAddress(blocks.back())) << index;
+            }
+            void* spill = m_Manager->Allocate(16, 16, kMemTempAlloc, 0, "", __LINE__);
+            EXPECT_FALSE(stack->OwnsAddress(spill));
+            EXPECT_TRUE(m_Manager->GetAllocator(kMemTempOverflow)->Contains(spill));
+            m_Manager->Deallocate(spill, kMemTempAlloc);
+            for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+                m_Manager->Deallocate(*it, kMemTempAlloc);
+            EXPECT_TRUE(stack->IsEmpty());
+        },
+        kStack);
+    EXPECT_EQ(m_Manager->GetTLSAllocator()->GetReservedBytes(), 1024u * 1024u); // the worker's stack went
+}
+
+TEST_F(MemorySetupTest, TotalsAddUpOverEveryAllocator)
+{
+    SetUp();
+    void* blocks[] = {m_Manager->Allocate(100, 16, kMemDefault, 0, "", __LINE__),
+                      m_Manager->Allocate(5000, 16, kMemTexture, 0, "", __LINE__),
+                      m_Manager->Allocate(300, 16, kMemTempJobAlloc, 0, "", __LINE__)};
+    const uint64_t allocated = m_Manager->GetTotalAllocatedMemory();
+    const uint64_t reserved = m_Manager->GetTotalReservedMemory();
+    EXPECT_GE(allocated, 100u + 5000u + 300u);
+    EXPECT_EQ(m_Manager->GetTotalUnusedReservedMemory(), reserved - allocated);
+    EXPECT_EQ(m_Manager->GetProfilerUsedMemory(), 0u);
+    m_Manager->Deallocate(blocks[0], kMemDefault);
+    m_Manager->Deallocate(blocks[1], kMemTexture);
+    m_Manager->Deallocate(blocks[2], kMemTempJobAlloc);
+    EXPECT_LT(m_Manager->GetTotalAllocatedMemory(), allocated);
+}
+
+TEST_F(MemorySetupTest, EightThreadsOnEveryLabelWithCrossThreadFrees)
+{
+    SetUp();
+    const size_t bucketBefore = m_Manager->GetBucketAllocator()->GetUsedBytes();
+    constexpr int kThreads = 8;
+    std::mutex handOverMutex;
+    std::vector<std::pair<void*, MemoryLabel>> handedOver;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int thread = 0; thread < kThreads; ++thread)
+    {
+        threads.emplace_back([&, thread] {
+            m_Manager->SetUpThread(64 * 1024);
+            for (int round = 0; round < 20; ++round)
+            {
+                for (int label = 0; label < kBuiltinMemoryLabelCount; ++label)
+                {
+                    const MemoryLabel memoryLabel = static_cast<MemoryLabel>(label);
+                    const size_t size = 16 + static_cast<size_t>((label * 37 + round * 11 + thread) % 4000);
+                    unsigned char* block =
+                        static_cast<unsigned char*>(m_Manager->Allocate(size, 16, memoryLabel, 0, "", __LINE__));
+                    if (block == nullptr)
+                    {
+                        ++failures;
+                        continue;
+                    }
+                    std::memset(block, thread, size);
+                    if (label != kMemTempAlloc && (label + round) % 3 == 0)
+                    {
+                        std::lock_guard<std::mutex> lock(handOverMutex);
+                        handedOver.emplace_back(block, memoryLabel);
+                    }
+                    else
+                    {
+                        m_Manager->Deallocate(block, memoryLabel);
+                    }
+                }
+                // Take over another thread's blocks and free them here.
+                std::vector<std::pair<void*, MemoryLabel>> mine;
+                {
+                    std::lock_guard<std::mutex> lock(handOverMutex);
+                    mine.swap(handedOver);
+                }
+                for (const auto& entry : mine)
+                    m_Manager->Deallocate(entry.first, entry.second);
+            }
+            m_Manager->CleanUpThread();
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const auto& entry : handedOver)
+        m_Manager->Deallocate(entry.first, entry.second);
+    m_Manager->FrameMaintenance(false);
+    EXPECT_EQ(failures.load(), 0);
+    for (int index : {0, 3, 4, 5, 6})
+        EXPECT_EQ(Split(index)->GetAllocationCount(), 0) << m_Manager->GetAllocatorName(index);
+    // What stays are the deferred lists that the cross-thread frees created.
+    EXPECT_LE(m_Manager->GetBucketAllocator()->GetUsedBytes(), bucketBefore + 5 * 80);
+    EXPECT_EQ(m_Manager->GetAllocatorByIndex(1)->GetUsedBytes(), 0u);
+    for (int index : {0, 3, 4, 5, 6})
+        Split(index)->ThreadCleanup();
+    EXPECT_EQ(m_Manager->GetBucketAllocator()->GetUsedBytes(), bucketBefore);
+}
+
+TEST_F(MemorySetupTest, TheMainThreadsCleanupTearsDownAndRebindsTheFallback)
+{
+    SetUp();
+    void* block = m_Manager->Allocate(64, 16, kMemTempAlloc, 0, "", __LINE__);
+    m_Manager->Deallocate(block, kMemTempAlloc);
+    m_Manager->FrameMaintenance(true);
+    m_Manager->CleanUpThread();
+    EXPECT_FALSE(m_Manager->IsInitialized());
+    EXPECT_TRUE(m_Manager->IsThreadSetupDone());
+    EXPECT_EQ(m_Manager->GetAllocatorCount(), 0);
+    EXPECT_EQ(m_Manager->GetTLSAllocator(), nullptr);
+    EXPECT_EQ(TLSAllocator::GetThreadStack(), nullptr);
+    for (MemoryLabel label : {kMemDefault, kMemTempAlloc, kMemVertexData, kMemBootstrap})
+        EXPECT_EQ(m_Manager->GetAllocator(label), m_Manager->GetFallbackAllocator());
+    void* late = m_Manager->Allocate(64, 16, kMemDefault, 0, "", __LINE__);
+    EXPECT_TRUE(m_Manager->GetFallbackAllocator()->Contains(late));
+    m_Manager->Deallocate(late, kMemDefault);
+    m_Manager->InitializeMainThread(); // never repeated in one process
+    EXPECT_EQ(m_Manager->GetAllocatorCount(), 0);
+}
