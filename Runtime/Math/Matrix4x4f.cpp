@@ -261,18 +261,23 @@ Matrix4x4f& Matrix4x4f::AdjustDepthRange(float zNear, float zFar)
 
 bool Matrix4x4f::InvertAffine(Matrix4x4f& out) const
 {
-    const float* m = m_Data;
+    // Local copies: out may not alias this, but the compiler cannot know, and
+    // would reload the input after every store.
+    const float m0 = m_Data[0], m1 = m_Data[1], m2 = m_Data[2];
+    const float m4 = m_Data[4], m5 = m_Data[5], m6 = m_Data[6];
+    const float m8 = m_Data[8], m9 = m_Data[9], m10 = m_Data[10];
+    const float tx = m_Data[12], ty = m_Data[13], tz = m_Data[14];
+
     // Positive and negative products summed apart, then combined once.
-    const float terms[6] = {
-        m[0] * m[5] * m[10], m[1] * m[6] * m[8], m[2] * m[4] * m[9],
-        -m[2] * m[5] * m[8], -m[1] * m[4] * m[10], -m[0] * m[6] * m[9]};
+    const float terms[6] = {m0 * m5 * m10, m1 * m6 * m8, m2 * m4 * m9, -m2 * m5 * m8, -m1 * m4 * m10, -m0 * m6 * m9};
     float positives = 0.0f;
     float negatives = 0.0f;
+    // max/min instead of a sign test: no branch to mispredict, and adding the
+    // zero of the other side leaves each sum exactly as the sign split would.
     for (float term : terms)
     {
-        const bool positive = term >= 0.0f;
-        positives += positive ? term : 0.0f;
-        negatives += positive ? 0.0f : term;
+        positives += std::max(term, 0.0f);
+        negatives += std::min(term, 0.0f);
     }
     const float det = positives + negatives;
     const float detSquared = det * det;
@@ -283,24 +288,23 @@ bool Matrix4x4f::InvertAffine(Matrix4x4f& out) const
         return false;
     }
 
+    // Adjugate times 1/det, column-major (element (r, c) at 4c + r).
     const float invDet = 1.0f / det;
-    const Matrix4x4f& a = *this;
-    out.Get(0, 0) = (a.Get(1, 1) * a.Get(2, 2) - a.Get(1, 2) * a.Get(2, 1)) * invDet;
-    out.Get(0, 1) = -(a.Get(0, 1) * a.Get(2, 2) - a.Get(0, 2) * a.Get(2, 1)) * invDet;
-    out.Get(0, 2) = (a.Get(0, 1) * a.Get(1, 2) - a.Get(0, 2) * a.Get(1, 1)) * invDet;
-    out.Get(1, 0) = -(a.Get(1, 0) * a.Get(2, 2) - a.Get(1, 2) * a.Get(2, 0)) * invDet;
-    out.Get(1, 1) = (a.Get(0, 0) * a.Get(2, 2) - a.Get(0, 2) * a.Get(2, 0)) * invDet;
-    out.Get(1, 2) = -(a.Get(0, 0) * a.Get(1, 2) - a.Get(0, 2) * a.Get(1, 0)) * invDet;
-    out.Get(2, 0) = (a.Get(1, 0) * a.Get(2, 1) - a.Get(1, 1) * a.Get(2, 0)) * invDet;
-    out.Get(2, 1) = -(a.Get(0, 0) * a.Get(2, 1) - a.Get(0, 1) * a.Get(2, 0)) * invDet;
-    out.Get(2, 2) = (a.Get(0, 0) * a.Get(1, 1) - a.Get(0, 1) * a.Get(1, 0)) * invDet;
-    const Vector3f t(m[12], m[13], m[14]);
-    const Vector3f inverseT = out.MultiplyVector3(t);
-    out.m_Data[12] = -inverseT.x;
-    out.m_Data[13] = -inverseT.y;
-    out.m_Data[14] = -inverseT.z;
-    out.m_Data[3] = out.m_Data[7] = out.m_Data[11] = 0.0f;
-    out.m_Data[15] = 1.0f;
+    const float i00 = (m5 * m10 - m9 * m6) * invDet;
+    const float i01 = -(m4 * m10 - m8 * m6) * invDet;
+    const float i02 = (m4 * m9 - m8 * m5) * invDet;
+    const float i10 = -(m1 * m10 - m9 * m2) * invDet;
+    const float i11 = (m0 * m10 - m8 * m2) * invDet;
+    const float i12 = -(m0 * m9 - m8 * m1) * invDet;
+    const float i20 = (m1 * m6 - m5 * m2) * invDet;
+    const float i21 = -(m0 * m6 - m4 * m2) * invDet;
+    const float i22 = (m0 * m5 - m4 * m1) * invDet;
+    const float result[16] = {
+        i00, i10, i20, 0.0f,
+        i01, i11, i21, 0.0f,
+        i02, i12, i22, 0.0f,
+        -(i00 * tx + i01 * ty + i02 * tz), -(i10 * tx + i11 * ty + i12 * tz), -(i20 * tx + i21 * ty + i22 * tz), 1.0f};
+    std::memcpy(out.m_Data, result, sizeof(result));
     return true;
 }
 
