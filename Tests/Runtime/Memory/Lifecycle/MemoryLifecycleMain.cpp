@@ -1,0 +1,117 @@
+// A whole process on the real memory manager: start-up with the command-line
+// store, engine threads whose entry gives each its TempAlloc stack and takes
+// it back, stress on every label, the runtime clean-up, teardown and exit.
+// Exit code 0 when every check held; the sanitizers fail it on any report.
+
+#include "Runtime/Core/CommandLine.h"
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/Core/EngineStringVector.h"
+#include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Memory/AllocatorInterface.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Memory/StackAllocator.h"
+#include "Runtime/Memory/TLSAllocator.h"
+#include "Runtime/Player/MainThreadID.h"
+#include "Runtime/Threading/Thread.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+std::atomic<int> g_Failures{0};
+
+void Check(bool condition, const char* what)
+{
+    if (!condition)
+    {
+        std::fprintf(stderr, "check failed: %s\n", what);
+        g_Failures.fetch_add(1);
+    }
+}
+
+struct WorkerState
+{
+    size_t expectedStack;
+    int index;
+};
+
+void* StressEveryLabel(void* userData)
+{
+    const WorkerState& state = *static_cast<const WorkerState*>(userData);
+    MemoryManager& manager = GetMemoryManager();
+    Check(manager.GetTempAllocatorSize() == state.expectedStack, "a worker's stack has its thread's size");
+    StackAllocator* stack = TLSAllocator::GetThreadStack();
+    Check(stack != nullptr && stack->GetFallbackLabel() == kMemTempOverflow, "a worker's stack overflows to TempOverflow");
+    for (int round = 0; round < 30; ++round)
+    {
+        for (int label = 0; label < kBuiltinMemoryLabelCount; ++label)
+        {
+            const MemoryLabel memoryLabel = static_cast<MemoryLabel>(label);
+            const size_t size = 1 + static_cast<size_t>((label * 131 + round * 17 + state.index) % 3000);
+            void* block = AllocateMemory(size, 16, memoryLabel);
+            Check(block != nullptr, "every label serves a worker");
+            if (block == nullptr)
+                continue;
+            std::memset(block, state.index, size);
+            block = ReallocateMemory(block, size * 2, 16, memoryLabel);
+            FreeMemory(block, memoryLabel);
+        }
+        // Engine containers on a worker: strings under their label.
+        EngineString text("a worker's string that is longer than the inline buffer");
+        text.append(" and grows", 10);
+        Check(text.size() == 65, "strings work on a worker");
+    }
+    return nullptr;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SetupCommandLine(argc, argv);
+    SetMainThreadID(pthread_self());
+    MemoryManager& manager = GetMemoryManager();
+    manager.InitializeMainThread();
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    Check(manager.IsInitialized(), "the set-up leaves bootstrap");
+    const bool systemAllocator = HasCommandLineOption(EngineString("systemallocator"));
+    Check(manager.GetAllocatorCount() == (systemAllocator ? 7 : 8), "the default instances are registered");
+    Check(manager.GetTempAllocatorSize() == 1024 * 1024, "the main thread has a 1 MB stack");
+
+    // A static that holds heap memory from the default instances until exit.
+    EngineStringVector strings;
+    strings.push_back(EngineString("first entry of the command-line string list"));
+    strings.push_back(EngineString("second entry of the command-line string list"));
+    SetCommandLineStringList(strings);
+    strings.clear();
+
+    constexpr int kThreads = 8;
+    Thread threads[kThreads];
+    WorkerState states[kThreads];
+    for (int index = 0; index < kThreads; ++index)
+    {
+        states[index] = WorkerState{index % 2 == 0 ? Thread::kDefaultTempAllocatorSize : 256 * 1024, index};
+        threads[index].SetTempAllocatorSize(states[index].expectedStack);
+        threads[index].Start(StressEveryLabel, &states[index]);
+    }
+    for (Thread& thread : threads)
+        thread.Join(false);
+    Check(manager.GetTLSAllocator()->GetReservedBytes() == 1024 * 1024, "every worker's stack went back");
+
+    manager.FrameMaintenance(false);
+    RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
+    Check(GetCommandLineStringList().empty(), "the runtime clean-up released the string list");
+    manager.FrameMaintenance(true);
+    MemoryManager::ThreadCleanup();
+    Check(!manager.IsInitialized() && manager.GetAllocatorCount() == 0, "teardown rebinds the fallback");
+
+    // Late work after teardown is served by the fallback heap.
+    void* late = AllocateMemory(100, 16, kMemDefault);
+    Check(manager.GetFallbackAllocator()->Contains(late), "late allocations come from the fallback");
+    FreeMemory(late, kMemDefault);
+
+    const int failures = g_Failures.load();
+    std::fprintf(stderr, "%s\n", failures == 0 ? "memory lifecycle passed" : "memory lifecycle failed");
+    return failures == 0 ? 0 : 1;
+}
