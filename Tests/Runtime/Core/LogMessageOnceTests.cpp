@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/EngineString.h"
-#include "Tests/Runtime/Files/LogCapture.h"
+#include "Tests/Runtime/Files/EngineMessageCapture.h"
 
 namespace
 {
-using orvix::test::LogCapture;
+using orvix::test::EngineMessageCapture;
 
 class LogMessageOnceTest : public ::testing::Test
 {
@@ -41,7 +41,7 @@ TEST_F(LogMessageOnceTest, AKeyIsTextModeAndObject)
     for (const OnceCase& c : kOnceCases)
     {
         ClearLogMessageOnce();
-        LogCapture log;
+        EngineMessageCapture log;
         LogMessageOnce(EngineString("missing target"), 0x100, 7);
         LogMessageOnce(EngineString(c.secondText), c.secondMode, c.secondInstance);
         LogMessageOnce(EngineString(c.secondText), c.secondMode, c.secondInstance);
@@ -51,7 +51,7 @@ TEST_F(LogMessageOnceTest, AKeyIsTextModeAndObject)
 
 TEST_F(LogMessageOnceTest, ModesOneAndTwoHundredAreTwoMessages)
 {
-    LogCapture log;
+    EngineMessageCapture log;
     LogMessageOnce(EngineString("text"), 0x1, 3);
     LogMessageOnce(EngineString("text"), 0x200, 3);
     LogMessageOnce(EngineString("text"), 0x1, 3);
@@ -64,7 +64,7 @@ TEST_F(LogMessageOnceTest, ModesOneAndTwoHundredAreTwoMessages)
 
 TEST_F(LogMessageOnceTest, ClearingLetsTheMessageAgain)
 {
-    LogCapture log;
+    EngineMessageCapture log;
     LogMessageOnce(EngineString("again"), 0x200, 0);
     LogMessageOnce(EngineString("again"), 0x200, 0);
     ClearLogMessageOnce();
@@ -76,7 +76,7 @@ TEST(LogMessageOnce, WithoutTheSetEveryCallLogs)
 {
     DestroyLogMessageOnceSet();
     EXPECT_FALSE(HasLogMessageOnceSet());
-    LogCapture log;
+    EngineMessageCapture log;
     for (int i = 0; i < 3; ++i)
         LogMessageOnce(EngineString("every time"), 0x100, 1);
     EXPECT_EQ(log.Messages().size(), 3u);
@@ -84,7 +84,7 @@ TEST(LogMessageOnce, WithoutTheSetEveryCallLogs)
 
 TEST_F(LogMessageOnceTest, ThreadsMayReportWhileTheSetIsCleared)
 {
-    LogCapture log;
+    EngineMessageCapture log;
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([t] {

@@ -10,7 +10,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/LocalFileSystemHandler.h"
 #include "Runtime/Files/OpenFileAccess.h"
-#include "Tests/Runtime/Files/LogCapture.h"
+#include "Tests/Runtime/Files/EngineMessageCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 namespace
@@ -72,7 +72,7 @@ TEST_F(FileTest, WithoutRetryOneAttempt)
 
 TEST_F(FileTest, CloseOfANeverOpenedFileIsQuietlyTrue)
 {
-    orvix::test::LogCapture log;
+    orvix::test::EngineMessageCapture log;
     File file;
     EXPECT_TRUE(file.Close());
     EXPECT_TRUE(log.Messages().empty());
@@ -110,7 +110,7 @@ TEST_F(FileTest, AFailingCloseIsReportedAndTheFileClosed)
     File file;
     ASSERT_TRUE(file.Open(E("counted:" + m_Folder.PathOf("data")), kFileRead, 0));
     m_Handler.failClose = true;
-    orvix::test::LogCapture log;
+    orvix::test::EngineMessageCapture log;
     EXPECT_FALSE(file.Close());
     EXPECT_FALSE(file.IsOpen());
     ASSERT_EQ(log.CountStartingWith("Closing file counted:"), 1);

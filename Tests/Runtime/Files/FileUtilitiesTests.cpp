@@ -9,12 +9,12 @@
 
 #include "Runtime/Core/DirectoryCreationHook.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Tests/Runtime/Files/LogCapture.h"
+#include "Tests/Runtime/Files/EngineMessageCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 namespace
 {
-using orvix::test::LogCapture;
+using orvix::test::EngineMessageCapture;
 using orvix::test::TemporaryFolder;
 
 EngineString E(const std::string& text) { return EngineString(text.data(), text.size()); }
@@ -62,7 +62,7 @@ TEST_F(FileUtilitiesTest, CreateDirectoryRecursiveMakesEveryLevel)
 TEST_F(FileUtilitiesTest, CreateDirectoryRecursiveUnderAFileFails)
 {
     m_Folder.WriteFile("plain", "x");
-    LogCapture log;
+    EngineMessageCapture log;
     EXPECT_FALSE(CreateDirectoryRecursive(E("plain/sub")));
     EXPECT_FALSE(CreateDirectoryRecursive(E("plain")));
 }
@@ -70,7 +70,7 @@ TEST_F(FileUtilitiesTest, CreateDirectoryRecursiveUnderAFileFails)
 TEST_F(FileUtilitiesTest, FailingCreateDirectoryPrintsItsLine)
 {
     m_Folder.WriteFile("plain", "x");
-    LogCapture log;
+    EngineMessageCapture log;
     EXPECT_FALSE(CreateDirectory(E("plain/sub")));
     const std::string expected =
         "CreateDirectory '" + Path("plain/sub") + "' failed:  (current dir: " + m_Folder.Path() + ")\n";
@@ -80,7 +80,7 @@ TEST_F(FileUtilitiesTest, FailingCreateDirectoryPrintsItsLine)
 TEST_F(FileUtilitiesTest, CreateDirectoryOnAnExistingFolderIsQuiet)
 {
     mkdir(Path("dir").c_str(), 0755);
-    LogCapture log;
+    EngineMessageCapture log;
     EXPECT_TRUE(CreateDirectory(E("dir")));
     EXPECT_TRUE(log.ConsoleLines().empty());
     m_Folder.WriteFile("plain", "x");
@@ -121,7 +121,7 @@ TEST_F(FileUtilitiesTest, RecursiveDeleteDoesNotFollowLinkedFolders)
 TEST_F(FileUtilitiesTest, MoveFileOfAFolderIsRefused)
 {
     CreateDirectoryRecursive(E("folder"));
-    LogCapture log;
+    EngineMessageCapture log;
     EXPECT_FALSE(MoveFile(E("folder"), E("elsewhere")));
     ASSERT_EQ(log.Messages().size(), 1u);
     EXPECT_EQ(log.CountStartingWith("Path folder is a directory"), 1);
@@ -271,7 +271,7 @@ TEST_F(UserFolderTest, ConfigFolderIsCreatedOneLevelDeep)
 {
     mkdir(m_Folder.PathOf(".config").c_str(), 0755);
     setenv("HOME", m_Folder.Path().c_str(), 1);
-    LogCapture log;
+    EngineMessageCapture log;
     const std::string expected = m_Folder.PathOf(".config/orvix3d");
     EXPECT_EQ(S(GetUserConfigFolder()), expected);
     EXPECT_EQ(log.CountConsoleLines("Creating user config folder: " + expected + "\n"), 1);

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Tests/Runtime/Files/LogCapture.h"
+#include "Tests/Runtime/Files/EngineMessageCapture.h"
 
 namespace
 {
@@ -103,7 +103,7 @@ TEST(Lz4Compressor, HasNoStreamedCompression)
 
 TEST(CreateCompressor, ByType)
 {
-    orvix::test::LogCapture log;
+    orvix::test::EngineMessageCapture log;
     EXPECT_EQ(CreateCompressor(kCompressionNone, kMemFile), nullptr);
     EXPECT_TRUE(log.Messages().empty());
     Compressor* lz4 = CreateCompressor(kCompressionLz4, kMemFile);

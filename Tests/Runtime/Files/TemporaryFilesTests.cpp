@@ -8,7 +8,7 @@
 
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Files/FileUtilities.h"
-#include "Tests/Runtime/Files/LogCapture.h"
+#include "Tests/Runtime/Files/EngineMessageCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 namespace
@@ -44,7 +44,7 @@ TEST(TemporaryFiles, UniquePathInFolderJoinsAGuid)
 TEST(TemporaryFiles, CreatingADirectoryInAMissingFolderWarnsEveryTry)
 {
     orvix::test::TemporaryFolder folder;
-    orvix::test::LogCapture log;
+    orvix::test::EngineMessageCapture log;
     const EngineString result = CreateUniqueTemporaryDirectory(E(folder.PathOf("missing/prefix-")), 3);
     EXPECT_TRUE(result.empty());
     EXPECT_EQ(result.GetMemoryLabel(), kMemString);
@@ -56,7 +56,7 @@ TEST(TemporaryFiles, CreatingADirectoryInAMissingFolderWarnsEveryTry)
 
 TEST(TemporaryFiles, ZeroAttemptsLogNothing)
 {
-    orvix::test::LogCapture log;
+    orvix::test::EngineMessageCapture log;
     EXPECT_TRUE(CreateUniqueTemporaryDirectory(E("/tmp/x-"), 0).empty());
     EXPECT_TRUE(log.Messages().empty());
 }

@@ -12,11 +12,11 @@
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/MainThreadID.h"
-#include "Tests/Runtime/Files/LogCapture.h"
+#include "Tests/Runtime/Files/EngineMessageCapture.h"
 
 namespace
 {
-using orvix::test::LogCapture;
+using orvix::test::EngineMessageCapture;
 
 std::vector<std::pair<std::string, const void*>>& Registered()
 {
@@ -95,7 +95,7 @@ TEST_F(DebugBindingsTest, InternalLogModesFileAndLine)
     ScriptingWrapper wrapper{{nullptr, nullptr}, &native};
     for (const ModeCase& c : kModeCases)
     {
-        LogCapture log;
+        EngineMessageCapture log;
         DebugLogHandler_Internal_Log(c.type, text.Get(), &wrapper);
         ASSERT_EQ(log.Messages().size(), 1u) << c.type;
         const orvix::test::CapturedMessage& message = log.Messages()[0];
@@ -113,7 +113,7 @@ TEST_F(DebugBindingsTest, DestroyedContextOrWorkerThreadGivesInstanceZero)
     ScriptingWrapper destroyed{{nullptr, nullptr}, nullptr};
     NativeObject native{42};
     ScriptingWrapper alive{{nullptr, nullptr}, &native};
-    LogCapture log;
+    EngineMessageCapture log;
     DebugLogHandler_Internal_Log(3, text.Get(), &destroyed);
     DebugLogHandler_Internal_Log(3, text.Get(), nullptr);
     std::thread worker([&] { DebugLogHandler_Internal_Log(3, text.Get(), &alive); });
@@ -166,7 +166,7 @@ TEST_F(DebugBindingsTest, IsDebugBuildFollowsTheBuildSettings)
 
 TEST_F(DebugBindingsTest, NoOpCallsDoNothing)
 {
-    LogCapture log;
+    EngineMessageCapture log;
     Debug_Break();
     Debug_DebugBreak();
     Debug_INTERNAL_CALL_DrawLine(nullptr, nullptr, nullptr, 0.0f, false);
@@ -188,7 +188,7 @@ TEST_F(DebugBindingsTest, LoggedExceptionsCarryTheExceptionMode)
     SetManagedExceptionReader(&ReadException);
     NativeObject native{9};
     ScriptingWrapper wrapper{{nullptr, nullptr}, &native};
-    LogCapture log;
+    EngineMessageCapture log;
     DebugLogHandler_Internal_LogException(nullptr, &wrapper);
     SetManagedExceptionReader(nullptr);
     ASSERT_EQ(log.Messages().size(), 1u);

@@ -9,7 +9,7 @@
 
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Tests/Runtime/Files/LogCapture.h"
+#include "Tests/Runtime/Files/EngineMessageCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 namespace
@@ -38,7 +38,7 @@ protected:
     }
 
     orvix::test::TemporaryFolder m_Folder;
-    orvix::test::LogCapture m_Log;
+    orvix::test::EngineMessageCapture m_Log;
     bool m_HadHome = false;
     std::string m_Home;
 };

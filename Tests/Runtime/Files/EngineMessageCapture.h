@@ -21,24 +21,24 @@ struct CapturedMessage
     int32_t instanceID;
 };
 
-class LogCapture
+class EngineMessageCapture
 {
 public:
-    LogCapture()
+    EngineMessageCapture()
     {
         Current() = this;
         SetLogForwardHook(&OnMessage);
         m_PreviousOutputHook = GetLogOutputHook();
         SetLogOutputHook(&OnOutput);
     }
-    ~LogCapture()
+    ~EngineMessageCapture()
     {
         ClearLogForwardHook(&OnMessage);
         SetLogOutputHook(m_PreviousOutputHook);
         Current() = nullptr;
     }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
+    EngineMessageCapture(const EngineMessageCapture&) = delete;
+    EngineMessageCapture& operator=(const EngineMessageCapture&) = delete;
 
     const std::vector<CapturedMessage>& Messages() const { return m_Messages; }
     const std::vector<std::string>& ConsoleLines() const { return m_Console; }
@@ -60,9 +60,9 @@ public:
     }
 
 private:
-    static LogCapture*& Current()
+    static EngineMessageCapture*& Current()
     {
-        static LogCapture* current = nullptr;
+        static EngineMessageCapture* current = nullptr;
         return current;
     }
 
