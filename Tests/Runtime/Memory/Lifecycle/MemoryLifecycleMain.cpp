@@ -80,11 +80,12 @@ int main(int argc, char** argv)
     Check(manager.GetTempAllocatorSize() == 1024 * 1024, "the main thread has a 1 MB stack");
 
     // A static that holds heap memory from the default instances until exit.
-    EngineStringVector strings;
-    strings.push_back(EngineString("first entry of the command-line string list"));
-    strings.push_back(EngineString("second entry of the command-line string list"));
-    SetCommandLineStringList(strings);
-    strings.clear();
+    {
+        EngineStringVector strings;
+        strings.push_back(EngineString("first entry of the command-line string list"));
+        strings.push_back(EngineString("second entry of the command-line string list"));
+        SetCommandLineStringList(strings);
+    }
 
     constexpr int kThreads = 8;
     Thread threads[kThreads];
