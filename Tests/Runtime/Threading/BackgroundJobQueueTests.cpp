@@ -1,6 +1,7 @@
 #include "Runtime/Threading/BackgroundJobQueue.h"
 
 #include "Runtime/Player/MainThreadID.h"
+#include "Runtime/Threading/JobScheduler.h"
 #include "Runtime/Threading/JobSystem.h"
 
 #include <gtest/gtest.h>
