@@ -1,6 +1,7 @@
 #include "Runtime/Core/Base64.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/Core/EngineString.h"
 
@@ -36,6 +37,31 @@ size_t WriteGroup(const uint8_t* group, size_t wanted, uint8_t* out, size_t room
         out[i] = bytes[i];
     return count;
 }
+
+// Two output characters per 12 input bits: one table read instead of two.
+struct PairTable
+{
+    char pairs[4096][2];
+    constexpr PairTable() : pairs()
+    {
+        for (int i = 0; i < 4096; ++i)
+        {
+            pairs[i][0] = kBase64Alphabet[i >> 6];
+            pairs[i][1] = kBase64Alphabet[i & 63];
+        }
+    }
+};
+
+constexpr PairTable kPairs;
+
+inline char* EncodeGroup(const uint8_t* in, char* out)
+{
+    // Loaded first: stores through char may alias the input.
+    const uint32_t value = (static_cast<uint32_t>(in[0]) << 16) | (static_cast<uint32_t>(in[1]) << 8) | in[2];
+    std::memcpy(out, kPairs.pairs[value >> 12], 2);
+    std::memcpy(out + 2, kPairs.pairs[value & 0xFFF], 2);
+    return out + 4;
+}
 } // namespace
 
 size_t Base64EncodeToBuffer(const void* bytes, size_t count, char* buffer, int32_t lineLength, const char* separator,
@@ -49,20 +75,24 @@ size_t Base64EncodeToBuffer(const void* bytes, size_t count, char* buffer, int32
     size_t groupsOnLine = 0;
 
     const size_t wholeGroups = count / 3;
-    for (size_t g = 0; g < wholeGroups; ++g, in += 3)
+    if (!separated)
     {
-        if (separated && groupsOnLine == groupsPerLine)
+        for (size_t g = 0; g < wholeGroups; ++g, in += 3)
+            out = EncodeGroup(in, out);
+    }
+    else
+    {
+        for (size_t g = 0; g < wholeGroups; ++g, in += 3)
         {
-            for (size_t i = 0; i < separatorLength; ++i)
-                *out++ = separator[i];
-            groupsOnLine = 0;
+            if (groupsOnLine == groupsPerLine)
+            {
+                std::memcpy(out, separator, separatorLength);
+                out += separatorLength;
+                groupsOnLine = 0;
+            }
+            out = EncodeGroup(in, out);
+            ++groupsOnLine;
         }
-        out[0] = kBase64Alphabet[in[0] >> 2];
-        out[1] = kBase64Alphabet[((in[0] & 0x03) << 4) | (in[1] >> 4)];
-        out[2] = kBase64Alphabet[((in[1] & 0x0F) << 2) | (in[2] >> 6)];
-        out[3] = kBase64Alphabet[in[2] & 0x3F];
-        out += 4;
-        ++groupsOnLine;
     }
 
     const size_t rest = count - wholeGroups * 3;
@@ -70,8 +100,8 @@ size_t Base64EncodeToBuffer(const void* bytes, size_t count, char* buffer, int32
     {
         if (separated && groupsOnLine == groupsPerLine)
         {
-            for (size_t i = 0; i < separatorLength; ++i)
-                *out++ = separator[i];
+            std::memcpy(out, separator, separatorLength);
+            out += separatorLength;
         }
         const uint8_t b0 = in[0];
         const uint8_t b1 = rest > 1 ? in[1] : 0;
