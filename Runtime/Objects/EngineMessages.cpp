@@ -1,8 +1,7 @@
 #include "Runtime/Objects/EngineMessages.h"
 
-MessageDescriptor kOnTriggerEnterMessage;
-MessageDescriptor kOnTriggerExitMessage;
-MessageDescriptor kOnTriggerStayMessage;
+#include "Runtime/Objects/TypeRegistry.h"
+
 MessageDescriptor kOnCollisionEnterMessage;
 MessageDescriptor kOnCollisionExitMessage;
 MessageDescriptor kOnCollisionStayMessage;
@@ -12,17 +11,17 @@ MessageDescriptor kOnLevelWasLoadedMessage;
 
 namespace
 {
-// Registered before main; they receive their indices when the runtime starts.
+// Registered before main; they receive their indexes at engine start-up.
 const bool g_EngineMessagesCreated = [] {
-    MessageDescriptor::Init(kOnTriggerEnterMessage, "OnTriggerEnter", 1, "Collider", nullptr);
-    MessageDescriptor::Init(kOnTriggerExitMessage, "OnTriggerExit", 1, "Collider", nullptr);
-    MessageDescriptor::Init(kOnTriggerStayMessage, "OnTriggerStay", 9, "Collider", nullptr);
-    MessageDescriptor::Init(kOnCollisionEnterMessage, "OnCollisionEnter", 9, "Collision", nullptr);
-    MessageDescriptor::Init(kOnCollisionExitMessage, "OnCollisionExit", 9, "Collision", nullptr);
-    MessageDescriptor::Init(kOnCollisionStayMessage, "OnCollisionStay", 9, "Collision", nullptr);
-    MessageDescriptor::Init(kOnJointBreakMessage, "OnJointBreak", 1, "float", nullptr);
-    MessageDescriptor::Init(kOnDidVelocityChangeMessage, "OnDidVelocityChange", 12, "Vector3f", nullptr);
-    MessageDescriptor::Init(kOnLevelWasLoadedMessage, "OnLevelWasLoaded", 1, "int", nullptr);
+    const TypeRecord* collision = &GetNonObjectTypeRecord(kNonObjectCollision);
+    MessageDescriptor::Init(kOnCollisionEnterMessage, "OnCollisionEnter", 9, collision, nullptr);
+    MessageDescriptor::Init(kOnCollisionExitMessage, "OnCollisionExit", 9, collision, nullptr);
+    MessageDescriptor::Init(kOnCollisionStayMessage, "OnCollisionStay", 9, collision, nullptr);
+    MessageDescriptor::Init(kOnJointBreakMessage, "OnJointBreak", 1, &GetNonObjectTypeRecord(kNonObjectFloat), nullptr);
+    MessageDescriptor::Init(kOnDidVelocityChangeMessage, "OnDidVelocityChange", 12,
+                            &GetNonObjectTypeRecord(kNonObjectVector3f), nullptr);
+    MessageDescriptor::Init(kOnLevelWasLoadedMessage, "OnLevelWasLoaded", 1, &GetNonObjectTypeRecord(kNonObjectInt),
+                            nullptr);
     return true;
 }();
 } // namespace

@@ -1,12 +1,8 @@
 #pragma once
-// The engine messages of physics and level loading, created by static
-// initialisation.
-
+// Engine messages of physics and level loading whose parameter types are
+// plain values, created by static initialisation.
 #include "Runtime/Objects/MessageDescriptor.h"
 
-extern MessageDescriptor kOnTriggerEnterMessage;
-extern MessageDescriptor kOnTriggerExitMessage;
-extern MessageDescriptor kOnTriggerStayMessage;
 extern MessageDescriptor kOnCollisionEnterMessage;
 extern MessageDescriptor kOnCollisionExitMessage;
 extern MessageDescriptor kOnCollisionStayMessage;

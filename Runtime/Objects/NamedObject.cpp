@@ -1,0 +1,137 @@
+#include "Runtime/Objects/NamedObject.h"
+
+#include <cstring>
+
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Serialization/BinaryTransfer.h"
+#include "Runtime/Serialization/PPtrRemapTransfer.h"
+#include "Runtime/Serialization/SafeReadTransfer.h"
+#include "Runtime/Serialization/TypeTree.h"
+
+namespace
+{
+TypeRecord s_EditorExtensionType = ORVIX_UNREGISTERED_TYPE_RECORD;
+TypeRecord s_NamedObjectType = ORVIX_UNREGISTERED_TYPE_RECORD;
+
+void RegisterAbstractCoreClass(TypeRecord& record, const char* name, int32_t classID, const TypeRecord* base,
+                               int32_t size)
+{
+    TypeRegistrationDescriptor descriptor = {};
+    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
+    descriptor.init.base = base;
+    descriptor.init.className = name;
+    descriptor.init.module = "Core";
+    descriptor.init.persistentTypeID = classID;
+    descriptor.init.size = size;
+    descriptor.init.isAbstract = 1;
+    descriptor.type = &record;
+    RegisterType(descriptor);
+}
+
+void StoreReadName(SharedConstString& name, const EngineString& text)
+{
+    name.SetTextWithLabel(text.c_str(), kMemString);
+}
+} // namespace
+
+const TypeRecord* EditorExtension::GetClassType()
+{
+    return &s_EditorExtensionType;
+}
+
+const TypeRecord* EditorExtension::GetType() const
+{
+    return &s_EditorExtensionType;
+}
+
+NamedObject::NamedObject(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+
+NamedObject::~NamedObject()
+{
+    m_Name.Release();
+}
+
+const TypeRecord* NamedObject::GetClassType()
+{
+    return &s_NamedObjectType;
+}
+
+const TypeRecord* NamedObject::GetType() const
+{
+    return &s_NamedObjectType;
+}
+
+void NamedObject::SetName(const char* name)
+{
+    if (name == nullptr)
+        name = "";
+    if (std::strcmp(m_Name.c_str(), name) == 0)
+        return;
+    m_Name.SetTextWithLabel(name, GetMemoryLabel());
+}
+
+void NamedObject::VirtualTransfer(BinaryWriteTransfer& transfer)
+{
+    Transfer(transfer);
+    const char* name = m_Name.c_str();
+    transfer.TransferString(name, std::strlen(name));
+}
+
+void NamedObject::VirtualTransfer(BinaryReadTransfer& transfer)
+{
+    Transfer(transfer);
+    EngineString text(kMemString);
+    if (transfer.TransferString(text))
+        StoreReadName(m_Name, text);
+}
+
+void NamedObject::VirtualTransfer(PPtrRemapTransfer& transfer)
+{
+    // A name holds no references.
+    Transfer(transfer);
+}
+
+void NamedObject::VirtualTransfer(TypeTreeBuildTransfer& transfer)
+{
+    Transfer(transfer);
+    transfer.BeginField("m_Name", "string", &m_Name, 1);
+    transfer.BeginArray(1);
+    transfer.BeginField("data", "char", nullptr, 0);
+    transfer.SetByteSize(1);
+    transfer.EndField();
+    transfer.EndArray();
+    transfer.Align();
+    transfer.EndField();
+}
+
+void NamedObject::VirtualTransfer(SafeReadTransfer& transfer)
+{
+    Transfer(transfer);
+    SafeReadConverter converter = nullptr;
+    const int32_t result = transfer.BeginField("m_Name", "string", &converter, false);
+    if (result == kSafeReadFieldAbsent)
+        return;
+    if (result != kSafeReadFieldConverted)
+    {
+        EngineString text(kMemString);
+        if (transfer.TransferString(text))
+            StoreReadName(m_Name, text);
+    }
+    else if (converter != nullptr)
+    {
+        converter(transfer, &m_Name);
+    }
+    transfer.EndField();
+}
+
+void RegisterEditorExtensionClass()
+{
+    RegisterAbstractCoreClass(s_EditorExtensionType, "EditorExtension", 18, Object::GetClassType(), 48);
+}
+
+void RegisterNamedObjectClass()
+{
+    RegisterAbstractCoreClass(s_NamedObjectType, "NamedObject", 130, &s_EditorExtensionType,
+                              static_cast<int32_t>(sizeof(NamedObject)));
+}

@@ -1,0 +1,427 @@
+#include "Runtime/Objects/ObjectRegistry.h"
+
+#include <new>
+
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/PersistentStoreCalls.h"
+#include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Threading/Mutex.h"
+
+namespace
+{
+// The one object lock: a function-local static so that static initialisers
+// of any file may lock before this file's statics are constructed.
+Mutex& ObjectLock()
+{
+    static Mutex s_Lock;
+    return s_Lock;
+}
+
+// Run-time IDs count down by two from here; only ever changed atomically.
+std::atomic<int64_t> g_InstanceIDCounter{-10};
+
+// Published once by Create on the main thread, before other threads start.
+std::atomic<ObjectRegistry*> g_ObjectRegistry{nullptr};
+
+std::atomic<const PersistentStoreCalls*> g_StoreCalls{nullptr};
+
+// Main-thread words.
+uint32_t g_OperationRestrictions = 0;
+bool g_PlayModeActive = true;
+
+// The shared table of a map that never had storage: one empty slot, so that
+// lookups miss without a test for "no table".
+struct EmptyTable
+{
+    uint32_t mask = 0;
+    uint32_t padding = 0;
+    void* retired = nullptr;
+    uint32_t hash = kRegistrySlotEmpty;
+    int32_t key = 0;
+    void* value = nullptr;
+};
+EmptyTable g_EmptyTable;
+
+const PersistentStoreCalls* StoreCalls()
+{
+    return g_StoreCalls.load(std::memory_order_acquire);
+}
+
+void TellStoreUnpersistent(Object* object, int32_t mode)
+{
+    const PersistentStoreCalls* calls = StoreCalls();
+    if (calls != nullptr)
+        calls->makeObjectUnpersistent(calls->store, object->GetInstanceID(), mode);
+    object->SetIsPersistent(false);
+}
+
+void DestructAndFree(Object* object)
+{
+    const MemoryLabel label = object->GetMemoryLabel();
+    object->~Object();
+    FreeMemory(object, label);
+}
+} // namespace
+
+const PersistentStoreCalls* SetPersistentStoreCalls(const PersistentStoreCalls* calls)
+{
+    return g_StoreCalls.exchange(calls, std::memory_order_acq_rel);
+}
+
+const PersistentStoreCalls* GetPersistentStoreCalls()
+{
+    return StoreCalls();
+}
+
+ObjectRegistry::Table* ObjectRegistry::AllocateTable(uint32_t capacity, MemoryLabel label)
+{
+    const size_t bytes = offsetof(Table, entries) + sizeof(Entry) * capacity;
+    auto* table = static_cast<Table*>(AllocateMemory(bytes, 8, label, kAllocateOptionNone, __FILE__, __LINE__));
+    table->mask = (capacity - 1) * 8;
+    table->padding = 0;
+    table->retired = nullptr;
+    for (uint32_t i = 0; i < capacity; ++i)
+    {
+        Entry* entry = ::new (&table->entries[i]) Entry;
+        entry->hash.store(kRegistrySlotEmpty, std::memory_order_relaxed);
+        entry->key.store(0, std::memory_order_relaxed);
+        entry->value.store(nullptr, std::memory_order_relaxed);
+    }
+    return table;
+}
+
+ObjectRegistry::ObjectRegistry(MemoryLabel label, uint32_t capacity) : m_Label(label)
+{
+    if (capacity == 0)
+    {
+        m_Table.store(reinterpret_cast<Table*>(&g_EmptyTable), std::memory_order_release);
+        return;
+    }
+    m_Table.store(AllocateTable(capacity, label), std::memory_order_release);
+    m_InsertionsLeft = RegistryInsertionBudget(capacity, 0);
+}
+
+ObjectRegistry::~ObjectRegistry()
+{
+    Table* table = m_Table.load(std::memory_order_acquire);
+    while (table != nullptr && table != reinterpret_cast<Table*>(&g_EmptyTable))
+    {
+        Table* retired = table->retired;
+        FreeMemory(table, m_Label);
+        table = retired;
+    }
+}
+
+void ObjectRegistry::Create()
+{
+    if (g_ObjectRegistry.load(std::memory_order_acquire) != nullptr)
+        return;
+    void* storage = AllocateLabelled(sizeof(ObjectRegistry), kMemBaseObject, 16, __FILE__, __LINE__);
+    auto* registry = ::new (storage) ObjectRegistry(kMemBaseObject, kInitialCapacity);
+    g_ObjectRegistry.store(registry, std::memory_order_release);
+    RegisterObjectClass();
+}
+
+void ObjectRegistry::Destroy()
+{
+    ObjectRegistry* registry = g_ObjectRegistry.exchange(nullptr, std::memory_order_acq_rel);
+    if (registry == nullptr)
+        return;
+    registry->~ObjectRegistry();
+    FreeMemory(registry, kMemBaseObject);
+}
+
+ObjectRegistry* GetObjectRegistry()
+{
+    return g_ObjectRegistry.load(std::memory_order_acquire);
+}
+
+bool ObjectRegistry::Contains(InstanceID id) const
+{
+    const Table* table = m_Table.load(std::memory_order_acquire);
+    const uint32_t hash = HashInstanceID(static_cast<uint32_t>(id));
+    const uint32_t stored = hash & kRegistryHashMask;
+    uint32_t slot = (hash & table->mask) >> 3;
+    for (uint32_t step = 1;; ++step)
+    {
+        const Entry& entry = table->entries[slot];
+        const uint32_t entryHash = entry.hash.load(std::memory_order_acquire);
+        if (entryHash == stored && entry.key.load(std::memory_order_relaxed) == id)
+            return true;
+        if (entryHash == kRegistrySlotEmpty)
+            return false;
+        slot = (slot + step) & (table->mask >> 3);
+    }
+}
+
+bool ObjectRegistry::Insert(Object* object)
+{
+    if (m_InsertionsLeft == 0)
+        Grow();
+    Table* table = m_Table.load(std::memory_order_relaxed);
+    const InstanceID id = object->GetInstanceID();
+    const uint32_t hash = HashInstanceID(static_cast<uint32_t>(id));
+    const uint32_t stored = hash & kRegistryHashMask;
+    uint32_t slot = (hash & table->mask) >> 3;
+    Entry* firstDeleted = nullptr;
+    for (uint32_t step = 1;; ++step)
+    {
+        Entry& entry = table->entries[slot];
+        const uint32_t entryHash = entry.hash.load(std::memory_order_relaxed);
+        if (entryHash == stored && entry.key.load(std::memory_order_relaxed) == id)
+            return false;
+        if (entryHash == kRegistrySlotDeleted && firstDeleted == nullptr)
+            firstDeleted = &entry;
+        if (entryHash == kRegistrySlotEmpty)
+        {
+            Entry* target = firstDeleted != nullptr ? firstDeleted : &entry;
+            if (firstDeleted == nullptr)
+                --m_InsertionsLeft;
+            target->key.store(id, std::memory_order_relaxed);
+            target->value.store(object, std::memory_order_relaxed);
+            // Publishes key and object to lock-free readers.
+            target->hash.store(stored, std::memory_order_release);
+            ++m_Count;
+            return true;
+        }
+        slot = (slot + step) & (table->mask >> 3);
+    }
+}
+
+void ObjectRegistry::InsertInto(Table* table, uint32_t storedHash, InstanceID key, Object* value)
+{
+    uint32_t slot = (storedHash & table->mask) >> 3;
+    for (uint32_t step = 1;; ++step)
+    {
+        Entry& entry = table->entries[slot];
+        if (entry.hash.load(std::memory_order_relaxed) == kRegistrySlotEmpty)
+        {
+            entry.key.store(key, std::memory_order_relaxed);
+            entry.value.store(value, std::memory_order_relaxed);
+            entry.hash.store(storedHash, std::memory_order_relaxed);
+            return;
+        }
+        slot = (slot + step) & (table->mask >> 3);
+    }
+}
+
+void ObjectRegistry::Erase(InstanceID id)
+{
+    Table* table = m_Table.load(std::memory_order_relaxed);
+    const uint32_t hash = HashInstanceID(static_cast<uint32_t>(id));
+    const uint32_t stored = hash & kRegistryHashMask;
+    uint32_t slot = (hash & table->mask) >> 3;
+    for (uint32_t step = 1;; ++step)
+    {
+        Entry& entry = table->entries[slot];
+        const uint32_t entryHash = entry.hash.load(std::memory_order_relaxed);
+        if (entryHash == stored && entry.key.load(std::memory_order_relaxed) == id)
+        {
+            entry.hash.store(kRegistrySlotDeleted, std::memory_order_release);
+            --m_Count;
+            return;
+        }
+        if (entryHash == kRegistrySlotEmpty)
+            return;
+        slot = (slot + step) & (table->mask >> 3);
+    }
+}
+
+void ObjectRegistry::EraseIfMapsTo(InstanceID id, const Object* object)
+{
+    if (Find(id) == object && Contains(id))
+        Erase(id);
+}
+
+void ObjectRegistry::Grow()
+{
+    Table* old = m_Table.load(std::memory_order_relaxed);
+    const bool hadStorage = old != reinterpret_cast<Table*>(&g_EmptyTable);
+    const uint32_t oldCapacity = old->mask / 8 + 1;
+    const uint32_t capacity = hadStorage ? oldCapacity * 2 : 64;
+    Table* table = AllocateTable(capacity, m_Label);
+    if (hadStorage)
+    {
+        for (uint32_t slot = 0; slot < oldCapacity; ++slot)
+        {
+            const Entry& entry = old->entries[slot];
+            const uint32_t hash = entry.hash.load(std::memory_order_relaxed);
+            if (hash == kRegistrySlotEmpty || hash == kRegistrySlotDeleted)
+                continue;
+            InsertInto(table, hash, entry.key.load(std::memory_order_relaxed),
+                       entry.value.load(std::memory_order_relaxed));
+        }
+        table->retired = old;
+    }
+    // Readers that loaded the old table finish on it; it is freed with the map.
+    m_Table.store(table, std::memory_order_release);
+    m_InsertionsLeft = RegistryInsertionBudget(capacity, m_Count);
+}
+
+void LockObjectRegistry()
+{
+    ObjectLock().Lock();
+}
+
+void UnlockObjectRegistry()
+{
+    ObjectLock().Unlock();
+}
+
+InstanceID AllocateInstanceID()
+{
+    // Relaxed: the ID only has to be unique; the registry's lock orders the rest.
+    const int64_t value = g_InstanceIDCounter.fetch_sub(2, std::memory_order_relaxed) - 2;
+    return static_cast<InstanceID>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+}
+
+int64_t GetInstanceIDCounter()
+{
+    return g_InstanceIDCounter.load(std::memory_order_relaxed);
+}
+
+void SetInstanceIDCounter(int64_t value)
+{
+    g_InstanceIDCounter.store(value, std::memory_order_relaxed);
+}
+
+void RegisterObjectNoLock(Object* object)
+{
+    object->CacheTypeIndex();
+    ObjectRegistry* registry = GetObjectRegistry();
+    if (registry != nullptr)
+        registry->Insert(object);
+}
+
+void RegisterObject(Object* object)
+{
+    LockObjectRegistry();
+    RegisterObjectNoLock(object);
+    UnlockObjectRegistry();
+}
+
+Object* AssignInstanceIDAndRegister(Object* object)
+{
+    LockObjectRegistry();
+    object->SetInstanceID(AllocateInstanceID());
+    RegisterObjectNoLock(object);
+    UnlockObjectRegistry();
+    return object;
+}
+
+Object* ProduceObject(const TypeRecord* requiredType, const TypeRecord* type, InstanceID instanceID, MemoryLabel label,
+                      ObjectCreationMode creationMode)
+{
+    if (type == nullptr || type->factory == nullptr)
+        return nullptr;
+    Object* object = type->factory(label, creationMode);
+    if (object == nullptr)
+        return nullptr;
+
+    const bool takeLock = creationMode != kObjectCreateRegistryLocked;
+    if (instanceID != 0)
+    {
+        object->SetInstanceID(instanceID);
+        object->CacheTypeIndex();
+        if (creationMode != kObjectCreateDeferRegistration)
+        {
+            if (takeLock)
+                LockObjectRegistry();
+            RegisterObjectNoLock(object);
+            if (takeLock)
+                UnlockObjectRegistry();
+        }
+    }
+    else
+    {
+        if (takeLock)
+            LockObjectRegistry();
+        object->SetInstanceID(AllocateInstanceID());
+        RegisterObjectNoLock(object);
+        if (takeLock)
+            UnlockObjectRegistry();
+    }
+
+    if (requiredType == nullptr || object->IsDerivedFrom(requiredType))
+        return object;
+    object->Reset();
+    DestroySingleObject(object);
+    return nullptr;
+}
+
+void DestroySingleObject(Object* object)
+{
+    if (object == nullptr)
+        return;
+    if (object->IsPersistent())
+        TellStoreUnpersistent(object, 1);
+    LockObjectRegistry();
+    object->UnregisterForDestruction();
+    DestructAndFree(object);
+    UnlockObjectRegistry();
+}
+
+void DestroyObjectByInstanceID(InstanceID instanceID, bool tellStore)
+{
+    if (tellStore)
+    {
+        const PersistentStoreCalls* calls = StoreCalls();
+        if (calls != nullptr)
+            calls->makeObjectUnpersistent(calls->store, instanceID, 0);
+    }
+    ObjectRegistry* registry = GetObjectRegistry();
+    Object* object = registry != nullptr ? registry->Find(instanceID) : nullptr;
+    if (object == nullptr)
+        return;
+    LockObjectRegistry();
+    object->UnregisterForDestruction();
+    DestructAndFree(object);
+    UnlockObjectRegistry();
+}
+
+void DestroySingleObjectNoLock(Object* object)
+{
+    if (object == nullptr)
+        return;
+    object->UnregisterForDestruction();
+    DestructAndFree(object);
+}
+
+void DestroySingleObjectWithoutStore(Object* object)
+{
+    if (object == nullptr)
+        return;
+    LockObjectRegistry();
+    object->UnregisterForDestruction();
+    DestructAndFree(object);
+    UnlockObjectRegistry();
+}
+
+void DeleteObjectUnregistered(Object* object)
+{
+    if (object != nullptr)
+        DestructAndFree(object);
+}
+
+uint32_t GetObjectOperationRestrictions()
+{
+    return g_OperationRestrictions;
+}
+
+uint32_t SetObjectOperationRestrictions(uint32_t value)
+{
+    const uint32_t previous = g_OperationRestrictions;
+    g_OperationRestrictions = value;
+    return previous;
+}
+
+bool IsPlayModeActive()
+{
+    return g_PlayModeActive;
+}
+
+void SetPlayModeActive(bool active)
+{
+    g_PlayModeActive = active;
+}

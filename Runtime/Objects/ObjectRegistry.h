@@ -1,0 +1,141 @@
+#pragma once
+// The process-wide map from InstanceID to the live object, the instance-ID
+// counter, the one recursive object lock, object production and the destroy
+// operations.
+//
+// Main-thread lookups read the map without the lock while other threads may
+// insert and grow it under the lock. Entries are published with a release
+// store of their hash after key and object, and a grown table is published
+// whole by one pointer store, so a reader sees either the old table or the
+// new one, each consistent; old tables stay allocated until the map is
+// destroyed because a reader may still be walking one.
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Memory/MemoryLabel.h"
+#include "Runtime/Objects/ObjectTypes.h"
+#include "Runtime/Objects/RegistryHash.h"
+
+class Object;
+struct TypeRecord;
+
+class ObjectRegistry
+{
+public:
+    struct Entry
+    {
+        std::atomic<uint32_t> hash;
+        std::atomic<InstanceID> key;
+        std::atomic<Object*> value;
+    };
+
+    static constexpr uint32_t kInitialCapacity = 262144;
+
+    // capacity 0: the shared empty table until the first insertion.
+    ObjectRegistry(MemoryLabel label, uint32_t capacity);
+    ~ObjectRegistry();
+    ObjectRegistry(const ObjectRegistry&) = delete;
+    ObjectRegistry& operator=(const ObjectRegistry&) = delete;
+
+    // The global map and the Object class; run by the object sources' start-up.
+    static void Create();
+    static void Destroy();
+
+    // Null on a miss; an entry may also hold null, which callers treat alike.
+    Object* Find(InstanceID id) const
+    {
+        const Table* table = m_Table.load(std::memory_order_acquire);
+        const uint32_t hash = HashInstanceID(static_cast<uint32_t>(id));
+        const uint32_t stored = hash & kRegistryHashMask;
+        const uint32_t slotMask = table->mask >> 3;
+        uint32_t slot = (hash & table->mask) >> 3;
+        for (uint32_t step = 1;; ++step)
+        {
+            const Entry& entry = table->entries[slot];
+            const uint32_t entryHash = entry.hash.load(std::memory_order_acquire);
+            if (entryHash == stored && entry.key.load(std::memory_order_relaxed) == id)
+                return entry.value.load(std::memory_order_relaxed);
+            if (entryHash == kRegistrySlotEmpty)
+                return nullptr;
+            slot = (slot + step) & slotMask;
+        }
+    }
+    bool Contains(InstanceID id) const;
+    // False when the ID is present already: the first object stays.
+    bool Insert(Object* object);
+    void Erase(InstanceID id);
+    // Erases only when the entry maps to this object, so destroying an object
+    // whose insertion was refused cannot drop the object that holds the ID.
+    void EraseIfMapsTo(InstanceID id, const Object* object);
+    void Grow();
+
+    uint32_t GetCapacity() const { return m_Table.load(std::memory_order_acquire)->mask / 8 + 1; }
+    uint32_t GetCount() const { return m_Count; }
+    uint32_t GetInsertionsLeft() const { return m_InsertionsLeft; }
+
+    // Calls visit(key, object) for every live slot in slot order.
+    template<typename Visit>
+    void ForEachEntry(Visit&& visit) const
+    {
+        const Table* table = m_Table.load(std::memory_order_acquire);
+        const uint32_t capacity = table->mask / 8 + 1;
+        for (uint32_t slot = 0; slot < capacity; ++slot)
+        {
+            const Entry& entry = table->entries[slot];
+            const uint32_t hash = entry.hash.load(std::memory_order_acquire);
+            if (hash == kRegistrySlotEmpty || hash == kRegistrySlotDeleted)
+                continue;
+            visit(entry.key.load(std::memory_order_relaxed), entry.value.load(std::memory_order_relaxed));
+        }
+    }
+
+private:
+    struct Table
+    {
+        uint32_t mask; // (capacity - 1) * 8
+        uint32_t padding;
+        Table* retired; // the table this one replaced, still readable
+        Entry entries[1];
+    };
+
+    static Table* AllocateTable(uint32_t capacity, MemoryLabel label);
+    static void InsertInto(Table* table, uint32_t storedHash, InstanceID key, Object* value);
+
+    std::atomic<Table*> m_Table;
+    uint32_t m_Count = 0;
+    uint32_t m_InsertionsLeft = 0;
+    MemoryLabel m_Label;
+};
+
+// Null before Create and after Destroy.
+ObjectRegistry* GetObjectRegistry();
+
+void LockObjectRegistry();
+void UnlockObjectRegistry();
+
+InstanceID AllocateInstanceID();
+// The counter behind AllocateInstanceID; test fixtures set it to start over.
+int64_t GetInstanceIDCounter();
+void SetInstanceIDCounter(int64_t value);
+
+Object* AssignInstanceIDAndRegister(Object* object);
+void RegisterObject(Object* object);
+void RegisterObjectNoLock(Object* object);
+
+// Null for a missing type or factory, a failed factory, or an object outside
+// the required type's range (which is reset and destroyed first).
+Object* ProduceObject(const TypeRecord* requiredType, const TypeRecord* type, InstanceID instanceID, MemoryLabel label,
+                      ObjectCreationMode creationMode);
+
+void DestroySingleObject(Object* object);
+void DestroyObjectByInstanceID(InstanceID instanceID, bool tellStore);
+void DestroySingleObjectNoLock(Object* object);
+void DestroySingleObjectWithoutStore(Object* object);
+void DeleteObjectUnregistered(Object* object);
+
+inline constexpr uint32_t kObjectRestrictionNoImmediateDestroy = 1;
+inline constexpr uint32_t kObjectRestrictionSendMessageFlagged = 4;
+uint32_t GetObjectOperationRestrictions();
+uint32_t SetObjectOperationRestrictions(uint32_t value);
+bool IsPlayModeActive();
+void SetPlayModeActive(bool active);
