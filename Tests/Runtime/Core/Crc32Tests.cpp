@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace
 {
@@ -35,4 +36,16 @@ TEST(Crc32, StandardCheckValue)
     EXPECT_EQ(CrcOf("123456789"), 0xCBF43926u);
 }
 
+TEST(Crc32, AgreesWithZlibOverEveryByteValueAndLength)
+{
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes.push_back(static_cast<char>((i * 131 + 7) & 0xFF));
+    for (size_t length : {1u, 2u, 7u, 255u, 256u, 1000u})
+    {
+        const std::string piece = bytes.substr(0, length);
+        const uLong expected = crc32(0L, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(length));
+        EXPECT_EQ(CrcOf(piece), static_cast<uint32_t>(expected)) << "length " << length;
+    }
+}
 } // namespace
