@@ -1,0 +1,506 @@
+#include "Runtime/Threading/RingStreamBuffer.h"
+
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Threading/MemoryFence.h"
+#include "Runtime/Threading/Semaphore.h"
+
+#include <cstring>
+#include <new>
+
+namespace
+{
+std::size_t AlignUp(std::size_t value, std::size_t alignment)
+{
+    return (value + alignment - 1) / alignment * alignment;
+}
+
+// Available bytes from two wrapping totals: the signed difference is taken
+// before clamping, so totals that crossed 2^32 still compare right.
+std::size_t ClampedDifference(std::int64_t base, std::uint32_t later, std::uint32_t earlier, std::size_t size)
+{
+    const std::int64_t value = base + static_cast<std::int32_t>(later - earlier);
+    if (value < 0)
+        return 0;
+    return static_cast<std::size_t>(value) > size ? size : static_cast<std::size_t>(value);
+}
+
+Semaphore* CreateStreamSemaphore()
+{
+    void* memory = AllocateMemory(sizeof(Semaphore), alignof(Semaphore), kMemThread, 0, __FILE__, __LINE__);
+    return memory != nullptr ? new (memory) Semaphore() : nullptr;
+}
+
+void DestroyStreamSemaphore(Semaphore*& semaphore)
+{
+    DeleteLabelled(semaphore, kMemThread);
+    semaphore = nullptr;
+}
+
+// Posts `semaphore` when this side wins the sleeper's flag from 1 to 0, so
+// that every announced sleep is matched by exactly one post.
+void WakeIfSleeping(std::atomic<int>& flag, Semaphore* semaphore)
+{
+    int expected = 1;
+    if (semaphore != nullptr && flag.compare_exchange_strong(expected, 0, std::memory_order_seq_cst))
+        semaphore->Signal();
+}
+} // namespace
+
+RingStreamBuffer::RingStreamBuffer(int mode, std::size_t size, MemoryLabel label)
+{
+    ClearFields();
+    m_Mode = mode;
+    m_Label = label;
+    if (size != 0)
+    {
+        m_Buffer = static_cast<char*>(AllocateMemory(size, 64, label, 0, __FILE__, __LINE__));
+        if (m_Buffer != nullptr)
+        {
+            m_Reader.buffer = m_Buffer;
+            m_Writer.buffer = m_Buffer;
+            m_Writer.end = size;
+            m_Writer.size = size;
+            m_Reader.size = size;
+        }
+    }
+    if (mode == kModeThreaded || mode == kModeBlockChain)
+    {
+        m_SpaceSemaphore = CreateStreamSemaphore();
+        m_DataSemaphore = CreateStreamSemaphore();
+    }
+}
+
+RingStreamBuffer::RingStreamBuffer(const void* data, std::size_t size)
+{
+    ClearFields();
+    m_Mode = kModeReadOnly;
+    m_Reader.buffer = static_cast<char*>(const_cast<void*>(data));
+    m_Reader.end = size;
+    m_Reader.size = size;
+    m_PublishedWrite.value.store(static_cast<std::uint32_t>(size), std::memory_order_relaxed);
+}
+
+RingStreamBuffer::~RingStreamBuffer()
+{
+    ReleaseBuffer();
+    DestroyStreamSemaphore(m_SpaceSemaphore);
+    DestroyStreamSemaphore(m_DataSemaphore);
+}
+
+void RingStreamBuffer::ClearFields()
+{
+    m_Mode = kModeReadOnly;
+    m_Buffer = nullptr;
+    m_Label = kMemThread;
+    m_SpaceSemaphore = nullptr;
+    m_DataSemaphore = nullptr;
+    m_PublishedRead.value.store(0, std::memory_order_relaxed);
+    m_PublishedWrite.value.store(0, std::memory_order_relaxed);
+    m_Reader.buffer = nullptr;
+    m_Reader.position = 0;
+    m_Reader.end = 0;
+    m_Reader.size = 0;
+    m_Reader.consumedLaps = 0;
+    m_Reader.writerSleeping.store(0, std::memory_order_relaxed);
+    m_Writer.buffer = nullptr;
+    m_Writer.position = 0;
+    m_Writer.end = 0;
+    m_Writer.size = 0;
+    m_Writer.writtenLaps = 0;
+    m_Writer.readerSleeping.store(0, std::memory_order_relaxed);
+    m_WriterWaitHook = nullptr;
+    m_WriterWaitData = nullptr;
+    m_ReaderWaitHook = nullptr;
+    m_ReaderWaitData = nullptr;
+    m_ReaderPoll = nullptr;
+    m_ReaderPollData = nullptr;
+}
+
+void RingStreamBuffer::InitializeEmptyReadOnly()
+{
+    ClearFields();
+}
+
+void RingStreamBuffer::ReleaseBuffer()
+{
+    if (m_Buffer != nullptr && m_Mode != kModeReadOnly)
+        FreeMemory(m_Buffer, m_Label);
+    m_Buffer = nullptr;
+}
+
+void RingStreamBuffer::SetWriterWaitHook(StreamWaitHook hook, void* userData)
+{
+    m_WriterWaitHook = hook;
+    m_WriterWaitData = userData;
+}
+
+void RingStreamBuffer::SetReaderWaitHook(StreamWaitHook hook, void* userData)
+{
+    m_ReaderWaitHook = hook;
+    m_ReaderWaitData = userData;
+}
+
+void RingStreamBuffer::SetReaderPollFunction(StreamPollFunction poll, void* userData)
+{
+    m_ReaderPoll = poll;
+    m_ReaderPollData = userData;
+}
+
+void RingStreamBuffer::StartTotalsAt(std::uint32_t total)
+{
+    m_PublishedRead.value.store(total, std::memory_order_relaxed);
+    m_PublishedWrite.value.store(total, std::memory_order_relaxed);
+    m_Reader.consumedLaps = total;
+    m_Writer.writtenLaps = total;
+}
+
+void RingStreamBuffer::SignalReader()
+{
+    if (m_DataSemaphore != nullptr)
+        m_DataSemaphore->Signal();
+}
+
+void RingStreamBuffer::SignalWriter()
+{
+    if (m_SpaceSemaphore != nullptr)
+        m_SpaceSemaphore->Signal();
+}
+
+void RingStreamBuffer::ResetWriter()
+{
+    m_Writer.position = 0;
+    m_PublishedWrite.value.store(0, std::memory_order_release);
+}
+
+std::size_t RingStreamBuffer::GetDataSize() const
+{
+    return m_Mode == kModeGrowable ? m_Writer.position : m_Writer.size;
+}
+
+void RingStreamBuffer::PublishWrite()
+{
+    FullMemoryFence();
+    m_PublishedWrite.value.store(static_cast<std::uint32_t>(m_Writer.position) + m_Writer.writtenLaps,
+                                 std::memory_order_release);
+    FullMemoryFence();
+    WakeIfSleeping(m_Writer.readerSleeping, m_DataSemaphore);
+}
+
+void RingStreamBuffer::PublishRead()
+{
+    FullMemoryFence();
+    m_PublishedRead.value.store(static_cast<std::uint32_t>(m_Reader.position) + m_Reader.consumedLaps,
+                                std::memory_order_release);
+    FullMemoryFence();
+    WakeIfSleeping(m_Reader.writerSleeping, m_SpaceSemaphore);
+}
+
+bool RingStreamBuffer::Write(const void* data, std::size_t length, std::size_t alignment, std::size_t chunkSize)
+{
+    if (chunkSize == 0)
+        chunkSize = length;
+    const std::size_t pad = alignment > 4 ? alignment : 4;
+    const char* source = static_cast<const char*>(data);
+
+    std::size_t position = m_Writer.position;
+    std::size_t end = position + 4;
+    if (end > m_Writer.end && !WaitForSpace(position, end))
+        return false;
+    const std::uint32_t lengthWord = static_cast<std::uint32_t>(length);
+    std::memcpy(m_Writer.buffer + position, &lengthWord, sizeof(lengthWord));
+    m_Writer.position = end;
+
+    std::size_t written = 0;
+    while (written < length)
+    {
+        const std::size_t chunk = length - written < chunkSize ? length - written : chunkSize;
+        position = alignment > 4 ? AlignUp(m_Writer.position, alignment) : m_Writer.position;
+        end = position + AlignUp(chunk, pad);
+        if (end > m_Writer.end && !WaitForSpace(position, end))
+            return false;
+        std::memcpy(m_Writer.buffer + position, source + written, chunk);
+        m_Writer.position = end;
+        written += chunk;
+        PublishWrite();
+    }
+    PublishWrite();
+    return true;
+}
+
+bool RingStreamBuffer::Read(void* destination, std::size_t length, std::size_t alignment, std::size_t chunkSize)
+{
+    if (chunkSize == 0)
+        chunkSize = length;
+    const std::size_t pad = alignment > 4 ? alignment : 4;
+    char* target = static_cast<char*>(destination);
+
+    std::size_t position = m_Reader.position;
+    std::size_t end = position + 4;
+    if (end > m_Reader.end && !WaitForData(position, end))
+        return false;
+    m_Reader.position = end;
+
+    std::size_t consumed = 0;
+    while (consumed < length)
+    {
+        const std::size_t chunk = length - consumed < chunkSize ? length - consumed : chunkSize;
+        position = alignment > 4 ? AlignUp(m_Reader.position, alignment) : m_Reader.position;
+        end = position + AlignUp(chunk, pad);
+        if (end > m_Reader.end && !WaitForData(position, end))
+            return false;
+        if (target != nullptr)
+            std::memcpy(target + consumed, m_Reader.buffer + position, chunk);
+        m_Reader.position = end;
+        consumed += chunk;
+        PublishRead();
+    }
+    PublishRead();
+    return true;
+}
+
+bool RingStreamBuffer::WaitForSpace(std::size_t& position, std::size_t& end)
+{
+    if (m_Mode == kModeGrowable)
+    {
+        std::size_t size = m_Writer.size * 2;
+        if (size < kMinimumGrowSize)
+            size = kMinimumGrowSize;
+        if (size < end)
+            size = end;
+        char* grown = static_cast<char*>(ReallocateMemory(m_Buffer, size, 64, m_Label, 0, __FILE__, __LINE__));
+        if (grown == nullptr)
+            return false;
+        m_Buffer = grown;
+        m_Reader.buffer = grown;
+        m_Writer.buffer = grown;
+        m_Writer.end = size;
+        m_Writer.size = size;
+        m_Reader.size = size;
+        return true;
+    }
+    if (m_Mode != kModeThreaded || m_Writer.size == 0 || end - position > m_Writer.size)
+        return false; // nothing will ever make room for it
+
+    if (end > m_Writer.size)
+    {
+        end -= position;
+        position = 0;
+        m_Writer.position = 0;
+        m_Writer.writtenLaps += static_cast<std::uint32_t>(m_Writer.size);
+    }
+    for (;;)
+    {
+        std::uint32_t readTotal = 0;
+        for (int spin = 0; spin < kSpinsBeforeSleep; ++spin)
+        {
+            readTotal = m_PublishedRead.value.load(std::memory_order_acquire);
+            m_Writer.end = ClampedDifference(static_cast<std::int64_t>(m_Writer.size), readTotal,
+                                             m_Writer.writtenLaps, m_Writer.size);
+            if (m_Writer.end >= end)
+                return true;
+            __builtin_ia32_pause();
+        }
+        // Announce the sleep, then make sure no post is missed: when the
+        // reader moved on meanwhile, take the post ourselves.
+        m_Reader.writerSleeping.fetch_add(1, std::memory_order_seq_cst);
+        FullMemoryFence();
+        if (m_PublishedRead.value.load(std::memory_order_acquire) != readTotal)
+            WakeIfSleeping(m_Reader.writerSleeping, m_SpaceSemaphore);
+        WakeIfSleeping(m_Writer.readerSleeping, m_DataSemaphore);
+        if (m_WriterWaitHook != nullptr)
+            m_WriterWaitHook(m_WriterWaitData, 1);
+        m_SpaceSemaphore->WaitForSignal();
+        if (m_WriterWaitHook != nullptr)
+            m_WriterWaitHook(m_WriterWaitData, 0);
+    }
+}
+
+bool RingStreamBuffer::SpinThenSleepForData(std::size_t needed)
+{
+    for (;;)
+    {
+        std::uint32_t writeTotal = 0;
+        for (int spin = 0; spin < kSpinsBeforeSleep; ++spin)
+        {
+            writeTotal = m_PublishedWrite.value.load(std::memory_order_acquire);
+            m_Reader.end = ClampedDifference(0, writeTotal, m_Reader.consumedLaps, m_Reader.size);
+            if (m_Reader.end >= needed)
+                return true;
+            if (m_ReaderPoll != nullptr && m_ReaderPoll(m_ReaderPollData))
+                spin = 0;
+            else
+                __builtin_ia32_pause();
+        }
+        if (m_Mode != kModeThreaded && m_Mode != kModeBlockChain)
+            return false;
+        m_Writer.readerSleeping.fetch_add(1, std::memory_order_seq_cst);
+        FullMemoryFence();
+        if (m_PublishedWrite.value.load(std::memory_order_acquire) != writeTotal)
+            WakeIfSleeping(m_Writer.readerSleeping, m_DataSemaphore);
+        WakeIfSleeping(m_Reader.writerSleeping, m_SpaceSemaphore);
+        if (m_ReaderWaitHook != nullptr)
+            m_ReaderWaitHook(m_ReaderWaitData, 1);
+        m_DataSemaphore->WaitForSignal();
+        if (m_ReaderWaitHook != nullptr)
+            m_ReaderWaitHook(m_ReaderWaitData, 0);
+    }
+}
+
+bool RingStreamBuffer::WaitForData(std::size_t& position, std::size_t& end)
+{
+    if (m_Mode == kModeReadOnly || m_Mode == kModeGrowable)
+    {
+        // One thread, or no writer at all: waiting could never end.
+        m_Reader.end = ClampedDifference(0, m_PublishedWrite.value.load(std::memory_order_acquire),
+                                         m_Reader.consumedLaps, m_Reader.size);
+        return m_Reader.end >= end;
+    }
+    if (m_Reader.size == 0 || end - position > m_Reader.size)
+        return false;
+    if (end > m_Reader.size)
+    {
+        end -= position;
+        position = 0;
+        m_Reader.position = 0;
+        m_Reader.consumedLaps += static_cast<std::uint32_t>(m_Reader.size);
+    }
+    return SpinThenSleepForData(end);
+}
+
+BlockStreamBuffer::BlockStreamBuffer(MemoryLabel label)
+    : RingStreamBuffer(kModeBlockChain, 0, label), m_LockCount(0), m_LockSemaphore(nullptr),
+      m_BlockAvailable(nullptr), m_Blocks(nullptr), m_BlockCount(0), m_BlockCapacity(0), m_NextReaderBlock(0),
+      m_MinimumBlockSize(0), m_Allocate(nullptr), m_Free(nullptr)
+{
+    m_BlockAvailable = CreateStreamSemaphore();
+    m_LockSemaphore = CreateStreamSemaphore();
+}
+
+BlockStreamBuffer::~BlockStreamBuffer()
+{
+    FreeBlocks();
+    DestroyStreamSemaphore(m_BlockAvailable);
+    DestroyStreamSemaphore(m_LockSemaphore);
+}
+
+void BlockStreamBuffer::LockBlocks()
+{
+    if (m_LockCount.fetch_add(1, std::memory_order_acquire) > 0)
+        m_LockSemaphore->WaitForSignal();
+}
+
+void BlockStreamBuffer::UnlockBlocks()
+{
+    if (m_LockCount.fetch_sub(1, std::memory_order_release) > 1)
+        m_LockSemaphore->Signal();
+}
+
+void BlockStreamBuffer::FreeBlocks()
+{
+    for (std::size_t i = 0; i < m_BlockCount; ++i)
+    {
+        if (m_Free != nullptr)
+            m_Free(m_Blocks[i].pointer, m_Blocks[i].size);
+    }
+    if (m_Blocks != nullptr)
+        FreeMemory(m_Blocks, m_Label);
+    m_Blocks = nullptr;
+    m_BlockCount = 0;
+    m_BlockCapacity = 0;
+    m_NextReaderBlock = 0;
+}
+
+void BlockStreamBuffer::Clear()
+{
+    FreeBlocks();
+    m_Reader.buffer = m_Writer.buffer = nullptr;
+    m_Reader.position = m_Reader.end = m_Reader.size = 0;
+    m_Writer.position = m_Writer.end = m_Writer.size = 0;
+    m_Reader.consumedLaps = m_Writer.writtenLaps = 0;
+    m_PublishedRead.value.store(0, std::memory_order_relaxed);
+    m_PublishedWrite.value.store(0, std::memory_order_relaxed);
+}
+
+void BlockStreamBuffer::Reset(std::size_t minimumBlockSize, StreamBlockAllocateFunction allocate,
+                              StreamBlockFreeFunction release)
+{
+    Clear();
+    m_MinimumBlockSize = minimumBlockSize;
+    m_Allocate = allocate;
+    m_Free = release;
+    if (m_BlockAvailable == nullptr)
+        m_BlockAvailable = CreateStreamSemaphore();
+    if (m_LockSemaphore == nullptr)
+        m_LockSemaphore = CreateStreamSemaphore();
+}
+
+bool BlockStreamBuffer::AppendBlock(char* pointer, std::size_t size)
+{
+    LockBlocks();
+    bool appended = true;
+    if (m_BlockCount == m_BlockCapacity)
+    {
+        const std::size_t capacity = m_BlockCapacity == 0 ? 1 : m_BlockCapacity * 2;
+        Block* grown = static_cast<Block*>(
+            ReallocateMemory(m_Blocks, capacity * sizeof(Block), alignof(Block), m_Label, 0, __FILE__, __LINE__));
+        if (grown == nullptr)
+            appended = false;
+        else
+        {
+            m_Blocks = grown;
+            m_BlockCapacity = capacity;
+        }
+    }
+    if (appended)
+        m_Blocks[m_BlockCount++] = Block{pointer, size};
+    UnlockBlocks();
+    return appended;
+}
+
+bool BlockStreamBuffer::WaitForSpace(std::size_t& position, std::size_t& end)
+{
+    if (m_Allocate == nullptr)
+        return false;
+    const std::size_t needed = end - position;
+    const std::size_t size = needed > m_MinimumBlockSize ? needed : m_MinimumBlockSize;
+    char* block = static_cast<char*>(m_Allocate(size));
+    if (block == nullptr)
+        return false;
+    if (!AppendBlock(block, size))
+    {
+        if (m_Free != nullptr)
+            m_Free(block, size);
+        return false;
+    }
+    m_BlockAvailable->Signal();
+    m_Writer.writtenLaps += static_cast<std::uint32_t>(m_Writer.size);
+    m_Writer.buffer = block;
+    m_Writer.position = 0;
+    m_Writer.end = size;
+    m_Writer.size = size;
+    position = 0;
+    end = needed;
+    return true;
+}
+
+bool BlockStreamBuffer::WaitForData(std::size_t& position, std::size_t& end)
+{
+    if (end > m_Reader.size)
+    {
+        // The writer left the current block at this record: follow it.
+        m_BlockAvailable->WaitForSignal();
+        LockBlocks();
+        const bool haveBlock = m_NextReaderBlock < m_BlockCount;
+        const Block next = haveBlock ? m_Blocks[m_NextReaderBlock++] : Block{nullptr, 0};
+        UnlockBlocks();
+        if (!haveBlock)
+            return false;
+        m_Reader.consumedLaps += static_cast<std::uint32_t>(m_Reader.size);
+        m_Reader.buffer = next.pointer;
+        m_Reader.size = next.size;
+        m_Reader.position = 0;
+        end -= position;
+        position = 0;
+    }
+    return SpinThenSleepForData(end);
+}
