@@ -1,0 +1,284 @@
+#include "Runtime/Threading/RingStreamBuffer.h"
+
+#include "SemaphoreCallRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace
+{
+template <typename Condition>
+bool Eventually(Condition condition)
+{
+    for (int i = 0; i < 5000; ++i)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+}
+
+std::vector<unsigned char> Pattern(std::size_t length, unsigned seed)
+{
+    std::vector<unsigned char> bytes(length);
+    for (std::size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<unsigned char>(seed * 31 + i * 7);
+    return bytes;
+}
+
+struct SleepCounter
+{
+    std::atomic<int> sleeping{0};
+    std::atomic<int> sleeps{0};
+    static void Hook(void* data, int waiting)
+    {
+        SleepCounter* counter = static_cast<SleepCounter*>(data);
+        counter->sleeping = waiting;
+        if (waiting != 0)
+            counter->sleeps.fetch_add(1);
+    }
+};
+
+TEST(RingStreamBufferTest, RecordThatDoesNotFitBeforeTheEndIsWrittenAtTheStart)
+{
+    RingStreamBuffer ring(RingStreamBuffer::kModeThreaded, 256, kMemThread);
+    const std::vector<unsigned char> first = Pattern(200, 1);
+    const std::vector<unsigned char> second = Pattern(100, 2);
+    ASSERT_TRUE(ring.Write(first.data(), first.size()));
+    std::vector<unsigned char> out(200);
+    ASSERT_TRUE(ring.Read(out.data(), out.size()));
+    EXPECT_EQ(out, first);
+
+    ASSERT_TRUE(ring.Write(second.data(), second.size()));
+    EXPECT_EQ(std::memcmp(ring.GetReadBuffer(), second.data(), second.size()), 0)
+        << "the record's data continues at the ring's start";
+    out.assign(100, 0);
+    ASSERT_TRUE(ring.Read(out.data(), out.size()));
+    EXPECT_EQ(out, second);
+    EXPECT_EQ(ring.GetPublishedReadPosition(), ring.GetPublishedWritePosition());
+}
+
+struct AlignmentCase
+{
+    std::size_t length;
+    std::size_t alignment;
+    std::size_t chunk;
+};
+
+const AlignmentCase kAlignmentCases[] = {
+    {0, 4, 0}, {1, 4, 0}, {13, 16, 0}, {100, 4, 7}, {300, 64, 64}, {57, 8, 16},
+};
+
+// Many records of many shapes between two threads, with the totals started
+// just below 2^32 so that they wrap during the run.
+TEST(RingStreamBufferTest, StreamsAcrossTheWrapOfTheTotals)
+{
+    const std::uint32_t starts[] = {0u, 0xFFFFFFFFu - 300u};
+    for (std::uint32_t start : starts)
+    {
+        RingStreamBuffer ring(RingStreamBuffer::kModeThreaded, 1024, kMemThread);
+        ring.StartTotalsAt(start);
+        const int records = 3000;
+        std::atomic<int> mismatches{0};
+        std::thread reader([&] {
+            for (int i = 0; i < records; ++i)
+            {
+                const AlignmentCase& shape = kAlignmentCases[i % 6];
+                std::vector<unsigned char> out(shape.length);
+                if (!ring.Read(out.data(), shape.length, shape.alignment, shape.chunk) ||
+                    out != Pattern(shape.length, static_cast<unsigned>(i)))
+                    mismatches.fetch_add(1);
+            }
+        });
+        for (int i = 0; i < records; ++i)
+        {
+            const AlignmentCase& shape = kAlignmentCases[i % 6];
+            const std::vector<unsigned char> data = Pattern(shape.length, static_cast<unsigned>(i));
+            ASSERT_TRUE(ring.Write(data.data(), shape.length, shape.alignment, shape.chunk));
+        }
+        reader.join();
+        EXPECT_EQ(mismatches.load(), 0) << "start " << start;
+        EXPECT_EQ(ring.GetPublishedReadPosition(), ring.GetPublishedWritePosition());
+        if (start != 0)
+        {
+            EXPECT_LT(ring.GetPublishedWritePosition(), start) << "the totals wrapped";
+        }
+    }
+}
+
+TEST(RingStreamBufferTest, WriterOnAFullRingSleepsUntilTheReaderConsumes)
+{
+    SemaphoreCallRecorder recorder;
+    {
+        RingStreamBuffer ring(RingStreamBuffer::kModeThreaded, 256, kMemThread);
+        SleepCounter writerSleeps;
+        ring.SetWriterWaitHook(&SleepCounter::Hook, &writerSleeps);
+        const std::vector<unsigned char> data = Pattern(100, 3);
+        std::atomic<int> written{0};
+        std::thread writer([&] {
+            for (int i = 0; i < 4; ++i)
+            {
+                ring.Write(data.data(), data.size());
+                written.fetch_add(1);
+            }
+        });
+        ASSERT_TRUE(Eventually([&] { return writerSleeps.sleeping.load() == 1; }));
+        EXPECT_EQ(written.load(), 2) << "two 104-byte records fill a 256-byte ring";
+        std::vector<unsigned char> out(100);
+        for (int i = 0; i < 4; ++i)
+        {
+            ASSERT_TRUE(ring.Read(out.data(), out.size()));
+            EXPECT_EQ(out, data);
+        }
+        writer.join();
+        EXPECT_GE(writerSleeps.sleeps.load(), 1);
+        EXPECT_EQ(writerSleeps.sleeping.load(), 0);
+    }
+    EXPECT_EQ(recorder.Posts(), recorder.Waits()) << "each sleep is matched by exactly one post";
+}
+
+TEST(RingStreamBufferTest, ReaderOnAnEmptyRingSleepsUntilTheNextCommit)
+{
+    SemaphoreCallRecorder recorder;
+    {
+        RingStreamBuffer ring(RingStreamBuffer::kModeThreaded, 256, kMemThread);
+        SleepCounter readerSleeps;
+        ring.SetReaderWaitHook(&SleepCounter::Hook, &readerSleeps);
+        const std::vector<unsigned char> data = Pattern(40, 4);
+        std::vector<unsigned char> out(40);
+        std::atomic<bool> read{false};
+        std::thread reader([&] {
+            EXPECT_TRUE(ring.Read(out.data(), out.size()));
+            read = true;
+        });
+        ASSERT_TRUE(Eventually([&] { return readerSleeps.sleeping.load() == 1; }));
+        EXPECT_FALSE(read);
+        ring.Write(data.data(), data.size());
+        reader.join();
+        EXPECT_EQ(out, data);
+        EXPECT_EQ(readerSleeps.sleeps.load(), 1);
+    }
+    EXPECT_EQ(recorder.Posts(), recorder.Waits());
+}
+
+TEST(RingStreamBufferTest, GrowableBufferStartsAt4096AndDoubles)
+{
+    RingStreamBuffer buffer(RingStreamBuffer::kModeGrowable, 0, kMemTest);
+    EXPECT_EQ(buffer.GetBufferSize(), 0u);
+    const std::vector<unsigned char> data = Pattern(1000, 5);
+    ASSERT_TRUE(buffer.Write(data.data(), data.size()));
+    EXPECT_EQ(buffer.GetBufferSize(), 4096u);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(buffer.Write(data.data(), data.size()));
+    EXPECT_EQ(buffer.GetBufferSize(), 8192u);
+    EXPECT_EQ(buffer.GetDataSize(), 5 * 1004u);
+    std::vector<unsigned char> out(1000);
+    for (int i = 0; i < 5; ++i)
+    {
+        ASSERT_TRUE(buffer.Read(out.data(), out.size()));
+        EXPECT_EQ(out, data);
+    }
+}
+
+TEST(RingStreamBufferTest, ReadOnlyBufferReadsExactlyItsBytesAndNeverWaits)
+{
+    RingStreamBuffer source(RingStreamBuffer::kModeGrowable, 0, kMemTest);
+    const std::vector<unsigned char> records[3] = {Pattern(10, 6), Pattern(33, 7), Pattern(64, 8)};
+    for (const std::vector<unsigned char>& record : records)
+        source.Write(record.data(), record.size(), 16, 0);
+
+    RingStreamBuffer view(source.GetReadBuffer(), source.GetDataSize());
+    EXPECT_EQ(view.GetMode(), RingStreamBuffer::kModeReadOnly);
+    for (const std::vector<unsigned char>& record : records)
+    {
+        std::vector<unsigned char> out(record.size());
+        ASSERT_TRUE(view.Read(out.data(), out.size(), 16, 0));
+        EXPECT_EQ(out, record);
+    }
+    std::vector<unsigned char> extra(4);
+    EXPECT_FALSE(view.Read(extra.data(), extra.size())) << "past the end fails at once instead of waiting";
+}
+
+TEST(RingStreamBufferTest, ChunkLargerThanTheRingIsRefused)
+{
+    RingStreamBuffer ring(RingStreamBuffer::kModeThreaded, 128, kMemThread);
+    const std::vector<unsigned char> data = Pattern(500, 9);
+    EXPECT_FALSE(ring.Write(data.data(), data.size()));
+    RingStreamBuffer empty(RingStreamBuffer::kModeThreaded, 0, kMemThread);
+    EXPECT_FALSE(empty.Write(data.data(), 8));
+}
+
+std::atomic<int> s_LiveBlocks{0};
+void* AllocateBlock(std::size_t size)
+{
+    s_LiveBlocks.fetch_add(1);
+    return std::malloc(size);
+}
+void FreeBlock(void* block, std::size_t)
+{
+    s_LiveBlocks.fetch_sub(1);
+    std::free(block);
+}
+
+TEST(BlockStreamBufferTest, WriterNeverBlocksAndReaderFollowsTheBlocksInOrder)
+{
+    {
+        BlockStreamBuffer buffer(kMemThread);
+        buffer.Reset(256, &AllocateBlock, &FreeBlock);
+        SleepCounter writerSleeps;
+        buffer.SetWriterWaitHook(&SleepCounter::Hook, &writerSleeps);
+        const int records = 2000;
+        // All written before the reader starts: the writer cannot have waited.
+        for (int i = 0; i < records; ++i)
+        {
+            const AlignmentCase& shape = kAlignmentCases[i % 6];
+            const std::vector<unsigned char> data = Pattern(shape.length, static_cast<unsigned>(i));
+            ASSERT_TRUE(buffer.Write(data.data(), shape.length, shape.alignment, shape.chunk));
+        }
+        EXPECT_EQ(writerSleeps.sleeps.load(), 0);
+        EXPECT_GT(buffer.GetBlockCount(), 10u);
+        std::atomic<int> mismatches{0};
+        std::thread reader([&] {
+            for (int i = 0; i < records; ++i)
+            {
+                const AlignmentCase& shape = kAlignmentCases[i % 6];
+                std::vector<unsigned char> out(shape.length);
+                if (!buffer.Read(out.data(), shape.length, shape.alignment, shape.chunk) ||
+                    out != Pattern(shape.length, static_cast<unsigned>(i)))
+                    mismatches.fetch_add(1);
+            }
+        });
+        reader.join();
+        EXPECT_EQ(mismatches.load(), 0);
+
+        // And with both sides running at once.
+        buffer.Reset(512, &AllocateBlock, &FreeBlock);
+        std::thread concurrentReader([&] {
+            for (int i = 0; i < records; ++i)
+            {
+                const AlignmentCase& shape = kAlignmentCases[i % 6];
+                std::vector<unsigned char> out(shape.length);
+                if (!buffer.Read(out.data(), shape.length, shape.alignment, shape.chunk) ||
+                    out != Pattern(shape.length, static_cast<unsigned>(i)))
+                    mismatches.fetch_add(1);
+            }
+        });
+        for (int i = 0; i < records; ++i)
+        {
+            const AlignmentCase& shape = kAlignmentCases[i % 6];
+            const std::vector<unsigned char> data = Pattern(shape.length, static_cast<unsigned>(i));
+            ASSERT_TRUE(buffer.Write(data.data(), shape.length, shape.alignment, shape.chunk));
+        }
+        concurrentReader.join();
+        EXPECT_EQ(mismatches.load(), 0);
+    }
+    EXPECT_EQ(s_LiveBlocks.load(), 0) << "every block goes back through the free function";
+}
+} // namespace
