@@ -9,6 +9,8 @@ struct DeviceCapabilities
     int maxTextureSize;
     // One flag per texture format code.
     bool supportsTextureFormat[kTexFormatCount];
+    // GPU timer queries exist (GPU frame timing); no device of this player has them.
+    bool hasTimerQuery = false;
 };
 
 DeviceCapabilities& GetDeviceCapabilities();

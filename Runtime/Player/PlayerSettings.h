@@ -1,0 +1,23 @@
+#pragma once
+// Header-only: the profiler, far below the player, reads the player settings.
+// The global-game-managers loader installs the manager; it is null before.
+#include <atomic>
+#include <cstdint>
+
+struct PlayerSettings
+{
+    // Serialized as "graphicsJobs": while set, GPU sampling stays off.
+    uint8_t graphicsJobs = 0;
+};
+
+inline std::atomic<PlayerSettings*> g_PlayerSettingsInstance{nullptr};
+
+inline PlayerSettings* PlayerSettingsInstance()
+{
+    return g_PlayerSettingsInstance.load(std::memory_order_acquire);
+}
+
+inline void SetPlayerSettingsInstance(PlayerSettings* settings)
+{
+    g_PlayerSettingsInstance.store(settings, std::memory_order_release);
+}
