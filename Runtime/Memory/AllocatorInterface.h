@@ -53,16 +53,49 @@ protected:
     // Statistics. Writers are serialised by the kind (its lock, or one owning
     // thread), so each update is a relaxed load and store rather than a locked
     // read-modify-write; readers on other threads (reports) see whole values.
-    void RegisterAllocation(size_t usedBytes);
-    void RegisterDeallocation(size_t usedBytes);
-    void AddUsedBytes(size_t bytes);
-    void SubtractUsedBytes(size_t bytes);
-    void AddReservedBytes(size_t bytes);
-    void SubtractReservedBytes(size_t bytes);
-    void AddBookkeepingBytes(size_t bytes);
-    void SubtractBookkeepingBytes(size_t bytes);
+    // Inline: the stack and bucket paths update them on every request.
+    void RegisterAllocation(size_t usedBytes)
+    {
+        Store(m_AllocationCount, m_AllocationCount.load(std::memory_order_relaxed) + 1);
+        AddUsedBytes(usedBytes);
+    }
+    void RegisterDeallocation(size_t usedBytes)
+    {
+        Store(m_AllocationCount, m_AllocationCount.load(std::memory_order_relaxed) - 1);
+        SubtractUsedBytes(usedBytes);
+    }
+    void AddUsedBytes(size_t bytes)
+    {
+        const uint64_t used = m_UsedBytes.load(std::memory_order_relaxed) + bytes;
+        Store(m_UsedBytes, used);
+        if (used > m_PeakUsedBytes.load(std::memory_order_relaxed))
+            Store(m_PeakUsedBytes, used);
+    }
+    void SubtractUsedBytes(size_t bytes) { Store(m_UsedBytes, m_UsedBytes.load(std::memory_order_relaxed) - bytes); }
+    void AddReservedBytes(size_t bytes)
+    {
+        Store(m_ReservedBytes, m_ReservedBytes.load(std::memory_order_relaxed) + bytes);
+    }
+    void SubtractReservedBytes(size_t bytes)
+    {
+        Store(m_ReservedBytes, m_ReservedBytes.load(std::memory_order_relaxed) - bytes);
+    }
+    void AddBookkeepingBytes(size_t bytes)
+    {
+        Store(m_BookkeepingBytes, m_BookkeepingBytes.load(std::memory_order_relaxed) + bytes);
+    }
+    void SubtractBookkeepingBytes(size_t bytes)
+    {
+        Store(m_BookkeepingBytes, m_BookkeepingBytes.load(std::memory_order_relaxed) - bytes);
+    }
 
 private:
+    template <typename T, typename V>
+    static void Store(std::atomic<T>& field, V value)
+    {
+        field.store(static_cast<T>(value), std::memory_order_relaxed);
+    }
+
     const char* m_Name;
     int32_t m_AllocatorIdentifier;
     std::atomic<int32_t> m_AllocationCount{0};

@@ -3,6 +3,8 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/AllocatorInterface.h"
 #include "Runtime/Memory/DynamicHeapAllocator.h"
+#include "Runtime/Memory/StackAllocator.h"
+#include "Runtime/Memory/TLSAllocator.h"
 
 #include <malloc.h>
 
@@ -265,7 +267,16 @@ void* MemoryManager::Allocate(size_t size, size_t align, MemoryLabel label, uint
     {
         // The calling thread's stack, or the stack's own fallback label; a
         // thread without a stack is served by TempOverflow.
-        if (m_ThreadStackAllocator != nullptr)
+        if (m_ThreadStackAllocator != nullptr && m_ThreadStackAllocator == m_TLSAllocator)
+        {
+            // The common temporary path: straight to the thread's stack, no virtual call.
+            if (StackAllocator* stack = TLSAllocator::GetThreadStack())
+            {
+                if (void* block = stack->Allocate(size, align))
+                    return block;
+            }
+        }
+        else if (m_ThreadStackAllocator != nullptr)
         {
             if (void* block = m_ThreadStackAllocator->Allocate(size, align))
                 return block;
@@ -302,7 +313,15 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
 
     if (label == kMemTempAlloc)
     {
-        if (m_ThreadStackAllocator != nullptr && m_ThreadStackAllocator->TryDeallocate(ptr))
+        if (m_ThreadStackAllocator != nullptr && m_ThreadStackAllocator == m_TLSAllocator)
+        {
+            if (StackAllocator* stack = TLSAllocator::GetThreadStack())
+            {
+                stack->TryDeallocate(ptr);
+                return;
+            }
+        }
+        else if (m_ThreadStackAllocator != nullptr && m_ThreadStackAllocator->TryDeallocate(ptr))
             return;
         label = kMemTempOverflow;
     }

@@ -13,7 +13,7 @@
 
 class MemoryManager;
 
-class StackAllocator : public AllocatorInterface
+class StackAllocator final : public AllocatorInterface
 {
 public:
     // The buffer comes from the C library, not through a label. The fallback

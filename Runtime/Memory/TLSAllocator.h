@@ -12,7 +12,7 @@
 class MemoryManager;
 class StackAllocator;
 
-class TLSAllocator : public AllocatorInterface
+class TLSAllocator final : public AllocatorInterface
 {
 public:
     static constexpr int kMaxThreads = 128;
