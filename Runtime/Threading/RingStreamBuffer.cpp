@@ -40,8 +40,11 @@ void DestroyStreamSemaphore(Semaphore*& semaphore)
 // that every announced sleep is matched by exactly one post.
 void WakeIfSleeping(std::atomic<int>& flag, Semaphore* semaphore)
 {
+    // A plain read first: the exchange is a locked instruction, and the other
+    // side sleeps rarely.
     int expected = 1;
-    if (semaphore != nullptr && flag.compare_exchange_strong(expected, 0, std::memory_order_seq_cst))
+    if (semaphore != nullptr && flag.load(std::memory_order_seq_cst) == 1 &&
+        flag.compare_exchange_strong(expected, 0, std::memory_order_seq_cst))
         semaphore->Signal();
 }
 } // namespace
@@ -179,7 +182,8 @@ std::size_t RingStreamBuffer::GetDataSize() const
 
 void RingStreamBuffer::PublishWrite()
 {
-    FullMemoryFence();
+    // The release store orders the copied data before the new total; the
+    // full fence after it orders the total before the read of the sleep flag.
     m_PublishedWrite.value.store(static_cast<std::uint32_t>(m_Writer.position) + m_Writer.writtenLaps,
                                  std::memory_order_release);
     FullMemoryFence();
@@ -188,7 +192,6 @@ void RingStreamBuffer::PublishWrite()
 
 void RingStreamBuffer::PublishRead()
 {
-    FullMemoryFence();
     m_PublishedRead.value.store(static_cast<std::uint32_t>(m_Reader.position) + m_Reader.consumedLaps,
                                 std::memory_order_release);
     FullMemoryFence();
