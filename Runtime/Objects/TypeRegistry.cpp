@@ -253,6 +253,9 @@ uint32_t NumberSubtree(dynamic_array<TreeNode>& nodes, int32_t node, uint32_t& n
 void TypeRegistry::InitializeAllTypes()
 {
     dynamic_array<TreeNode> nodes(kMemTempAlloc);
+    // While the tree is built an index field holds a node number; indexes
+    // of an earlier pass must not pass for one.
+    m_Impl->ids.ForEach([](int32_t, TypeRecord* record) { record->typeIndex = kNoTypeIndex; });
     TypeRecord* objectRecord = const_cast<TypeRecord*>(Object::GetClassType());
     if (objectRecord->typeIndex == kNoTypeIndex && m_Impl->ids.Find(objectRecord->persistentTypeID) != nullptr)
         AddToTree(nodes, objectRecord);

@@ -1,0 +1,346 @@
+#include "Runtime/Objects/ObjectRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Mono/ManagedHandle.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Objects/EventList.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/ObjectLookup.h"
+#include "Tests/Runtime/Objects/ObjectTestWorld.h"
+
+namespace orvix::test
+{
+namespace
+{
+using ObjectRegistryTest = ObjectWorldTest;
+
+TestThing* ProduceThing(InstanceID id = 0, ObjectCreationMode mode = kObjectCreateNormal)
+{
+    return static_cast<TestThing*>(
+        ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), id, kMemBaseObject, mode));
+}
+
+TEST_F(ObjectRegistryTest, RunTimeIDsCountDownByTwoFromMinusTwelve)
+{
+    SetInstanceIDCounter(-10);
+    std::vector<TestThing*> made;
+    for (int i = 0; i < 1000; ++i)
+        made.push_back(ProduceThing());
+    EXPECT_EQ(made[0]->GetInstanceID(), -12);
+    EXPECT_EQ(made[1]->GetInstanceID(), -14);
+    EXPECT_EQ(made[999]->GetInstanceID(), -2010);
+    EXPECT_EQ(GetInstanceIDCounter(), -2010);
+    for (TestThing* thing : made)
+        DestroySingleObject(thing);
+}
+
+TEST_F(ObjectRegistryTest, TheHeaderKeepsTheIDAtOffsetEightAndItsBitFields)
+{
+    TestThing unregistered(kMemTest, kObjectCreateNormal);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&unregistered);
+    unregistered.SetInstanceID(0x12345678);
+    EXPECT_EQ(*reinterpret_cast<const int32_t*>(bytes + 8), 0x12345678) << "managed code reads the ID at byte 8";
+    EXPECT_EQ(unregistered.GetCachedTypeIndex(), 0x7FFu);
+    EXPECT_EQ(unregistered.GetMemoryLabel(), kMemTest);
+    EXPECT_EQ(sizeof(Object), 48u);
+
+    const struct
+    {
+        uint32_t flags;
+        uint32_t stored;
+    } cases[] = {{0, 0}, {1, 1}, {0x7F, 0x7F}, {0x80, 0}, {0xFF, 0x7F}, {0x55, 0x55}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        unregistered.SetHideFlags(c.flags);
+        EXPECT_EQ(unregistered.GetHideFlags(), c.stored);
+        EXPECT_EQ((unregistered.GetHeaderWord() >> 13) & 0x7F, c.stored);
+        EXPECT_EQ(unregistered.GetMemoryLabel(), kMemTest) << "the label bits stay";
+        EXPECT_EQ(unregistered.GetCachedTypeIndex(), 0x7FFu) << "the type index bits stay";
+        EXPECT_FALSE(unregistered.IsPersistent());
+    }
+    unregistered.CacheTypeIndex();
+    EXPECT_EQ(unregistered.GetCachedTypeIndex(), TestThing::GetClassType()->typeIndex);
+    EXPECT_EQ(unregistered.GetHideFlags(), 0x55u);
+}
+
+TEST(ObjectRegistryMapTest, AFreshMapGrowsOnlyWhenItsInsertionsAreUsedUp)
+{
+    ObjectRegistry map(kMemBaseObject, ObjectRegistry::kInitialCapacity);
+    EXPECT_EQ(map.GetCapacity(), 262144u);
+    EXPECT_EQ(map.GetInsertionsLeft(), 174762u);
+    std::vector<TestThing> objects;
+    objects.reserve(174763);
+    for (int i = 0; i < 174763; ++i)
+    {
+        objects.emplace_back(kMemTest, kObjectCreateNormal);
+        objects.back().SetInstanceID(-2 * (i + 1));
+    }
+    for (int i = 0; i < 174762; ++i)
+        ASSERT_TRUE(map.Insert(&objects[static_cast<size_t>(i)]));
+    EXPECT_EQ(map.GetCapacity(), 262144u);
+    EXPECT_EQ(map.GetInsertionsLeft(), 0u);
+    ASSERT_TRUE(map.Insert(&objects.back()));
+    EXPECT_EQ(map.GetCapacity(), 524288u);
+    EXPECT_EQ(map.GetInsertionsLeft(), 174762u);
+    EXPECT_EQ(map.GetCount(), 174763u);
+    for (int i = 0; i < 174763; i += 997)
+        EXPECT_EQ(map.Find(objects[static_cast<size_t>(i)].GetInstanceID()), &objects[static_cast<size_t>(i)]);
+}
+
+TEST(ObjectRegistryMapTest, ALookupPassesAnErasedSlotOnItsProbePath)
+{
+    // Fill a small map until two IDs share a home slot, then erase the first.
+    ObjectRegistry map(kMemBaseObject, 64);
+    std::vector<TestThing> objects;
+    objects.reserve(64);
+    for (int i = 0; i < 40; ++i)
+    {
+        objects.emplace_back(kMemTest, kObjectCreateNormal);
+        objects.back().SetInstanceID(i * 2 + 2);
+        ASSERT_TRUE(map.Insert(&objects.back()));
+    }
+    int tested = 0;
+    for (size_t a = 0; a < objects.size(); ++a)
+    {
+        for (size_t b = a + 1; b < objects.size(); ++b)
+        {
+            const uint32_t homeA = (HashInstanceID(static_cast<uint32_t>(objects[a].GetInstanceID())) & (63 * 8)) / 8;
+            const uint32_t homeB = (HashInstanceID(static_cast<uint32_t>(objects[b].GetInstanceID())) & (63 * 8)) / 8;
+            if (homeA != homeB || map.Find(objects[a].GetInstanceID()) == nullptr)
+                continue;
+            map.Erase(objects[a].GetInstanceID());
+            EXPECT_EQ(map.Find(objects[a].GetInstanceID()), nullptr);
+            EXPECT_EQ(map.Find(objects[b].GetInstanceID()), &objects[b]) << "the deleted slot does not end the search";
+            ++tested;
+        }
+    }
+    EXPECT_GT(tested, 0);
+}
+
+TEST(ObjectRegistryMapTest, ASecondObjectUnderAPresentIDLeavesTheFirst)
+{
+    ObjectRegistry map(kMemBaseObject, 0);
+    EXPECT_EQ(map.Find(-12), nullptr) << "the shared empty table answers a miss";
+    TestThing first(kMemTest, kObjectCreateNormal);
+    TestThing second(kMemTest, kObjectCreateNormal);
+    first.SetInstanceID(-12);
+    second.SetInstanceID(-12);
+    EXPECT_TRUE(map.Insert(&first));
+    EXPECT_EQ(map.GetCapacity(), 64u);
+    EXPECT_FALSE(map.Insert(&second));
+    EXPECT_EQ(map.Find(-12), &first);
+    EXPECT_EQ(map.GetCount(), 1u);
+}
+
+TEST_F(ObjectRegistryTest, ProductionRegistersAccordingToItsMode)
+{
+    TestThing* deferred = ProduceThing(2000, kObjectCreateDeferRegistration);
+    ASSERT_NE(deferred, nullptr);
+    EXPECT_EQ(deferred->GetInstanceID(), 2000);
+    EXPECT_EQ(GetObjectRegistry()->Find(2000), nullptr) << "mode 1 leaves registration to the caller";
+    EXPECT_EQ(deferred->GetCachedTypeIndex(), TestThing::GetClassType()->typeIndex);
+    RegisterObject(deferred);
+    EXPECT_EQ(GetObjectRegistry()->Find(2000), deferred);
+
+    TestThing* normal = ProduceThing(2002, kObjectCreateNormal);
+    EXPECT_EQ(GetObjectRegistry()->Find(2002), normal) << "mode 0 registers at once";
+
+    LockObjectRegistry();
+    TestThing* locked = ProduceThing(0, kObjectCreateRegistryLocked);
+    UnlockObjectRegistry();
+    EXPECT_EQ(GetObjectRegistry()->Find(locked->GetInstanceID()), locked);
+    EXPECT_LT(locked->GetInstanceID(), 0);
+}
+
+TEST_F(ObjectRegistryTest, AnObjectOutsideTheRequiredRangeIsResetAndDestroyed)
+{
+    const int64_t before = GetInstanceIDCounter();
+    Object* produced =
+        ProduceObject(TestLeaf::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal);
+    EXPECT_EQ(produced, nullptr);
+    const InstanceID madeID = static_cast<InstanceID>(before - 2);
+    EXPECT_EQ(GetObjectRegistry()->Find(madeID), nullptr);
+    EXPECT_FALSE(GetObjectRegistry()->Contains(madeID));
+    EXPECT_EQ(EventLog(), std::vector<std::string>{"cleanup"});
+
+    // A leaf satisfies its base's range.
+    Object* leaf =
+        ProduceObject(TestThing::GetClassType(), TestLeaf::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal);
+    EXPECT_NE(leaf, nullptr);
+}
+
+TEST_F(ObjectRegistryTest, ProducingWithoutTypeOrFactoryGivesNull)
+{
+    EXPECT_EQ(ProduceObject(nullptr, nullptr, 0, kMemBaseObject, kObjectCreateNormal), nullptr);
+    EXPECT_EQ(ProduceObject(nullptr, NamedObject::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal), nullptr)
+        << "abstract classes have no factory";
+    const TypeRecord* placeholder = GetOrCreateTypeForPersistentTypeID(77777);
+    EXPECT_EQ(ProduceObject(nullptr, placeholder, 0, kMemBaseObject, kObjectCreateNormal), nullptr);
+}
+
+void RecordListener(void* userData, Object*, int32_t kind)
+{
+    EventLog().push_back(std::string(static_cast<const char*>(userData)) + ":" + std::to_string(kind));
+}
+
+ScriptingWrapper* g_FakeTarget = nullptr;
+int g_FreedHandles = 0;
+int64_t FakeNewHandle(ScriptingWrapper*, bool)
+{
+    return 7;
+}
+void FakeFreeHandle(int64_t)
+{
+    ++g_FreedHandles;
+}
+ScriptingWrapper* FakeGetTarget(int64_t)
+{
+    return g_FakeTarget;
+}
+const ManagedHandleRuntimeCalls kFakeHandleCalls = {&FakeNewHandle, &FakeFreeHandle, &FakeGetTarget};
+
+TEST_F(ObjectRegistryTest, DestructionTellsListenersThenCleansUpDetachesAndFreesUnderTheLabel)
+{
+    ScopedFreeRecord freed;
+    const MemoryLabel label = kMemTest;
+    const ManagedHandleRuntimeCalls* previous = SetManagedHandleRuntimeCalls(&kFakeHandleCalls);
+    TestThing scriptingManager(kMemTest, kObjectCreateNormal);
+    SetGameManagerByIndex(kMonoManager, &scriptingManager);
+
+    Object* thing =
+        ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, label, kObjectCreateNormal);
+    ASSERT_NE(thing, nullptr);
+    EXPECT_EQ(thing->GetMemoryLabel(), label);
+    EXPECT_EQ(thing->GetHeaderWord() & 0xFFF, static_cast<uint32_t>(label));
+    static char first[] = "first";
+    static char second[] = "second";
+    EventList::AddListener(thing, &RecordListener, first);
+    EventList::AddListener(thing, &RecordListener, second);
+    ScriptingWrapper wrapper = {};
+    wrapper.cachedNativePointer = thing;
+    thing->SetManagedWrapper(&wrapper);
+    EXPECT_EQ(thing->GetManagedHandle().mode, kManagedHandleStrong);
+    const InstanceID id = thing->GetInstanceID();
+    const int32_t nodesBefore = GetEventManager().GetNodesInUse();
+
+    DestroySingleObject(thing);
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"second:2", "first:2", "cleanup"}));
+    EXPECT_EQ(GetObjectRegistry()->Find(id), nullptr);
+    EXPECT_EQ(wrapper.cachedNativePointer, nullptr);
+    EXPECT_EQ(g_FreedHandles, 1);
+    EXPECT_EQ(freed.LabelOf(thing), label) << "freed under the label of the header";
+    EXPECT_EQ(GetEventManager().GetNodesInUse(), nodesBefore - 2);
+
+    SetGameManagerByIndex(kMonoManager, nullptr);
+    SetManagedHandleRuntimeCalls(previous);
+}
+
+TEST_F(ObjectRegistryTest, WithoutTheScriptingManagerTheWrapperStaysAttached)
+{
+    const ManagedHandleRuntimeCalls* previous = SetManagedHandleRuntimeCalls(&kFakeHandleCalls);
+    TestThing* thing = ProduceThing();
+    ScriptingWrapper wrapper = {};
+    wrapper.cachedNativePointer = thing;
+    thing->SetManagedWrapper(&wrapper);
+    DestroySingleObject(thing);
+    EXPECT_NE(wrapper.cachedNativePointer, nullptr);
+    SetManagedHandleRuntimeCalls(previous);
+}
+
+TEST_F(ObjectRegistryTest, DestroyingARefusedDuplicateKeepsTheFirstObjectRegistered)
+{
+    TestThing* first = ProduceThing(4000);
+    TestThing* duplicate = ProduceThing(4000);
+    ASSERT_NE(duplicate, nullptr);
+    EXPECT_EQ(GetObjectRegistry()->Find(4000), first);
+    DestroySingleObject(duplicate);
+    EXPECT_EQ(GetObjectRegistry()->Find(4000), first) << "the live object keeps its entry";
+    DestroySingleObject(first);
+    EXPECT_EQ(GetObjectRegistry()->Find(4000), nullptr);
+}
+
+int g_UnpersistentCalls = 0;
+int32_t g_UnpersistentMode = -1;
+void FakeMakeUnpersistent(void*, InstanceID, int32_t mode)
+{
+    ++g_UnpersistentCalls;
+    g_UnpersistentMode = mode;
+}
+
+TEST_F(ObjectRegistryTest, DestroyVariantsTellTheStoreAsTheyShould)
+{
+    PersistentStoreCalls calls = {};
+    calls.makeObjectUnpersistent = &FakeMakeUnpersistent;
+    SetPersistentStoreCalls(&calls);
+    const struct
+    {
+        const char* name;
+        void (*destroy)(Object*);
+        bool persistent;
+        int expectedCalls;
+        int32_t expectedMode;
+    } cases[] = {
+        {"single, persistent", [](Object* o) { DestroySingleObject(o); }, true, 1, 1},
+        {"single, not persistent", [](Object* o) { DestroySingleObject(o); }, false, 0, -1},
+        {"by ID, told", [](Object* o) { DestroyObjectByInstanceID(o->GetInstanceID(), true); }, false, 1, 0},
+        {"by ID, not told", [](Object* o) { DestroyObjectByInstanceID(o->GetInstanceID(), false); }, true, 0, -1},
+        {"without store", [](Object* o) { DestroySingleObjectWithoutStore(o); }, true, 0, -1},
+        {"no lock",
+         [](Object* o) {
+             LockObjectRegistry();
+             DestroySingleObjectNoLock(o);
+             UnlockObjectRegistry();
+         },
+         true, 0, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_UnpersistentCalls = 0;
+        g_UnpersistentMode = -1;
+        TestThing* thing = ProduceThing();
+        thing->SetIsPersistent(c.persistent);
+        const InstanceID id = thing->GetInstanceID();
+        c.destroy(thing);
+        EXPECT_EQ(g_UnpersistentCalls, c.expectedCalls);
+        EXPECT_EQ(g_UnpersistentMode, c.expectedMode);
+        EXPECT_EQ(GetObjectRegistry()->Find(id), nullptr);
+    }
+    DestroyObjectByInstanceID(-999998, false);
+    DestroySingleObject(nullptr);
+}
+
+TEST_F(ObjectRegistryTest, AnUnregisteredObjectIsDeletedWithoutTheMap)
+{
+    ScopedFreeRecord freed;
+    Object* object = ProduceObjectOfClass<TestThing>(kMemTest, kObjectCreateNormal);
+    DeleteObjectUnregistered(object);
+    EXPECT_EQ(freed.LabelOf(object), kMemTest);
+    EXPECT_TRUE(EventLog().empty()) << "no clean-up: it never entered the registry";
+}
+
+TEST_F(ObjectRegistryTest, RestrictionsAndPlayModeReturnAndKeepTheirValues)
+{
+    EXPECT_TRUE(IsPlayModeActive());
+    const uint32_t previous = SetObjectOperationRestrictions(kObjectRestrictionNoImmediateDestroy);
+    EXPECT_EQ(previous, 0u);
+    EXPECT_EQ(SetObjectOperationRestrictions(previous), kObjectRestrictionNoImmediateDestroy);
+    EXPECT_EQ(GetObjectOperationRestrictions(), 0u);
+    SetPlayModeActive(false);
+    EXPECT_FALSE(IsPlayModeActive());
+    SetPlayModeActive(true);
+}
+
+TEST_F(ObjectRegistryTest, GetNativeInstanceIDReadsTheHeader)
+{
+    TestThing* thing = ProduceThing();
+    EXPECT_EQ(GetNativeInstanceID(thing), thing->GetInstanceID());
+}
+} // namespace
+} // namespace orvix::test
