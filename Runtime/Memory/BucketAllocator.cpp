@@ -37,8 +37,8 @@ BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t 
                                  int32_t maxLargeBlocks, MemoryManager* manager)
     : AllocatorInterface(name), m_Granularity(granularity), m_Shift(HighestBit(granularity)),
       m_LargestSize(granularity * classCount), m_LargeBlockSize(largeBlockSize), m_LargeBlocks(nullptr),
-      m_LargeBlockCount(0), m_PageCursor(0), m_MaxLargeBlocks(maxLargeBlocks), m_Buckets(nullptr),
-      m_BucketCount(0), m_Manager(manager != nullptr ? manager : &GetMemoryManager())
+      m_LargeBlockCount(0), m_PageCursor(0), m_MaxLargeBlocks(maxLargeBlocks), m_Buckets(nullptr), m_BucketCount(0),
+      m_Manager(manager != nullptr ? manager : &GetMemoryManager())
 {
     m_Buckets = static_cast<Bucket**>(m_Manager->Allocate(sizeof(Bucket*) * static_cast<size_t>(classCount), 16,
                                                           kMemDynamicArray, kAllocateOptionNone, "", __LINE__));
@@ -61,9 +61,9 @@ BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t 
         m_LargestSize = granularity * m_BucketCount;
 
     if (maxLargeBlocks > 0)
-        m_LargeBlocks = static_cast<LargeBlock*>(m_Manager->Allocate(
-            sizeof(LargeBlock) * static_cast<size_t>(maxLargeBlocks), 16, kMemDefault, kAllocateOptionNone, "",
-            __LINE__));
+        m_LargeBlocks =
+            static_cast<LargeBlock*>(m_Manager->Allocate(sizeof(LargeBlock) * static_cast<size_t>(maxLargeBlocks), 16,
+                                                         kMemDefault, kAllocateOptionNone, "", __LINE__));
     bool haveBlock = false;
     if (m_LargeBlocks != nullptr)
     {
@@ -259,5 +259,6 @@ size_t BucketAllocator::GetPeakUsedBytes() const
 
 size_t BucketAllocator::GetReservedBytes() const
 {
-    return static_cast<size_t>(m_LargeBlockSize) * static_cast<size_t>(m_LargeBlockCount.load(std::memory_order_acquire));
+    return static_cast<size_t>(m_LargeBlockSize) *
+           static_cast<size_t>(m_LargeBlockCount.load(std::memory_order_acquire));
 }

@@ -30,7 +30,8 @@ void CombinedAllocation::AddWithCopy(void* pointerAddress, size_t elementSize, s
                                      size_t align)
 {
     Add(reinterpret_cast<uintptr_t>(pointerAddress), -1, elementSize, count, align);
-    if (m_MemberCount > 0 && m_Members[m_MemberCount - 1].pointerLocation == reinterpret_cast<uintptr_t>(pointerAddress))
+    if (m_MemberCount > 0 &&
+        m_Members[m_MemberCount - 1].pointerLocation == reinterpret_cast<uintptr_t>(pointerAddress))
         m_Members[m_MemberCount - 1].copyBytes = elementSize * (count < oldCount ? count : oldCount);
 }
 
@@ -50,9 +51,10 @@ void* CombinedAllocation::Commit(MemoryLabel label, const char* file, int32_t li
     {
         const Member& member = m_Members[index];
         char* place = block + member.offset;
-        void** pointer = member.parent < 0
-                             ? reinterpret_cast<void**>(member.pointerLocation)
-                             : reinterpret_cast<void**>(block + m_Members[member.parent].offset + member.pointerLocation);
+        void** pointer =
+            member.parent < 0
+                ? reinterpret_cast<void**>(member.pointerLocation)
+                : reinterpret_cast<void**>(block + m_Members[member.parent].offset + member.pointerLocation);
         if (member.copyBytes != 0 && *pointer != nullptr)
             std::memcpy(place, *pointer, member.copyBytes);
         *pointer = place;

@@ -70,9 +70,9 @@ void FixedBlockPool::AddChunk()
 {
     if (m_BlocksPerChunk <= 0)
         return;
-    char* chunk = static_cast<char*>(AllocateMemory(static_cast<size_t>(m_ChunkSize),
-                                                    static_cast<size_t>(m_ChunkAlignment), m_Label,
-                                                    kAllocateOptionNone, "", __LINE__));
+    char* chunk =
+        static_cast<char*>(AllocateMemory(static_cast<size_t>(m_ChunkSize), static_cast<size_t>(m_ChunkAlignment),
+                                          m_Label, kAllocateOptionNone, "", __LINE__));
     if (chunk == nullptr)
     {
         LogMessage("out of memory!", 0, "", __LINE__, kLogModeError, 0, 0, 0);
@@ -95,7 +95,8 @@ void FixedBlockPool::AddChunk()
 
     const size_t step = static_cast<size_t>(m_BlockSize);
     for (int32_t index = 0; index + 1 < m_BlocksPerChunk; ++index)
-        reinterpret_cast<FreeBlock*>(chunk + index * step)->next = reinterpret_cast<FreeBlock*>(chunk + (index + 1) * step);
+        reinterpret_cast<FreeBlock*>(chunk + index * step)->next =
+            reinterpret_cast<FreeBlock*>(chunk + (index + 1) * step);
     reinterpret_cast<FreeBlock*>(chunk + (m_BlocksPerChunk - 1) * step)->next = m_FreeList;
     m_FreeList = reinterpret_cast<FreeBlock*>(chunk);
 }

@@ -66,8 +66,7 @@ void* MemoryManager::PlaceInArena(size_t size)
     return place;
 }
 
-template <typename T, typename... Arguments>
-T* MemoryManager::BuildInArena(Arguments... arguments)
+template <typename T, typename... Arguments> T* MemoryManager::BuildInArena(Arguments... arguments)
 {
     return new (PlaceInArena(sizeof(T))) T(arguments...);
 }
@@ -192,11 +191,11 @@ void MemoryManager::InitializeDefaultAllocators()
     {
         BuildSplitInstance("ALLOC_GFX", "ALLOC_GFX_MAIN", "ALLOC_GFX_THREAD", 4 * kMegabyte, kMegabyte, 0);
         const int gfxIndex = m_AllocatorCount - 1;
-        BuildSplitInstance("ALLOC_CACHEOBJECTS", "ALLOC_CACHEOBJECTS_MAIN", "ALLOC_CACHEOBJECTS_THREAD",
-                           8 * kMegabyte, 2 * kMegabyte, 0);
+        BuildSplitInstance("ALLOC_CACHEOBJECTS", "ALLOC_CACHEOBJECTS_MAIN", "ALLOC_CACHEOBJECTS_THREAD", 8 * kMegabyte,
+                           2 * kMegabyte, 0);
         AllocatorInterface* cacheObjects = m_Allocators[m_AllocatorCount - 1];
-        BuildSplitInstance("ALLOC_TYPETREE", "ALLOC_TYPETREE_MAIN", "ALLOC_TYPETREE_THREAD", 4 * kMegabyte,
-                           kMegabyte, 0);
+        BuildSplitInstance("ALLOC_TYPETREE", "ALLOC_TYPETREE_MAIN", "ALLOC_TYPETREE_THREAD", 4 * kMegabyte, kMegabyte,
+                           0);
         AllocatorInterface* typeTree = m_Allocators[m_AllocatorCount - 1];
         BuildSplitInstance("ALLOC_PROFILER", "ALLOC_PROFILER_MAIN", "ALLOC_PROFILER_THREAD", 4 * kMegabyte,
                            4 * kMegabyte, 0);

@@ -78,7 +78,8 @@ void PageCursor::Clear()
 void PageCursor::InitWithPageAllocator(PageAllocator* pageAllocator)
 {
     allocator = pageAllocator;
-    page = allocator != nullptr ? static_cast<char*>(allocator->AllocatePage(PageAllocator::kDefaultPageSize)) : nullptr;
+    page =
+        allocator != nullptr ? static_cast<char*>(allocator->AllocatePage(PageAllocator::kDefaultPageSize)) : nullptr;
     used = 0;
     pageSize = PageAllocator::kDefaultPageSize;
 }

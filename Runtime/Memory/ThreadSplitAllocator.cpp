@@ -119,8 +119,8 @@ bool ThreadSplitAllocator::Defer(void* ptr)
         list = __atomic_load_n(&m_DeferredList, __ATOMIC_ACQUIRE);
         if (list == nullptr)
         {
-            void* memory = m_Manager->Allocate(sizeof(DeferredFreeList), 16, kMemManager, kAllocateOptionNone, "",
-                                               __LINE__);
+            void* memory =
+                m_Manager->Allocate(sizeof(DeferredFreeList), 16, kMemManager, kAllocateOptionNone, "", __LINE__);
             if (memory == nullptr)
                 return false;
             list = new (memory) DeferredFreeList();

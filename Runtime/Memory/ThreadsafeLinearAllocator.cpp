@@ -39,8 +39,8 @@ char* AlignUp(char* address, size_t align)
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int32_t blockSize, int32_t maxBlocks, const char* name,
                                                      MemoryManager* manager)
     : AllocatorInterface(name), m_Blocks(nullptr), m_CurrentBlock(-1), m_BlockCount(0), m_OverflowCount(0),
-      m_BlockSize(blockSize), m_MaxBlocks(maxBlocks < kMaxBlockLimit ? maxBlocks : kMaxBlockLimit),
-      m_FrameIndex(0), m_FrameCounts(), m_Manager(manager != nullptr ? manager : &GetMemoryManager())
+      m_BlockSize(blockSize), m_MaxBlocks(maxBlocks < kMaxBlockLimit ? maxBlocks : kMaxBlockLimit), m_FrameIndex(0),
+      m_FrameCounts(), m_Manager(manager != nullptr ? manager : &GetMemoryManager())
 {
     if (m_MaxBlocks < 0)
         m_MaxBlocks = 0;
@@ -138,8 +138,8 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t align)
     if (reservedStart == nullptr)
     {
         m_OverflowCount.fetch_add(1, std::memory_order_relaxed);
-        reservedStart = static_cast<char*>(
-            m_Manager->Allocate(footprint, 16, kMemTempOverflow, kAllocateOptionNone, "", __LINE__));
+        reservedStart =
+            static_cast<char*>(m_Manager->Allocate(footprint, 16, kMemTempOverflow, kAllocateOptionNone, "", __LINE__));
         if (reservedStart == nullptr)
         {
             m_OverflowCount.fetch_sub(1, std::memory_order_relaxed);

@@ -22,8 +22,7 @@ public:
     static constexpr int32_t kFrameCount = 4;
 
     // Overflow requests go to TempOverflow of the manager (null: the process manager).
-    ThreadsafeLinearAllocator(int32_t blockSize, int32_t maxBlocks, const char* name,
-                              MemoryManager* manager = nullptr);
+    ThreadsafeLinearAllocator(int32_t blockSize, int32_t maxBlocks, const char* name, MemoryManager* manager = nullptr);
     ~ThreadsafeLinearAllocator() override;
 
     void* Allocate(size_t size, size_t align) override;

@@ -74,24 +74,25 @@ protected:
         return static_cast<ThreadSplitAllocator*>(m_Manager->GetAllocatorByIndex(index));
     }
 
-    template <typename Function>
-    void OnWorker(Function function, size_t stackSize = 0)
+    template <typename Function> void OnWorker(Function function, size_t stackSize = 0)
     {
-        std::thread worker([&] {
-            if (stackSize != 0)
-                m_Manager->SetUpThread(stackSize);
-            function();
-            m_Manager->CleanUpThread();
-        });
+        std::thread worker(
+            [&]
+            {
+                if (stackSize != 0)
+                    m_Manager->SetUpThread(stackSize);
+                function();
+                m_Manager->CleanUpThread();
+            });
         worker.join();
     }
 
     std::unique_ptr<MemoryManager> m_Manager{new MemoryManager()};
 };
 
-const std::vector<std::string> kDefaultNames = {"ALLOC_DEFAULT",      "ALLOC_TEMP_JOB", "ALLOC_TEMP_BACKGROUND_JOB",
-                                                "ALLOC_GFX",          "ALLOC_CACHEOBJECTS", "ALLOC_TYPETREE",
-                                                "ALLOC_PROFILER",     "ALLOC_TEMP_THREAD"};
+const std::vector<std::string> kDefaultNames = {"ALLOC_DEFAULT",  "ALLOC_TEMP_JOB",     "ALLOC_TEMP_BACKGROUND_JOB",
+                                                "ALLOC_GFX",      "ALLOC_CACHEOBJECTS", "ALLOC_TYPETREE",
+                                                "ALLOC_PROFILER", "ALLOC_TEMP_THREAD"};
 } // namespace
 
 TEST_F(MemorySetupTest, TheDefaultSetUpRegistersTheInstancesInOverviewOrderOnce)
@@ -185,8 +186,8 @@ TEST_F(MemorySetupTest, AWorkersWrongLabelFreeReachesTheOwningSplitAllocator)
 TEST_F(MemorySetupTest, TheSystemAllocatorOptionReplacesTheHeaps)
 {
     SetUp("systemallocator");
-    const std::vector<std::string> names = {"ALLOC_DEFAULT", "ALLOC_TEMP_JOB",  "ALLOC_TEMP_BACKGROUND_JOB",
-                                            "ALLOC_GAMEOBJECT", "ALLOC_GFX",    "ALLOC_PROFILER",
+    const std::vector<std::string> names = {"ALLOC_DEFAULT",    "ALLOC_TEMP_JOB", "ALLOC_TEMP_BACKGROUND_JOB",
+                                            "ALLOC_GAMEOBJECT", "ALLOC_GFX",      "ALLOC_PROFILER",
                                             "ALLOC_TEMP_THREAD"};
     EXPECT_EQ(RegisteredNames(), names);
     EXPECT_EQ(m_Manager->GetAllocatorByIndex(6), m_Manager->GetTLSAllocator());
@@ -261,10 +262,12 @@ TEST_F(MemorySetupTest, TempAllocatorSizesFollowTheThreadsStack)
     }
     EXPECT_EQ(m_Manager->GetTempAllocatorSize(), 2u * 1048576u);
     OnWorker([&] { EXPECT_EQ(m_Manager->GetTempAllocatorSize(), 65536u); }, 65536);
-    OnWorker([&] {
-        EXPECT_EQ(m_Manager->GetTempAllocatorSize(), 0u);
-        EXPECT_FALSE(m_Manager->SetTempAllocatorRequestedSize(1048576));
-    });
+    OnWorker(
+        [&]
+        {
+            EXPECT_EQ(m_Manager->GetTempAllocatorSize(), 0u);
+            EXPECT_FALSE(m_Manager->SetTempAllocatorRequestedSize(1048576));
+        });
 }
 
 TEST_F(MemorySetupTest, AThreadServesItsWholeStackBeforeTempOverflow)
@@ -272,7 +275,8 @@ TEST_F(MemorySetupTest, AThreadServesItsWholeStackBeforeTempOverflow)
     SetUp();
     constexpr size_t kStack = 256 * 1024;
     OnWorker(
-        [&] {
+        [&]
+        {
             StackAllocator* stack = TLSAllocator::GetThreadStack();
             ASSERT_NE(stack, nullptr);
             EXPECT_EQ(stack->GetFallbackLabel(), kMemTempOverflow);
@@ -322,43 +326,45 @@ TEST_F(MemorySetupTest, EightThreadsOnEveryLabelWithCrossThreadFrees)
     std::atomic<int> failures{0};
     for (int thread = 0; thread < kThreads; ++thread)
     {
-        threads.emplace_back([&, thread] {
-            m_Manager->SetUpThread(64 * 1024);
-            for (int round = 0; round < 20; ++round)
+        threads.emplace_back(
+            [&, thread]
             {
-                for (int label = 0; label < kBuiltinMemoryLabelCount; ++label)
+                m_Manager->SetUpThread(64 * 1024);
+                for (int round = 0; round < 20; ++round)
                 {
-                    const MemoryLabel memoryLabel = static_cast<MemoryLabel>(label);
-                    const size_t size = 16 + static_cast<size_t>((label * 37 + round * 11 + thread) % 4000);
-                    unsigned char* block =
-                        static_cast<unsigned char*>(m_Manager->Allocate(size, 16, memoryLabel, 0, "", __LINE__));
-                    if (block == nullptr)
+                    for (int label = 0; label < kBuiltinMemoryLabelCount; ++label)
                     {
-                        ++failures;
-                        continue;
+                        const MemoryLabel memoryLabel = static_cast<MemoryLabel>(label);
+                        const size_t size = 16 + static_cast<size_t>((label * 37 + round * 11 + thread) % 4000);
+                        unsigned char* block =
+                            static_cast<unsigned char*>(m_Manager->Allocate(size, 16, memoryLabel, 0, "", __LINE__));
+                        if (block == nullptr)
+                        {
+                            ++failures;
+                            continue;
+                        }
+                        std::memset(block, thread, size);
+                        if (label != kMemTempAlloc && (label + round) % 3 == 0)
+                        {
+                            std::lock_guard<std::mutex> lock(handOverMutex);
+                            handedOver.emplace_back(block, memoryLabel);
+                        }
+                        else
+                        {
+                            m_Manager->Deallocate(block, memoryLabel);
+                        }
                     }
-                    std::memset(block, thread, size);
-                    if (label != kMemTempAlloc && (label + round) % 3 == 0)
+                    // Take over another thread's blocks and free them here.
+                    std::vector<std::pair<void*, MemoryLabel>> mine;
                     {
                         std::lock_guard<std::mutex> lock(handOverMutex);
-                        handedOver.emplace_back(block, memoryLabel);
+                        mine.swap(handedOver);
                     }
-                    else
-                    {
-                        m_Manager->Deallocate(block, memoryLabel);
-                    }
+                    for (const auto& entry : mine)
+                        m_Manager->Deallocate(entry.first, entry.second);
                 }
-                // Take over another thread's blocks and free them here.
-                std::vector<std::pair<void*, MemoryLabel>> mine;
-                {
-                    std::lock_guard<std::mutex> lock(handOverMutex);
-                    mine.swap(handedOver);
-                }
-                for (const auto& entry : mine)
-                    m_Manager->Deallocate(entry.first, entry.second);
-            }
-            m_Manager->CleanUpThread();
-        });
+                m_Manager->CleanUpThread();
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

@@ -43,7 +43,8 @@ void* StressEveryLabel(void* userData)
     MemoryManager& manager = GetMemoryManager();
     Check(manager.GetTempAllocatorSize() == state.expectedStack, "a worker's stack has its thread's size");
     StackAllocator* stack = TLSAllocator::GetThreadStack();
-    Check(stack != nullptr && stack->GetFallbackLabel() == kMemTempOverflow, "a worker's stack overflows to TempOverflow");
+    Check(stack != nullptr && stack->GetFallbackLabel() == kMemTempOverflow,
+          "a worker's stack overflows to TempOverflow");
     for (int round = 0; round < 30; ++round)
     {
         for (int label = 0; label < kBuiltinMemoryLabelCount; ++label)
