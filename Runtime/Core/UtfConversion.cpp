@@ -58,7 +58,9 @@ bool IsLegalUtf8Sequence(const uint8_t* lead, int length)
         [[fallthrough]];
     case 2:
         a = *--p;
-        if (a > 0xBF)
+        // Every lead needs a continuation byte here, 0xED and 0xF4 included:
+        // otherwise "\xED[" would swallow the ASCII byte.
+        if (a < 0x80 || a > 0xBF)
             return false;
         switch (*lead)
         {

@@ -65,6 +65,8 @@ TEST(Utf8Decoding, IllegalSequencesFailWithCountZero)
         "a\x80" "b",         // stray continuation
         "\xC1\xBF",          // over-long lead
         "\xF4\x90\x80\x80",  // above U+10FFFF
+        "\xED[\x80",          // an ASCII byte is no continuation, after 0xED too
+        "\xF4\x0F\x80\x80",  // nor after 0xF4
     };
     for (const char* text : illegal)
     {
