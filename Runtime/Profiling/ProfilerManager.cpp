@@ -427,6 +427,12 @@ size_t ProfilerManager::GetRecorderCount()
     return m_Recorders.size();
 }
 
+size_t ProfilerManager::GetReleasedRecorderCount()
+{
+    Mutex::AutoLock lock(m_ReleasedMutex);
+    return m_Released[0].size() + m_Released[1].size();
+}
+
 void CreateProfilerManager()
 {
     if (gProfilerManager.load(std::memory_order_acquire) != nullptr)

@@ -51,6 +51,8 @@ public:
     uint32_t GetSamplerCount() const { return m_EntryCount; }
     uint32_t GetInsertsLeft() const { return m_InsertsLeft; }
     size_t GetRecorderCount();
+    // Recorders parked on the two released lists, not yet freed.
+    size_t GetReleasedRecorderCount();
     MemoryLabel GetMemoryLabel() const { return m_Label; }
 
 private:

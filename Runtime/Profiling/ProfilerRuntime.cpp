@@ -428,7 +428,7 @@ void ProfilerRuntime::EmitArrays5(const void* a64, uint32_t count64, const void*
         return;
     const uint64_t words1 = uint64_t(count64) * 16, words2 = uint64_t(count44) * 11, words3 = uint64_t(count28) * 7;
     const uint64_t size = 18 + 4 * (words1 + words2 + words3) + byteCount;
-    if (size > ProfilerBlockPool::kMaxBlockSize)
+    if (size > UINT32_MAX)
         return;
     ProfilerStreamWriter::WriteGuard guard(*stream);
     if (!stream->Reserve(static_cast<uint32_t>(size)))
@@ -451,7 +451,7 @@ void ProfilerRuntime::EmitArrays6(const void* a52, uint32_t count52, const void*
         return;
     const uint64_t bytes1 = uint64_t(count52) * 52;
     const uint64_t size = 10 + bytes1 + byteCount;
-    if (size > ProfilerBlockPool::kMaxBlockSize)
+    if (size > UINT32_MAX)
         return;
     ProfilerStreamWriter::WriteGuard guard(*stream);
     if (!stream->Reserve(static_cast<uint32_t>(size)))
@@ -471,7 +471,7 @@ void ProfilerRuntime::EmitArrays7(const void* a12, uint32_t count12, const void*
         return;
     const uint64_t bytes1 = uint64_t(count12) * 12, bytes3 = uint64_t(wordCount) * 4;
     const uint64_t size = 14 + bytes1 + byteCount + bytes3;
-    if (size > ProfilerBlockPool::kMaxBlockSize)
+    if (size > UINT32_MAX)
         return;
     ProfilerStreamWriter::WriteGuard guard(*stream);
     if (!stream->Reserve(static_cast<uint32_t>(size)))
