@@ -127,8 +127,19 @@ void PushCarrier(LockFreeQueueNode* carrier)
 
 std::uint64_t LoadTag(const JobBundle* bundle)
 {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer keys synchronisation by address and size: an 8-byte
+    // load of the tag half does not pair with the 16-byte exchange that
+    // completed the bundle. A compare-exchange of the whole word with itself
+    // reads it the way it understands (and changes nothing).
+    TaggedPointer* head = const_cast<TaggedPointer*>(&bundle->head);
+    TaggedPointer observed = LoadTaggedPointer(head);
+    CompareExchangeTaggedPointer(head, observed, observed);
+    return observed.tag;
+#else
     // Acquire: the work of a completed use is visible to whoever sees its tag.
     return __atomic_load_n(&bundle->head.tag, __ATOMIC_ACQUIRE);
+#endif
 }
 
 // The marker function of waiter nodes on a dependents list.
@@ -302,7 +313,7 @@ JobBundle* JobScheduler::CreateSingleJobBundle(JobFunction function, void* userD
     JobBundle* bundle = AllocateBundle(1, dependency, dependencyVersion);
     if (bundle == nullptr)
         return nullptr;
-    JobEntry* entry = static_cast<JobEntry*>(bundle->head.pointer);
+    JobEntry* entry = static_cast<JobEntry*>(__atomic_load_n(&bundle->head.pointer, __ATOMIC_RELAXED));
     entry->function = reinterpret_cast<void*>(function);
     entry->userData = userData;
     return bundle;
@@ -319,7 +330,7 @@ namespace
 void FillParallelEntries(JobBundle* bundle, JobForEachFunction function, void* userData, JobFunction combine)
 {
     std::uint32_t index = 0;
-    for (JobEntry* entry = static_cast<JobEntry*>(bundle->head.pointer); entry != nullptr;
+    for (JobEntry* entry = static_cast<JobEntry*>(__atomic_load_n(&bundle->head.pointer, __ATOMIC_RELAXED)); entry != nullptr;
          entry = static_cast<JobEntry*>(entry->LoadNext()))
     {
         entry->function = reinterpret_cast<void*>(function);
@@ -398,7 +409,7 @@ JobSyncPoint JobScheduler::SubmitBundle(JobBundle* bundle, int mode)
     bundle->submitMode = mode;
     if (mode == kJobModeImmediate)
     {
-        JobEntry* first = static_cast<JobEntry*>(bundle->head.pointer);
+        JobEntry* first = static_cast<JobEntry*>(__atomic_load_n(&bundle->head.pointer, __ATOMIC_RELAXED));
         // Nobody else sees the bundle yet: a plain store dispatches it.
         InitializeTaggedPointer(&bundle->head, nullptr, tag + 1);
         if (HasPendingDependency(bundle))

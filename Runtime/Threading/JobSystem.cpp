@@ -134,7 +134,7 @@ void SubmitJobListAfter(JobSyncPoint& syncPoint, const JobListItem* items, int c
     if (bundle == nullptr)
         return;
     int i = 0;
-    for (JobEntry* entry = static_cast<JobEntry*>(bundle->head.pointer); entry != nullptr;
+    for (JobEntry* entry = static_cast<JobEntry*>(__atomic_load_n(&bundle->head.pointer, __ATOMIC_RELAXED)); entry != nullptr;
          entry = static_cast<JobEntry*>(entry->LoadNext()), ++i)
     {
         entry->function = reinterpret_cast<void*>(items[i].function);
