@@ -13,7 +13,7 @@
 
 class MemoryManager;
 
-class BucketAllocator : public AllocatorInterface
+class BucketAllocator final : public AllocatorInterface
 {
 public:
     static constexpr size_t kPageSize = 16 * 1024;

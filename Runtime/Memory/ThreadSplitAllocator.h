@@ -15,7 +15,7 @@ class BucketAllocator;
 class DynamicHeapAllocator;
 class MemoryManager;
 
-class ThreadSplitAllocator : public AllocatorInterface
+class ThreadSplitAllocator final : public AllocatorInterface
 {
 public:
     // The deferred list comes from the manager (null: the process manager) under Manager.
