@@ -62,7 +62,7 @@ bool FileSystemEntry::IsSymbolicLink() const { return m_Handler != nullptr && m_
 bool FileSystemEntry::IsReadOnly() const { return m_Handler != nullptr && m_Handler->IsReadOnly(*this); }
 DateTime FileSystemEntry::GetModificationTime() const
 {
-    return m_Handler != nullptr ? m_Handler->GetModificationTime(*this) : 0;
+    return m_Handler != nullptr ? m_Handler->GetModificationTime(*this) : DateTime();
 }
 bool FileSystemEntry::Touch() const { return m_Handler != nullptr && m_Handler->Touch(*this); }
 bool FileSystemEntry::CreateDirectory() const { return m_Handler != nullptr && m_Handler->CreateDirectory(*this); }

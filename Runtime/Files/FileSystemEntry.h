@@ -4,12 +4,10 @@
 #include <cstdint>
 
 #include "Runtime/Core/EngineString.h"
+#include "Runtime/Files/DateTime.h"
 
 class FileSystemHandler;
 class FileAccessor;
-
-// Microseconds since 1970-01-01 UTC; 0 when unknown.
-using DateTime = int64_t;
 
 enum FileLockMode : int32_t
 {

@@ -130,8 +130,8 @@ DateTime LocalFileSystemHandler::GetModificationTime(const FileSystemEntry& entr
 {
     struct stat status;
     if (!StatOf(entry, status))
-        return 0;
-    return static_cast<DateTime>(status.st_mtim.tv_sec) * 1000000 + status.st_mtim.tv_nsec / 1000;
+        return DateTime();
+    return DateTime::FromUnixSeconds(static_cast<uint64_t>(status.st_mtim.tv_sec));
 }
 
 bool LocalFileSystemHandler::Touch(const FileSystemEntry& entry) const

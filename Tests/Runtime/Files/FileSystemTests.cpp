@@ -48,7 +48,7 @@ TEST(FileSystemEntry, WithoutAHandlerEverythingAnswersFalseOrZero)
     EXPECT_FALSE(entry.CreateFile());
     EXPECT_FALSE(entry.Delete(true));
     EXPECT_EQ(entry.Size(), 0u);
-    EXPECT_EQ(entry.GetModificationTime(), 0);
+    EXPECT_EQ(entry.GetModificationTime(), DateTime());
     EXPECT_FALSE(entry.IsInUse());
     EXPECT_FALSE(entry.Touch());
     FileSystemEntry other;

@@ -228,8 +228,8 @@ TEST_F(FileUtilitiesTest, SymbolicLinksAndReadOnlyPaths)
     chmod(Path("locked").c_str(), 0755);
     EXPECT_FALSE(IsPathReadOnly(E(Path("locked"))));
     EXPECT_TRUE(TouchFile(E(Path("target"))));
-    EXPECT_GT(GetFileModificationTime(E(Path("target"))), 0);
-    EXPECT_EQ(GetFileModificationTime(E(Path("missing"))), 0);
+    EXPECT_GT(GetFileModificationTime(E(Path("target"))).ticks, DateTime::kUnixEpochTicks);
+    EXPECT_EQ(GetFileModificationTime(E(Path("missing"))), DateTime());
 }
 
 TEST_F(FileUtilitiesTest, WellKnownFolders)
