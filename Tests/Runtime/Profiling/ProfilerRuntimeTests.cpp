@@ -419,3 +419,76 @@ TEST_F(ProfilerRuntimeTest, ThreadsWithoutCallbackGetTheirFrameBoundariesFromThe
     EXPECT_EQ(records[0].name, "Worker 1");
     EXPECT_EQ(CountRecords(records, kProfilerRecordFrame), 1u);
 }
+
+TEST_F(ProfilerRuntimeTest, ThreadRegistrationFormsAndTheirRecords)
+{
+    AddSink();
+    runtime->SetEnabled(true);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> body;
+        bool disabled;
+        bool threadRecord;
+    };
+    const Case cases[] = {
+        {"stream only", [this] { runtime->GetOrCreateThreadStream(); }, true, false},
+        {"without names", [this] { runtime->InitializeThread(nullptr, nullptr, nullptr, nullptr); }, false, false},
+        {"with names, cleaned up",
+         [this] {
+             runtime->InitializeThread("Jobs", "Job 1", nullptr, nullptr);
+             runtime->EmitSample(4, 36);
+             runtime->CleanupThread();
+             EXPECT_EQ(runtime->GetThreadStream(), nullptr);
+         },
+         false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bool disabled = false;
+        uint64_t id = 0;
+        runtime->FlushAllStreams();
+        Dispatch();
+        const size_t before = Sink().output.size();
+        std::thread worker([&] {
+            c.body();
+            id = static_cast<uint64_t>(pthread_self());
+            if (ThreadProfilerStream* stream = runtime->GetThreadStream())
+            {
+                disabled = stream->IsDisabled();
+                runtime->EmitSample(4, 37);
+                runtime->CleanupThread();
+            }
+        });
+        worker.join();
+        EXPECT_EQ(disabled, c.disabled);
+        runtime->FlushAllStreams();
+        Dispatch();
+        // Thread ids are reused by later threads: only this case's output counts.
+        std::vector<ProfilerDataBlock> blocks;
+        ASSERT_TRUE(orvix::test::SplitProfilerBlocks(Sink().output.substr(before), 0, blocks));
+        std::string stream;
+        for (const ProfilerDataBlock& block : blocks)
+            if (block.threadId == id)
+                stream += block.payload;
+        std::vector<ProfilerDataRecord> records;
+        ASSERT_TRUE(orvix::test::ParseProfilerRecords(stream, records));
+        EXPECT_EQ(CountRecords(records, kProfilerRecordThread), c.threadRecord ? 1u : 0u);
+        if (c.threadRecord)
+        {
+            ASSERT_FALSE(records.empty());
+            EXPECT_EQ(records.front().type, kProfilerRecordThread);
+        }
+        // Every registered thread that leaves while enabled ends its stream
+        // with frame -1, a disabled one included.
+        bool ended = false;
+        for (const ProfilerDataRecord& r : records)
+            ended |= r.type == kProfilerRecordFrame && r.frameIndex == -1;
+        EXPECT_TRUE(ended);
+        // The sample after the body reaches only an enabled stream still registered.
+        EXPECT_EQ(CountRecords(records, kProfilerRecordSampleEnd), c.disabled || c.threadRecord ? 0u : 1u);
+        EXPECT_EQ(CountRecords(records, kProfilerRecordSampleBegin), c.threadRecord ? 1u : 0u);
+        EXPECT_EQ(runtime->GetThreadCount(), 1u);
+    }
+}
