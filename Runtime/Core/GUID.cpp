@@ -8,6 +8,7 @@
 
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/StringFormatting.h"
+#include "Runtime/Core/HexDigit.h"
 
 namespace
 {
@@ -15,16 +16,6 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 // Consecutive empty reads tolerated before the device is given up.
 constexpr int kMaxFailedReads = 16;
 
-int ParseHexDigit(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 int OpenRandomDevice()
 {
@@ -125,7 +116,7 @@ GUID StringToGUID(const char* text, size_t length)
         uint32_t value = 0;
         for (int nibble = 0; nibble < 8; ++nibble)
         {
-            const int digit = ParseHexDigit(static_cast<unsigned char>(text[8 * word + nibble]));
+            const int digit = HexDigitValue(text[8 * word + nibble]);
             if (digit < 0)
                 return GUID();
             value |= static_cast<uint32_t>(digit) << (4 * nibble);

@@ -4,20 +4,7 @@
 #include <cstdio>
 
 #include "Runtime/Core/EngineString.h"
-
-namespace
-{
-int HexDigitValueOrZero(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
-}
-} // namespace
+#include "Runtime/Core/HexDigit.h"
 
 void Hash128FromBytes(Hash128& destination, const void* bytes, size_t count)
 {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Core/EngineString.h"
+#include "Runtime/Core/HexDigit.h"
 
 namespace
 {
@@ -35,16 +36,6 @@ bool IsReservedDeviceStem(const char* stem, size_t length)
     return false;
 }
 
-int HexValueOrZero(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
-}
 
 void AppendEscapedByte(EngineString& out, unsigned char byte)
 {
@@ -131,7 +122,7 @@ EngineString UrlToFileName(const EngineString& text)
         const char c = p[i];
         if (c == '%' && length - i > 2)
         {
-            char value = static_cast<char>(HexValueOrZero(p[i + 1]) * 16 + HexValueOrZero(p[i + 2]));
+            char value = static_cast<char>(HexDigitValueOrZero(p[i + 1]) * 16 + HexDigitValueOrZero(p[i + 2]));
             value = LowerAscii(value);
             if ((value >= 'a' && value <= 'z') || (value >= '0' && value <= '9') || value == ' ')
                 out.push_back(value);

@@ -1,6 +1,7 @@
 #include "Runtime/Math/HtmlColor.h"
 
 #include "Runtime/Math/ColorRGBA.h"
+#include "Runtime/Core/HexDigit.h"
 
 #include <cstdint>
 
@@ -38,16 +39,6 @@ bool EqualsNoCase(const char* text, size_t length, const char* name)
     return name[i] == '\0';
 }
 
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 bool ParseHtmlColor(const char* text, size_t length, ColorRGBA8& out)
