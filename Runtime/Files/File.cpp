@@ -39,7 +39,7 @@ void File::ReleaseOpen()
 
 bool File::Open(const EngineString& path, int32_t mode, int32_t flags)
 {
-    const FileSystemEntry entry(GetFileSystem().ResolvePath(path));
+    const FileSystemEntry entry(GetFileSystem().ToAbsolutePath(path));
     return OpenEntry(entry, mode, flags);
 }
 

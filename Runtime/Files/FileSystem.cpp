@@ -6,6 +6,7 @@
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/Files/LocalFileSystemHandler.h"
+#include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
@@ -21,10 +22,10 @@ alignas(FileSystem) unsigned char g_FileSystemStorage[sizeof(FileSystem)];
 FileSystem* g_FileSystem = nullptr;
 } // namespace
 
-bool AppendEnumerationEntry(FileEnumerationResult& result, const char* path, bool isDirectory)
+bool AppendEnumerationEntry(FileEntryInfoList& result, const char* path, bool isDirectory)
 {
-    const int32_t chunk = result.count / kEnumerationChunkSize;
-    const int32_t slot = result.count % kEnumerationChunkSize;
+    const uint64_t chunk = result.count / kEnumerationChunkSize;
+    const uint64_t slot = result.count % kEnumerationChunkSize;
     if (slot == 0)
     {
         void* array = ReallocateMemory(result.chunks, sizeof(FileEntryInfo*) * static_cast<size_t>(chunk + 1),
@@ -47,19 +48,21 @@ bool AppendEnumerationEntry(FileEnumerationResult& result, const char* path, boo
     return true;
 }
 
-void FreeEnumerationResult(FileEnumerationResult& result)
+void FreeEnumerationResult(FileEntryInfoList& result)
 {
-    const int32_t chunks = (result.count + kEnumerationChunkSize - 1) / kEnumerationChunkSize;
-    for (int32_t i = 0; i < chunks; ++i)
+    const uint64_t chunks = (result.count + kEnumerationChunkSize - 1) / kEnumerationChunkSize;
+    for (uint64_t i = 0; i < chunks; ++i)
         FreeMemory(result.chunks[i], kMemDynamicArray);
     FreeMemory(result.chunks, kMemDynamicArray);
     result.chunks = nullptr;
     result.count = 0;
 }
 
-FileSystem::FileSystem() : m_Mounted{}, m_MountedCount(0), m_Local(nullptr), m_CurrentDirectory{}, m_ApplicationPath{}
+FileSystem::FileSystem()
+    : m_Mounted(kMemFile), m_Default(nullptr), m_Local(nullptr), m_CurrentDirectory{}, m_ApplicationPath{}
 {
     m_Local = new (kMemFile, 16, "", __LINE__) LocalFileSystemHandler();
+    m_Default = m_Local;
 }
 
 FileSystem::~FileSystem()
@@ -69,72 +72,121 @@ FileSystem::~FileSystem()
 
 bool FileSystem::Mount(FileSystemHandler* handler)
 {
-    Mutex::AutoLock lock(m_Lock);
-    if (m_MountedCount == kMaxMountedHandlers)
+    if (handler == nullptr)
         return false;
-    m_Mounted[m_MountedCount++] = handler;
-    return true;
+    m_HandlersLock.WriteLock();
+    bool mounted = false;
+    for (size_t i = 0; i < m_Mounted.size() && !mounted; ++i)
+        mounted = m_Mounted[i] == handler;
+    const bool added = !mounted && m_Mounted.push_back(handler);
+    m_HandlersLock.WriteUnlock();
+    return added;
 }
 
-void FileSystem::Unmount(FileSystemHandler* handler)
+bool FileSystem::Unmount(FileSystemHandler* handler)
 {
-    Mutex::AutoLock lock(m_Lock);
-    for (int i = 0; i < m_MountedCount; ++i)
+    m_HandlersLock.WriteLock();
+    bool removed = false;
+    for (size_t i = 0; i < m_Mounted.size() && !removed; ++i)
     {
         if (m_Mounted[i] != handler)
             continue;
-        for (int k = i + 1; k < m_MountedCount; ++k)
+        // Keep the others in mount order: lookups ask the newest first.
+        for (size_t k = i + 1; k < m_Mounted.size(); ++k)
             m_Mounted[k - 1] = m_Mounted[k];
-        --m_MountedCount;
-        return;
+        m_Mounted.pop_back();
+        removed = true;
     }
+    m_HandlersLock.WriteUnlock();
+    return removed;
 }
 
 FileSystemHandler* FileSystem::FindHandler(const EngineString& path)
 {
-    Mutex::AutoLock lock(m_Lock);
-    for (int i = m_MountedCount - 1; i >= 0; --i)
-        if (m_Mounted[i]->ClaimsPath(path))
-            return m_Mounted[i];
-    if (m_Local != nullptr && m_Local->ClaimsPath(path))
-        return m_Local;
-    return nullptr;
+    m_HandlersLock.ReadLock();
+    FileSystemHandler* found = m_Default;
+    for (size_t i = m_Mounted.size(); i > 0; --i)
+    {
+        if (m_Mounted[i - 1]->OwnsPath(path))
+        {
+            found = m_Mounted[i - 1];
+            break;
+        }
+    }
+    m_HandlersLock.ReadUnlock();
+    return found;
 }
 
-EngineString FileSystem::ResolvePath(const EngineString& path)
+FileSystemHandler* FileSystem::GetDefaultHandler()
 {
-    Mutex::AutoLock lock(m_Lock);
-    for (int i = m_MountedCount - 1; i >= 0; --i)
+    m_HandlersLock.ReadLock();
+    FileSystemHandler* handler = m_Default;
+    m_HandlersLock.ReadUnlock();
+    return handler;
+}
+
+EngineString FileSystem::ToAbsolutePath(const EngineString& path)
+{
+    m_HandlersLock.ReadLock();
+    for (size_t i = m_Mounted.size(); i > 0; --i)
     {
-        if (m_Mounted[i]->IsAbsolutePath(path))
+        FileSystemHandler* handler = m_Mounted[i - 1];
+        if (handler->IsAbsolutePath(path))
+        {
+            m_HandlersLock.ReadUnlock();
             return path;
-        if (m_Mounted[i]->ClaimsPath(path))
-            return m_Mounted[i]->ToAbsolutePath(path);
+        }
+        if (handler->ResolvesRelativePaths())
+        {
+            EngineString absolute = handler->ToAbsolutePath(path);
+            m_HandlersLock.ReadUnlock();
+            return absolute;
+        }
     }
+    m_HandlersLock.ReadUnlock();
     return m_Local->ToAbsolutePath(path);
 }
 
 bool FileSystem::IsAbsolutePath(const EngineString& path)
 {
-    Mutex::AutoLock lock(m_Lock);
-    for (int i = m_MountedCount - 1; i >= 0; --i)
-        if (m_Mounted[i]->IsAbsolutePath(path))
-            return true;
-    return m_Local->IsAbsolutePath(path);
+    m_HandlersLock.ReadLock();
+    bool absolute = false;
+    for (size_t i = m_Mounted.size(); i > 0 && !absolute; --i)
+        absolute = m_Mounted[i - 1]->IsAbsolutePath(path);
+    m_HandlersLock.ReadUnlock();
+    return absolute || m_Local->IsAbsolutePath(path);
 }
 
-bool FileSystem::DeletePath(const EngineString& path, bool recursive)
+bool FileSystem::Delete(const EngineString& path, bool recursive)
 {
     FileSystemEntry entry(path);
     return entry.Delete(recursive);
 }
 
-bool FileSystem::Enumerate(const EngineString& path, FileEnumerationResult& result, bool recursive, int32_t options)
+bool FileSystem::Enumerate(const EngineString& path, FileEntryInfoList& result, bool recursive, int32_t options)
 {
     FileSystemEntry entry(path);
     if (entry.GetHandler() == nullptr)
         return false;
     return entry.GetHandler()->Enumerate(entry, result, recursive, options);
+}
+
+bool FileSystem::GetAvailableDiskSpace(const EngineString& path, uint64_t& bytes)
+{
+    return m_Local->GetAvailableDiskSpace(path, bytes);
+}
+
+bool FileSystem::MountPlayerDataArchive(const EngineString& mountPoint, const EngineString& archivePath)
+{
+    (void)mountPoint;
+    const FileSystemEntry archive(archivePath);
+    if (archive.GetHandler() == nullptr || !archive.Exists())
+        return false;
+    LogPrintf("Loading player data from %s", archivePath.c_str());
+    // No archive handler is built into this player yet: the loose data
+    // folder stays the only source and the default handler stays "Local".
+    LogPrintf("Failed to install Player data archive: %s!", archivePath.c_str());
+    return false;
 }
 
 EngineString FileSystem::GetCurrentDirectory()

@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "Runtime/Core/EngineString.h"
+#include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Threading/Mutex.h"
+#include "Runtime/Threading/ReadWriteLock.h"
 
 class FileSystemHandler;
 class LocalFileSystemHandler;
@@ -20,21 +22,21 @@ struct FileEntryInfo
     bool isDirectory;
 };
 
-// count entries in chunks of 32, each chunk and the chunk array allocated
-// under DynamicArray; FreeEnumerationResult returns them.
-struct FileEnumerationResult
+// count entries in blocks of 32 that never move once made; each block and
+// the block array allocated under DynamicArray; FreeEnumerationResult returns them.
+struct FileEntryInfoList
 {
-    int32_t count = 0;
+    uint64_t count = 0;
     FileEntryInfo** chunks = nullptr;
 
-    const FileEntryInfo& operator[](int32_t index) const
+    const FileEntryInfo& operator[](uint64_t index) const
     {
         return chunks[index / kEnumerationChunkSize][index % kEnumerationChunkSize];
     }
 };
 
-bool AppendEnumerationEntry(FileEnumerationResult& result, const char* path, bool isDirectory);
-void FreeEnumerationResult(FileEnumerationResult& result);
+bool AppendEnumerationEntry(FileEntryInfoList& result, const char* path, bool isDirectory);
+void FreeEnumerationResult(FileEntryInfoList& result);
 
 class FileSystem
 {
@@ -44,33 +46,42 @@ public:
     FileSystem(const FileSystem&) = delete;
     FileSystem& operator=(const FileSystem&) = delete;
 
-    // Mounted handlers are not owned; at most kMaxMountedHandlers.
-    static constexpr int kMaxMountedHandlers = 16;
+    // Mounted handlers are not owned. Mount refuses null and a handler that
+    // is already mounted; Unmount answers whether it was mounted.
     bool Mount(FileSystemHandler* handler);
-    void Unmount(FileSystemHandler* handler);
+    bool Unmount(FileSystemHandler* handler);
 
-    // The handler responsible for a path: the last mounted that claims it,
-    // else the local handler for any non-empty path, else none.
+    // The handler responsible for a path: the last mounted that owns it,
+    // else the default handler (the local one). Never null.
     FileSystemHandler* FindHandler(const EngineString& path);
     LocalFileSystemHandler& GetLocalHandler() { return *m_Local; }
 
-    EngineString ResolvePath(const EngineString& path);
+    EngineString ToAbsolutePath(const EngineString& path);
     bool IsAbsolutePath(const EngineString& path);
-    bool DeletePath(const EngineString& path, bool recursive);
-    bool Enumerate(const EngineString& path, FileEnumerationResult& result, bool recursive, int32_t options);
+    bool Delete(const EngineString& path, bool recursive);
+    bool Enumerate(const EngineString& path, FileEntryInfoList& result, bool recursive, int32_t options);
 
     EngineString GetCurrentDirectory();
     EngineString SetCurrentDirectory(const EngineString& path);
     void SetApplicationPath(const EngineString& path);
     EngineString GetApplicationPath();
     EngineString GetLastErrorText();
+    bool GetAvailableDiskSpace(const EngineString& path, uint64_t& bytes);
+
+    // Installs the packed player data kept as "data.orvix3d" in the data
+    // folder. A missing archive answers false without a message.
+    bool MountPlayerDataArchive(const EngineString& mountPoint, const EngineString& archivePath);
+    FileSystemHandler* GetDefaultHandler();
 
 private:
-    // Guards the handler list and the two texts; recursive so handlers may ask back.
-    Mutex m_Lock;
-    FileSystemHandler* m_Mounted[kMaxMountedHandlers];
-    int m_MountedCount;
+    // Readers: lookups and path questions; writers: mounting. Not recursive,
+    // so handlers must not mount from inside OwnsPath or ToAbsolutePath.
+    ReadWriteLock m_HandlersLock;
+    dynamic_array<FileSystemHandler*> m_Mounted;
+    FileSystemHandler* m_Default;
     LocalFileSystemHandler* m_Local;
+    // Guards the two path texts.
+    Mutex m_Lock;
     char m_CurrentDirectory[kMaxEnginePathLength + 1];
     char m_ApplicationPath[kMaxEnginePathLength + 1];
 };

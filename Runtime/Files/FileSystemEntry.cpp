@@ -25,6 +25,8 @@ FileSystemEntry& FileSystemEntry::operator=(const FileSystemEntry& other)
         return *this;
     Release();
     m_Accessor = other.m_Accessor;
+    m_PathWasCut = other.m_PathWasCut;
+    m_Error = kFileErrorNone;
     Bind(other.m_Path, other.m_Handler);
     return *this;
 }
@@ -37,7 +39,17 @@ FileSystemEntry::~FileSystemEntry()
 void FileSystemEntry::Set(const EngineString& path)
 {
     Release();
-    Bind(path, GetFileSystem().FindHandler(path));
+    // The handler is found on the caller's text, before cutting and conversion.
+    FileSystemHandler* handler = GetFileSystem().FindHandler(path);
+    const size_t kept = path.size() < kMaxEnginePathLength ? path.size() : kMaxEnginePathLength;
+    char text[kMaxEnginePathLength + 1];
+    for (size_t i = 0; i < kept; ++i)
+        text[i] = path.c_str()[i] == '\\' ? '/' : path.c_str()[i];
+    text[kept] = '\0';
+    const EngineString normalised(text, kept, kMemFile);
+    m_PathWasCut = kept < path.size();
+    m_Error = kFileErrorNone;
+    Bind(normalised, handler);
 }
 
 void FileSystemEntry::Bind(const EngineString& path, FileSystemHandler* handler)
@@ -60,15 +72,31 @@ bool FileSystemEntry::Exists() const { return m_Handler != nullptr && m_Handler-
 bool FileSystemEntry::IsDirectory() const { return m_Handler != nullptr && m_Handler->IsDirectory(*this); }
 bool FileSystemEntry::IsSymbolicLink() const { return m_Handler != nullptr && m_Handler->IsSymbolicLink(*this); }
 bool FileSystemEntry::IsReadOnly() const { return m_Handler != nullptr && m_Handler->IsReadOnly(*this); }
-DateTime FileSystemEntry::GetModificationTime() const
+DateTime FileSystemEntry::GetLastModificationTime() const
 {
-    return m_Handler != nullptr ? m_Handler->GetModificationTime(*this) : DateTime();
+    return m_Handler != nullptr ? m_Handler->GetLastModificationTime(*this) : DateTime();
 }
 bool FileSystemEntry::Touch() const { return m_Handler != nullptr && m_Handler->Touch(*this); }
-bool FileSystemEntry::CreateDirectory() const { return m_Handler != nullptr && m_Handler->CreateDirectory(*this); }
-bool FileSystemEntry::CreateFile() const { return m_Handler != nullptr && m_Handler->CreateFile(*this); }
+bool FileSystemEntry::RefuseCutPath() const
+{
+    if (!m_PathWasCut)
+        return false;
+    m_Error = kFileErrorFailure;
+    return true;
+}
+
+bool FileSystemEntry::CreateDirectory() const
+{
+    return m_Handler != nullptr && !RefuseCutPath() && m_Handler->CreateDirectory(*this);
+}
+bool FileSystemEntry::CreateEmptyFile() const
+{
+    return m_Handler != nullptr && !RefuseCutPath() && m_Handler->CreateEmptyFile(*this);
+}
 bool FileSystemEntry::Delete(bool recursive) const
 {
+    if (RefuseCutPath())
+        return false;
     return m_Handler != nullptr && m_Handler->Delete(*this, recursive);
 }
 uint64_t FileSystemEntry::Size() const { return m_Handler != nullptr ? m_Handler->Size(*this) : 0; }
@@ -76,7 +104,7 @@ bool FileSystemEntry::SetFlags(int32_t mask, int32_t values) const
 {
     return m_Handler != nullptr && m_Handler->SetFlags(*this, mask, values);
 }
-bool FileSystemEntry::HasFlag4() const { return m_Handler != nullptr && m_Handler->HasFlag4(*this); }
+bool FileSystemEntry::IsMarked() const { return m_Handler != nullptr && m_Handler->IsMarked(*this); }
 bool FileSystemEntry::IsInUse() const { return m_Handler != nullptr && m_Handler->IsInUse(*this); }
 
 bool FileSystemEntry::RealPath(FileSystemEntry& resolved) const
@@ -92,6 +120,8 @@ bool FileSystemEntry::RealPath(FileSystemEntry& resolved) const
 
 bool FileSystemEntry::Lock(int32_t mode, OpenFileAccess* access) const
 {
+    if (RefuseCutPath())
+        return false;
     if (m_Handler == nullptr)
         return false;
     if (access != nullptr)
@@ -143,6 +173,8 @@ bool MoveWithoutBackup(FileSystemEntry& from, FileSystemEntry& to)
 
 bool FileSystemEntry::Move(FileSystemEntry& destination, int32_t flags)
 {
+    if (RefuseCutPath() || destination.RefuseCutPath())
+        return false;
     const bool replace = (flags & kFileMoveReplace) != 0 && (flags & kFileMoveNoReplace) == 0;
     if (!replace || !destination.Exists())
         return MoveWithoutBackup(*this, destination);

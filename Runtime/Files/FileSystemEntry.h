@@ -9,6 +9,17 @@
 class FileSystemHandler;
 class FileAccessor;
 
+// The error code an entry carries after a failed operation.
+enum FileEntryError : int32_t
+{
+    kFileErrorNone = 0,
+    kFileErrorNotFound = 1,
+    kFileErrorAccessDenied = 9,
+    kFileErrorNotSameDevice = 10,
+    kFileErrorFailure = 14,
+    kFileErrorNotSupported = 15,
+};
+
 enum FileLockMode : int32_t
 {
     kFileLockShared = 1,
@@ -37,22 +48,31 @@ public:
     void Release();
 
     const EngineString& Path() const { return m_Path; }
+    // Whether Set had to cut an over-long path: such an entry names an
+    // ancestor or another item, so operations that change the disk refuse it.
+    bool WasPathCut() const { return m_PathWasCut; }
+    // True (with error 14) when the path was cut: changing the disk through
+    // it would hit an ancestor or another item.
+    bool RefuseCutPath() const;
+    int32_t GetError() const { return m_Error; }
+    // Handlers record why an operation failed.
+    void SetError(int32_t error) const { m_Error = error; }
     FileSystemHandler* GetHandler() const { return m_Handler; }
     FileAccessor* GetAccessor() const { return m_Accessor; }
 
     bool Exists() const;
     bool IsDirectory() const;
-    bool IsDirectoryAndExists() const { return Exists() && IsDirectory(); }
+    bool IsExistingDirectory() const { return Exists() && IsDirectory(); }
     bool IsSymbolicLink() const;
     bool IsReadOnly() const;
-    DateTime GetModificationTime() const;
+    DateTime GetLastModificationTime() const;
     bool Touch() const;
     bool CreateDirectory() const;
-    bool CreateFile() const;
+    bool CreateEmptyFile() const;
     bool Delete(bool recursive) const;
     uint64_t Size() const;
     bool SetFlags(int32_t mask, int32_t values) const;
-    bool HasFlag4() const;
+    bool IsMarked() const;
     bool IsInUse() const;
     bool RealPath(FileSystemEntry& resolved) const;
     bool Lock(int32_t mode, class OpenFileAccess* access) const;
@@ -64,4 +84,6 @@ private:
     EngineString m_Path;
     FileSystemHandler* m_Handler;
     FileAccessor* m_Accessor;
+    mutable int32_t m_Error = kFileErrorNone;
+    bool m_PathWasCut = false;
 };

@@ -6,7 +6,7 @@
 
 #include "Runtime/Files/FileSystemEntry.h"
 
-struct FileEnumerationResult;
+struct FileEntryInfoList;
 
 // Per-open state of a handler (the local handler keeps a descriptor).
 struct FileHandle
@@ -20,9 +20,12 @@ public:
     virtual ~FileSystemHandler() = default;
 
     // Mounted handlers: whether the path is theirs, and its absolute form.
-    virtual bool ClaimsPath(const EngineString& path) const = 0;
+    virtual bool OwnsPath(const EngineString& path) const = 0;
     virtual bool IsAbsolutePath(const EngineString& path) const = 0;
     virtual EngineString ToAbsolutePath(const EngineString& path) const = 0;
+    // Whether this handler makes relative paths absolute for the file system.
+    virtual bool ResolvesRelativePaths() const { return false; }
+    virtual const char* GetName() const { return ""; }
 
     // Told of each entry bound to it and each binding released.
     virtual void OnBind(FileSystemEntry& entry) { (void)entry; }
@@ -32,18 +35,18 @@ public:
     virtual bool IsDirectory(const FileSystemEntry& entry) const = 0;
     virtual bool IsSymbolicLink(const FileSystemEntry& entry) const = 0;
     virtual bool IsReadOnly(const FileSystemEntry& entry) const = 0;
-    virtual DateTime GetModificationTime(const FileSystemEntry& entry) const = 0;
+    virtual DateTime GetLastModificationTime(const FileSystemEntry& entry) const = 0;
     virtual bool Touch(const FileSystemEntry& entry) const = 0;
     virtual bool CreateDirectory(const FileSystemEntry& entry) const = 0;
-    virtual bool CreateFile(const FileSystemEntry& entry) const = 0;
+    virtual bool CreateEmptyFile(const FileSystemEntry& entry) const = 0;
     virtual bool Delete(const FileSystemEntry& entry, bool recursive) const = 0;
     virtual uint64_t Size(const FileSystemEntry& entry) const = 0;
     virtual bool SetFlags(const FileSystemEntry& entry, int32_t mask, int32_t values) const = 0;
-    virtual bool HasFlag4(const FileSystemEntry& entry) const = 0;
+    virtual bool IsMarked(const FileSystemEntry& entry) const = 0;
     virtual bool IsInUse(const FileSystemEntry& entry) const = 0;
     virtual bool RealPath(const FileSystemEntry& entry, EngineString& resolved) const = 0;
     virtual bool Rename(const FileSystemEntry& from, const FileSystemEntry& to) const = 0;
-    virtual bool Enumerate(const FileSystemEntry& entry, FileEnumerationResult& result, bool recursive,
+    virtual bool Enumerate(const FileSystemEntry& entry, FileEntryInfoList& result, bool recursive,
                            int32_t options) const = 0;
     virtual EngineString GetLastErrorText() const { return EngineString(); }
 

@@ -31,10 +31,10 @@ bool MoveWithReplacement(const EngineString& from, const EngineString& to)
 bool ListInto(const EngineString& path, int32_t options, bool recursive, PathSet& paths, int32_t pathForm,
               const EngineString& basePath)
 {
-    FileEnumerationResult entries;
+    FileEntryInfoList entries;
     GetFileSystem().Enumerate(ResolvePath(path), entries, recursive, options);
     const EngineString currentDirectory = GetCurrentDirectory();
-    for (int32_t i = 0; i < entries.count; ++i)
+    for (uint64_t i = 0; i < entries.count; ++i)
     {
         const char* full = entries[i].path;
         switch (pathForm)
@@ -70,7 +70,7 @@ struct DirectoryCreationRegistration
 
 EngineString ResolvePath(const EngineString& path)
 {
-    return GetFileSystem().ResolvePath(path);
+    return GetFileSystem().ToAbsolutePath(path);
 }
 
 bool DirectoryExists(const EngineString& path)
@@ -103,7 +103,7 @@ bool IsAbsolutePath(const EngineString& path)
 
 bool IsDirectoryEmpty(const EngineString& path)
 {
-    FileEnumerationResult entries;
+    FileEntryInfoList entries;
     GetFileSystem().Enumerate(ResolvePath(path), entries, false, 0);
     const bool empty = entries.count == 0;
     FreeEnumerationResult(entries);
@@ -117,7 +117,7 @@ uint64_t GetFileLength(const EngineString& path)
 
 DateTime GetFileModificationTime(const EngineString& path)
 {
-    return FileSystemEntry(path).GetModificationTime();
+    return FileSystemEntry(path).GetLastModificationTime();
 }
 
 bool IsFileInUse(const EngineString& path)
@@ -142,7 +142,7 @@ bool IsPathReadOnly(const EngineString& path)
 
 bool HasFileFlag4(const EngineString& path)
 {
-    return ResolvedEntry(path).HasFlag4();
+    return ResolvedEntry(path).IsMarked();
 }
 
 EngineString GetPathRelativeToCurrentDirectory(const EngineString& path)
@@ -199,7 +199,7 @@ bool CreateEmptyFile(const EngineString& path)
 {
     if (!DirectoryExists(RemoveLastPathComponent(path)))
         return false;
-    return FileSystemEntry(path).CreateFile();
+    return FileSystemEntry(path).CreateEmptyFile();
 }
 
 bool EnsureFileExists(const char* path)
@@ -207,17 +207,17 @@ bool EnsureFileExists(const char* path)
     const FileSystemEntry entry = ResolvedEntry(EngineString(path));
     if (entry.Exists())
         return !entry.IsDirectory();
-    return entry.CreateFile();
+    return entry.CreateEmptyFile();
 }
 
 bool DeletePath(const EngineString& path)
 {
-    return GetFileSystem().DeletePath(ResolvePath(path), false);
+    return GetFileSystem().Delete(ResolvePath(path), false);
 }
 
 bool DeletePathRecursive(const EngineString& path)
 {
-    return GetFileSystem().DeletePath(ResolvePath(path), true);
+    return GetFileSystem().Delete(ResolvePath(path), true);
 }
 
 bool DeletePathIfExists(const char* path, bool recursive)

@@ -8,11 +8,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/Logging/LogMessage.h"
 
 namespace
 {
@@ -61,7 +63,7 @@ bool DeleteRecursively(const EngineString& path)
     return rmdir(path.c_str()) == 0 && ok;
 }
 
-bool EnumerateFolder(const EngineString& path, FileEnumerationResult& result, bool recursive)
+bool EnumerateFolder(const EngineString& path, FileEntryInfoList& result, bool recursive)
 {
     DIR* folder = opendir(path.c_str());
     if (folder == nullptr)
@@ -126,7 +128,7 @@ bool LocalFileSystemHandler::IsReadOnly(const FileSystemEntry& entry) const
     return LinkStatOf(entry.Path(), status) && (status.st_mode & S_IWUSR) == 0;
 }
 
-DateTime LocalFileSystemHandler::GetModificationTime(const FileSystemEntry& entry) const
+DateTime LocalFileSystemHandler::GetLastModificationTime(const FileSystemEntry& entry) const
 {
     struct stat status;
     if (!StatOf(entry, status))
@@ -144,7 +146,7 @@ bool LocalFileSystemHandler::CreateDirectory(const FileSystemEntry& entry) const
     return !entry.Path().empty() && mkdir(entry.Path().c_str(), 0755) == 0;
 }
 
-bool LocalFileSystemHandler::CreateFile(const FileSystemEntry& entry) const
+bool LocalFileSystemHandler::CreateEmptyFile(const FileSystemEntry& entry) const
 {
     struct stat status;
     if (entry.Path().empty() || LinkStatOf(entry.Path(), status))
@@ -182,7 +184,7 @@ bool LocalFileSystemHandler::SetFlags(const FileSystemEntry& entry, int32_t mask
     return true;
 }
 
-bool LocalFileSystemHandler::HasFlag4(const FileSystemEntry& entry) const
+bool LocalFileSystemHandler::IsMarked(const FileSystemEntry& entry) const
 {
     (void)entry;
     return false;
@@ -195,10 +197,10 @@ bool LocalFileSystemHandler::IsInUse(const FileSystemEntry& entry) const
         return false;
     if (!S_ISDIR(status.st_mode))
         return IsFileLockedElsewhere(entry.Path().c_str());
-    FileEnumerationResult contents;
+    FileEntryInfoList contents;
     bool inUse = false;
     if (EnumerateFolder(entry.Path(), contents, true))
-        for (int32_t i = 0; i < contents.count && !inUse; ++i)
+        for (uint64_t i = 0; i < contents.count && !inUse; ++i)
             inUse = !contents[i].isDirectory && IsFileLockedElsewhere(contents[i].path);
     FreeEnumerationResult(contents);
     return inUse;
@@ -215,10 +217,44 @@ bool LocalFileSystemHandler::RealPath(const FileSystemEntry& entry, EngineString
 
 bool LocalFileSystemHandler::Rename(const FileSystemEntry& from, const FileSystemEntry& to) const
 {
-    return !from.Path().empty() && !to.Path().empty() && rename(from.Path().c_str(), to.Path().c_str()) == 0;
+    if (from.WasPathCut() || to.WasPathCut())
+    {
+        from.SetError(kFileErrorFailure);
+        return false;
+    }
+    const bool moved =
+        !from.Path().empty() && !to.Path().empty() && rename(from.Path().c_str(), to.Path().c_str()) == 0;
+    // Another device answers 10, which movers take as "copy instead".
+    from.SetError(moved ? kFileErrorNone : FileErrorFromErrno(errno));
+    return moved;
 }
 
-bool LocalFileSystemHandler::Enumerate(const FileSystemEntry& entry, FileEnumerationResult& result, bool recursive,
+bool LocalFileSystemHandler::GetAvailableDiskSpace(const EngineString& path, uint64_t& bytes) const
+{
+    struct statvfs status;
+    if (statvfs(path.c_str(), &status) != 0)
+    {
+        LogPrintf("statvfs failed with errno=%d; path was %s\n", errno, path.c_str());
+        return false;
+    }
+    bytes = static_cast<uint64_t>(status.f_bavail) * static_cast<uint64_t>(status.f_frsize);
+    return true;
+}
+
+int32_t FileErrorFromErrno(int error)
+{
+    switch (error)
+    {
+    case 0: return kFileErrorNone;
+    case EPERM: return kFileErrorAccessDenied;
+    case ENOENT: return kFileErrorNotFound;
+    case EACCES: return kFileErrorAccessDenied;
+    case EXDEV: return kFileErrorNotSameDevice;
+    default: return kFileErrorFailure;
+    }
+}
+
+bool LocalFileSystemHandler::Enumerate(const FileSystemEntry& entry, FileEntryInfoList& result, bool recursive,
                                        int32_t options) const
 {
     // The filter options belong to other handlers; local listings take everything.

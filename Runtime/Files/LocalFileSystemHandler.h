@@ -5,7 +5,10 @@
 class LocalFileSystemHandler : public FileSystemHandler
 {
 public:
-    bool ClaimsPath(const EngineString& path) const override { return !path.empty(); }
+    // The default handler: every path, even an empty one, is its own.
+    bool OwnsPath(const EngineString& path) const override { (void)path; return true; }
+    bool ResolvesRelativePaths() const override { return true; }
+    const char* GetName() const override { return "Local"; }
     // Non-empty and starting with "/".
     bool IsAbsolutePath(const EngineString& path) const override;
     // "~" at the start becomes the home folder; other relative paths are
@@ -16,18 +19,18 @@ public:
     bool IsDirectory(const FileSystemEntry& entry) const override;
     bool IsSymbolicLink(const FileSystemEntry& entry) const override;
     bool IsReadOnly(const FileSystemEntry& entry) const override;
-    DateTime GetModificationTime(const FileSystemEntry& entry) const override;
+    DateTime GetLastModificationTime(const FileSystemEntry& entry) const override;
     bool Touch(const FileSystemEntry& entry) const override;
     bool CreateDirectory(const FileSystemEntry& entry) const override;
-    bool CreateFile(const FileSystemEntry& entry) const override;
+    bool CreateEmptyFile(const FileSystemEntry& entry) const override;
     bool Delete(const FileSystemEntry& entry, bool recursive) const override;
     uint64_t Size(const FileSystemEntry& entry) const override;
     bool SetFlags(const FileSystemEntry& entry, int32_t mask, int32_t values) const override;
-    bool HasFlag4(const FileSystemEntry& entry) const override;
+    bool IsMarked(const FileSystemEntry& entry) const override;
     bool IsInUse(const FileSystemEntry& entry) const override;
     bool RealPath(const FileSystemEntry& entry, EngineString& resolved) const override;
     bool Rename(const FileSystemEntry& from, const FileSystemEntry& to) const override;
-    bool Enumerate(const FileSystemEntry& entry, FileEnumerationResult& result, bool recursive,
+    bool Enumerate(const FileSystemEntry& entry, FileEntryInfoList& result, bool recursive,
                    int32_t options) const override;
 
     bool Open(const FileSystemEntry& entry, int32_t mode, FileHandle& handle) const override;
@@ -38,4 +41,10 @@ public:
     bool SetLength(FileHandle& handle, uint64_t length) const override;
     uint64_t Size(const FileHandle& handle) const override;
     bool Lock(FileHandle& handle, int32_t mode) const override;
+
+    // Free bytes for unprivileged users on the path's file system; a failure is logged.
+    bool GetAvailableDiskSpace(const EngineString& path, uint64_t& bytes) const;
 };
+
+// The entry error code of an errno value.
+int32_t FileErrorFromErrno(int error);

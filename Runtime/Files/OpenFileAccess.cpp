@@ -14,6 +14,12 @@ bool OpenFileAccess::Open(const FileSystemEntry& entry, int32_t mode, int32_t fl
     Close();
     m_Entry = entry;
     FileSystemHandler* handler = m_Entry.GetHandler();
+    // Writing through a cut path would write another file.
+    if (handler != nullptr && mode >= 1 && mode <= 3 && m_Entry.RefuseCutPath())
+    {
+        entry.SetError(kFileErrorFailure);
+        return false;
+    }
     if (handler == nullptr || !handler->Open(m_Entry, mode, m_Handle))
         return false;
     m_Open = true;
@@ -57,7 +63,7 @@ bool OpenFileAccess::WriteAt(uint64_t position, uint64_t size, const void* data,
 
 bool OpenFileAccess::SetLength(uint64_t length)
 {
-    return m_Open && m_Entry.GetHandler()->SetLength(m_Handle, length);
+    return m_Open && !m_Entry.RefuseCutPath() && m_Entry.GetHandler()->SetLength(m_Handle, length);
 }
 
 uint64_t OpenFileAccess::Size() const

@@ -39,7 +39,7 @@ bool CanCreateFileInFolder(const EngineString& folder)
 {
     const EngineString path = GetUniquePathWithPrefix(JoinPath(folder, EngineString("OrvixTempFile-")));
     const FileSystemEntry entry(path);
-    const bool created = entry.CreateFile();
+    const bool created = entry.CreateEmptyFile();
     entry.Delete(false);
     return created;
 }

@@ -1,13 +1,19 @@
 #include "Runtime/Files/FileSystem.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/Files/FileUtilities.h"
+#include "Runtime/Files/LocalFileSystemHandler.h"
 #include "Runtime/Files/OpenFileAccess.h"
+#include "Tests/Runtime/Files/EngineMessageCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 namespace
@@ -19,10 +25,10 @@ TEST(FileSystem, ResolvePathOfTheLocalHandler)
 {
     FileSystem& fileSystem = GetFileSystem();
     const EngineString previous = fileSystem.SetCurrentDirectory(E("/work/dir"));
-    EXPECT_EQ(S(fileSystem.ResolvePath(E("/abs/x"))), "/abs/x");
-    EXPECT_EQ(S(fileSystem.ResolvePath(E("rel/x"))), "/work/dir/rel/x");
+    EXPECT_EQ(S(fileSystem.ToAbsolutePath(E("/abs/x"))), "/abs/x");
+    EXPECT_EQ(S(fileSystem.ToAbsolutePath(E("rel/x"))), "/work/dir/rel/x");
     const char* home = getenv("HOME");
-    EXPECT_EQ(S(fileSystem.ResolvePath(E("~/x"))), std::string(home != nullptr ? home : "") + "/x");
+    EXPECT_EQ(S(fileSystem.ToAbsolutePath(E("~/x"))), std::string(home != nullptr ? home : "") + "/x");
     EXPECT_TRUE(fileSystem.IsAbsolutePath(E("/a")));
     EXPECT_FALSE(fileSystem.IsAbsolutePath(E("a")));
     EXPECT_FALSE(fileSystem.IsAbsolutePath(E("")));
@@ -40,15 +46,15 @@ TEST(FileSystem, CurrentDirectoryIsCutAt1039Characters)
 
 TEST(FileSystemEntry, WithoutAHandlerEverythingAnswersFalseOrZero)
 {
-    FileSystemEntry entry(E(""));
+    FileSystemEntry entry;
     EXPECT_EQ(entry.GetHandler(), nullptr);
     EXPECT_FALSE(entry.Exists());
     EXPECT_FALSE(entry.IsDirectory());
     EXPECT_FALSE(entry.CreateDirectory());
-    EXPECT_FALSE(entry.CreateFile());
+    EXPECT_FALSE(entry.CreateEmptyFile());
     EXPECT_FALSE(entry.Delete(true));
     EXPECT_EQ(entry.Size(), 0u);
-    EXPECT_EQ(entry.GetModificationTime(), DateTime());
+    EXPECT_EQ(entry.GetLastModificationTime(), DateTime());
     EXPECT_FALSE(entry.IsInUse());
     EXPECT_FALSE(entry.Touch());
     FileSystemEntry other;
@@ -66,9 +72,9 @@ TEST(FileSystem, EnumerationComesInChunksOf32)
     orvix::test::TemporaryFolder folder;
     for (int i = 0; i < 70; ++i)
         folder.WriteFile("f" + std::to_string(i), "");
-    FileEnumerationResult result;
+    FileEntryInfoList result;
     EXPECT_TRUE(GetFileSystem().Enumerate(E(folder.Path()), result, false, 0));
-    EXPECT_EQ(result.count, 70);
+    EXPECT_EQ(result.count, 70u);
     EXPECT_EQ(std::string(result[69].path).rfind(folder.Path(), 0), 0u);
     FreeEnumerationResult(result);
     EXPECT_EQ(result.chunks, nullptr);
@@ -110,5 +116,199 @@ TEST(FileSystemEntry, ALockedFileIsInUse)
     EXPECT_TRUE(FileSystemEntry(E(folder.Path())).IsInUse());
     EXPECT_TRUE(entry.Lock(kFileUnlock, &holder));
     EXPECT_FALSE(entry.IsInUse());
+}
+} // namespace
+
+namespace
+{
+bool WriteFile(const std::string& path, const char* text)
+{
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr)
+        return false;
+    std::fputs(text, file);
+    return std::fclose(file) == 0;
+}
+
+// A local handler that claims the paths under its own prefix.
+class PrefixHandler : public LocalFileSystemHandler
+{
+public:
+    PrefixHandler(const char* prefix, const char* name) : m_Prefix(prefix), m_Name(name) {}
+    bool OwnsPath(const EngineString& path) const override
+    {
+        return S(path).compare(0, m_Prefix.size(), m_Prefix) == 0;
+    }
+    bool ResolvesRelativePaths() const override { return false; }
+    const char* GetName() const override { return m_Name; }
+
+private:
+    std::string m_Prefix;
+    const char* m_Name;
+};
+
+std::string HandlerName(const std::string& path)
+{
+    return FileSystemEntry(E(path)).GetHandler()->GetName();
+}
+
+TEST(FileSystem, EveryPathBindsWhenNothingIsMounted)
+{
+    const std::string highBytes = "/tmp/\xC3\xA9\xFF\x80name";
+    const std::string cases[] = {"", "/", "////", "relative", "a\\b", std::string(2000, 'x'), highBytes};
+    for (const std::string& path : cases)
+    {
+        FileSystemEntry entry(E(path));
+        ASSERT_NE(entry.GetHandler(), nullptr) << path.size();
+        EXPECT_STREQ(entry.GetHandler()->GetName(), "Local");
+        entry.Exists();
+        entry.IsDirectory();
+        entry.Size();
+    }
+    EXPECT_EQ(S(FileSystemEntry(E("a\\b")).Path()), "a/b");
+    const FileSystemEntry longEntry(E(std::string(2000, 'x')));
+    EXPECT_EQ(S(longEntry.Path()), std::string(1039, 'x'));
+    EXPECT_TRUE(longEntry.WasPathCut());
+    EXPECT_FALSE(FileSystemEntry(E(std::string(1039, 'x'))).WasPathCut());
+}
+
+TEST(FileSystem, TheNewestMountedOwnerWins)
+{
+    FileSystem& fileSystem = GetFileSystem();
+    PrefixHandler a("box:/", "A");
+    PrefixHandler b("box:/", "B");
+    EXPECT_FALSE(fileSystem.Mount(nullptr));
+    ASSERT_TRUE(fileSystem.Mount(&a));
+    EXPECT_EQ(HandlerName("box:/file"), "A");
+    ASSERT_TRUE(fileSystem.Mount(&b));
+    EXPECT_EQ(HandlerName("box:/file"), "B");
+    EXPECT_EQ(HandlerName("/elsewhere"), "Local");
+    EXPECT_FALSE(fileSystem.Mount(&a));
+    EXPECT_TRUE(fileSystem.Unmount(&b));
+    EXPECT_EQ(HandlerName("box:/file"), "A");
+    EXPECT_FALSE(fileSystem.Unmount(&b));
+    EXPECT_TRUE(fileSystem.Unmount(&a));
+    EXPECT_EQ(HandlerName("box:/file"), "Local");
+    EXPECT_STREQ(fileSystem.GetDefaultHandler()->GetName(), "Local");
+}
+
+TEST(FileSystem, RelativePathsJoinTheCurrentFolderWithoutChangingTheProcessFolder)
+{
+    FileSystem& fileSystem = GetFileSystem();
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof(before)), nullptr);
+    const char* home = getenv("HOME");
+    const struct
+    {
+        const char* current;
+        const char* path;
+        std::string expected;
+    } cases[] = {
+        {"/games/demo_Data", "data/x", "/games/demo_Data/data/x"},
+        {"/games/demo_Data", "/x", "/x"},
+        {"/games/demo_Data", "~/a", std::string(home != nullptr ? home : "") + "/a"},
+        {"", "data/x", "data/x"},
+    };
+    const EngineString previous = fileSystem.GetCurrentDirectory();
+    for (const auto& c : cases)
+    {
+        fileSystem.SetCurrentDirectory(E(c.current));
+        EXPECT_EQ(S(fileSystem.ToAbsolutePath(E(c.path))), c.expected) << c.current << " " << c.path;
+    }
+    fileSystem.SetCurrentDirectory(previous);
+    char after[4096];
+    ASSERT_NE(getcwd(after, sizeof(after)), nullptr);
+    EXPECT_STREQ(before, after);
+}
+
+TEST(LocalFileSystemHandler, ErrnoTable)
+{
+    const struct
+    {
+        int error;
+        int32_t code;
+    } cases[] = {{0, 0},   {EPERM, 9},  {ENOENT, 1}, {EACCES, 9}, {EXDEV, 10}, {3, 14},
+                 {12, 14}, {17, 14},   {19, 14},    {28, 14},    {200, 14}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FileErrorFromErrno(c.error), c.code) << c.error;
+}
+
+TEST(LocalFileSystemHandler, RenameAcrossDevicesLeavesError10)
+{
+    orvix::test::TemporaryFolder folder;
+    const std::string source = "/dev/shm/orvix-files-" + std::to_string(getpid());
+    ASSERT_TRUE(WriteFile(source, "data"));
+    FileSystemEntry from(E(source));
+    FileSystemEntry to(E(folder.Path() + "/moved"));
+    ASSERT_FALSE(from.GetHandler()->Rename(from, to));
+    EXPECT_EQ(from.GetError(), kFileErrorNotSameDevice);
+    unlink(source.c_str());
+}
+
+TEST(LocalFileSystemHandler, DiskSpaceOfAMissingPathLogs)
+{
+    orvix::test::EngineMessageCapture capture;
+    uint64_t bytes = 7;
+    EXPECT_FALSE(GetFileSystem().GetAvailableDiskSpace(E("/no/such/folder/here"), bytes));
+    EXPECT_EQ(capture.CountConsoleLines("statvfs failed with errno=2; path was /no/such/folder/here\n"), 1);
+    EXPECT_TRUE(GetFileSystem().GetAvailableDiskSpace(E("/"), bytes));
+}
+
+TEST(FileSystem, MissingPlayerDataArchiveIsQuiet)
+{
+    orvix::test::TemporaryFolder folder;
+    orvix::test::EngineMessageCapture capture;
+    EXPECT_FALSE(GetFileSystem().MountPlayerDataArchive(E(folder.Path()), E(folder.Path() + "/data.orvix3d")));
+    EXPECT_TRUE(capture.Messages().empty());
+    EXPECT_TRUE(capture.ConsoleLines().empty());
+    EXPECT_STREQ(GetFileSystem().GetDefaultHandler()->GetName(), "Local");
+}
+
+// A path cut at 1039 characters can end on a '/', naming an ancestor: every
+// operation that changes the disk refuses it with error 14.
+TEST(FileSystemEntry, CutPathsRefuseChanges)
+{
+    orvix::test::TemporaryFolder folder;
+    // A real folder whose path is 1038 characters long, so that the cut
+    // keeps it plus the '/' after it.
+    std::string cutFolder = folder.Path();
+    while (cutFolder.size() + 201 < 1037)
+    {
+        cutFolder += "/" + std::string(200, 'p');
+        ASSERT_EQ(mkdir(cutFolder.c_str(), 0755), 0);
+    }
+    cutFolder += "/" + std::string(1037 - cutFolder.size(), 'q');
+    ASSERT_EQ(cutFolder.size(), 1038u);
+    ASSERT_EQ(mkdir(cutFolder.c_str(), 0755), 0);
+    ASSERT_TRUE(WriteFile(cutFolder + "/precious", "data"));
+    const std::string cutInput = cutFolder + "/child/more";
+
+    const struct
+    {
+        const char* name;
+        bool (*operation)(FileSystemEntry&);
+    } cases[] = {
+        {"Delete", [](FileSystemEntry& e) { return e.Delete(true); }},
+        {"CreateDirectory", [](FileSystemEntry& e) { return e.CreateDirectory(); }},
+        {"CreateEmptyFile", [](FileSystemEntry& e) { return e.CreateEmptyFile(); }},
+        {"Lock", [](FileSystemEntry& e) { return e.Lock(kFileLockExclusive, nullptr); }},
+        {"Move", [](FileSystemEntry& e) { FileSystemEntry to(E("/tmp/orvix-nowhere")); return e.Move(to, 0); }},
+        {"Open write", [](FileSystemEntry& e) { OpenFileAccess a; return a.Open(e, kFileWrite, 0); }},
+        {"Open read-write", [](FileSystemEntry& e) { OpenFileAccess a; return a.Open(e, 2, 0); }},
+        {"Open append", [](FileSystemEntry& e) { OpenFileAccess a; return a.Open(e, 3, 0); }},
+    };
+    for (const auto& c : cases)
+    {
+        FileSystemEntry entry(E(cutInput));
+        ASSERT_TRUE(entry.WasPathCut());
+        EXPECT_FALSE(c.operation(entry)) << c.name;
+        EXPECT_EQ(entry.GetError(), kFileErrorFailure) << c.name;
+    }
+    FileSystemEntry entry(E(cutInput));
+    // Queries keep the cut.
+    EXPECT_TRUE(entry.Exists());
+    EXPECT_TRUE(entry.IsDirectory());
+    // The folder the cut names is intact (asked directly: its path is too long for an entry).
+    EXPECT_EQ(access((cutFolder + "/precious").c_str(), F_OK), 0);
 }
 } // namespace

@@ -21,11 +21,11 @@ EngineString E(const std::string& text) { return EngineString(text.data(), text.
 class CountingHandler : public LocalFileSystemHandler
 {
 public:
-    bool ClaimsPath(const EngineString& path) const override
+    bool OwnsPath(const EngineString& path) const override
     {
         return path.size() > 8 && std::string(path.c_str(), 8) == "counted:";
     }
-    bool IsAbsolutePath(const EngineString& path) const override { return ClaimsPath(path); }
+    bool IsAbsolutePath(const EngineString& path) const override { return OwnsPath(path); }
     bool Open(const FileSystemEntry& entry, int32_t mode, FileHandle& handle) const override
     {
         ++opens;
