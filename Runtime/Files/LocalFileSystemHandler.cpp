@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -63,7 +65,40 @@ bool DeleteRecursively(const EngineString& path)
     return rmdir(path.c_str()) == 0 && ok;
 }
 
-bool EnumerateFolder(const EngineString& path, FileEntryInfoList& result, bool recursive)
+bool EndsWithNoCase(const EngineString& text, const char* suffix)
+{
+    const size_t length = std::strlen(suffix);
+    if (text.size() < length)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (std::tolower(static_cast<unsigned char>(text.c_str()[text.size() - length + i])) != suffix[i])
+            return false;
+    }
+    return true;
+}
+
+// Whether the enumeration filter leaves the item out.
+bool IsFilteredOut(const EngineString& name, bool isFolder, int32_t filter)
+{
+    if (filter == 0)
+        return false;
+    const bool hidden = !name.empty() && name.c_str()[0] == '.';
+    if (!isFolder && hidden && (filter & 0x02) != 0)
+        return true;
+    if (isFolder && hidden && (filter & 0x04) != 0)
+        return true;
+    if (!isFolder && !hidden && (filter & 0x08) != 0)
+        return true;
+    if (isFolder && !hidden && (filter & 0x10) != 0)
+        return true;
+    if ((filter & 0x20) != 0 &&
+        (hidden || (name.size() == 3 && EndsWithNoCase(name, "cvs")) || EndsWithNoCase(name, "~")))
+        return true;
+    return (filter & 0x40) != 0 && !isFolder && EndsWithNoCase(name, ".tmp");
+}
+
+bool EnumerateFolder(const EngineString& path, FileEntryInfoList& result, bool recursive, int32_t filter)
 {
     DIR* folder = opendir(path.c_str());
     if (folder == nullptr)
@@ -76,10 +111,15 @@ bool EnumerateFolder(const EngineString& path, FileEntryInfoList& result, bool r
             continue;
         const EngineString childPath = JoinPath(path, name);
         struct stat status;
+        // A cut path would name another item: such an item is left out.
+        if (childPath.size() > kMaxEnginePathLength)
+            continue;
         const bool isFolder = LinkStatOf(childPath, status) && S_ISDIR(status.st_mode);
+        if (IsFilteredOut(name, isFolder, filter))
+            continue;
         ok = AppendEnumerationEntry(result, childPath.c_str(), isFolder) && ok;
         if (recursive && isFolder)
-            EnumerateFolder(childPath, result, true);
+            EnumerateFolder(childPath, result, true, filter);
     }
     closedir(folder);
     return ok;
@@ -199,7 +239,7 @@ bool LocalFileSystemHandler::IsInUse(const FileSystemEntry& entry) const
         return IsFileLockedElsewhere(entry.Path().c_str());
     FileEntryInfoList contents;
     bool inUse = false;
-    if (EnumerateFolder(entry.Path(), contents, true))
+    if (EnumerateFolder(entry.Path(), contents, true, 0))
         for (uint64_t i = 0; i < contents.count && !inUse; ++i)
             inUse = !contents[i].isDirectory && IsFileLockedElsewhere(contents[i].path);
     FreeEnumerationResult(contents);
@@ -257,9 +297,7 @@ int32_t FileErrorFromErrno(int error)
 bool LocalFileSystemHandler::Enumerate(const FileSystemEntry& entry, FileEntryInfoList& result, bool recursive,
                                        int32_t options) const
 {
-    // The filter options belong to other handlers; local listings take everything.
-    (void)options;
-    return !entry.Path().empty() && EnumerateFolder(entry.Path(), result, recursive);
+    return !entry.Path().empty() && EnumerateFolder(entry.Path(), result, recursive, options);
 }
 
 bool LocalFileSystemHandler::Open(const FileSystemEntry& entry, int32_t mode, FileHandle& handle) const

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -310,5 +311,96 @@ TEST(FileSystemEntry, CutPathsRefuseChanges)
     EXPECT_TRUE(entry.IsDirectory());
     // The folder the cut names is intact (asked directly: its path is too long for an entry).
     EXPECT_EQ(access((cutFolder + "/precious").c_str(), F_OK), 0);
+}
+} // namespace
+
+namespace
+{
+std::vector<std::string> Listed(const std::string& folder, bool recursive, int32_t filter)
+{
+    FileEntryInfoList list;
+    GetFileSystem().Enumerate(E(folder), list, recursive, filter);
+    std::vector<std::string> names;
+    for (uint64_t i = 0; i < list.count; ++i)
+        names.push_back(std::string(list[i].path).substr(folder.size() + 1));
+    FreeEnumerationResult(list);
+    return names;
+}
+
+bool Has(const std::vector<std::string>& names, const std::string& name)
+{
+    for (const std::string& item : names)
+        if (item == name)
+            return true;
+    return false;
+}
+
+TEST(LocalFileSystemHandler, EnumerationFilters)
+{
+    orvix::test::TemporaryFolder folder;
+    const std::string root = folder.Path();
+    for (const char* sub : {"/.git", "/CVS", "/x.tmp", "/plain"})
+        ASSERT_EQ(mkdir((root + sub).c_str(), 0755), 0);
+    for (const char* file : {"/notes~", "/cache.TMP", "/keep.txt", "/.hidden", "/plain/inner.txt"})
+        ASSERT_TRUE(WriteFile(root + file, "x"));
+
+    const struct
+    {
+        int32_t filter;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {0, {".git", "CVS", "notes~", "cache.TMP", "x.tmp", ".hidden", "keep.txt"}, {}},
+        {0x20, {"x.tmp", "cache.TMP", "keep.txt", "plain"}, {".git", "CVS", "notes~", ".hidden"}},
+        {0x40, {"x.tmp", ".git", "notes~"}, {"cache.TMP"}},
+        {0x02, {".git", "keep.txt"}, {".hidden"}},
+        {0x04, {".hidden", "CVS"}, {".git"}},
+        {0x08, {".hidden", "plain"}, {"keep.txt", "notes~"}},
+        {0x10, {".git", "keep.txt"}, {"plain", "CVS", "x.tmp"}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<std::string> names = Listed(root, false, c.filter);
+        for (const std::string& name : c.present)
+            EXPECT_TRUE(Has(names, name)) << "filter " << c.filter << " lost " << name;
+        for (const std::string& name : c.absent)
+            EXPECT_FALSE(Has(names, name)) << "filter " << c.filter << " kept " << name;
+    }
+}
+
+TEST(LocalFileSystemHandler, EnumerationIsDepthFirstAndLeavesOutOverlongPaths)
+{
+    orvix::test::TemporaryFolder folder;
+    const std::string root = folder.Path();
+    ASSERT_EQ(mkdir((root + "/a").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteFile(root + "/a/inner", "x"));
+    // A nested item whose full path is longer than an entry can hold.
+    std::string deep = root + "/a";
+    while (deep.size() < 1100)
+    {
+        deep += "/" + std::string(200, 'd');
+        ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+    }
+    const std::vector<std::string> names = Listed(root, true, 0);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names[0], "a");
+    EXPECT_TRUE(Has(names, "a/inner"));
+    for (const std::string& name : names)
+        EXPECT_LE(root.size() + 1 + name.size(), 1039u);
+    EXPECT_LT(names.size(), 2 + (1100 - root.size()) / 201 + 1);
+}
+
+TEST(LocalFileSystemHandler, RecursiveDeleteOfALinkToAFolderRemovesOnlyTheLink)
+{
+    orvix::test::TemporaryFolder folder;
+    const std::string target = folder.Path() + "/target";
+    ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+    ASSERT_TRUE(WriteFile(target + "/kept", "x"));
+    const std::string link = folder.Path() + "/link";
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    EXPECT_TRUE(GetFileSystem().Delete(E(link), true));
+    struct stat status;
+    EXPECT_NE(lstat(link.c_str(), &status), 0);
+    EXPECT_EQ(access((target + "/kept").c_str(), F_OK), 0);
 }
 } // namespace
