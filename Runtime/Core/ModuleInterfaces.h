@@ -29,34 +29,36 @@ class VehiclesModuleInterface;
 class VideoModuleInterface;
 class VRModuleInterface;
 
-#define ORVIX_MODULE_INTERFACE_SLOT(Name, Type)                                                                        \
+// The slots in their fixed order, as one list for the declarations and definitions.
+#define ORVIX_FOR_EACH_MODULE_INTERFACE_SLOT(SLOT)                                                                     \
+    SLOT(Physics2DQuery, Physics2DQueryModuleInterface)                                                                \
+    SLOT(Cloth, ClothModuleInterface)                                                                                  \
+    SLOT(Physics, PhysicsModuleInterface)                                                                              \
+    SLOT(TextRendering, TextRenderingModuleInterface)                                                                  \
+    SLOT(ScreenCapture, ScreenCaptureModuleInterface)                                                                  \
+    SLOT(PauseState, PauseStateModuleInterface)                                                                        \
+    SLOT(IMGUI, IMGUIModuleInterface)                                                                                  \
+    SLOT(NetworkTransport, NetworkTransportModuleInterface)                                                            \
+    SLOT(OcclusionCulling, OcclusionCullingModuleInterface)                                                            \
+    SLOT(RealtimeGI, RealtimeGIModuleInterface)                                                                        \
+    SLOT(ParticleSystem, ParticleSystemModuleInterface)                                                                \
+    SLOT(Audio, AudioModuleInterface)                                                                                  \
+    SLOT(Animation, AnimationModuleInterface)                                                                          \
+    SLOT(Vehicles, VehiclesModuleInterface)                                                                            \
+    SLOT(VR, VRModuleInterface)                                                                                        \
+    SLOT(PhysicsQuery, PhysicsQueryModuleInterface)                                                                    \
+    SLOT(ClusterRendering, ClusterRenderingModuleInterface)                                                            \
+    SLOT(Video, VideoModuleInterface)                                                                                  \
+    SLOT(Canvas, CanvasModuleInterface)                                                                                \
+    SLOT(Terrain, TerrainModuleInterface)                                                                              \
+    SLOT(AnimationNetwork, AnimationNetworkModuleInterface)                                                            \
+    SLOT(TerrainPhysics, TerrainPhysicsModuleInterface)
+
+#define ORVIX_DECLARE_MODULE_INTERFACE_SLOT(Name, Type)                                                                \
     Type* Get##Name##Interface();                                                                                      \
     void Set##Name##Interface(Type* moduleInterface);
-
-ORVIX_MODULE_INTERFACE_SLOT(Physics2DQuery, Physics2DQueryModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(Cloth, ClothModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(Physics, PhysicsModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(TextRendering, TextRenderingModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(ScreenCapture, ScreenCaptureModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(PauseState, PauseStateModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(IMGUI, IMGUIModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(NetworkTransport, NetworkTransportModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(OcclusionCulling, OcclusionCullingModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(RealtimeGI, RealtimeGIModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(ParticleSystem, ParticleSystemModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(Audio, AudioModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(Animation, AnimationModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(Vehicles, VehiclesModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(VR, VRModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(PhysicsQuery, PhysicsQueryModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(ClusterRendering, ClusterRenderingModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(Video, VideoModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(Canvas, CanvasModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(Terrain, TerrainModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(AnimationNetwork, AnimationNetworkModuleInterface)
-ORVIX_MODULE_INTERFACE_SLOT(TerrainPhysics, TerrainPhysicsModuleInterface)
-
-#undef ORVIX_MODULE_INTERFACE_SLOT
+ORVIX_FOR_EACH_MODULE_INTERFACE_SLOT(ORVIX_DECLARE_MODULE_INTERFACE_SLOT)
+#undef ORVIX_DECLARE_MODULE_INTERFACE_SLOT
 
 // True when the box (centre, extents) overlaps at least one of count boxes,
 // each stored as centre then extents; boxes that only touch overlap.
