@@ -1,10 +1,13 @@
 #include "Runtime/Files/FileSystemEntry.h"
 
+#include <cstring>
+
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileSystemHandler.h"
 #include "Runtime/Files/OpenFileAccess.h"
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Core/StringFormatting.h"
 
 FileSystemEntry::FileSystemEntry() : m_Path(kMemFile), m_Handler(nullptr), m_Accessor(nullptr) {}
@@ -136,72 +139,181 @@ bool FileSystemEntry::Lock(int32_t mode, OpenFileAccess* access) const
 
 namespace
 {
-// Copies the data across handlers, then removes the source.
-bool CopyThenDelete(const FileSystemEntry& from, const FileSystemEntry& to)
+void LogMoveError(const char* format, const FileSystemEntry& from, const FileSystemEntry& to, const char* third)
+{
+    const EngineString message = PrintfToString(format, from.Path().c_str(), to.Path().c_str(), third);
+    LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
+}
+
+const char* const kCleanupFailed =
+    "Unable to cleanup copied data after failed file move operation from '%s' to '%s'.";
+const char* const kRollbackFailed = "Error while rolling data back after failed file move operation from '%s' to "
+                                    "'%s'. Backup is located at '%s'";
+
+bool SameBackend(const FileSystemEntry& a, const FileSystemEntry& b)
+{
+    return a.GetHandler() == b.GetHandler() && a.GetAccessor() == b.GetAccessor();
+}
+
+// A plain move inside one handler; across handlers the source records error 10.
+bool HandlerMove(const FileSystemEntry& from, const FileSystemEntry& to)
+{
+    if (!SameBackend(from, to))
+    {
+        from.SetError(kFileErrorNotSameDevice);
+        return false;
+    }
+    return from.GetHandler()->Rename(from, to);
+}
+
+bool CopyFileData(const FileSystemEntry& from, const FileSystemEntry& to)
 {
     OpenFileAccess source;
     OpenFileAccess target;
     if (!source.Open(from, kFileRead, 0) || !target.Open(to, kFileWrite, 0))
         return false;
-    char buffer[65536];
+    const uint64_t size = source.Size();
+    if (size == 0)
+        return true;
+    const uint64_t bufferSize = size < 65536 ? size : 65536;
+    void* buffer = AllocateMemory(static_cast<size_t>(bufferSize), 16, kMemTempAlloc);
+    if (buffer == nullptr)
+        return false;
+    uint64_t total = 0;
+    bool writeFailed = false;
     for (;;)
     {
         uint64_t read = 0;
-        if (!source.Read(sizeof(buffer), buffer, &read))
-            return false;
-        if (read == 0)
+        if (!source.Read(bufferSize, buffer, &read) || read == 0)
             break;
         uint64_t written = 0;
         if (!target.Write(read, buffer, &written) || written != read)
-            return false;
+        {
+            writeFailed = true;
+            break;
+        }
+        total += written;
+        if (total == size)
+            break;
     }
-    source.Close();
-    if (!target.Close())
+    FreeMemory(buffer, kMemTempAlloc);
+    if (writeFailed)
         return false;
-    return from.Delete(false);
+    return target.Close() && total == size;
 }
 
-bool MoveWithoutBackup(FileSystemEntry& from, FileSystemEntry& to)
+const char* LastNameOf(const char* path)
 {
-    if (from.GetHandler() == nullptr || to.GetHandler() == nullptr)
-        return false;
-    if (from.GetHandler() == to.GetHandler())
-        return from.GetHandler()->Rename(from, to);
-    return CopyThenDelete(from, to);
+    const char* slash = std::strrchr(path, '/');
+    if (slash != nullptr)
+        return slash + 1;
+    const char* backslash = std::strrchr(path, '\\');
+    return backslash != nullptr ? backslash + 1 : path;
 }
 } // namespace
 
-bool FileSystemEntry::Move(FileSystemEntry& destination, int32_t flags)
+bool FileSystemEntry::CopyTo(FileSystemEntry& to, int32_t flags)
 {
-    if (RefuseCutPath() || destination.RefuseCutPath())
+    if (m_Handler == nullptr || to.m_Handler == nullptr)
         return false;
-    const bool replace = (flags & kFileMoveReplace) != 0 && (flags & kFileMoveNoReplace) == 0;
-    if (!replace || !destination.Exists())
-        return MoveWithoutBackup(*this, destination);
-
-    FileSystemEntry backup(AppendPathExtension(destination.Path(), EngineString("bak")));
-    if (backup.Exists())
-        backup.Delete(true);
-    if (!MoveWithoutBackup(destination, backup))
+    if (RefuseCutPath() || to.RefuseCutPath())
         return false;
-    if (!MoveWithoutBackup(*this, destination))
+    if ((flags & kFileMoveReplaceDestination) != 0)
+        to.m_Handler->Delete(to, true);
+    if (IsDirectory())
     {
-        if (!MoveWithoutBackup(backup, destination))
+        FileEntryInfoList items;
+        m_Handler->Enumerate(*this, items, false, 0);
+        to.m_Handler->CreateDirectory(to);
+        bool copied = true;
+        for (uint64_t i = 0; i < items.count && copied; ++i)
         {
-            const EngineString message = PrintfToString(
-                "Error while rolling data back after failed file move operation from '%s' to '%s'. Backup is "
-                "located at '%s'",
-                m_Path.c_str(), destination.Path().c_str(), backup.Path().c_str());
-            LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
+            FileSystemEntry item(EngineString(items[i].path));
+            EngineString targetPath(to.m_Path);
+            targetPath += "/";
+            targetPath += LastNameOf(items[i].path);
+            FileSystemEntry target(targetPath);
+            copied = item.CopyTo(target, flags);
         }
+        FreeEnumerationResult(items);
+        return copied;
+    }
+    if ((flags & kFileCopySkipExisting) != 0 && to.m_Handler->Exists(to))
+        return true;
+    return CopyFileData(*this, to);
+}
+
+bool FileSystemEntry::MoveByCopy(FileSystemEntry& to, int32_t flags)
+{
+    if (!CopyTo(to, flags))
+    {
+        if (!to.Delete(true))
+            LogMoveError(kCleanupFailed, *this, to, "");
         return false;
     }
-    if (!backup.Delete(true))
+    if (m_Handler == nullptr || !IsDirectory())
     {
-        const EngineString message =
-            PrintfToString("Unable to delete backup after file move operation from '%s' to '%s'.", m_Path.c_str(),
-                           destination.Path().c_str());
-        LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
+        if (Delete(false))
+            return true;
+        if (!to.Delete(false))
+            LogMoveError(kCleanupFailed, *this, to, "");
+        return false;
     }
-    return true;
+
+    // The source folder steps aside first, so that a failed delete can be rolled back.
+    FileSystemEntry backup(AppendPathExtension(m_Path, EngineString("tmp")));
+    FileSystemEntry* doomed = &backup;
+    if (!HandlerMove(*this, backup))
+    {
+        if (m_Error != kFileErrorNotSameDevice && m_Error != kFileErrorNotSupported)
+        {
+            if (!to.Delete(true))
+                LogMoveError(kCleanupFailed, *this, to, "");
+            return false;
+        }
+        doomed = this;
+    }
+    if (doomed->Delete(true))
+        return true;
+    m_Error = doomed->GetError();
+    FileSystemEntry source(m_Path);
+    if (!to.CopyTo(source, kFileCopySkipExisting))
+        LogMoveError(kRollbackFailed, *this, to, to.Path().c_str());
+    return false;
+}
+
+bool FileSystemEntry::Move(FileSystemEntry& to, int32_t flags)
+{
+    if (m_Handler == nullptr || to.m_Handler == nullptr)
+        return false;
+    if (RefuseCutPath() || to.RefuseCutPath())
+        return false;
+    if (HandlerMove(*this, to))
+        return true;
+    // Only another device or an unsupported move is cured by copying.
+    if (m_Error != kFileErrorNotSameDevice && m_Error != kFileErrorNotSupported)
+        return false;
+
+    if ((flags & kFileMoveKeepBackup) != 0 && (flags & kFileMoveReplaceDestination) == 0 && to.Exists())
+    {
+        FileSystemEntry backup(AppendPathExtension(to.m_Path, EngineString("bak")));
+        if (!SameBackend(to, backup))
+        {
+            to.m_Error = kFileErrorNotSameDevice;
+            return false;
+        }
+        if (!to.m_Handler->Rename(to, backup))
+            return false;
+        backup.SetFlags(11, 3);
+        if (MoveByCopy(to, flags))
+        {
+            if (!backup.Delete(true))
+                LogMoveError("Unable to delete backup after file move operation from '%s' to '%s'.", *this, to, "");
+            return true;
+        }
+        if (!HandlerMove(backup, to))
+            LogMoveError(kRollbackFailed, *this, to, backup.Path().c_str());
+        return false;
+    }
+    return MoveByCopy(to, flags);
 }

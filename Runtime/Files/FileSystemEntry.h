@@ -29,8 +29,12 @@ enum FileLockMode : int32_t
 
 enum FileMoveFlags : int32_t
 {
-    kFileMoveNoReplace = 1,
-    kFileMoveReplace = 2,
+    // The destination is deleted first; a move then keeps no backup.
+    kFileMoveReplaceDestination = 1,
+    // Move: an existing destination is set aside as ".bak" and put back on failure.
+    kFileMoveKeepBackup = 2,
+    // CopyTo: a file whose destination exists is left as it is.
+    kFileCopySkipExisting = 4,
 };
 
 class FileSystemEntry
@@ -76,7 +80,11 @@ public:
     bool IsInUse() const;
     bool RealPath(FileSystemEntry& resolved) const;
     bool Lock(int32_t mode, class OpenFileAccess* access) const;
-    bool Move(FileSystemEntry& destination, int32_t flags);
+    // A plain move where the handler can; otherwise copy and delete with
+    // backups, rolling back on failure.
+    bool Move(FileSystemEntry& to, int32_t flags);
+    bool CopyTo(FileSystemEntry& to, int32_t flags);
+    bool MoveByCopy(FileSystemEntry& to, int32_t flags);
 
 private:
     void Bind(const EngineString& path, FileSystemHandler* handler);

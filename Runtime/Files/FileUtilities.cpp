@@ -25,7 +25,7 @@ bool MoveWithReplacement(const EngineString& from, const EngineString& to)
         return false;
     FileSystemEntry source = ResolvedEntry(from);
     FileSystemEntry destination = ResolvedEntry(to);
-    return source.Move(destination, kFileMoveReplace);
+    return source.Move(destination, kFileMoveKeepBackup);
 }
 
 bool ListInto(const EngineString& path, int32_t options, bool recursive, PathSet& paths, int32_t pathForm,

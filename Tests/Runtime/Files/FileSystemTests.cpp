@@ -60,7 +60,7 @@ TEST(FileSystemEntry, WithoutAHandlerEverythingAnswersFalseOrZero)
     EXPECT_FALSE(entry.Touch());
     FileSystemEntry other;
     EXPECT_FALSE(entry.RealPath(other));
-    EXPECT_FALSE(entry.Move(other, kFileMoveReplace));
+    EXPECT_FALSE(entry.Move(other, kFileMoveKeepBackup));
     OpenFileAccess access;
     EXPECT_FALSE(access.Open(entry, kFileRead, 0));
     EXPECT_TRUE(access.Close());
