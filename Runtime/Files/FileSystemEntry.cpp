@@ -63,6 +63,12 @@ void FileSystemEntry::Bind(const EngineString& path, FileSystemHandler* handler)
         m_Handler->OnBind(*this);
 }
 
+void FileSystemEntry::SetBoundPath(const EngineString& path)
+{
+    const size_t kept = path.size() < kMaxEnginePathLength ? path.size() : kMaxEnginePathLength;
+    m_Path = EngineString(path.c_str(), kept, kMemFile);
+}
+
 void FileSystemEntry::Release()
 {
     if (m_Handler != nullptr)

@@ -59,6 +59,8 @@ public:
     // it would hit an ancestor or another item.
     bool RefuseCutPath() const;
     int32_t GetError() const { return m_Error; }
+    // For handlers while binding: the path as the handler spells it (cut to 1039 characters).
+    void SetBoundPath(const EngineString& path);
     // Handlers record why an operation failed.
     void SetError(int32_t error) const { m_Error = error; }
     FileSystemHandler* GetHandler() const { return m_Handler; }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Core/StringComparison.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Logging/LogMessage.h"
 
@@ -279,6 +280,68 @@ bool LocalFileSystemHandler::GetAvailableDiskSpace(const EngineString& path, uin
     }
     bytes = static_cast<uint64_t>(status.f_bavail) * static_cast<uint64_t>(status.f_frsize);
     return true;
+}
+
+EngineString CorrectPathCase(const EngineString& path)
+{
+    EngineString result(kMemFile);
+    const char* text = path.c_str();
+    const size_t length = path.size();
+    size_t place = 0;
+    if (length == 0)
+        return result;
+    if (text[0] == '/')
+    {
+        result = "/";
+        while (place < length && text[place] == '/')
+            ++place;
+        if (place == length)
+            return result;
+    }
+    bool first = true;
+    while (place < length)
+    {
+        size_t end = place;
+        while (end < length && text[end] != '/')
+            ++end;
+        const size_t componentLength = end - place;
+        DIR* folder = opendir(result.empty() ? "." : result.c_str());
+        bool matched = false;
+        if (folder != nullptr)
+        {
+            while (dirent* item = readdir(folder))
+            {
+                if (std::strlen(item->d_name) == componentLength &&
+                    CompareNoCaseN(item->d_name, text + place, componentLength) == 0)
+                {
+                    if (!first && result.c_str()[result.size() - 1] != '/')
+                        result += "/";
+                    result += item->d_name;
+                    matched = true;
+                    break;
+                }
+            }
+            closedir(folder);
+        }
+        if (!matched)
+        {
+            if (!first && result.c_str()[result.size() - 1] != '/')
+                result += "/";
+            result.append(text + place, length - place);
+            return result;
+        }
+        first = false;
+        place = end;
+        // Trailing separators are dropped.
+        while (place < length && text[place] == '/')
+            ++place;
+    }
+    return result;
+}
+
+void LocalFileSystemHandler::OnBind(FileSystemEntry& entry)
+{
+    entry.SetBoundPath(CorrectPathCase(entry.Path()));
 }
 
 int32_t FileErrorFromErrno(int error)

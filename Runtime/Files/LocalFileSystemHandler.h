@@ -8,6 +8,8 @@ public:
     // The default handler: every path, even an empty one, is its own.
     bool OwnsPath(const EngineString& path) const override { (void)path; return true; }
     bool ResolvesRelativePaths() const override { return true; }
+    // Rewrites the bound path with the letter case found on disk.
+    void OnBind(FileSystemEntry& entry) override;
     const char* GetName() const override { return "Local"; }
     // Non-empty and starting with "/".
     bool IsAbsolutePath(const EngineString& path) const override;
@@ -45,6 +47,11 @@ public:
     // Free bytes for unprivileged users on the path's file system; a failure is logged.
     bool GetAvailableDiskSpace(const EngineString& path, uint64_t& bytes) const;
 };
+
+// The path with each existing component spelled as the first folder item
+// that matches it ignoring ASCII case; from the first missing component on
+// the text stays as given.
+EngineString CorrectPathCase(const EngineString& path);
 
 // The entry error code of an errno value.
 int32_t FileErrorFromErrno(int error);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -402,5 +403,54 @@ TEST(LocalFileSystemHandler, RecursiveDeleteOfALinkToAFolderRemovesOnlyTheLink)
     struct stat status;
     EXPECT_NE(lstat(link.c_str(), &status), 0);
     EXPECT_EQ(access((target + "/kept").c_str(), F_OK), 0);
+}
+} // namespace
+
+namespace
+{
+TEST(LocalFileSystemHandler, BindingTakesTheLetterCaseOnDisk)
+{
+    orvix::test::TemporaryFolder folder;
+    const std::string t = folder.Path();
+    ASSERT_EQ(mkdir((t + "/Data").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((t + "/Data/Level1").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteFile(t + "/Data/Level1/Scene.bin", "scene"));
+    const struct
+    {
+        std::string given;
+        std::string bound;
+    } cases[] = {
+        {t + "/data/level1/scene.BIN", t + "/Data/Level1/Scene.bin"},
+        {t + "/Data/new/file.txt", t + "/Data/new/file.txt"},
+        {t + "/DATA/NEW/File.txt", t + "/Data/NEW/File.txt"},
+        {t + "/data/level1/", t + "/Data/Level1"},
+        {"/", "/"},
+        {"///", "/"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(S(FileSystemEntry(E(c.given)).Path()), c.bound) << c.given;
+}
+
+TEST(LocalFileSystemHandler, WithTwoSpellingsTheFirstListedWins)
+{
+    orvix::test::TemporaryFolder folder;
+    const std::string t = folder.Path();
+    ASSERT_EQ(mkdir((t + "/Data").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((t + "/data").c_str(), 0755), 0);
+    std::string firstListed;
+    DIR* listing = opendir(t.c_str());
+    ASSERT_NE(listing, nullptr);
+    while (dirent* item = readdir(listing))
+    {
+        const std::string name = item->d_name;
+        if (name == "Data" || name == "data")
+        {
+            firstListed = name;
+            break;
+        }
+    }
+    closedir(listing);
+    EXPECT_EQ(S(FileSystemEntry(E(t + "/DATA")).Path()), t + "/" + firstListed);
 }
 } // namespace
