@@ -135,9 +135,21 @@ bool FileSystemEntry::Lock(int32_t mode, OpenFileAccess* access) const
         return false;
     if (access != nullptr)
     {
-        if (!access->IsOpen() && !access->Open(*this, kFileRead, 0))
+        if (mode == kFileUnlock)
+        {
+            // Unlocking releases the lock and closes the descriptor.
+            if (!access->IsOpen() || !access->Lock(kFileUnlock))
+                return false;
+            return access->Close();
+        }
+        // Read-write, creating the file, as a lock needs a descriptor of its own.
+        if (!access->IsOpen() && !access->Open(*this, 2, 1))
             return false;
-        return access->Lock(mode);
+        if (access->Lock(mode))
+            return true;
+        // Never waits: a refused lock leaves the entry closed.
+        access->Close();
+        return false;
     }
     // Without an access the lock cannot outlive the call; only unlocking succeeds.
     return mode == kFileUnlock;

@@ -417,7 +417,8 @@ bool LocalFileSystemHandler::Read(FileHandle& handle, uint64_t position, uint64_
             break;
         read += static_cast<uint64_t>(got);
     }
-    return true;
+    // At the end of the file nothing is read, which is a failed read.
+    return read > 0 || size == 0;
 }
 
 bool LocalFileSystemHandler::Write(FileHandle& handle, uint64_t position, uint64_t size, const void* data,

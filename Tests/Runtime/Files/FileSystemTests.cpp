@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -452,5 +453,71 @@ TEST(LocalFileSystemHandler, WithTwoSpellingsTheFirstListedWins)
     }
     closedir(listing);
     EXPECT_EQ(S(FileSystemEntry(E(t + "/DATA")).Path()), t + "/" + firstListed);
+}
+} // namespace
+
+namespace
+{
+TEST(FileSystemEntry, ALockHeldElsewhereIsRefusedAtOnce)
+{
+    orvix::test::TemporaryFolder folder;
+    const std::string path = folder.Path() + "/held";
+    ASSERT_TRUE(WriteFile(path, "x"));
+    const FileSystemEntry entry(E(path));
+    OpenFileAccess parentHolder;
+    ASSERT_TRUE(entry.Lock(kFileLockExclusive, &parentHolder));
+    EXPECT_TRUE(parentHolder.IsOpen());
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // A new open file description in the child: flock conflicts with the parent's.
+        const FileSystemEntry childEntry(E(path));
+        OpenFileAccess childHolder;
+        const bool locked = childEntry.Lock(kFileLockExclusive, &childHolder);
+        _exit(!locked && !childHolder.IsOpen() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    // Unlocking through the holder releases the lock and closes the descriptor.
+    EXPECT_TRUE(entry.Lock(kFileUnlock, &parentHolder));
+    EXPECT_FALSE(parentHolder.IsOpen());
+    EXPECT_FALSE(entry.IsInUse());
+    EXPECT_FALSE(entry.Lock(kFileUnlock, &parentHolder));
+}
+
+TEST(OpenFileAccess, ReadAtTheEndAndCreatingModes)
+{
+    orvix::test::TemporaryFolder folder;
+    const std::string path = folder.Path() + "/modes";
+    char buffer[8] = {};
+    uint64_t count = 99;
+    {
+        OpenFileAccess access;
+        ASSERT_TRUE(access.Open(FileSystemEntry(E(path)), 2, 0)); // creates the missing file
+        EXPECT_TRUE(access.Write(3, "abc", &count));
+        EXPECT_TRUE(access.Close());
+    }
+    {
+        OpenFileAccess access;
+        ASSERT_TRUE(access.Open(FileSystemEntry(E(path)), 3, 0));
+        EXPECT_TRUE(access.Write(2, "de", &count));
+    }
+    {
+        OpenFileAccess access;
+        ASSERT_TRUE(access.Open(FileSystemEntry(E(path)), kFileRead, 0));
+        EXPECT_TRUE(access.Read(sizeof(buffer), buffer, &count));
+        EXPECT_EQ(std::string(buffer, count), "abcde");
+        count = 99;
+        EXPECT_FALSE(access.Read(sizeof(buffer), buffer, &count));
+        EXPECT_EQ(count, 0u);
+    }
+    OpenFileAccess failed;
+    EXPECT_FALSE(failed.Open(FileSystemEntry(E(folder.Path() + "/missing/none")), kFileRead, 0));
+    EXPECT_TRUE(failed.Close());
 }
 } // namespace
