@@ -374,9 +374,23 @@ EngineString GetApplicationFolder()
     return RemoveLastPathComponent(GetApplicationPath());
 }
 
+namespace
+{
+PlayerDataFolderFunction g_PlayerDataFolderFunction = nullptr;
+} // namespace
+
+void SetPlayerDataFolderFunction(PlayerDataFolderFunction function)
+{
+    g_PlayerDataFolderFunction = function;
+}
+
 EngineString GetDataFolder()
 {
-    return JoinPath(GetApplicationFolder(), EngineString("Data"));
+    if (g_PlayerDataFolderFunction != nullptr)
+        return g_PlayerDataFolderFunction();
+    EngineString folder = GetApplicationPath();
+    folder += "_Data";
+    return folder;
 }
 
 EngineString GetManagedFolder()
@@ -401,15 +415,12 @@ EngineString GetUserConfigFolder()
 
 EngineString GetUserDataFolder()
 {
-    return GetUserConfigFolder();
+    return GetUserDataFolderFromEnvironment();
 }
 
 EngineString GetUserCachesFolder()
 {
-    const EngineString data = GetUserDataFolder();
-    if (data.empty())
-        return EngineString(kMemString);
-    return JoinPath(data, EngineString("Caches"));
+    return GetUserCacheFolder();
 }
 
 EngineString ResolveSymbolicLink(const EngineString& path)

@@ -8,6 +8,7 @@
 
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineString.h"
+#include "Platform/Linux/UserFolders.h"
 #include "Runtime/Files/FileSystemEntry.h"
 
 using PathSet = std::set<EngineString>;
@@ -65,11 +66,16 @@ void ResetCurrentDirectory();
 void SetApplicationPath(const EngineString& path);
 EngineString GetApplicationPath();
 EngineString GetApplicationFolder();
+// The player data folder: the player layer installs how it is found; until
+// then the executable's path followed by "_Data".
 EngineString GetDataFolder();
+using PlayerDataFolderFunction = EngineString (*)();
+void SetPlayerDataFolderFunction(PlayerDataFolderFunction function);
 EngineString GetManagedFolder();
 // HOME joined with ".config/orvix3d", created (one level) when missing;
-// empty when HOME is empty or unset.
+// empty when HOME is empty or unset. Read again on every call.
 EngineString GetUserConfigFolder();
+// The user's data and cache folders follow the XDG rules; nothing is created.
 EngineString GetUserDataFolder();
 EngineString GetUserCachesFolder();
 EngineString ResolveSymbolicLink(const EngineString& path);

@@ -237,8 +237,12 @@ TEST_F(FileUtilitiesTest, WellKnownFolders)
     SetApplicationPath(E("/games/demo/player"));
     EXPECT_EQ(S(GetApplicationPath()), "/games/demo/player");
     EXPECT_EQ(S(GetApplicationFolder()), "/games/demo");
-    EXPECT_EQ(S(GetDataFolder()), "/games/demo/Data");
-    EXPECT_EQ(S(GetManagedFolder()), "/games/demo/Data/Managed");
+    EXPECT_EQ(S(GetDataFolder()), "/games/demo/player_Data");
+    EXPECT_EQ(S(GetManagedFolder()), "/games/demo/player_Data/Managed");
+    SetPlayerDataFolderFunction([] { return EngineString("/installed/data"); });
+    EXPECT_EQ(S(GetDataFolder()), "/installed/data");
+    EXPECT_EQ(S(GetManagedFolder()), "/installed/data/Managed");
+    SetPlayerDataFolderFunction(nullptr);
     SetCurrentDirectory(E("/x"));
     EXPECT_EQ(S(GetCurrentDirectory()), "/x");
     ResetCurrentDirectory();
@@ -267,6 +271,47 @@ protected:
     TemporaryFolder m_Folder;
 };
 
+TEST_F(UserFolderTest, FoldersFollowTheEnvironmentAndAreNotCreated)
+{
+    const std::string home = m_Folder.Path();
+    const struct
+    {
+        const char* xdg;    // value of the variable, or null for unset
+        const char* home;   // value of HOME, or null for unset
+        bool append;
+        std::string expected;
+        bool logs;
+    } cases[] = {
+        {"/xdg/cache", home.c_str(), true, "/xdg/cache/orvix3d", false},
+        {nullptr, home.c_str(), true, home + "/.cache/orvix3d", false},
+        {nullptr, home.c_str(), false, home + "/.cache", false},
+        {"/xdg/cache", nullptr, true, "/xdg/cache/orvix3d", false},
+        {nullptr, nullptr, true, "", true},
+    };
+    const char* previous = getenv("ORVIX_TEST_XDG");
+    for (const auto& c : cases)
+    {
+        if (c.xdg != nullptr)
+            setenv("ORVIX_TEST_XDG", c.xdg, 1);
+        else
+            unsetenv("ORVIX_TEST_XDG");
+        if (c.home != nullptr)
+            setenv("HOME", c.home, 1);
+        else
+            unsetenv("HOME");
+        EngineMessageCapture log;
+        EXPECT_EQ(S(GetUserFolderFromEnvironment("ORVIX_TEST_XDG", ".cache", c.append)), c.expected);
+        EXPECT_EQ(log.CountStartingWith("Can't get home directory!"), c.logs ? 1 : 0);
+        struct stat status;
+        if (!c.expected.empty())
+        {
+            EXPECT_NE(stat(c.expected.c_str(), &status), 0) << c.expected;
+        }
+    }
+    if (previous == nullptr)
+        unsetenv("ORVIX_TEST_XDG");
+}
+
 TEST_F(UserFolderTest, ConfigFolderIsCreatedOneLevelDeep)
 {
     mkdir(m_Folder.PathOf(".config").c_str(), 0755);
@@ -278,18 +323,25 @@ TEST_F(UserFolderTest, ConfigFolderIsCreatedOneLevelDeep)
     struct stat status;
     ASSERT_EQ(stat(expected.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
-    EXPECT_EQ(S(GetUserDataFolder()), expected);
-    EXPECT_EQ(S(GetUserCachesFolder()), expected + "/Caches");
-    EXPECT_EQ(log.ConsoleLines().size(), 1u);
-}
-
-TEST_F(UserFolderTest, NoHomeMeansNoFolder)
-{
     unsetenv("HOME");
     EXPECT_EQ(S(GetUserConfigFolder()), "");
-    EXPECT_EQ(S(GetUserCachesFolder()), "");
-    setenv("HOME", "", 1);
-    EXPECT_EQ(S(GetUserConfigFolder()), "");
+}
+
+TEST_F(UserFolderTest, KeptFoldersFollowTheirVariables)
+{
+    const struct
+    {
+        EngineString (*folder)();
+        const char* variable;
+        const char* fallback;
+    } cases[] = {
+        {&GetUserCacheFolder, "XDG_CACHE_HOME", ".cache"},
+        {&GetUserConfigFolderFromEnvironment, "XDG_CONFIG_HOME", ".config"},
+        {&GetUserDataFolder, "XDG_DATA_HOME", ".local/share"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(S(c.folder()), S(GetUserFolderFromEnvironment(c.variable, c.fallback, true))) << c.variable;
+    EXPECT_EQ(S(GetUserCachesFolder()), S(GetUserCacheFolder()));
 }
 
 TEST_F(FileUtilitiesTest, TheDirectoryCreationHookReachesTheFileUtilities)

@@ -1,0 +1,45 @@
+#pragma once
+// The user's folders under the XDG variables or HOME. Header-only so that
+// the file system below the platform layer can answer them.
+#include <cstdlib>
+
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Logging/LogMessage.h"
+
+// The variable's value joined with "orvix3d" when it is set; otherwise HOME
+// joined with the default folder (and "orvix3d" with append). Nothing is created.
+inline EngineString GetUserFolderFromEnvironment(const char* variable, const char* defaultFolder, bool append)
+{
+    const char* value = std::getenv(variable);
+    if (value != nullptr)
+        return JoinPath(EngineString(value), EngineString("orvix3d"));
+    const char* home = std::getenv("HOME");
+    if (home == nullptr)
+    {
+        LogMessage("Can't get home directory!", 0, "", __LINE__, kLogModeError, 0, 0, 0);
+        return EngineString();
+    }
+    EngineString folder = JoinPath(EngineString(home), EngineString(defaultFolder));
+    return append ? JoinPath(folder, EngineString("orvix3d")) : folder;
+}
+
+// Computed on first use and kept for the process (the first fill is not
+// guarded: it happens during start-up on the main thread).
+inline EngineString GetUserCacheFolder()
+{
+    static const EngineString folder = GetUserFolderFromEnvironment("XDG_CACHE_HOME", ".cache", true);
+    return folder;
+}
+
+inline EngineString GetUserConfigFolderFromEnvironment()
+{
+    static const EngineString folder = GetUserFolderFromEnvironment("XDG_CONFIG_HOME", ".config", true);
+    return folder;
+}
+
+inline EngineString GetUserDataFolderFromEnvironment()
+{
+    static const EngineString folder = GetUserFolderFromEnvironment("XDG_DATA_HOME", ".local/share", true);
+    return folder;
+}
