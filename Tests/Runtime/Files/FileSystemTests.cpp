@@ -521,3 +521,26 @@ TEST(OpenFileAccess, ReadAtTheEndAndCreatingModes)
     EXPECT_TRUE(failed.Close());
 }
 } // namespace
+
+namespace
+{
+TEST(FileSystemEntry, ACopyStartsWithoutAnError)
+{
+    orvix::test::TemporaryFolder folder;
+    FileSystemEntry failed(E(folder.Path() + "/missing"));
+    FileSystemEntry target(E(folder.Path() + "/target"));
+    ASSERT_FALSE(failed.GetHandler()->Rename(failed, target));
+    ASSERT_EQ(failed.GetError(), kFileErrorNotFound);
+    const FileSystemEntry copy(failed);
+    EXPECT_EQ(copy.GetError(), kFileErrorNone);
+    EXPECT_EQ(S(copy.Path()), S(failed.Path()));
+    EXPECT_EQ(copy.GetHandler(), failed.GetHandler());
+    FileSystemEntry assigned;
+    assigned = failed;
+    EXPECT_EQ(assigned.GetError(), kFileErrorNone);
+    // Assigning an entry to itself changes nothing.
+    FileSystemEntry& same = failed;
+    failed = same;
+    EXPECT_EQ(failed.GetError(), kFileErrorNotFound);
+}
+} // namespace
