@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/EngineString.h"
-#include "Tests/Runtime/Files/EngineMessageCapture.h"
+#include "Tests/Support/EngineMessageCapture.h"
 
 namespace
 {

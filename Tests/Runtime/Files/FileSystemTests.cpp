@@ -16,7 +16,7 @@
 #include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Files/LocalFileSystemHandler.h"
 #include "Runtime/Files/OpenFileAccess.h"
-#include "Tests/Runtime/Files/EngineMessageCapture.h"
+#include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 namespace

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Tests/Runtime/Files/EngineMessageCapture.h"
+#include "Tests/Support/EngineMessageCapture.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Files/FileUtilities.h"
-#include "Tests/Runtime/Files/EngineMessageCapture.h"
+#include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/MainThreadID.h"
-#include "Tests/Runtime/Files/EngineMessageCapture.h"
+#include "Tests/Support/EngineMessageCapture.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Tests/Runtime/Files/EngineMessageCapture.h"
+#include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 namespace
