@@ -182,8 +182,10 @@ TEST(LockFreeQueueStressTest, ManyProducersAndConsumersLoseNothing)
     EXPECT_EQ(missing, 0);
     EXPECT_TRUE(queue->IsEmpty());
 
-    // The dummy now is one of the pool's nodes; swap the queue's own node back
-    // in so that the destroy frees what the create allocated.
+    // Producers take nodes from the shared free list, so the queue's own node
+    // may have gone round again and be the dummy now. Otherwise the dummy is a
+    // pool node: swap the own node back in so that the destroy frees what the
+    // create allocated.
     int poolNodesFree = 0;
     LockFreeQueueNode* ownDummy = nullptr;
     while (LockFreeNode* node = freeNodes.Pop())
@@ -194,10 +196,16 @@ TEST(LockFreeQueueStressTest, ManyProducersAndConsumersLoseNothing)
         else
             ownDummy = queueNode;
     }
-    ASSERT_NE(ownDummy, nullptr);
-    EXPECT_EQ(poolNodesFree, kPoolNodes - 1);
-    queue->Enqueue(ownDummy);
-    queue->Dequeue();
+    if (ownDummy == nullptr)
+    {
+        EXPECT_EQ(poolNodesFree, kPoolNodes);
+    }
+    else
+    {
+        EXPECT_EQ(poolNodesFree, kPoolNodes - 1);
+        queue->Enqueue(ownDummy);
+        queue->Dequeue();
+    }
     DestroyLockFreeQueue(queue, kMemThread);
 }
 } // namespace
