@@ -12,6 +12,19 @@ namespace
 {
 // Installed during start-up before any script runs; relaxed loads suffice.
 std::atomic<ManagedInvalidOperationRaiser> g_InvalidOperationRaiser{nullptr};
+std::atomic<ManagedExceptionRaiser> g_NullReferenceRaiser{nullptr};
+std::atomic<ManagedExceptionRaiser> g_IndexOutOfRangeRaiser{nullptr};
+
+void RaiseFormatted(const std::atomic<ManagedExceptionRaiser>& slot, const char* format, va_list arguments)
+{
+    EngineString message = VPrintfToString(format, arguments);
+    if (ManagedExceptionRaiser raiser = slot.load(std::memory_order_relaxed))
+    {
+        raiser(message.c_str());
+        return;
+    }
+    LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
+}
 
 void RaiseInvalidOperationText(const char* message)
 {
@@ -43,4 +56,30 @@ void RaiseInvalidOperationError(const char* format, ...)
         return;
     }
     LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
+}
+
+void SetManagedNullReferenceRaiser(ManagedExceptionRaiser raiser)
+{
+    g_NullReferenceRaiser.store(raiser, std::memory_order_relaxed);
+}
+
+void SetManagedIndexOutOfRangeRaiser(ManagedExceptionRaiser raiser)
+{
+    g_IndexOutOfRangeRaiser.store(raiser, std::memory_order_relaxed);
+}
+
+void RaiseNullReferenceError(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    RaiseFormatted(g_NullReferenceRaiser, format, arguments);
+    va_end(arguments);
+}
+
+void RaiseIndexOutOfRangeError(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    RaiseFormatted(g_IndexOutOfRangeRaiser, format, arguments);
+    va_end(arguments);
 }

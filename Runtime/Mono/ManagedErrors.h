@@ -8,3 +8,12 @@ void SetManagedInvalidOperationRaiser(ManagedInvalidOperationRaiser raiser);
 
 // Raises System.InvalidOperationException with the formatted text.
 void RaiseInvalidOperationError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// System.NullReferenceException and System.IndexOutOfRangeException, raised
+// the same way: through the runtime's entry when installed, else logged.
+using ManagedExceptionRaiser = void (*)(const char* message);
+void SetManagedNullReferenceRaiser(ManagedExceptionRaiser raiser);
+void SetManagedIndexOutOfRangeRaiser(ManagedExceptionRaiser raiser);
+
+void RaiseNullReferenceError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void RaiseIndexOutOfRangeError(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -4,6 +4,7 @@
 #include "artifacts/generated/common/runtime/InternalCallTable.h"
 
 #include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
 namespace AnimationCurveBindings
@@ -25,4 +26,27 @@ void InitWithKeys(ManagedObjectRef self, const Keyframe* keys, int count);
 void Cleanup(ManagedObjectRef self);
 // The native curve of a managed object, null when either is missing.
 AnimationCurve* GetNativeCurve(ManagedObjectRef self);
+
+// The internal calls. Index calls raise IndexOutOfRangeException with their
+// name for a negative index, then NullReferenceException "GetRef" for a
+// missing curve, then IndexOutOfRangeException again for an index past the
+// keys. Without a runtime the raise returns and the call does nothing.
+void Init(ManagedObjectRef self, ManagedArrayRef keys);
+float Evaluate(ManagedObjectRef self, float time);
+int get_length(ManagedObjectRef self);
+int AddKey(ManagedObjectRef self, float time, float value);
+int INTERNAL_CALL_AddKey_Internal(ManagedObjectRef self, const Keyframe* key);
+void INTERNAL_CALL_GetKey_Internal(ManagedObjectRef self, int index, Keyframe* out);
+int INTERNAL_CALL_MoveKey(ManagedObjectRef self, int index, const Keyframe* key);
+void RemoveKey(ManagedObjectRef self, int index);
+void SmoothTangents(ManagedObjectRef self, int index, float weight);
+ManagedArrayRef GetKeys(ManagedObjectRef self);
+void SetKeys(ManagedObjectRef self, ManagedArrayRef keys);
+int get_preWrapMode(ManagedObjectRef self);
+void set_preWrapMode(ManagedObjectRef self, int code);
+int get_postWrapMode(ManagedObjectRef self);
+void set_postWrapMode(ManagedObjectRef self, int code);
+
+extern const InternalCallEntry kInternalCalls[];
+extern const size_t kInternalCallCount;
 } // namespace AnimationCurveBindings

@@ -1,6 +1,7 @@
 #include "artifacts/generated/common/runtime/GradientBindings.gen.h"
 
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Mono/ManagedErrors.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +33,32 @@ bool ConvertKeys(const Key* elements, int length, bool isNull, Key (&out)[8], in
     for (int i = 0; i < outCount; ++i)
         out[i] = elements[i];
     return true;
+}
+
+// A managed key array as the converters take it.
+template <class Key> const Key* ArrayElements(ManagedArrayRef array)
+{
+    return array != nullptr ? static_cast<const Key*>(ManagedArrayElementAddress(array, 0, int(sizeof(Key)))) : nullptr;
+}
+
+// The raise does not return once a runtime is installed; without one the
+// caller stops on the null result.
+Gradient* GetRef(ManagedObjectRef self)
+{
+    Gradient* gradient = GradientBindings::GetNativeGradient(self);
+    if (gradient == nullptr)
+        RaiseNullReferenceError("GetRef");
+    return gradient;
+}
+
+template <class Key> ManagedArrayRef NewKeyArray(ScriptingClass* elementClass, const Key* keys, int count)
+{
+    ManagedArrayRef array = NewManagedArray(elementClass, int(sizeof(Key)), count);
+    if (array == nullptr)
+        return nullptr;
+    for (int i = 0; i < count; ++i)
+        *static_cast<Key*>(ManagedArrayElementAddress(array, i, int(sizeof(Key)))) = keys[i];
+    return array;
 }
 } // namespace
 
@@ -123,4 +150,97 @@ int GetAlphaKeysForManaged(const Gradient& gradient, GradientAlphaKey (&out)[8])
     }
     return count;
 }
+} // namespace GradientBindings
+
+namespace GradientBindings
+{
+int get_mode(ManagedObjectRef self)
+{
+    Gradient* gradient = GetRef(self);
+    return gradient != nullptr ? gradient->GetMode() : 0;
+}
+
+void set_mode(ManagedObjectRef self, int mode)
+{
+    if (Gradient* gradient = GetRef(self))
+        gradient->SetMode(mode);
+}
+
+ManagedArrayRef get_colorKeys(ManagedObjectRef self)
+{
+    Gradient* gradient = GetRef(self);
+    if (gradient == nullptr)
+        return nullptr;
+    GradientColorKey keys[8];
+    const int count = GetColorKeysForManaged(*gradient, keys);
+    return NewKeyArray(GetCoreManagedClasses().gradientColorKey, keys, count);
+}
+
+ManagedArrayRef get_alphaKeys(ManagedObjectRef self)
+{
+    Gradient* gradient = GetRef(self);
+    if (gradient == nullptr)
+        return nullptr;
+    GradientAlphaKey keys[8];
+    const int count = GetAlphaKeysForManaged(*gradient, keys);
+    return NewKeyArray(GetCoreManagedClasses().gradientAlphaKey, keys, count);
+}
+
+void set_colorKeys(ManagedObjectRef self, ManagedArrayRef keys)
+{
+    GradientColorKey converted[8];
+    int count = 0;
+    if (!ConvertColorKeys(ArrayElements<GradientColorKey>(keys), GetManagedArrayLength(keys), keys == nullptr,
+                          converted, count))
+        return;
+    if (Gradient* gradient = GetRef(self))
+        gradient->SetColorKeys(converted, count);
+}
+
+void set_alphaKeys(ManagedObjectRef self, ManagedArrayRef keys)
+{
+    GradientAlphaKey converted[8];
+    int count = 0;
+    if (!ConvertAlphaKeys(ArrayElements<GradientAlphaKey>(keys), GetManagedArrayLength(keys), keys == nullptr,
+                          converted, count))
+        return;
+    if (Gradient* gradient = GetRef(self))
+        gradient->SetAlphaKeys(converted, count);
+}
+
+void SetKeys(ManagedObjectRef self, ManagedArrayRef colorKeys, ManagedArrayRef alphaKeys)
+{
+    GradientColorKey colors[8];
+    GradientAlphaKey alphas[8];
+    int colorCount = 0;
+    int alphaCount = 0;
+    if (!ConvertColorKeys(ArrayElements<GradientColorKey>(colorKeys), GetManagedArrayLength(colorKeys),
+                          colorKeys == nullptr, colors, colorCount))
+        return;
+    if (!ConvertAlphaKeys(ArrayElements<GradientAlphaKey>(alphaKeys), GetManagedArrayLength(alphaKeys),
+                          alphaKeys == nullptr, alphas, alphaCount))
+        return;
+    if (Gradient* gradient = GetRef(self))
+        gradient->SetKeys(colors, colorCount, alphas, alphaCount);
+}
+
+void INTERNAL_CALL_Evaluate(ManagedObjectRef self, float time, ColorRGBA* out)
+{
+    if (Gradient* gradient = GetRef(self))
+        *out = gradient->Evaluate(time);
+}
+
+const InternalCallEntry kInternalCalls[] = {
+    {"OrvixEngine.Gradient::Init", InternalCallAddress(&Init)},
+    {"OrvixEngine.Gradient::Cleanup", InternalCallAddress(&Cleanup)},
+    {"OrvixEngine.Gradient::get_mode", InternalCallAddress(&get_mode)},
+    {"OrvixEngine.Gradient::set_mode", InternalCallAddress(&set_mode)},
+    {"OrvixEngine.Gradient::get_colorKeys", InternalCallAddress(&get_colorKeys)},
+    {"OrvixEngine.Gradient::get_alphaKeys", InternalCallAddress(&get_alphaKeys)},
+    {"OrvixEngine.Gradient::set_colorKeys", InternalCallAddress(&set_colorKeys)},
+    {"OrvixEngine.Gradient::set_alphaKeys", InternalCallAddress(&set_alphaKeys)},
+    {"OrvixEngine.Gradient::SetKeys", InternalCallAddress(&SetKeys)},
+    {"OrvixEngine.Gradient::INTERNAL_CALL_Evaluate", InternalCallAddress(&INTERNAL_CALL_Evaluate)},
+};
+const size_t kInternalCallCount = sizeof(kInternalCalls) / sizeof(kInternalCalls[0]);
 } // namespace GradientBindings

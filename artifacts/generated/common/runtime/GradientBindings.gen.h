@@ -4,6 +4,7 @@
 #include "artifacts/generated/common/runtime/InternalCallTable.h"
 
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
 namespace GradientBindings
@@ -34,4 +35,18 @@ void SetKeysFromManaged(Gradient& gradient, const GradientColorKey* colorElement
 // The keys get_colorKeys and get_alphaKeys report: colours with alpha 1.
 int GetColorKeysForManaged(const Gradient& gradient, GradientColorKey (&out)[8]);
 int GetAlphaKeysForManaged(const Gradient& gradient, GradientAlphaKey (&out)[8]);
+
+// The internal calls other than Init and Cleanup. A null managed object or
+// native pointer raises NullReferenceException "GetRef".
+int get_mode(ManagedObjectRef self);
+void set_mode(ManagedObjectRef self, int mode);
+ManagedArrayRef get_colorKeys(ManagedObjectRef self);
+ManagedArrayRef get_alphaKeys(ManagedObjectRef self);
+void set_colorKeys(ManagedObjectRef self, ManagedArrayRef keys);
+void set_alphaKeys(ManagedObjectRef self, ManagedArrayRef keys);
+void SetKeys(ManagedObjectRef self, ManagedArrayRef colorKeys, ManagedArrayRef alphaKeys);
+void INTERNAL_CALL_Evaluate(ManagedObjectRef self, float time, ColorRGBA* out);
+
+extern const InternalCallEntry kInternalCalls[];
+extern const size_t kInternalCallCount;
 } // namespace GradientBindings

@@ -1,10 +1,12 @@
 #include "artifacts/generated/common/runtime/RuntimeBindingsRegistration.h"
 
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "artifacts/generated/common/runtime/AnimationCurveBindings.gen.h"
 #include "artifacts/generated/common/runtime/BoundsBindings.gen.h"
 #include "artifacts/generated/common/runtime/ColorUtilityBindings.gen.h"
-#include "artifacts/generated/common/runtime/Matrix4x4Bindings.gen.h"
+#include "artifacts/generated/common/runtime/GradientBindings.gen.h"
 #include "artifacts/generated/common/runtime/MathfBindings.gen.h"
+#include "artifacts/generated/common/runtime/Matrix4x4Bindings.gen.h"
 #include "artifacts/generated/common/runtime/QuaternionBindings.gen.h"
 #include "artifacts/generated/common/runtime/RandomBindings.gen.h"
 #include "artifacts/generated/common/runtime/Vector3Bindings.gen.h"
@@ -25,6 +27,12 @@ void RegisterMathBindings()
     RegisterTable(QuaternionBindings::kInternalCalls, QuaternionBindings::kInternalCallCount);
     RegisterTable(Matrix4x4Bindings::kInternalCalls, Matrix4x4Bindings::kInternalCallCount);
     RegisterTable(BoundsBindings::kInternalCalls, BoundsBindings::kInternalCallCount);
+    RegisterTable(AnimationCurveBindings::kInternalCalls, AnimationCurveBindings::kInternalCallCount);
+}
+
+void RegisterGradientBindings()
+{
+    RegisterTable(GradientBindings::kInternalCalls, GradientBindings::kInternalCallCount);
 }
 
 void RegisterRandomBindings()

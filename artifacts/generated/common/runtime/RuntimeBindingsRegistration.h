@@ -2,7 +2,9 @@
 // Registrars of the runtime classes' internal calls, each walking its tables
 // in order through RegisterInternalCall. The scripting start-up calls them once.
 
-// OrvixEngine.Mathf, Vector3, Quaternion, Matrix4x4 and Bounds, in that order.
+// OrvixEngine.Mathf, Vector3, Quaternion, Matrix4x4, Bounds, then the
+// AnimationCurve calls, in that order.
 void RegisterMathBindings();
+void RegisterGradientBindings();
 void RegisterRandomBindings();
 void RegisterColorUtilityBindings();

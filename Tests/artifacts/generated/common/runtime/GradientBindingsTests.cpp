@@ -114,3 +114,116 @@ TEST(GradientBindings, CleanupClearsTheManagedPointer)
     GradientBindings::Cleanup(nullptr);
 }
 } // namespace
+
+#include <functional>
+#include <vector>
+
+#include "Tests/artifacts/generated/common/runtime/FakeScriptingRuntime.h"
+
+namespace
+{
+using orvix::test::FakeScriptingRuntime;
+namespace Calls = GradientBindings;
+
+class GradientInternalCalls : public ::testing::Test
+{
+protected:
+    void SetUp() override { Calls::Init(&self); }
+    void TearDown() override { Calls::Cleanup(&self); }
+    Gradient& Native() { return *Calls::GetNativeGradient(&self); }
+    FakeScriptingRuntime runtime;
+    ScriptingWrapper self{};
+};
+
+TEST_F(GradientInternalCalls, EveryCallChecksForAMissingGradient)
+{
+    ColorRGBA colour(0.5f, 0.5f, 0.5f, 0.5f);
+    const struct
+    {
+        const char* name;
+        std::function<void(ScriptingWrapper*)> call;
+    } cases[] = {
+        {"get_mode", [](ScriptingWrapper* s) { Calls::get_mode(s); }},
+        {"set_mode", [](ScriptingWrapper* s) { Calls::set_mode(s, 1); }},
+        {"get_colorKeys", [](ScriptingWrapper* s) { EXPECT_EQ(Calls::get_colorKeys(s), nullptr); }},
+        {"get_alphaKeys", [](ScriptingWrapper* s) { EXPECT_EQ(Calls::get_alphaKeys(s), nullptr); }},
+        {"set_colorKeys",
+         [&](ScriptingWrapper* s) { Calls::set_colorKeys(s, runtime.MakeArray(std::vector<GradientColorKey>(2))); }},
+        {"set_alphaKeys",
+         [&](ScriptingWrapper* s) { Calls::set_alphaKeys(s, runtime.MakeArray(std::vector<GradientAlphaKey>(2))); }},
+        {"SetKeys",
+         [&](ScriptingWrapper* s)
+         {
+             Calls::SetKeys(s, runtime.MakeArray(std::vector<GradientColorKey>(2)),
+                            runtime.MakeArray(std::vector<GradientAlphaKey>(2)));
+         }},
+        {"INTERNAL_CALL_Evaluate", [&](ScriptingWrapper* s) { Calls::INTERNAL_CALL_Evaluate(s, 0.5f, &colour); }},
+    };
+    ScriptingWrapper cleanedUp{};
+    Calls::Init(&cleanedUp);
+    Calls::Cleanup(&cleanedUp);
+    for (const auto& c : cases)
+    {
+        for (ScriptingWrapper* target : {static_cast<ScriptingWrapper*>(nullptr), &cleanedUp})
+        {
+            runtime.ClearRaised();
+            c.call(target);
+            ASSERT_EQ(runtime.Raised().size(), 1u) << c.name;
+            EXPECT_EQ(runtime.Raised()[0].type, "NullReferenceException") << c.name;
+            EXPECT_EQ(runtime.Raised()[0].message, "GetRef") << c.name;
+        }
+    }
+    EXPECT_EQ(colour.r, 0.5f) << "nothing written without a gradient";
+}
+
+TEST_F(GradientInternalCalls, ArraysAreConvertedBeforeThePointerIsTaken)
+{
+    orvix::test::LogCapture capture;
+    orvix::test::LogMessageRecorder messages;
+    Calls::set_colorKeys(nullptr, nullptr);
+    Calls::set_alphaKeys(nullptr, runtime.MakeArray(std::vector<GradientAlphaKey>(9)));
+    EXPECT_TRUE(runtime.Raised().empty()) << "a failed conversion stops before the null check";
+    ASSERT_EQ(messages.Messages().size(), 2u);
+    EXPECT_EQ(messages.Messages()[0].text, "SetKeys: Invalid input ColorKey array");
+    EXPECT_EQ(messages.Messages()[1].text, "Max number of alpha keys is 8 (given 9)");
+
+    const Gradient before = Native();
+    Calls::set_colorKeys(&self, runtime.MakeArray(std::vector<GradientColorKey>(9)));
+    Calls::SetKeys(&self, runtime.MakeArray(std::vector<GradientColorKey>(2)), nullptr);
+    EXPECT_TRUE(SameGradient(Native(), before));
+    EXPECT_EQ(messages.Messages().back().text, "SetKeys: Invalid input AlphaKey array");
+}
+
+TEST_F(GradientInternalCalls, KeysAndEvaluationThroughManagedArrays)
+{
+    Calls::set_colorKeys(&self, runtime.MakeArray(std::vector<GradientColorKey>{Key(0, 0, 1, 1), Key(1, 0, 0, 0)}));
+    Calls::set_alphaKeys(&self, runtime.MakeArray(std::vector<GradientAlphaKey>{{0.25f, 0.5f}, {0.75f, 0.0f}}));
+
+    ColorRGBA colour;
+    Calls::INTERNAL_CALL_Evaluate(&self, 0.5f, &colour);
+    EXPECT_NEAR(colour.r, 0.5f, 1e-4f);
+    EXPECT_EQ(colour.g, 0.0f);
+    EXPECT_NEAR(colour.b, 0.5f, 1e-4f);
+    EXPECT_NEAR(colour.a, 0.25f, 1e-4f) << "0.5 is stored one step past 32767.5";
+    Calls::set_mode(&self, 1);
+    EXPECT_EQ(Calls::get_mode(&self), 1);
+    Calls::INTERNAL_CALL_Evaluate(&self, 0.5f, &colour);
+    EXPECT_EQ(colour.b, 1.0f) << "fixed mode steps to the next key";
+
+    const std::vector<GradientColorKey> colours =
+        FakeScriptingRuntime::ReadArray<GradientColorKey>(Calls::get_colorKeys(&self));
+    EXPECT_EQ(runtime.Created().back().elementClass, FakeScriptingRuntime::ColorKeyClass());
+    EXPECT_EQ(runtime.Created().back().elementSize, 20);
+    ASSERT_EQ(colours.size(), 2u);
+    EXPECT_EQ(colours[0].color, ColorRGBA(1, 0, 0, 1)) << "sorted, alpha 1";
+    EXPECT_EQ(colours[1].time, 1.0f);
+    const std::vector<GradientAlphaKey> alphas =
+        FakeScriptingRuntime::ReadArray<GradientAlphaKey>(Calls::get_alphaKeys(&self));
+    EXPECT_EQ(runtime.Created().back().elementClass, FakeScriptingRuntime::AlphaKeyClass());
+    EXPECT_EQ(runtime.Created().back().elementSize, 8);
+    ASSERT_EQ(alphas.size(), 2u);
+    EXPECT_EQ(alphas[0].alpha, 0.75f);
+    EXPECT_FLOAT_EQ(alphas[1].time, 0.50000763f);
+    EXPECT_TRUE(runtime.Raised().empty());
+}
+} // namespace

@@ -36,7 +36,8 @@ protected:
 TEST_F(RuntimeBindingsRegistration, MathTablesInOrder)
 {
     RegisterMathBindings();
-    ASSERT_EQ(gRegisteredNames.size(), 44u) << "9 Mathf, 5 Vector3, 12 Quaternion, 14 Matrix4x4, 4 Bounds";
+    ASSERT_EQ(gRegisteredNames.size(), 60u)
+        << "9 Mathf, 5 Vector3, 12 Quaternion, 14 Matrix4x4, 4 Bounds, 16 AnimationCurve";
     EXPECT_EQ(gRegisteredNames[0], "OrvixEngine.Mathf::ClosestPowerOfTwo");
     EXPECT_EQ(gRegisteredNames[8], "OrvixEngine.Mathf::PerlinNoise");
     EXPECT_EQ(gRegisteredNames[9], "OrvixEngine.Vector3::INTERNAL_CALL_Slerp");
@@ -44,11 +45,45 @@ TEST_F(RuntimeBindingsRegistration, MathTablesInOrder)
     EXPECT_EQ(gRegisteredNames[26], "OrvixEngine.Matrix4x4::INTERNAL_CALL_Inverse");
     EXPECT_EQ(gRegisteredNames[40], "OrvixEngine.Bounds::INTERNAL_CALL_Internal_Contains");
     EXPECT_EQ(gRegisteredNames[43], "OrvixEngine.Bounds::INTERNAL_CALL_Internal_GetClosestPoint");
+    const char* const curveNames[] = {"Init",
+                                      "Cleanup",
+                                      "Evaluate",
+                                      "get_length",
+                                      "AddKey",
+                                      "INTERNAL_CALL_AddKey_Internal",
+                                      "INTERNAL_CALL_GetKey_Internal",
+                                      "INTERNAL_CALL_MoveKey",
+                                      "RemoveKey",
+                                      "SmoothTangents",
+                                      "GetKeys",
+                                      "SetKeys",
+                                      "get_preWrapMode",
+                                      "set_preWrapMode",
+                                      "get_postWrapMode",
+                                      "set_postWrapMode"};
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(gRegisteredNames[44 + i], std::string("OrvixEngine.AnimationCurve::") + curveNames[i]);
     for (size_t i = 0; i < gRegisteredNames.size(); ++i)
     {
         EXPECT_NE(gRegisteredFunctions[i], nullptr) << gRegisteredNames[i];
         for (size_t j = i + 1; j < gRegisteredNames.size(); ++j)
             EXPECT_NE(gRegisteredNames[i], gRegisteredNames[j]);
+    }
+}
+
+TEST_F(RuntimeBindingsRegistration, GradientTableInOrder)
+{
+    RegisterGradientBindings();
+    const char* const names[] = {
+        "Init",          "Cleanup",       "get_mode",      "set_mode", "get_colorKeys",
+        "get_alphaKeys", "set_colorKeys", "set_alphaKeys", "SetKeys",  "INTERNAL_CALL_Evaluate"};
+    ASSERT_EQ(gRegisteredNames.size(), 10u);
+    for (size_t i = 0; i < 10; ++i)
+    {
+        EXPECT_EQ(gRegisteredNames[i], std::string("OrvixEngine.Gradient::") + names[i]);
+        EXPECT_NE(gRegisteredFunctions[i], nullptr) << names[i];
+        for (size_t j = i + 1; j < 10; ++j)
+            EXPECT_NE(gRegisteredFunctions[i], gRegisteredFunctions[j]) << names[i];
     }
 }
 
