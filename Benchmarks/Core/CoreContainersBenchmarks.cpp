@@ -61,8 +61,7 @@ struct AbslMap
     bool Contains(int32_t key) { return map.find(key) != map.end(); }
 };
 
-template<typename Map>
-void FindHit(benchmark::State& state)
+template<typename Map> void FindHit(benchmark::State& state)
 {
     const KeySets& keys = GetKeys();
     Map map;
@@ -76,8 +75,7 @@ void FindHit(benchmark::State& state)
     }
 }
 
-template<typename Map>
-void FindMiss(benchmark::State& state)
+template<typename Map> void FindMiss(benchmark::State& state)
 {
     const KeySets& keys = GetKeys();
     Map map;
@@ -91,8 +89,7 @@ void FindMiss(benchmark::State& state)
     }
 }
 
-template<typename Map>
-void Insert(benchmark::State& state)
+template<typename Map> void Insert(benchmark::State& state)
 {
     const KeySets& keys = GetKeys();
     for (auto _ : state)
@@ -112,8 +109,7 @@ const std::string& TextOfLength(size_t length)
     return length == 8 ? eight : hundred;
 }
 
-template<typename String>
-void Copy(benchmark::State& state)
+template<typename String> void Copy(benchmark::State& state)
 {
     const std::string& text = TextOfLength(static_cast<size_t>(state.range(0)));
     const String source(text.c_str());
@@ -124,8 +120,7 @@ void Copy(benchmark::State& state)
     }
 }
 
-template<typename String>
-void Append(benchmark::State& state)
+template<typename String> void Append(benchmark::State& state)
 {
     const std::string& text = TextOfLength(static_cast<size_t>(state.range(0)));
     for (auto _ : state)
@@ -146,6 +141,6 @@ BENCHMARK(Copy<EngineString>)->Name("EngineString/Copy")->Arg(8)->Arg(100);
 BENCHMARK(Copy<std::string>)->Name("std_string/Copy")->Arg(8)->Arg(100);
 BENCHMARK(Append<EngineString>)->Name("EngineString/Append")->Arg(8)->Arg(100);
 BENCHMARK(Append<std::string>)->Name("std_string/Append")->Arg(8)->Arg(100);
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -46,7 +46,8 @@ struct Inputs
             Quaternionf q = Normalize(Quaternionf(value(engine), value(engine), value(engine), value(engine)));
             rotations.push_back(q);
             Matrix4x4f t;
-            t.SetTRS(Vector3f(value(engine), value(engine), value(engine)), q, Vector3f(scale(engine), scale(engine), scale(engine)));
+            t.SetTRS(Vector3f(value(engine), value(engine), value(engine)), q,
+                     Vector3f(scale(engine), scale(engine), scale(engine)));
             transforms.push_back(t);
             Matrix4x4f s;
             s.SetScale(Vector3f(scale(engine), scale(engine), scale(engine)));
@@ -186,7 +187,8 @@ void BM_Slerp_Orvix(benchmark::State& state)
     std::size_t i = 0;
     for (auto _ : state)
     {
-        const Quaternionf q = QuaternionSlerp(in.rotations[i & (kCount - 1)], in.rotations[(i + 1) & (kCount - 1)], 0.3f);
+        const Quaternionf q =
+            QuaternionSlerp(in.rotations[i & (kCount - 1)], in.rotations[(i + 1) & (kCount - 1)], 0.3f);
         benchmark::DoNotOptimize(q);
         ++i;
     }
@@ -199,7 +201,8 @@ void BM_Slerp_Glm(benchmark::State& state)
     std::size_t i = 0;
     for (auto _ : state)
     {
-        const glm::quat q = glm::slerp(in.glmRotations[i & (kCount - 1)], in.glmRotations[(i + 1) & (kCount - 1)], 0.3f);
+        const glm::quat q =
+            glm::slerp(in.glmRotations[i & (kCount - 1)], in.glmRotations[(i + 1) & (kCount - 1)], 0.3f);
         benchmark::DoNotOptimize(q);
         ++i;
     }
@@ -294,6 +297,6 @@ void BM_GetRotation_EigenJacobiSVD(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GetRotation_EigenJacobiSVD);
-}
+} // namespace
 
 BENCHMARK_MAIN();

@@ -46,7 +46,7 @@ const std::vector<Step>& Script()
     return script;
 }
 
-template <typename Allocate, typename Release>
+template<typename Allocate, typename Release>
 void RunSteadyLiveSet(benchmark::State& state, Allocate allocate, Release release)
 {
     const std::vector<Step>& script = Script();

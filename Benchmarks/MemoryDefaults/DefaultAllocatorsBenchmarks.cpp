@@ -59,14 +59,14 @@ struct Mailbox
 };
 std::array<Mailbox, kMaxThreads> g_Mailboxes;
 
-template <typename Heap> void FreeAll(std::vector<void*>& blocks)
+template<typename Heap> void FreeAll(std::vector<void*>& blocks)
 {
     for (void* block : blocks)
         Heap::Free(block);
     blocks.clear();
 }
 
-template <typename Heap> void AllocateAndFree(benchmark::State& state, const std::vector<size_t>& sizes)
+template<typename Heap> void AllocateAndFree(benchmark::State& state, const std::vector<size_t>& sizes)
 {
     const int threads = state.threads();
     const int index = state.thread_index();

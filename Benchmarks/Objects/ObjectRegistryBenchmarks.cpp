@@ -28,7 +28,8 @@ struct Population
     InstanceID HitID(size_t i) const { return objects[(i * 2654435761u) % objects.size()].GetInstanceID(); }
     InstanceID MissID(size_t i) const
     {
-        return static_cast<InstanceID>(-12 - 2 * static_cast<int64_t>(objects.size()) - 2 * static_cast<int64_t>(i % 4096));
+        return static_cast<InstanceID>(-12 - 2 * static_cast<int64_t>(objects.size()) -
+                                       2 * static_cast<int64_t>(i % 4096));
     }
     std::vector<Object> objects;
 };
@@ -92,7 +93,8 @@ void BM_ObjectRegistryChurn(benchmark::State& state)
     benchmark::DoNotOptimize(map.GetCount());
     // Give the shared population its first IDs back for the next run.
     for (size_t k = 0; k < population.objects.size(); ++k)
-        const_cast<Object&>(population.objects[k]).SetInstanceID(static_cast<InstanceID>(-12 - 2 * static_cast<int64_t>(k)));
+        const_cast<Object&>(population.objects[k])
+            .SetInstanceID(static_cast<InstanceID>(-12 - 2 * static_cast<int64_t>(k)));
 }
 
 void BM_AbslChurn(benchmark::State& state)

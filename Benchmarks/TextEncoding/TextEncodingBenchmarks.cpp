@@ -17,8 +17,12 @@ namespace
 // Mostly ASCII with two-, three- and four-byte characters mixed in, as game texts are.
 std::string MixedText(size_t approximateBytes)
 {
-    static const char* const kPieces[] = {"The quick brown fox ", "caf\xC3\xA9 ", "\xE2\x82\xAC" "12 ",
-                                          "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E ", "\xF0\x9F\x98\x80 ",
+    static const char* const kPieces[] = {"The quick brown fox ",
+                                          "caf\xC3\xA9 ",
+                                          "\xE2\x82\xAC"
+                                          "12 ",
+                                          "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E ",
+                                          "\xF0\x9F\x98\x80 ",
                                           "jumps over the lazy dog. "};
     std::string text;
     for (size_t i = 0; text.size() < approximateBytes; ++i)

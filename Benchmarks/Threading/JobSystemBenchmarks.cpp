@@ -70,10 +70,9 @@ void BM_TbbParallelFor(benchmark::State& state)
     std::vector<std::uint32_t> data(kItems, 1);
     for (auto _ : state)
     {
-        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, kItems),
-                          [&](const tbb::blocked_range<std::size_t>& range) {
-                              TinyWork(data.data(), range.begin(), range.end());
-                          });
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, kItems),
+            [&](const tbb::blocked_range<std::size_t>& range) { TinyWork(data.data(), range.begin(), range.end()); });
         benchmark::DoNotOptimize(data.data());
     }
     state.SetItemsProcessed(state.iterations() * kItems);

@@ -50,8 +50,7 @@ std::uint64_t ExpectedSum()
 // One pass. `Queue` offers a per-thread `Context`, Push(context, item),
 // Pop(context, item&) -> bool and Flush(context) at a thread's end.
 // Returns the sum of the items received.
-template <typename Queue>
-std::uint64_t RunPass(Queue& queue)
+template<typename Queue> std::uint64_t RunPass(Queue& queue)
 {
     std::atomic<std::uint64_t> sum{0};
     std::vector<std::thread> consumers;
@@ -108,8 +107,8 @@ public:
 
     EngineQueue()
         : m_Queue(CreateLockFreeQueue(kMemThread)),
-          m_Nodes(static_cast<LockFreeQueueNode*>(
-              AllocateMemory(sizeof(LockFreeQueueNode) * kPoolNodes, 16, kMemThread)))
+          m_Nodes(
+              static_cast<LockFreeQueueNode*>(AllocateMemory(sizeof(LockFreeQueueNode) * kPoolNodes, 16, kMemThread)))
     {
         if (m_Nodes != nullptr)
             for (int i = 0; i < kPoolNodes; ++i)
@@ -213,8 +212,7 @@ private:
     boost::lockfree::queue<std::uint64_t> m_Queue;
 };
 
-template <typename Queue>
-void RunBenchmark(benchmark::State& state, Queue& queue)
+template<typename Queue> void RunBenchmark(benchmark::State& state, Queue& queue)
 {
     const std::uint64_t expected = ExpectedSum();
     for (auto _ : state)

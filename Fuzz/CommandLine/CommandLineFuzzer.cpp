@@ -20,7 +20,7 @@ bool SwallowOutput(int32_t, const char*, va_list)
 {
     return false;
 }
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

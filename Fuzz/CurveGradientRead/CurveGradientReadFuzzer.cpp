@@ -18,7 +18,7 @@ namespace
 {
 const float kSampleTimes[] = {-1e30f, -2.5f, -1.0f, 0.0f, 0.25f, 0.5f, 1.0f, 1.5f, 3.75f, 1e30f};
 
-template <class T> void ReadAndEvaluateCurve(transfer_test::StreamReadTransfer& reader)
+template<class T> void ReadAndEvaluateCurve(transfer_test::StreamReadTransfer& reader)
 {
     AnimationCurveT<T> curve;
     curve.Transfer(reader);

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     volatile float sink = 0;
     for (int i = 0; i < vertexCount * vertexSize; ++i)
         sink = sink + tess->GetVertices()[i];
-    const int perElement = kind == kTessBoundaryContours ? 2 : (kind == kTessConnectedPolygons ? 2 * polygonSize : polygonSize);
+    const int perElement =
+        kind == kTessBoundaryContours ? 2 : (kind == kTessConnectedPolygons ? 2 * polygonSize : polygonSize);
     for (int i = 0; i < elementCount * perElement; ++i)
     {
         const int32_t e = tess->GetElements()[i];

@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const EngineString resolved = ResolveDotSegments(path, relative);
         if (std::strstr(resolved.c_str(), "//") != nullptr)
             __builtin_trap();
-        if (relative && (resolved.c_str()[0] == '/' ||
-                         (resolved.size() >= 2 && resolved[0] == '.' && resolved[1] == '.' &&
-                          (resolved.size() == 2 || resolved[2] == '/'))))
+        if (relative &&
+            (resolved.c_str()[0] == '/' || (resolved.size() >= 2 && resolved[0] == '.' && resolved[1] == '.' &&
+                                            (resolved.size() == 2 || resolved[2] == '/'))))
             __builtin_trap();
         if (relative && ResolveDotSegments(resolved, true) != resolved)
             __builtin_trap();

@@ -12,14 +12,8 @@ void RegisterAIModule()
     callbacks.shutdown.Register(&ShutdownAIModule);
 }
 
-void RegisterAIModuleBindings()
-{
-}
+void RegisterAIModuleBindings() {}
 
-void InitializeAIModule()
-{
-}
+void InitializeAIModule() {}
 
-void ShutdownAIModule()
-{
-}
+void ShutdownAIModule() {}

@@ -12,14 +12,8 @@ void RegisterAnimationModule()
     callbacks.shutdown.Register(&ShutdownAnimationModule);
 }
 
-void RegisterAnimationModuleBindings()
-{
-}
+void RegisterAnimationModuleBindings() {}
 
-void InitializeAnimationModule()
-{
-}
+void InitializeAnimationModule() {}
 
-void ShutdownAnimationModule()
-{
-}
+void ShutdownAnimationModule() {}

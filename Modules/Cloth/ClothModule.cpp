@@ -12,14 +12,8 @@ void RegisterClothModule()
     callbacks.shutdown.Register(&ShutdownClothModule);
 }
 
-void RegisterClothModuleBindings()
-{
-}
+void RegisterClothModuleBindings() {}
 
-void InitializeClothModule()
-{
-}
+void InitializeClothModule() {}
 
-void ShutdownClothModule()
-{
-}
+void ShutdownClothModule() {}

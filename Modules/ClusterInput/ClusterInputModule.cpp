@@ -12,14 +12,8 @@ void RegisterClusterInputModule()
     callbacks.shutdown.Register(&ShutdownClusterInputModule);
 }
 
-void RegisterClusterInputModuleBindings()
-{
-}
+void RegisterClusterInputModuleBindings() {}
 
-void InitializeClusterInputModule()
-{
-}
+void InitializeClusterInputModule() {}
 
-void ShutdownClusterInputModule()
-{
-}
+void ShutdownClusterInputModule() {}

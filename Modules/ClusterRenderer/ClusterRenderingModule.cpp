@@ -10,14 +10,8 @@ void RegisterClusterRenderingModule()
     callbacks.shutdown.Register(&ShutdownClusterRenderingModule);
 }
 
-void RegisterClusterRenderingModuleBindings()
-{
-}
+void RegisterClusterRenderingModuleBindings() {}
 
-void InitializeClusterRenderingModule()
-{
-}
+void InitializeClusterRenderingModule() {}
 
-void ShutdownClusterRenderingModule()
-{
-}
+void ShutdownClusterRenderingModule() {}

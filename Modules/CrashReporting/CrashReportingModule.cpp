@@ -12,14 +12,8 @@ void RegisterCrashReportingModule()
     callbacks.shutdown.Register(&ShutdownCrashReportingModule);
 }
 
-void RegisterCrashReportingModuleBindings()
-{
-}
+void RegisterCrashReportingModuleBindings() {}
 
-void InitializeCrashReportingModule()
-{
-}
+void InitializeCrashReportingModule() {}
 
-void ShutdownCrashReportingModule()
-{
-}
+void ShutdownCrashReportingModule() {}

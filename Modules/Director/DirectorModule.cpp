@@ -12,14 +12,8 @@ void RegisterDirectorModule()
     callbacks.shutdown.Register(&ShutdownDirectorModule);
 }
 
-void RegisterDirectorModuleBindings()
-{
-}
+void RegisterDirectorModuleBindings() {}
 
-void InitializeDirectorModule()
-{
-}
+void InitializeDirectorModule() {}
 
-void ShutdownDirectorModule()
-{
-}
+void ShutdownDirectorModule() {}

@@ -10,14 +10,8 @@ void RegisterDirectorSideModule()
     callbacks.shutdown.Register(&ShutdownDirectorSideModule);
 }
 
-void RegisterDirectorSideModuleBindings()
-{
-}
+void RegisterDirectorSideModuleBindings() {}
 
-void InitializeDirectorSideModule()
-{
-}
+void InitializeDirectorSideModule() {}
 
-void ShutdownDirectorSideModule()
-{
-}
+void ShutdownDirectorSideModule() {}

@@ -12,14 +12,8 @@ void RegisterGridModule()
     callbacks.shutdown.Register(&ShutdownGridModule);
 }
 
-void RegisterGridModuleBindings()
-{
-}
+void RegisterGridModuleBindings() {}
 
-void InitializeGridModule()
-{
-}
+void InitializeGridModule() {}
 
-void ShutdownGridModule()
-{
-}
+void ShutdownGridModule() {}

@@ -10,14 +10,8 @@ void RegisterGridSideModule()
     callbacks.shutdown.Register(&ShutdownGridSideModule);
 }
 
-void RegisterGridSideModuleBindings()
-{
-}
+void RegisterGridSideModuleBindings() {}
 
-void InitializeGridSideModule()
-{
-}
+void InitializeGridSideModule() {}
 
-void ShutdownGridSideModule()
-{
-}
+void ShutdownGridSideModule() {}

@@ -10,14 +10,8 @@ void RegisterIMGUIModule()
     callbacks.shutdown.Register(&ShutdownIMGUIModule);
 }
 
-void RegisterIMGUIModuleBindings()
-{
-}
+void RegisterIMGUIModuleBindings() {}
 
-void InitializeIMGUIModule()
-{
-}
+void InitializeIMGUIModule() {}
 
-void ShutdownIMGUIModule()
-{
-}
+void ShutdownIMGUIModule() {}

@@ -10,14 +10,8 @@ void RegisterImageConversionModule()
     callbacks.shutdown.Register(&ShutdownImageConversionModule);
 }
 
-void RegisterImageConversionModuleBindings()
-{
-}
+void RegisterImageConversionModuleBindings() {}
 
-void InitializeImageConversionModule()
-{
-}
+void InitializeImageConversionModule() {}
 
-void ShutdownImageConversionModule()
-{
-}
+void ShutdownImageConversionModule() {}

@@ -10,14 +10,8 @@ void RegisterJSONSerializeModule()
     callbacks.shutdown.Register(&ShutdownJSONSerializeModule);
 }
 
-void RegisterJSONSerializeModuleBindings()
-{
-}
+void RegisterJSONSerializeModuleBindings() {}
 
-void InitializeJSONSerializeModule()
-{
-}
+void InitializeJSONSerializeModule() {}
 
-void ShutdownJSONSerializeModule()
-{
-}
+void ShutdownJSONSerializeModule() {}

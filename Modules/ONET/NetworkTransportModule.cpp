@@ -10,14 +10,8 @@ void RegisterNetworkTransportModule()
     callbacks.shutdown.Register(&ShutdownNetworkTransportModule);
 }
 
-void RegisterNetworkTransportModuleBindings()
-{
-}
+void RegisterNetworkTransportModuleBindings() {}
 
-void InitializeNetworkTransportModule()
-{
-}
+void InitializeNetworkTransportModule() {}
 
-void ShutdownNetworkTransportModule()
-{
-}
+void ShutdownNetworkTransportModule() {}

@@ -10,14 +10,8 @@ void RegisterNetworkTransportSideModule()
     callbacks.shutdown.Register(&ShutdownNetworkTransportSideModule);
 }
 
-void RegisterNetworkTransportSideModuleBindings()
-{
-}
+void RegisterNetworkTransportSideModuleBindings() {}
 
-void InitializeNetworkTransportSideModule()
-{
-}
+void InitializeNetworkTransportSideModule() {}
 
-void ShutdownNetworkTransportSideModule()
-{
-}
+void ShutdownNetworkTransportSideModule() {}

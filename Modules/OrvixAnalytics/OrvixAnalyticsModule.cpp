@@ -12,14 +12,8 @@ void RegisterOrvixAnalyticsModule()
     callbacks.shutdown.Register(&ShutdownOrvixAnalyticsModule);
 }
 
-void RegisterOrvixAnalyticsModuleBindings()
-{
-}
+void RegisterOrvixAnalyticsModuleBindings() {}
 
-void InitializeOrvixAnalyticsModule()
-{
-}
+void InitializeOrvixAnalyticsModule() {}
 
-void ShutdownOrvixAnalyticsModule()
-{
-}
+void ShutdownOrvixAnalyticsModule() {}

@@ -10,14 +10,8 @@ void RegisterAssetBundlePatchingModule()
     callbacks.shutdown.Register(&ShutdownAssetBundlePatchingModule);
 }
 
-void RegisterAssetBundlePatchingModuleBindings()
-{
-}
+void RegisterAssetBundlePatchingModuleBindings() {}
 
-void InitializeAssetBundlePatchingModule()
-{
-}
+void InitializeAssetBundlePatchingModule() {}
 
-void ShutdownAssetBundlePatchingModule()
-{
-}
+void ShutdownAssetBundlePatchingModule() {}

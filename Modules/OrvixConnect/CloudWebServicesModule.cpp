@@ -12,14 +12,8 @@ void RegisterCloudWebServicesModule()
     callbacks.shutdown.Register(&ShutdownCloudWebServicesModule);
 }
 
-void RegisterCloudWebServicesModuleBindings()
-{
-}
+void RegisterCloudWebServicesModuleBindings() {}
 
-void InitializeCloudWebServicesModule()
-{
-}
+void InitializeCloudWebServicesModule() {}
 
-void ShutdownCloudWebServicesModule()
-{
-}
+void ShutdownCloudWebServicesModule() {}

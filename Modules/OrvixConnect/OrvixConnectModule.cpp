@@ -12,14 +12,8 @@ void RegisterOrvixConnectModule()
     callbacks.shutdown.Register(&ShutdownOrvixConnectModule);
 }
 
-void RegisterOrvixConnectModuleBindings()
-{
-}
+void RegisterOrvixConnectModuleBindings() {}
 
-void InitializeOrvixConnectModule()
-{
-}
+void InitializeOrvixConnectModule() {}
 
-void ShutdownOrvixConnectModule()
-{
-}
+void ShutdownOrvixConnectModule() {}

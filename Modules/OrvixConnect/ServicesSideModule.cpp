@@ -10,14 +10,8 @@ void RegisterServicesSideModule()
     callbacks.shutdown.Register(&ShutdownServicesSideModule);
 }
 
-void RegisterServicesSideModuleBindings()
-{
-}
+void RegisterServicesSideModuleBindings() {}
 
-void InitializeServicesSideModule()
-{
-}
+void InitializeServicesSideModule() {}
 
-void ShutdownServicesSideModule()
-{
-}
+void ShutdownServicesSideModule() {}

@@ -10,14 +10,8 @@ void RegisterWebRequestAudioModule()
     callbacks.shutdown.Register(&ShutdownWebRequestAudioModule);
 }
 
-void RegisterWebRequestAudioModuleBindings()
-{
-}
+void RegisterWebRequestAudioModuleBindings() {}
 
-void InitializeWebRequestAudioModule()
-{
-}
+void InitializeWebRequestAudioModule() {}
 
-void ShutdownWebRequestAudioModule()
-{
-}
+void ShutdownWebRequestAudioModule() {}

@@ -10,14 +10,8 @@ void RegisterWebRequestModule()
     callbacks.shutdown.Register(&ShutdownWebRequestModule);
 }
 
-void RegisterWebRequestModuleBindings()
-{
-}
+void RegisterWebRequestModuleBindings() {}
 
-void InitializeWebRequestModule()
-{
-}
+void InitializeWebRequestModule() {}
 
-void ShutdownWebRequestModule()
-{
-}
+void ShutdownWebRequestModule() {}

@@ -10,14 +10,8 @@ void RegisterWebRequestTextureModule()
     callbacks.shutdown.Register(&ShutdownWebRequestTextureModule);
 }
 
-void RegisterWebRequestTextureModuleBindings()
-{
-}
+void RegisterWebRequestTextureModuleBindings() {}
 
-void InitializeWebRequestTextureModule()
-{
-}
+void InitializeWebRequestTextureModule() {}
 
-void ShutdownWebRequestTextureModule()
-{
-}
+void ShutdownWebRequestTextureModule() {}

@@ -10,14 +10,8 @@ void RegisterWebRequestWWWModule()
     callbacks.shutdown.Register(&ShutdownWebRequestWWWModule);
 }
 
-void RegisterWebRequestWWWModuleBindings()
-{
-}
+void RegisterWebRequestWWWModuleBindings() {}
 
-void InitializeWebRequestWWWModule()
-{
-}
+void InitializeWebRequestWWWModule() {}
 
-void ShutdownWebRequestWWWModule()
-{
-}
+void ShutdownWebRequestWWWModule() {}

@@ -12,14 +12,8 @@ void RegisterParticleSystemModule()
     callbacks.shutdown.Register(&ShutdownParticleSystemModule);
 }
 
-void RegisterParticleSystemModuleBindings()
-{
-}
+void RegisterParticleSystemModuleBindings() {}
 
-void InitializeParticleSystemModule()
-{
-}
+void InitializeParticleSystemModule() {}
 
-void ShutdownParticleSystemModule()
-{
-}
+void ShutdownParticleSystemModule() {}

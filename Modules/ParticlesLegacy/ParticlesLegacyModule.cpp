@@ -12,14 +12,8 @@ void RegisterParticlesLegacyModule()
     callbacks.shutdown.Register(&ShutdownParticlesLegacyModule);
 }
 
-void RegisterParticlesLegacyModuleBindings()
-{
-}
+void RegisterParticlesLegacyModuleBindings() {}
 
-void InitializeParticlesLegacyModule()
-{
-}
+void InitializeParticlesLegacyModule() {}
 
-void ShutdownParticlesLegacyModule()
-{
-}
+void ShutdownParticlesLegacyModule() {}

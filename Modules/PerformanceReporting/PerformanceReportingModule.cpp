@@ -12,14 +12,8 @@ void RegisterPerformanceReportingModule()
     callbacks.shutdown.Register(&ShutdownPerformanceReportingModule);
 }
 
-void RegisterPerformanceReportingModuleBindings()
-{
-}
+void RegisterPerformanceReportingModuleBindings() {}
 
-void InitializePerformanceReportingModule()
-{
-}
+void InitializePerformanceReportingModule() {}
 
-void ShutdownPerformanceReportingModule()
-{
-}
+void ShutdownPerformanceReportingModule() {}

@@ -12,14 +12,8 @@ void RegisterPhysicsModule()
     callbacks.shutdown.Register(&ShutdownPhysicsModule);
 }
 
-void RegisterPhysicsModuleBindings()
-{
-}
+void RegisterPhysicsModuleBindings() {}
 
-void InitializePhysicsModule()
-{
-}
+void InitializePhysicsModule() {}
 
-void ShutdownPhysicsModule()
-{
-}
+void ShutdownPhysicsModule() {}

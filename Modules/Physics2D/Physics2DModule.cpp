@@ -12,14 +12,8 @@ void RegisterPhysics2DModule()
     callbacks.shutdown.Register(&ShutdownPhysics2DModule);
 }
 
-void RegisterPhysics2DModuleBindings()
-{
-}
+void RegisterPhysics2DModuleBindings() {}
 
-void InitializePhysics2DModule()
-{
-}
+void InitializePhysics2DModule() {}
 
-void ShutdownPhysics2DModule()
-{
-}
+void ShutdownPhysics2DModule() {}

@@ -10,14 +10,8 @@ void RegisterScreenCaptureModule()
     callbacks.shutdown.Register(&ShutdownScreenCaptureModule);
 }
 
-void RegisterScreenCaptureModuleBindings()
-{
-}
+void RegisterScreenCaptureModuleBindings() {}
 
-void InitializeScreenCaptureModule()
-{
-}
+void InitializeScreenCaptureModule() {}
 
-void ShutdownScreenCaptureModule()
-{
-}
+void ShutdownScreenCaptureModule() {}

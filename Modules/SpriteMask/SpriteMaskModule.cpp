@@ -12,14 +12,8 @@ void RegisterSpriteMaskModule()
     callbacks.shutdown.Register(&ShutdownSpriteMaskModule);
 }
 
-void RegisterSpriteMaskModuleBindings()
-{
-}
+void RegisterSpriteMaskModuleBindings() {}
 
-void InitializeSpriteMaskModule()
-{
-}
+void InitializeSpriteMaskModule() {}
 
-void ShutdownSpriteMaskModule()
-{
-}
+void ShutdownSpriteMaskModule() {}

@@ -10,14 +10,8 @@ void RegisterSpriteShapeModule()
     callbacks.shutdown.Register(&ShutdownSpriteShapeModule);
 }
 
-void RegisterSpriteShapeModuleBindings()
-{
-}
+void RegisterSpriteShapeModuleBindings() {}
 
-void InitializeSpriteShapeModule()
-{
-}
+void InitializeSpriteShapeModule() {}
 
-void ShutdownSpriteShapeModule()
-{
-}
+void ShutdownSpriteShapeModule() {}

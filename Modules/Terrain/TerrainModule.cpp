@@ -12,14 +12,8 @@ void RegisterTerrainModule()
     callbacks.shutdown.Register(&ShutdownTerrainModule);
 }
 
-void RegisterTerrainModuleBindings()
-{
-}
+void RegisterTerrainModuleBindings() {}
 
-void InitializeTerrainModule()
-{
-}
+void InitializeTerrainModule() {}
 
-void ShutdownTerrainModule()
-{
-}
+void ShutdownTerrainModule() {}

@@ -12,14 +12,8 @@ void RegisterWindModule()
     callbacks.shutdown.Register(&ShutdownWindModule);
 }
 
-void RegisterWindModuleBindings()
-{
-}
+void RegisterWindModuleBindings() {}
 
-void InitializeWindModule()
-{
-}
+void InitializeWindModule() {}
 
-void ShutdownWindModule()
-{
-}
+void ShutdownWindModule() {}

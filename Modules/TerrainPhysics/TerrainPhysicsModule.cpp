@@ -12,14 +12,8 @@ void RegisterTerrainPhysicsModule()
     callbacks.shutdown.Register(&ShutdownTerrainPhysicsModule);
 }
 
-void RegisterTerrainPhysicsModuleBindings()
-{
-}
+void RegisterTerrainPhysicsModuleBindings() {}
 
-void InitializeTerrainPhysicsModule()
-{
-}
+void InitializeTerrainPhysicsModule() {}
 
-void ShutdownTerrainPhysicsModule()
-{
-}
+void ShutdownTerrainPhysicsModule() {}

@@ -12,14 +12,8 @@ void RegisterTextRenderingModule()
     callbacks.shutdown.Register(&ShutdownTextRenderingModule);
 }
 
-void RegisterTextRenderingModuleBindings()
-{
-}
+void RegisterTextRenderingModuleBindings() {}
 
-void InitializeTextRenderingModule()
-{
-}
+void InitializeTextRenderingModule() {}
 
-void ShutdownTextRenderingModule()
-{
-}
+void ShutdownTextRenderingModule() {}

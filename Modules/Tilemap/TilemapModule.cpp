@@ -12,14 +12,8 @@ void RegisterTilemapModule()
     callbacks.shutdown.Register(&ShutdownTilemapModule);
 }
 
-void RegisterTilemapModuleBindings()
-{
-}
+void RegisterTilemapModuleBindings() {}
 
-void InitializeTilemapModule()
-{
-}
+void InitializeTilemapModule() {}
 
-void ShutdownTilemapModule()
-{
-}
+void ShutdownTilemapModule() {}

@@ -12,14 +12,8 @@ void RegisterUIModule()
     callbacks.shutdown.Register(&ShutdownUIModule);
 }
 
-void RegisterUIModuleBindings()
-{
-}
+void RegisterUIModuleBindings() {}
 
-void InitializeUIModule()
-{
-}
+void InitializeUIModule() {}
 
-void ShutdownUIModule()
-{
-}
+void ShutdownUIModule() {}

@@ -10,14 +10,8 @@ void RegisterVRModule()
     callbacks.shutdown.Register(&ShutdownVRModule);
 }
 
-void RegisterVRModuleBindings()
-{
-}
+void RegisterVRModuleBindings() {}
 
-void InitializeVRModule()
-{
-}
+void InitializeVRModule() {}
 
-void ShutdownVRModule()
-{
-}
+void ShutdownVRModule() {}

@@ -10,14 +10,8 @@ void RegisterVRSideModule()
     callbacks.shutdown.Register(&ShutdownVRSideModule);
 }
 
-void RegisterVRSideModuleBindings()
-{
-}
+void RegisterVRSideModuleBindings() {}
 
-void InitializeVRSideModule()
-{
-}
+void InitializeVRSideModule() {}
 
-void ShutdownVRSideModule()
-{
-}
+void ShutdownVRSideModule() {}

@@ -12,14 +12,8 @@ void RegisterVehiclesModule()
     callbacks.shutdown.Register(&ShutdownVehiclesModule);
 }
 
-void RegisterVehiclesModuleBindings()
-{
-}
+void RegisterVehiclesModuleBindings() {}
 
-void InitializeVehiclesModule()
-{
-}
+void InitializeVehiclesModule() {}
 
-void ShutdownVehiclesModule()
-{
-}
+void ShutdownVehiclesModule() {}

@@ -12,14 +12,8 @@ void RegisterVideoModule()
     callbacks.shutdown.Register(&ShutdownVideoModule);
 }
 
-void RegisterVideoModuleBindings()
-{
-}
+void RegisterVideoModuleBindings() {}
 
-void InitializeVideoModule()
-{
-}
+void InitializeVideoModule() {}
 
-void ShutdownVideoModule()
-{
-}
+void ShutdownVideoModule() {}

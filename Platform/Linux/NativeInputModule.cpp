@@ -10,14 +10,8 @@ void RegisterNativeInputModule()
     callbacks.shutdown.Register(&ShutdownNativeInputModule);
 }
 
-void RegisterNativeInputModuleBindings()
-{
-}
+void RegisterNativeInputModuleBindings() {}
 
-void InitializeNativeInputModule()
-{
-}
+void InitializeNativeInputModule() {}
 
-void ShutdownNativeInputModule()
-{
-}
+void ShutdownNativeInputModule() {}

@@ -7,7 +7,10 @@
 
 #include "Runtime/Memory/MemoryLabel.h"
 
-inline size_t BitArrayWordCount(size_t bits) { return (bits + 31) / 32; }
+inline size_t BitArrayWordCount(size_t bits)
+{
+    return (bits + 31) / 32;
+}
 
 // All words cleared; null when the allocator had no memory.
 uint32_t* AllocateBitArray(size_t bits, MemoryLabel label);
@@ -18,7 +21,10 @@ void CopyBitArray(const uint32_t* source, size_t bits, uint32_t* destination);
 // target = target AND NOT mask, word by word.
 void RemoveBits(const uint32_t* mask, size_t bits, uint32_t* target);
 
-inline bool GetBit(const uint32_t* words, size_t index) { return (words[index >> 5] >> (index & 31)) & 1u; }
+inline bool GetBit(const uint32_t* words, size_t index)
+{
+    return (words[index >> 5] >> (index & 31)) & 1u;
+}
 inline void SetBit(uint32_t* words, size_t index, bool value)
 {
     const uint32_t bit = 1u << (index & 31);

@@ -11,9 +11,7 @@ namespace
 constexpr size_t kChunkAlignment = 16;
 }
 
-ChunkedTextBuilder::ChunkedTextBuilder(size_t chunkSize, MemoryLabel label) : m_ChunkSize(chunkSize), m_Chunks(label)
-{
-}
+ChunkedTextBuilder::ChunkedTextBuilder(size_t chunkSize, MemoryLabel label) : m_ChunkSize(chunkSize), m_Chunks(label) {}
 
 ChunkedTextBuilder::~ChunkedTextBuilder()
 {
@@ -24,8 +22,9 @@ ChunkedTextBuilder::~ChunkedTextBuilder()
 TextChunk* ChunkedTextBuilder::AddChunk()
 {
     if (m_ChunkSize == 0)
-        return nullptr;  // a chunk that holds nothing would never let the text end
-    char* text = static_cast<char*>(AllocateMemory(m_ChunkSize, kChunkAlignment, m_Chunks.GetMemoryLabel(), 0, "", __LINE__));
+        return nullptr; // a chunk that holds nothing would never let the text end
+    char* text =
+        static_cast<char*>(AllocateMemory(m_ChunkSize, kChunkAlignment, m_Chunks.GetMemoryLabel(), 0, "", __LINE__));
     if (text == nullptr)
         return nullptr;
     if (!m_Chunks.push_back(TextChunk{text, 0, m_ChunkSize}))

@@ -25,9 +25,15 @@ uint32_t Fetch32(const uint8_t* p)
     return value;
 }
 
-uint64_t Rotate(uint64_t value, int shift) { return shift == 0 ? value : ((value >> shift) | (value << (64 - shift))); }
+uint64_t Rotate(uint64_t value, int shift)
+{
+    return shift == 0 ? value : ((value >> shift) | (value << (64 - shift)));
+}
 
-uint64_t ShiftMix(uint64_t value) { return value ^ (value >> 47); }
+uint64_t ShiftMix(uint64_t value)
+{
+    return value ^ (value >> 47);
+}
 
 uint64_t HashLen16(uint64_t u, uint64_t v, uint64_t mul)
 {
@@ -39,7 +45,10 @@ uint64_t HashLen16(uint64_t u, uint64_t v, uint64_t mul)
     return b;
 }
 
-uint64_t HashLen16(uint64_t u, uint64_t v) { return HashLen16(u, v, kMul); }
+uint64_t HashLen16(uint64_t u, uint64_t v)
+{
+    return HashLen16(u, v, kMul);
+}
 
 uint64_t HashLen0to16(const uint8_t* s, size_t length)
 {

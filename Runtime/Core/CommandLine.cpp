@@ -48,7 +48,7 @@ void ApplyStackTraceOption()
     else if (value == "Full")
         SetStackTraceLogTypeForAll(2);
 }
-}  // namespace
+} // namespace
 
 void SetupCommandLine(int32_t argc, const char* const* argv)
 {

@@ -20,7 +20,10 @@ inline bool IsInBuiltinNameTable(const char* text)
     return text >= kBuiltinNameTable && text < kBuiltinNameTable + kBuiltinNameTableSize;
 }
 
-inline const char* GetEmptyBuiltinName() { return kBuiltinNameTable + kEmptyBuiltinNameOffset; }
+inline const char* GetEmptyBuiltinName()
+{
+    return kBuiltinNameTable + kEmptyBuiltinNameOffset;
+}
 
 struct CommonStringEntry
 {

@@ -4,6 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
-inline uint32_t Crc32Initial() { return 0xFFFFFFFFu; }
+inline uint32_t Crc32Initial()
+{
+    return 0xFFFFFFFFu;
+}
 uint32_t Crc32Update(uint32_t crc, const void* data, size_t length);
-inline uint32_t Crc32Final(uint32_t crc) { return ~crc; }
+inline uint32_t Crc32Final(uint32_t crc)
+{
+    return ~crc;
+}

@@ -13,8 +13,7 @@
 #include "Runtime/Memory/MemoryLabel.h"
 #include "Runtime/Memory/MemoryManager.h"
 
-template<typename T>
-class dynamic_array
+template<typename T> class dynamic_array
 {
 public:
     static constexpr uint64_t kNotOwnedBit = uint64_t(1) << 63;
@@ -34,8 +33,7 @@ public:
 
     // Wraps caller storage of count elements: read and written, never resized
     // or freed. Only for elements that need no destruction.
-    void AssignExternal(T* storage, size_t count)
-        requires std::is_trivially_destructible_v<T>
+    void AssignExternal(T* storage, size_t count) requires std::is_trivially_destructible_v<T>
     {
         FreeStorage();
         m_Data = storage;
@@ -93,8 +91,7 @@ public:
     }
 
     // New elements are left as the storage had them (plain types only).
-    bool resize_uninitialized(size_t count, bool exactGrowth = false)
-        requires std::is_trivially_copyable_v<T>
+    bool resize_uninitialized(size_t count, bool exactGrowth = false) requires std::is_trivially_copyable_v<T>
     {
         if (count > capacity())
         {
@@ -108,8 +105,7 @@ public:
     }
 
     // Grows to count and zeroes every element from the old size on.
-    bool ResizeInitialized(size_t count, bool exactGrowth = false)
-        requires std::is_arithmetic_v<T>
+    bool ResizeInitialized(size_t count, bool exactGrowth = false) requires std::is_arithmetic_v<T>
     {
         if (count > capacity())
         {
@@ -181,7 +177,7 @@ private:
         {
             block = ReallocateMemory(m_Data, bytes, alignof(T), m_Label, 0, "", __LINE__);
             if (block == nullptr)
-                return false;  // the old storage is still valid and ours
+                return false; // the old storage is still valid and ours
         }
         m_Data = static_cast<T*>(block);
         m_Capacity = newCapacity;

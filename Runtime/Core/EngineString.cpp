@@ -14,7 +14,7 @@ bool IsAsciiCapital(char c)
 {
     return c >= 'A' && c <= 'Z';
 }
-}  // namespace
+} // namespace
 
 void EngineString::CopyOwnedText(const EngineString& other)
 {
@@ -27,7 +27,7 @@ EngineString EngineString::Reference(const char* text, MemoryLabel label)
     EngineString result(label);
     if (text == nullptr)
         return result;
-    result.m_Data = const_cast<char*>(text);  // never written: capacity 0 marks it as not ours
+    result.m_Data = const_cast<char*>(text); // never written: capacity 0 marks it as not ours
     result.m_Length = std::strlen(text);
     return result;
 }
@@ -79,7 +79,7 @@ bool EngineString::ContainsPointer(const char* p) const
 char* EngineString::AllocateBlock(size_t capacity) const
 {
     if (capacity >= SIZE_MAX)
-        return nullptr;  // capacity + 1 would wrap to a 0-byte request
+        return nullptr; // capacity + 1 would wrap to a 0-byte request
     return static_cast<char*>(AllocateMemory(capacity + 1, kBlockAlignment, m_Label, 0, "", __LINE__));
 }
 
@@ -159,7 +159,7 @@ bool EngineString::AppendGrowing(const char* text, size_t length)
         {
             void* block = ReallocateMemory(m_Data, grown + 1, kBlockAlignment, m_Label, 0, "", __LINE__);
             if (block == nullptr)
-                return false;  // the old block is still ours and unchanged
+                return false; // the old block is still ours and unchanged
             m_Data = static_cast<char*>(block);
             m_Storage.heapCapacity = grown;
         }
@@ -325,7 +325,7 @@ EngineString ToLower(const EngineString& text)
     EngineString result(text);
     char* own = result.GetMutableData();
     if (own == nullptr)
-        return result;  // no block for the copy: the text stays as it was
+        return result; // no block for the copy: the text stays as it was
     for (size_t i = 0; i < result.size(); ++i)
     {
         if (IsAsciiCapital(own[i]))

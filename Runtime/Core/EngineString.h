@@ -76,9 +76,21 @@ public:
     bool EnsureOwned();
     void clear();
 
-    EngineString& operator+=(const EngineString& other) { append(other); return *this; }
-    EngineString& operator+=(const char* text) { append(text); return *this; }
-    EngineString& operator+=(char c) { push_back(c); return *this; }
+    EngineString& operator+=(const EngineString& other)
+    {
+        append(other);
+        return *this;
+    }
+    EngineString& operator+=(const char* text)
+    {
+        append(text);
+        return *this;
+    }
+    EngineString& operator+=(char c)
+    {
+        push_back(c);
+        return *this;
+    }
 
     const char* c_str() const { return m_Data != nullptr ? m_Data : m_Storage.inlineText; }
     const char* data() const { return c_str(); }

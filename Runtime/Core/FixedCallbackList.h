@@ -10,11 +10,9 @@
 // Named in the refusal message; the list holds one callback more than this.
 constexpr unsigned kMaxCallback = 64;
 
-template <typename Signature>
-class FixedCallbackList;
+template<typename Signature> class FixedCallbackList;
 
-template <typename Result, typename... Args>
-class FixedCallbackList<Result(Args...)>
+template<typename Result, typename... Args> class FixedCallbackList<Result(Args...)>
 {
 public:
     using Callback = Result (*)(Args...);

@@ -7,15 +7,14 @@
 #include <unistd.h>
 
 #include "Runtime/Core/EngineString.h"
-#include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Core/HexDigit.h"
+#include "Runtime/Core/StringFormatting.h"
 
 namespace
 {
 constexpr char kHexDigits[] = "0123456789abcdef";
 // Consecutive empty reads tolerated before the device is given up.
 constexpr int kMaxFailedReads = 16;
-
 
 int OpenRandomDevice()
 {

@@ -23,8 +23,7 @@ class ScratchBuffer
 {
 public:
     explicit ScratchBuffer(size_t size)
-        : m_Heap(size >= kStackScrambleLimit ? static_cast<uint8_t*>(AllocateMemory(size, 1, kMemTempAlloc))
-                                             : nullptr)
+        : m_Heap(size >= kStackScrambleLimit ? static_cast<uint8_t*>(AllocateMemory(size, 1, kMemTempAlloc)) : nullptr)
     {
     }
     ~ScratchBuffer()

@@ -27,8 +27,7 @@ inline uint32_t HashInteger32(uint32_t a)
 // node shape; never written.
 extern const uint32_t kIntHashMapEmptyNodes[16];
 
-template<typename Key, typename Value>
-class IntHashMap
+template<typename Key, typename Value> class IntHashMap
 {
     static_assert(std::is_integral_v<Key> && sizeof(Key) == 4, "keys are 32-bit integers");
     static_assert(std::is_trivially_copyable_v<Value>, "values are moved as bytes");
@@ -49,8 +48,8 @@ public:
         Value& value() { return entry.value; }
     };
 
-    static constexpr uint32_t kEmptyHash = 0xFFFFFFFFu;    // -1
-    static constexpr uint32_t kDeletedHash = 0xFFFFFFFEu;  // -2
+    static constexpr uint32_t kEmptyHash = 0xFFFFFFFFu;   // -1
+    static constexpr uint32_t kDeletedHash = 0xFFFFFFFEu; // -2
     static constexpr uint32_t kNodeSize = sizeof(Node);
     static constexpr uint32_t kMaskStep = kNodeSize / 3;
     static_assert(kNodeSize % 3 == 0 && (kMaskStep & (kMaskStep - 1)) == 0 && kNodeSize >= 12,
@@ -59,8 +58,8 @@ public:
 
     struct InsertResult
     {
-        Node* node;     // null when the allocator gave no room for growth
-        bool inserted;  // false when the key was present already
+        Node* node;    // null when the allocator gave no room for growth
+        bool inserted; // false when the key was present already
     };
 
     IntHashMap() : IntHashMap(kMemHashMap) {}
@@ -98,7 +97,7 @@ public:
 
     InsertResult Insert(Key key, const Value& value)
     {
-        const Value stored = value;  // the value may live in a node that growth frees
+        const Value stored = value; // the value may live in a node that growth frees
         if (m_Free == 0 && !Grow())
             return {nullptr, false};
         const uint32_t hash = StoredHash(key);
@@ -165,7 +164,7 @@ private:
         const uint32_t newMask = m_Mask == 0 ? 63 * kMaskStep : 2 * m_Mask + kMaskStep;
         const uint32_t newBuckets = newMask / kMaskStep + 1;
         if (newMask < m_Mask)
-            return false;  // more than 2^32 thirds of nodes cannot be addressed
+            return false; // more than 2^32 thirds of nodes cannot be addressed
         Node* nodes = static_cast<Node*>(
             AllocateMemory(static_cast<size_t>(newBuckets) * kNodeSize, alignof(Node), m_Label, 0, "", __LINE__));
         if (nodes == nullptr)

@@ -38,15 +38,11 @@ struct LogOnceKeyLess
 };
 
 // Set nodes come from the Utility label.
-template <typename T>
-struct UtilityAllocator
+template<typename T> struct UtilityAllocator
 {
     using value_type = T;
     UtilityAllocator() = default;
-    template <typename U>
-    UtilityAllocator(const UtilityAllocator<U>&)
-    {
-    }
+    template<typename U> UtilityAllocator(const UtilityAllocator<U>&) {}
     T* allocate(size_t count)
     {
         void* block = AllocateMemory(count * sizeof(T), alignof(T), kMemUtility);
@@ -55,11 +51,7 @@ struct UtilityAllocator
         return static_cast<T*>(block);
     }
     void deallocate(T* block, size_t) { FreeMemory(block, kMemUtility); }
-    template <typename U>
-    bool operator==(const UtilityAllocator<U>&) const
-    {
-        return true;
-    }
+    template<typename U> bool operator==(const UtilityAllocator<U>&) const { return true; }
 };
 
 using LogOnceSet = std::set<LogOnceKey, LogOnceKeyLess, UtilityAllocator<LogOnceKey>>;
@@ -68,8 +60,14 @@ using LogOnceSet = std::set<LogOnceKey, LogOnceKeyLess, UtilityAllocator<LogOnce
 Mutex g_LogOnceLock;
 LogOnceSet* g_LogMessages = nullptr;
 
-void CreateEntry(void*) { CreateLogMessageOnceSet(); }
-void DestroyEntry(void*) { DestroyLogMessageOnceSet(); }
+void CreateEntry(void*)
+{
+    CreateLogMessageOnceSet();
+}
+void DestroyEntry(void*)
+{
+    DestroyLogMessageOnceSet();
+}
 
 RegisterRuntimeInitializeAndCleanup s_LogOnceRegistration(CreateEntry, DestroyEntry, 0, nullptr);
 

@@ -1,8 +1,8 @@
 #include "Runtime/Core/NumberText.h"
 
 #include <cfloat>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +34,7 @@ EngineString BytesToHex(const uint8_t* bytes, size_t count)
     }
     return EngineString(buffer, 2 * count, kMemString);
 }
-}  // namespace
+} // namespace
 
 int64_t StringToInt(const char* text)
 {

@@ -31,7 +31,10 @@ void RemoveRootEndingBefore(EngineString& text, size_t position)
     RemovePrefix(text, position - 1);
 }
 
-bool IsDotComponent(const EngineString& component) { return component.size() == 1 && component[0] == '.'; }
+bool IsDotComponent(const EngineString& component)
+{
+    return component.size() == 1 && component[0] == '.';
+}
 
 bool IsDotDotComponent(const EngineString& component)
 {

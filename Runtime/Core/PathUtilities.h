@@ -7,7 +7,10 @@
 
 class EngineString;
 
-inline bool IsPathSeparator(char c) { return c == '/'; }
+inline bool IsPathSeparator(char c)
+{
+    return c == '/';
+}
 
 // Exactly one separator at the junction when both sides are non-empty: only
 // one is removed when both sides bring their own.

@@ -10,8 +10,7 @@
 #include "Runtime/Memory/MemoryLabel.h"
 #include "Runtime/Memory/MemoryManager.h"
 
-template <typename T>
-class RegisteredStatic
+template<typename T> class RegisteredStatic
 {
 public:
     static constexpr size_t kNameCapacity = 64;

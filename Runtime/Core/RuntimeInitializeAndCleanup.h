@@ -19,8 +19,7 @@ public:
     constexpr RuntimeInitializeAndCleanupTable() = default;
 
     // A full table ends the process with exit code -1 after its message.
-    uint64_t Register(RuntimeInitializeFunction initialize, RuntimeCleanupFunction cleanup, int order,
-                      void* userData);
+    uint64_t Register(RuntimeInitializeFunction initialize, RuntimeCleanupFunction cleanup, int order, void* userData);
     // Nothing when no entry holds the number.
     void UnregisterNumber(uint64_t sequenceNumber);
 

@@ -22,20 +22,21 @@ bool IsEscapeFree(char c)
     return c != '\0' && std::strchr(kEscapeFreeCharacters, c) != nullptr;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 // Reserved device names compare in lower case only, byte for byte.
 bool IsReservedDeviceStem(const char* stem, size_t length)
 {
     if (length == 3)
-        return std::memcmp(stem, "con", 3) == 0 || std::memcmp(stem, "nul", 3) == 0 ||
-               std::memcmp(stem, "prn", 3) == 0;
+        return std::memcmp(stem, "con", 3) == 0 || std::memcmp(stem, "nul", 3) == 0 || std::memcmp(stem, "prn", 3) == 0;
     if (length == 4)
         return (std::memcmp(stem, "com", 3) == 0 || std::memcmp(stem, "lpt", 3) == 0) && stem[3] >= '0' &&
                stem[3] <= '9';
     return false;
 }
-
 
 void AppendEscapedByte(EngineString& out, unsigned char byte)
 {

@@ -23,7 +23,10 @@ CountedHeader* HeaderOf(const char* text)
     return reinterpret_cast<CountedHeader*>(const_cast<char*>(text) - kHeaderSize);
 }
 
-bool IsCounted(const char* text) { return text != nullptr && !IsInBuiltinNameTable(text); }
+bool IsCounted(const char* text)
+{
+    return text != nullptr && !IsInBuiltinNameTable(text);
+}
 } // namespace
 
 SharedConstString::SharedConstString() : m_Text(GetEmptyBuiltinName()) {}

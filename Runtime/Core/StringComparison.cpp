@@ -16,19 +16,17 @@ struct FoldedBytes
     static unsigned char Apply(char c) { return FoldAsciiCase(static_cast<unsigned char>(c)); }
 };
 
-template<typename Fold>
-bool StartsWith(const char* text, const char* prefix)
+template<typename Fold> bool StartsWith(const char* text, const char* prefix)
 {
     for (size_t i = 0; prefix[i] != '\0'; ++i)
     {
         if (Fold::Apply(text[i]) != Fold::Apply(prefix[i]))
-            return false;  // also stops at the text's NUL, which no prefix byte equals
+            return false; // also stops at the text's NUL, which no prefix byte equals
     }
     return true;
 }
 
-template<typename Fold>
-int CompareUpTo(const char* a, const char* b, size_t count)
+template<typename Fold> int CompareUpTo(const char* a, const char* b, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
     {
@@ -42,8 +40,7 @@ int CompareUpTo(const char* a, const char* b, size_t count)
     return 0;
 }
 
-template<typename Fold>
-const char* Search(const char* text, const char* pattern)
+template<typename Fold> const char* Search(const char* text, const char* pattern)
 {
     if (pattern == nullptr || pattern[0] == '\0')
         return text;
@@ -57,7 +54,7 @@ const char* Search(const char* text, const char* pattern)
     }
     return nullptr;
 }
-}  // namespace
+} // namespace
 
 bool HasPrefix(const char* text, const char* prefix)
 {

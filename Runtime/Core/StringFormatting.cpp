@@ -60,7 +60,7 @@ size_t FindClosingBrace(const char* pattern, size_t from)
         ++from;
     return from;
 }
-}  // namespace
+} // namespace
 
 EngineString VPrintfToString(const char* format, va_list arguments)
 {

@@ -26,7 +26,7 @@ struct IndexedArgList
     const char* texts[kMaxIndexedArgs];
     uint64_t lengths[kMaxIndexedArgs];
     int32_t count;
-    uint64_t requiredSize;  // substituted length plus its NUL, set by every substitution
+    uint64_t requiredSize; // substituted length plus its NUL, set by every substitution
 };
 
 // Pattern then C-string arguments ended by a null pointer; at most 10 are read.

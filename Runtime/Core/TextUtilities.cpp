@@ -8,13 +8,25 @@
 
 namespace
 {
-bool IsWhitespace(char c) { return !IsNotWhitespace(c); }
+bool IsWhitespace(char c)
+{
+    return !IsNotWhitespace(c);
+}
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
-bool InCharacterSet(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
+bool InCharacterSet(char c, const char* set)
+{
+    return c != '\0' && std::strchr(set, c) != nullptr;
+}
 
-std::string_view View(const EngineString& text) { return std::string_view(text.c_str(), text.size()); }
+std::string_view View(const EngineString& text)
+{
+    return std::string_view(text.c_str(), text.size());
+}
 
 // Puts the working copy in place, keeping the target's label (the block
 // changes hands when the labels agree, else the text is copied).
@@ -32,7 +44,7 @@ EngineString Concat(const char* first, size_t firstLength, const char* second, s
     return result;
 }
 
-template <typename IsSeparator>
+template<typename IsSeparator>
 void SplitWith(const EngineString& source, IsSeparator isSeparator, EngineStringVector& parts, int32_t limit)
 {
     const char* text = source.c_str();
@@ -204,12 +216,14 @@ void UnescapeNewlines(EngineString& text)
 
 void SplitString(const EngineString& source, char separator, EngineStringVector& parts, int32_t limit)
 {
-    SplitWith(source, [separator](char c) { return c == separator; }, parts, limit);
+    SplitWith(
+        source, [separator](char c) { return c == separator; }, parts, limit);
 }
 
 void SplitStringAtAny(const EngineString& source, const char* separators, EngineStringVector& parts, int32_t limit)
 {
-    SplitWith(source, [separators](char c) { return InCharacterSet(c, separators); }, parts, limit);
+    SplitWith(
+        source, [separators](char c) { return InCharacterSet(c, separators); }, parts, limit);
 }
 
 void SplitCommandLineString(const EngineString& commandLine, EngineStringVector& arguments)

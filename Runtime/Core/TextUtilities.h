@@ -23,8 +23,7 @@ void UnescapeNewlines(EngineString& text);
 // Appends the non-empty parts; a limit of n gives at most n parts, the last
 // holding the unsplit rest; 0 means no limit.
 void SplitString(const EngineString& source, char separator, EngineStringVector& parts, int32_t limit = 0);
-void SplitStringAtAny(const EngineString& source, const char* separators, EngineStringVector& parts,
-                      int32_t limit = 0);
+void SplitStringAtAny(const EngineString& source, const char* separators, EngineStringVector& parts, int32_t limit = 0);
 // White-space separated arguments; double quotes group and are removed.
 void SplitCommandLineString(const EngineString& commandLine, EngineStringVector& arguments);
 

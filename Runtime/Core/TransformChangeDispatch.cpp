@@ -33,8 +33,14 @@ void DestroyTransformChangeDispatch()
 
 namespace
 {
-void CreateEntry(void*) { CreateTransformChangeDispatch(); }
-void DestroyEntry(void*) { DestroyTransformChangeDispatch(); }
+void CreateEntry(void*)
+{
+    CreateTransformChangeDispatch();
+}
+void DestroyEntry(void*)
+{
+    DestroyTransformChangeDispatch();
+}
 
 // Order -2: every initialise function of order -1 and above finds it, and
 // every clean-up function of those orders still does.

@@ -7,8 +7,7 @@
 #include <cstdint>
 
 class EngineString;
-template<typename T>
-class dynamic_array;
+template<typename T> class dynamic_array;
 
 enum UtfResult
 {

@@ -134,8 +134,8 @@ void DateTime::FormatISO8601(EngineString& out, int fractionDigits) const
 {
     const CalendarParts parts = SplitTicks((ticks / kTicksPerSecond) * kTicksPerSecond);
     char text[64];
-    int length = std::snprintf(text, sizeof(text), "%04i-%02i-%02iT%02i:%02i:%02i", parts.year, parts.month,
-                               parts.day, parts.hour, parts.minute, parts.second);
+    int length = std::snprintf(text, sizeof(text), "%04i-%02i-%02iT%02i:%02i:%02i", parts.year, parts.month, parts.day,
+                               parts.hour, parts.minute, parts.second);
     if (length < 0 || length > 40)
         length = 40;
     text[length] = '\0';

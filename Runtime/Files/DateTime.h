@@ -22,8 +22,8 @@ struct DateTime
     static DateTime FromUnixMicroseconds(uint64_t microseconds);
     static DateTime Now();
     // Parts are not validated: out-of-range values simply add up.
-    static DateTime FromParts(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                              int32_t second, int32_t fractionTicks);
+    static DateTime FromParts(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
+                              int32_t fractionTicks);
     // Reads as much of "YYYY-MM-DDThh:mm:ss.fffffff" as the text holds; the rest keeps its defaults.
     static DateTime ParseISO8601(const char* text);
 

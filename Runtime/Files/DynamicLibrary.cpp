@@ -65,8 +65,8 @@ LibraryNode* FindNode(const EngineString& name)
 
 void InsertNode(const EngineString& name, void* handle)
 {
-    LibraryNode* node = new (g_LibraryMapHolder.label, g_LibraryMapHolder.alignment, __FILE__, __LINE__)
-        LibraryNode(name);
+    LibraryNode* node =
+        new (g_LibraryMapHolder.label, g_LibraryMapHolder.alignment, __FILE__, __LINE__) LibraryNode(name);
     if (node == nullptr)
         return;
     node->handle = handle;

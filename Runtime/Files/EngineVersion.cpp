@@ -11,8 +11,8 @@ namespace
 void ReportInvalidVersion(const char* expected, char got)
 {
     char message[160];
-    std::snprintf(message, sizeof(message), "Invalid version provided - %s or end of string expected, got %c",
-                  expected, got);
+    std::snprintf(message, sizeof(message), "Invalid version provided - %s or end of string expected, got %c", expected,
+                  got);
     LogMessage(message, 0, "", __LINE__, kLogModeError, 0, 0, 0);
 }
 
@@ -63,21 +63,44 @@ void EngineVersion::Parse(const char* text)
 
     switch (*cursor)
     {
-    case '\0': releaseType = kFinal; break;
-    case 'a': case 'A': releaseType = kAlpha; ++cursor; break;
-    case 'b': case 'B': releaseType = kBeta; ++cursor; break;
-    case 'f': case 'F': releaseType = kFinal; ++cursor; break;
-    case 'p': case 'P': releaseType = kPatch; ++cursor; break;
-    case 'x': case 'X': releaseType = kExperimental; return;
-    default: ReportInvalidVersion("release type(a|b|f|p|x)", *cursor); return;
+    case '\0':
+        releaseType = kFinal;
+        break;
+    case 'a':
+    case 'A':
+        releaseType = kAlpha;
+        ++cursor;
+        break;
+    case 'b':
+    case 'B':
+        releaseType = kBeta;
+        ++cursor;
+        break;
+    case 'f':
+    case 'F':
+        releaseType = kFinal;
+        ++cursor;
+        break;
+    case 'p':
+    case 'P':
+        releaseType = kPatch;
+        ++cursor;
+        break;
+    case 'x':
+    case 'X':
+        releaseType = kExperimental;
+        return;
+    default:
+        ReportInvalidVersion("release type(a|b|f|p|x)", *cursor);
+        return;
     }
     ReadNumber(cursor, revision);
 }
 
 bool EngineVersion::operator==(const EngineVersion& other) const
 {
-    return major == other.major && minor == other.minor && patch == other.patch &&
-           releaseType == other.releaseType && revision == other.revision;
+    return major == other.major && minor == other.minor && patch == other.patch && releaseType == other.releaseType &&
+           revision == other.revision;
 }
 
 bool EngineVersion::operator<(const EngineVersion& other) const

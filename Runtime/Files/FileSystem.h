@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Core/EngineString.h"
 #include "Runtime/Threading/Mutex.h"
 #include "Runtime/Threading/ReadWriteLock.h"
 

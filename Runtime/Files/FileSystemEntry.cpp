@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileSystemHandler.h"
 #include "Runtime/Files/OpenFileAccess.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Core/StringFormatting.h"
 
 FileSystemEntry::FileSystemEntry() : m_Path(kMemFile), m_Handler(nullptr), m_Accessor(nullptr) {}
 
@@ -77,15 +77,30 @@ void FileSystemEntry::Release()
     m_Accessor = nullptr;
 }
 
-bool FileSystemEntry::Exists() const { return m_Handler != nullptr && m_Handler->Exists(*this); }
-bool FileSystemEntry::IsDirectory() const { return m_Handler != nullptr && m_Handler->IsDirectory(*this); }
-bool FileSystemEntry::IsSymbolicLink() const { return m_Handler != nullptr && m_Handler->IsSymbolicLink(*this); }
-bool FileSystemEntry::IsReadOnly() const { return m_Handler != nullptr && m_Handler->IsReadOnly(*this); }
+bool FileSystemEntry::Exists() const
+{
+    return m_Handler != nullptr && m_Handler->Exists(*this);
+}
+bool FileSystemEntry::IsDirectory() const
+{
+    return m_Handler != nullptr && m_Handler->IsDirectory(*this);
+}
+bool FileSystemEntry::IsSymbolicLink() const
+{
+    return m_Handler != nullptr && m_Handler->IsSymbolicLink(*this);
+}
+bool FileSystemEntry::IsReadOnly() const
+{
+    return m_Handler != nullptr && m_Handler->IsReadOnly(*this);
+}
 DateTime FileSystemEntry::GetLastModificationTime() const
 {
     return m_Handler != nullptr ? m_Handler->GetLastModificationTime(*this) : DateTime();
 }
-bool FileSystemEntry::Touch() const { return m_Handler != nullptr && m_Handler->Touch(*this); }
+bool FileSystemEntry::Touch() const
+{
+    return m_Handler != nullptr && m_Handler->Touch(*this);
+}
 bool FileSystemEntry::RefuseCutPath() const
 {
     if (!m_PathWasCut)
@@ -108,13 +123,22 @@ bool FileSystemEntry::Delete(bool recursive) const
         return false;
     return m_Handler != nullptr && m_Handler->Delete(*this, recursive);
 }
-uint64_t FileSystemEntry::Size() const { return m_Handler != nullptr ? m_Handler->Size(*this) : 0; }
+uint64_t FileSystemEntry::Size() const
+{
+    return m_Handler != nullptr ? m_Handler->Size(*this) : 0;
+}
 bool FileSystemEntry::SetFlags(int32_t mask, int32_t values) const
 {
     return m_Handler != nullptr && m_Handler->SetFlags(*this, mask, values);
 }
-bool FileSystemEntry::IsMarked() const { return m_Handler != nullptr && m_Handler->IsMarked(*this); }
-bool FileSystemEntry::IsInUse() const { return m_Handler != nullptr && m_Handler->IsInUse(*this); }
+bool FileSystemEntry::IsMarked() const
+{
+    return m_Handler != nullptr && m_Handler->IsMarked(*this);
+}
+bool FileSystemEntry::IsInUse() const
+{
+    return m_Handler != nullptr && m_Handler->IsInUse(*this);
+}
 
 bool FileSystemEntry::RealPath(FileSystemEntry& resolved) const
 {
@@ -163,8 +187,7 @@ void LogMoveError(const char* format, const FileSystemEntry& from, const FileSys
     LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
 }
 
-const char* const kCleanupFailed =
-    "Unable to cleanup copied data after failed file move operation from '%s' to '%s'.";
+const char* const kCleanupFailed = "Unable to cleanup copied data after failed file move operation from '%s' to '%s'.";
 const char* const kRollbackFailed = "Error while rolling data back after failed file move operation from '%s' to "
                                     "'%s'. Backup is located at '%s'";
 

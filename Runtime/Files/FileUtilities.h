@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <set>
 
+#include "Platform/Linux/UserFolders.h"
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineString.h"
-#include "Platform/Linux/UserFolders.h"
 #include "Runtime/Files/FileSystemEntry.h"
 
 using PathSet = std::set<EngineString>;
@@ -57,8 +57,7 @@ bool ReadFileRange(const EngineString& path, void* buffer, uint64_t position, ui
 bool ListDirectory(const EngineString& path, PathSet& paths, int32_t pathForm, const EngineString& basePath);
 bool ListDirectoryWithOptions(const EngineString& path, int32_t options, PathSet& paths, int32_t pathForm,
                               const EngineString& basePath);
-bool ListDirectoryRecursive(const EngineString& path, PathSet& paths, int32_t pathForm,
-                            const EngineString& basePath);
+bool ListDirectoryRecursive(const EngineString& path, PathSet& paths, int32_t pathForm, const EngineString& basePath);
 
 EngineString GetCurrentDirectory();
 void SetCurrentDirectory(const EngineString& path);

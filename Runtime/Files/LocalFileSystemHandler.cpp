@@ -1,9 +1,9 @@
 #include "Runtime/Files/LocalFileSystemHandler.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -348,12 +348,18 @@ int32_t FileErrorFromErrno(int error)
 {
     switch (error)
     {
-    case 0: return kFileErrorNone;
-    case EPERM: return kFileErrorAccessDenied;
-    case ENOENT: return kFileErrorNotFound;
-    case EACCES: return kFileErrorAccessDenied;
-    case EXDEV: return kFileErrorNotSameDevice;
-    default: return kFileErrorFailure;
+    case 0:
+        return kFileErrorNone;
+    case EPERM:
+        return kFileErrorAccessDenied;
+    case ENOENT:
+        return kFileErrorNotFound;
+    case EACCES:
+        return kFileErrorAccessDenied;
+    case EXDEV:
+        return kFileErrorNotSameDevice;
+    default:
+        return kFileErrorFailure;
     }
 }
 
@@ -368,11 +374,20 @@ bool LocalFileSystemHandler::Open(const FileSystemEntry& entry, int32_t mode, Fi
     int flags;
     switch (mode)
     {
-    case 0: flags = O_RDONLY; break;
-    case 1: flags = O_WRONLY | O_CREAT | O_TRUNC; break;
-    case 2: flags = O_RDWR | O_CREAT; break;
-    case 3: flags = O_WRONLY | O_CREAT; break;
-    default: return false;
+    case 0:
+        flags = O_RDONLY;
+        break;
+    case 1:
+        flags = O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+    case 2:
+        flags = O_RDWR | O_CREAT;
+        break;
+    case 3:
+        flags = O_WRONLY | O_CREAT;
+        break;
+    default:
+        return false;
     }
     if (entry.Path().empty())
         return false;
@@ -405,8 +420,8 @@ bool LocalFileSystemHandler::Read(FileHandle& handle, uint64_t position, uint64_
     char* out = static_cast<char*>(buffer);
     while (read < size)
     {
-        const ssize_t got = pread(static_cast<int>(handle.value), out + read, size - read,
-                                  static_cast<off_t>(position + read));
+        const ssize_t got =
+            pread(static_cast<int>(handle.value), out + read, size - read, static_cast<off_t>(position + read));
         if (got < 0)
         {
             if (errno == EINTR)

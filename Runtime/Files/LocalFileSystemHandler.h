@@ -6,7 +6,11 @@ class LocalFileSystemHandler : public FileSystemHandler
 {
 public:
     // The default handler: every path, even an empty one, is its own.
-    bool OwnsPath(const EngineString& path) const override { (void)path; return true; }
+    bool OwnsPath(const EngineString& path) const override
+    {
+        (void)path;
+        return true;
+    }
     bool ResolvesRelativePaths() const override { return true; }
     // Rewrites the bound path with the letter case found on disk.
     void OnBind(FileSystemEntry& entry) override;

@@ -10,8 +10,8 @@ void FillNullDeviceCapabilities(DeviceCapabilities& caps)
     caps.maxTextureSize = 16384;
     for (bool& supported : caps.supportsTextureFormat)
         supported = false;
-    const int32_t formats[] = {kTexFormatAlpha8, kTexFormatARGB4444, kTexFormatRGB24, kTexFormatRGBA32, kTexFormatARGB32,
-                               kTexFormatRGB565, kTexFormatRGBA4444, kTexFormatBGRA32};
+    const int32_t formats[] = {kTexFormatAlpha8, kTexFormatARGB4444, kTexFormatRGB24,    kTexFormatRGBA32,
+                               kTexFormatARGB32, kTexFormatRGB565,   kTexFormatRGBA4444, kTexFormatBGRA32};
     for (int32_t format : formats)
         caps.supportsTextureFormat[format] = true;
 }

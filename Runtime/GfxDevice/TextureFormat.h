@@ -23,6 +23,6 @@ enum TextureFormat : int32_t
 // Block-compressed formats: codes 10 to 12, 24 to 36, 41 to 59, 64 and 65.
 inline bool IsCompressedTextureFormat(int32_t format)
 {
-    return (format >= 10 && format <= 12) || (format >= 24 && format <= 36) || (format >= 41 && format <= 59) || format == 64
-        || format == 65;
+    return (format >= 10 && format <= 12) || (format >= 24 && format <= 36) || (format >= 41 && format <= 59) ||
+           format == 64 || format == 65;
 }

@@ -163,8 +163,8 @@ void Forward(const LogMessageRecord& record)
     // the path that must be joined.
     char text[kComposedCapacity];
     ComposeText(text, sizeof(text), "", record.message, record.stackTrace);
-    g_ForwardHook(text, record.errorNumber, record.file, record.line, record.mode, record.instanceID,
-                  record.identifier, record.extra);
+    g_ForwardHook(text, record.errorNumber, record.file, record.line, record.mode, record.instanceID, record.identifier,
+                  record.extra);
 }
 } // namespace
 

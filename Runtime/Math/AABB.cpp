@@ -90,7 +90,8 @@ float AABB::SqrDistance(const Vector3f& p) const
     const __m128 point = _mm_set_ps(0.0f, p.z, p.y, p.x);
     const __m128 center = _mm_set_ps(0.0f, m_Center.z, m_Center.y, m_Center.x);
     const __m128 extent = _mm_set_ps(0.0f, m_Extent.z, m_Extent.y, m_Extent.x);
-    const __m128 outside = _mm_max_ps(_mm_sub_ps(_mm_and_ps(_mm_sub_ps(point, center), signMask), extent), _mm_setzero_ps());
+    const __m128 outside =
+        _mm_max_ps(_mm_sub_ps(_mm_and_ps(_mm_sub_ps(point, center), signMask), extent), _mm_setzero_ps());
     // The fourth lane is zero in every operand, so it adds nothing.
     const __m128 squared = _mm_mul_ps(outside, outside);
     alignas(16) float lanes[4];
@@ -141,9 +142,10 @@ void RotateBox(const AABB& box, const Matrix3x3f& r, const Vector3f& center, AAB
     }
     out = result;
 }
-}
+} // namespace
 
-void AABB::TransformByRotationTranslation(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& out)
+void AABB::TransformByRotationTranslation(const AABB& box, const Vector3f& position, const Quaternionf& rotation,
+                                          AABB& out)
 {
     Matrix3x3f r;
     QuaternionToMatrix3x3(rotation, r);
@@ -153,7 +155,8 @@ void AABB::TransformByRotationTranslation(const AABB& box, const Vector3f& posit
     out = result;
 }
 
-void AABB::InverseTransformByRotationTranslation(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& out)
+void AABB::InverseTransformByRotationTranslation(const AABB& box, const Vector3f& position, const Quaternionf& rotation,
+                                                 AABB& out)
 {
     Matrix3x3f r;
     QuaternionToMatrix3x3(Conjugate(rotation), r);

@@ -19,8 +19,7 @@ struct AABB
 
     static const char* GetTypeString() { return "AABB"; }
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Center, "m_Center");
         transfer.Transfer(m_Extent, "m_Extent");
@@ -28,7 +27,11 @@ struct AABB
 
     Vector3f GetMin() const { return m_Center - m_Extent; }
     Vector3f GetMax() const { return m_Center + m_Extent; }
-    void SetCenterAndExtent(const Vector3f& c, const Vector3f& e) { m_Center = c; m_Extent = e; }
+    void SetCenterAndExtent(const Vector3f& c, const Vector3f& e)
+    {
+        m_Center = c;
+        m_Extent = e;
+    }
 
     // Corner i takes +x for bit 0, +y for bit 1, +z for bit 2.
     void ComputeCorners(Vector3f outCorners[8]) const;
@@ -40,8 +43,10 @@ struct AABB
 
     static void Transform(const AABB& box, const Matrix4x4f& m, AABB& out);
     static void TransformByCorners(const AABB& box, const Matrix4x4f& m, AABB& out);
-    static void TransformByRotationTranslation(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& out);
-    static void InverseTransformByRotationTranslation(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& out);
+    static void TransformByRotationTranslation(const AABB& box, const Vector3f& position, const Quaternionf& rotation,
+                                               AABB& out);
+    static void InverseTransformByRotationTranslation(const AABB& box, const Vector3f& position,
+                                                      const Quaternionf& rotation, AABB& out);
 };
 
 // Box as lower and upper corner; the empty box is (+inf) .. (-inf), so folding
@@ -56,7 +61,11 @@ struct AABBMinMax
 
     static constexpr AABBMinMax Empty() { return AABBMinMax(Vector3f::infinityVec, -Vector3f::infinityVec); }
     void SetEmpty() { *this = Empty(); }
-    void Encapsulate(const Vector3f& p) { m_Min = Min(m_Min, p); m_Max = Max(m_Max, p); }
+    void Encapsulate(const Vector3f& p)
+    {
+        m_Min = Min(m_Min, p);
+        m_Max = Max(m_Max, p);
+    }
 
     // Each z face walked around its rim: corners 2/3 and 6/7 are exchanged
     // against the AABB order.

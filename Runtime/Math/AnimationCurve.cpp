@@ -23,15 +23,15 @@ inline bool IsFiniteBits(float v)
     return (bits & 0x7f800000u) != 0x7f800000u;
 }
 
-template <class T> inline float* Components(T& v)
+template<class T> inline float* Components(T& v)
 {
     return CurveValueTraits<T>::Components(v);
 }
-template <class T> inline const float* Components(const T& v)
+template<class T> inline const float* Components(const T& v)
 {
     return CurveValueTraits<T>::Components(v);
 }
-template <class T> constexpr int kComponents = CurveValueTraits<T>::kComponentCount;
+template<class T> constexpr int kComponents = CurveValueTraits<T>::kComponentCount;
 } // namespace
 
 int WrapModeFromScripting(int scriptingCode)
@@ -64,7 +64,7 @@ int WrapModeToScripting(int internalCode)
     }
 }
 
-template <class T> bool IsSteppedComponent(const KeyframeT<T>& lhs, const KeyframeT<T>& rhs, int component)
+template<class T> bool IsSteppedComponent(const KeyframeT<T>& lhs, const KeyframeT<T>& rhs, int component)
 {
     if constexpr (std::is_same_v<T, Quaternionf>)
     {
@@ -83,7 +83,7 @@ template <class T> bool IsSteppedComponent(const KeyframeT<T>& lhs, const Keyfra
     }
 }
 
-template <class T> void ApplySteppedCoefficients(const KeyframeT<T>& lhs, const KeyframeT<T>& rhs, T coeff[4])
+template<class T> void ApplySteppedCoefficients(const KeyframeT<T>& lhs, const KeyframeT<T>& rhs, T coeff[4])
 {
     for (int c = 0; c < kComponents<T>; ++c)
     {
@@ -96,7 +96,7 @@ template <class T> void ApplySteppedCoefficients(const KeyframeT<T>& lhs, const 
     }
 }
 
-template <class T> void ApplySteppedValue(const KeyframeT<T>& lhs, const KeyframeT<T>& rhs, T& value)
+template<class T> void ApplySteppedValue(const KeyframeT<T>& lhs, const KeyframeT<T>& rhs, T& value)
 {
     for (int c = 0; c < kComponents<T>; ++c)
     {
@@ -105,7 +105,7 @@ template <class T> void ApplySteppedValue(const KeyframeT<T>& lhs, const Keyfram
     }
 }
 
-template <class T> void ApplySteppedSlope(const KeyframeT<T>& lhs, const KeyframeT<T>& rhs, T& slope)
+template<class T> void ApplySteppedSlope(const KeyframeT<T>& lhs, const KeyframeT<T>& rhs, T& slope)
 {
     for (int c = 0; c < kComponents<T>; ++c)
     {
@@ -114,12 +114,13 @@ template <class T> void ApplySteppedSlope(const KeyframeT<T>& lhs, const Keyfram
     }
 }
 
-template <class T> AnimationCurveT<T>::AnimationCurveT(MemoryLabel label)
+template<class T>
+AnimationCurveT<T>::AnimationCurveT(MemoryLabel label)
     : m_Curve(label), m_PreInfinity(kInternalWrapClamp), m_PostInfinity(kInternalWrapClamp), m_RotationOrder(4)
 {
 }
 
-template <class T>
+template<class T>
 AnimationCurveT<T>::AnimationCurveT(const AnimationCurveT& other)
     : m_Cache(other.m_Cache), m_ClampCache(other.m_ClampCache), m_Curve(other.m_Curve.GetMemoryLabel()),
       m_PreInfinity(other.m_PreInfinity), m_PostInfinity(other.m_PostInfinity), m_RotationOrder(other.m_RotationOrder)
@@ -129,7 +130,7 @@ AnimationCurveT<T>::AnimationCurveT(const AnimationCurveT& other)
     m_ClampCache = other.m_ClampCache;
 }
 
-template <class T> AnimationCurveT<T>& AnimationCurveT<T>::operator=(const AnimationCurveT& other)
+template<class T> AnimationCurveT<T>& AnimationCurveT<T>::operator=(const AnimationCurveT& other)
 {
     if (this == &other)
         return *this;
@@ -142,27 +143,27 @@ template <class T> AnimationCurveT<T>& AnimationCurveT<T>::operator=(const Anima
     return *this;
 }
 
-template <class T> void AnimationCurveT<T>::InvalidateCache()
+template<class T> void AnimationCurveT<T>::InvalidateCache()
 {
     m_Cache.Invalidate();
     m_ClampCache.Invalidate();
 }
 
-template <class T> std::pair<float, float> AnimationCurveT<T>::GetRange() const
+template<class T> std::pair<float, float> AnimationCurveT<T>::GetRange() const
 {
     if (m_Curve.empty())
         return {kInfinity, -kInfinity};
     return {m_Curve[0].time, m_Curve.back().time};
 }
 
-template <class T> bool AnimationCurveT<T>::HasFiniteRange() const
+template<class T> bool AnimationCurveT<T>::HasFiniteRange() const
 {
     if (m_Curve.empty())
         return false;
     return std::isfinite(m_Curve[0].time) && std::isfinite(m_Curve.back().time);
 }
 
-template <class T> int AnimationCurveT<T>::LowerBound(float time) const
+template<class T> int AnimationCurveT<T>::LowerBound(float time) const
 {
     int low = 0;
     int count = GetKeyCount();
@@ -183,7 +184,7 @@ template <class T> int AnimationCurveT<T>::LowerBound(float time) const
     return low;
 }
 
-template <class T> int AnimationCurveT<T>::UpperBound(float time) const
+template<class T> int AnimationCurveT<T>::UpperBound(float time) const
 {
     int low = 0;
     int count = GetKeyCount();
@@ -204,7 +205,7 @@ template <class T> int AnimationCurveT<T>::UpperBound(float time) const
     return low;
 }
 
-template <class T> int AnimationCurveT<T>::AddKey(const Key& key)
+template<class T> int AnimationCurveT<T>::AddKey(const Key& key)
 {
     InvalidateCache();
     int index = LowerBound(key.time);
@@ -220,7 +221,7 @@ template <class T> int AnimationCurveT<T>::AddKey(const Key& key)
     return index;
 }
 
-template <class T> void AnimationCurveT<T>::RemoveKeys(int first, int last)
+template<class T> void AnimationCurveT<T>::RemoveKeys(int first, int last)
 {
     InvalidateCache();
     int size = GetKeyCount();
@@ -234,7 +235,7 @@ template <class T> void AnimationCurveT<T>::RemoveKeys(int first, int last)
     m_Curve.resize_uninitialized(size_t(size - (last - first)));
 }
 
-template <class T> void AnimationCurveT<T>::RemoveNonFiniteKeys()
+template<class T> void AnimationCurveT<T>::RemoveNonFiniteKeys()
 {
     size_t kept = 0;
     for (size_t i = 0; i < m_Curve.size(); ++i)
@@ -249,7 +250,7 @@ template <class T> void AnimationCurveT<T>::RemoveNonFiniteKeys()
     m_Curve.resize_uninitialized(kept);
 }
 
-template <class T> bool AnimationCurveT<T>::AssignKeys(const Key* keys, int count)
+template<class T> bool AnimationCurveT<T>::AssignKeys(const Key* keys, int count)
 {
     if (count < 0)
         count = 0;
@@ -261,13 +262,13 @@ template <class T> bool AnimationCurveT<T>::AssignKeys(const Key* keys, int coun
     return true;
 }
 
-template <class T> void AnimationCurveT<T>::SortKeysByTime()
+template<class T> void AnimationCurveT<T>::SortKeysByTime()
 {
     std::sort(m_Curve.begin(), m_Curve.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
     InvalidateCache();
 }
 
-template <class T> int AnimationCurveT<T>::FindIndex(float time) const
+template<class T> int AnimationCurveT<T>::FindIndex(float time) const
 {
     int size = GetKeyCount();
     if (size < 2 || time <= m_Curve[0].time || time >= m_Curve.back().time)
@@ -275,7 +276,7 @@ template <class T> int AnimationCurveT<T>::FindIndex(float time) const
     return std::clamp(LowerBound(time) - 1, 0, size - 2);
 }
 
-template <class T> int AnimationCurveT<T>::FindIndexWithHint(int hint, float time) const
+template<class T> int AnimationCurveT<T>::FindIndexWithHint(int hint, float time) const
 {
     int size = GetKeyCount();
     if (size < 2)
@@ -308,21 +309,19 @@ template <class T> int AnimationCurveT<T>::FindIndexWithHint(int hint, float tim
     return std::clamp(LowerBound(time) - 1, 0, size - 2);
 }
 
-template <class T> void AnimationCurveT<T>::SetPreInfinity(int scriptingCode)
+template<class T> void AnimationCurveT<T>::SetPreInfinity(int scriptingCode)
 {
     m_PreInfinity = WrapModeFromScripting(scriptingCode);
     InvalidateCache();
 }
 
-template <class T> void AnimationCurveT<T>::SetPostInfinity(int scriptingCode)
+template<class T> void AnimationCurveT<T>::SetPostInfinity(int scriptingCode)
 {
     m_PostInfinity = WrapModeFromScripting(scriptingCode);
     InvalidateCache();
 }
 
-template <class T>
-int AnimationCurveT<T>::MoveKey(int index, const Key& key)
-    requires std::is_same_v<T, float>
+template<class T> int AnimationCurveT<T>::MoveKey(int index, const Key& key) requires std::is_same_v<T, float>
 {
     if (index < 0 || index >= GetKeyCount())
         return -1;
@@ -340,9 +339,7 @@ int AnimationCurveT<T>::MoveKey(int index, const Key& key)
     return AddKey(moved);
 }
 
-template <class T>
-void AnimationCurveT<T>::SmoothTangents(int index, float weight)
-    requires std::is_same_v<T, float>
+template<class T> void AnimationCurveT<T>::SmoothTangents(int index, float weight) requires std::is_same_v<T, float>
 {
     const int n = GetKeyCount();
     if (n < 2 || index < 0 || index >= n)
@@ -376,9 +373,7 @@ void AnimationCurveT<T>::SmoothTangents(int index, float weight)
     InvalidateCache();
 }
 
-template <class T>
-void AnimationCurveT<T>::ScaleValue(float scale)
-    requires std::is_same_v<T, float>
+template<class T> void AnimationCurveT<T>::ScaleValue(float scale) requires std::is_same_v<T, float>
 {
     // Written per component so that every compiler can instantiate it for
     // every form; the constraint keeps it the float form's in use.
@@ -394,9 +389,7 @@ void AnimationCurveT<T>::ScaleValue(float scale)
     InvalidateCache();
 }
 
-template <class T>
-void AnimationCurveT<T>::OffsetValue(float offset)
-    requires std::is_same_v<T, float>
+template<class T> void AnimationCurveT<T>::OffsetValue(float offset) requires std::is_same_v<T, float>
 {
     for (Key& key : m_Curve)
     {
@@ -406,9 +399,7 @@ void AnimationCurveT<T>::OffsetValue(float offset)
     InvalidateCache();
 }
 
-template <class T>
-void AnimationCurveT<T>::ScaleTime(float scale)
-    requires std::is_same_v<T, float>
+template<class T> void AnimationCurveT<T>::ScaleTime(float scale) requires std::is_same_v<T, float>
 {
     for (Key& key : m_Curve)
     {
@@ -422,16 +413,14 @@ void AnimationCurveT<T>::ScaleTime(float scale)
     InvalidateCache();
 }
 
-template <class T>
-void AnimationCurveT<T>::OffsetTime(float offset)
-    requires std::is_same_v<T, float>
+template<class T> void AnimationCurveT<T>::OffsetTime(float offset) requires std::is_same_v<T, float>
 {
     for (Key& key : m_Curve)
         key.time += offset;
     InvalidateCache();
 }
 
-template <class T>
+template<class T>
 void AnimationCurveT<T>::FindIndexForSampling(const Cache& cache, float time, int& lhs, int& rhs) const
 {
     const int n = GetKeyCount();
@@ -477,7 +466,7 @@ void AnimationCurveT<T>::FindIndexForSampling(const Cache& cache, float time, in
         rhs = lhs;
 }
 
-template <class T> void AnimationCurveT<T>::BuildSegmentCache(Cache& cache, int lhs, int rhs, float timeOffset) const
+template<class T> void AnimationCurveT<T>::BuildSegmentCache(Cache& cache, int lhs, int rhs, float timeOffset) const
 {
     const Key& left = m_Curve[size_t(lhs)];
     const Key& right = m_Curve[size_t(rhs)];
@@ -500,8 +489,7 @@ template <class T> void AnimationCurveT<T>::BuildSegmentCache(Cache& cache, int 
     ApplySteppedCoefficients(left, right, cache.coeff);
 }
 
-template <class T>
-void AnimationCurveT<T>::SetConstantCache(Cache& cache, float start, float end, const T& value) const
+template<class T> void AnimationCurveT<T>::SetConstantCache(Cache& cache, float start, float end, const T& value) const
 {
     cache.time = start;
     cache.timeEnd = end;
@@ -511,21 +499,21 @@ void AnimationCurveT<T>::SetConstantCache(Cache& cache, float start, float end, 
     cache.coeff[3] = value;
 }
 
-template <class T> T AnimationCurveT<T>::EvaluateCache(const Cache& cache, float time) const
+template<class T> T AnimationCurveT<T>::EvaluateCache(const Cache& cache, float time) const
 {
     const float u = time - cache.time;
     T result;
     for (int c = 0; c < kComponents<T>; ++c)
     {
-        Components(result)[c] = ((Components(cache.coeff[0])[c] * u + Components(cache.coeff[1])[c]) * u +
-                                 Components(cache.coeff[2])[c]) *
-                                    u +
-                                Components(cache.coeff[3])[c];
+        Components(result)[c] =
+            ((Components(cache.coeff[0])[c] * u + Components(cache.coeff[1])[c]) * u + Components(cache.coeff[2])[c]) *
+                u +
+            Components(cache.coeff[3])[c];
     }
     return result;
 }
 
-template <class T> T AnimationCurveT<T>::Evaluate(float time, Cache* cache)
+template<class T> T AnimationCurveT<T>::Evaluate(float time, Cache* cache)
 {
     const int n = GetKeyCount();
     if (n == 1)
@@ -583,7 +571,7 @@ template <class T> T AnimationCurveT<T>::Evaluate(float time, Cache* cache)
     return EvaluateCache(c, time);
 }
 
-template <class T> T AnimationCurveT<T>::EvaluateClamp(float time, Cache* cache)
+template<class T> T AnimationCurveT<T>::EvaluateClamp(float time, Cache* cache)
 {
     const int n = GetKeyCount();
     if (n == 0)
@@ -612,7 +600,7 @@ template <class T> T AnimationCurveT<T>::EvaluateClamp(float time, Cache* cache)
     return EvaluateCache(c, time);
 }
 
-template <class T> T AnimationCurveT<T>::EvaluateWithoutCache(float time) const
+template<class T> T AnimationCurveT<T>::EvaluateWithoutCache(float time) const
 {
     const int n = GetKeyCount();
     if (n == 1)
@@ -673,7 +661,8 @@ template <class T> T AnimationCurveT<T>::EvaluateWithoutCache(float time) const
     {
         const float m1 = Components(left.outSlope)[c] * tangentScale;
         const float m2 = Components(right.inSlope)[c] * tangentScale;
-        Components(result)[c] = h00 * Components(left.value)[c] + h10 * m1 + h11 * m2 + h01 * Components(right.value)[c];
+        Components(result)[c] =
+            h00 * Components(left.value)[c] + h10 * m1 + h11 * m2 + h01 * Components(right.value)[c];
     }
     ApplySteppedValue(left, right, result);
     return result;

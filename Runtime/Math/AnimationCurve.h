@@ -13,9 +13,9 @@
 #include "Runtime/Math/Vector3f.h"
 
 // Per-component access to the value types of curves.
-template <class T> struct CurveValueTraits;
+template<class T> struct CurveValueTraits;
 
-template <> struct CurveValueTraits<float>
+template<> struct CurveValueTraits<float>
 {
     static constexpr int kComponentCount = 1;
     static float* Components(float& v) { return &v; }
@@ -23,7 +23,7 @@ template <> struct CurveValueTraits<float>
     static float Zero() { return 0.0f; }
 };
 
-template <> struct CurveValueTraits<Vector3f>
+template<> struct CurveValueTraits<Vector3f>
 {
     static constexpr int kComponentCount = 3;
     static float* Components(Vector3f& v) { return &v.x; }
@@ -31,7 +31,7 @@ template <> struct CurveValueTraits<Vector3f>
     static Vector3f Zero() { return Vector3f(0.0f, 0.0f, 0.0f); }
 };
 
-template <> struct CurveValueTraits<Quaternionf>
+template<> struct CurveValueTraits<Quaternionf>
 {
     static constexpr int kComponentCount = 4;
     static float* Components(Quaternionf& v) { return &v.x; }
@@ -40,12 +40,12 @@ template <> struct CurveValueTraits<Quaternionf>
     static Quaternionf Zero() { return Quaternionf(0.0f, 0.0f, 0.0f, 0.0f); }
 };
 
-template <class T> constexpr int CurveValueComponentCount()
+template<class T> constexpr int CurveValueComponentCount()
 {
     return CurveValueTraits<T>::kComponentCount;
 }
 
-template <class T> struct KeyframeT
+template<class T> struct KeyframeT
 {
     float time;
     T value;
@@ -64,7 +64,7 @@ template <class T> struct KeyframeT
 
     static const char* GetTypeString() { return "Keyframe"; }
 
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(time, "time");
         transfer.Transfer(value, "value");
@@ -78,7 +78,7 @@ static_assert(sizeof(Keyframe) == 16, "the scripting key arrays share this layou
 
 // The cubic of one segment, value = ((c0 u + c1) u + c2) u + c3 with u = t - time,
 // valid for time <= t < timeEnd.
-template <class T> struct CurveSegmentCache
+template<class T> struct CurveSegmentCache
 {
     int32_t index;
     float time;
@@ -111,7 +111,7 @@ enum InternalWrapMode
 int WrapModeFromScripting(int scriptingCode);
 int WrapModeToScripting(int internalCode);
 
-template <class T> class AnimationCurveT
+template<class T> class AnimationCurveT
 {
 public:
     using Key = KeyframeT<T>;
@@ -150,21 +150,15 @@ public:
 
     // Replaces key index and re-sorts; returns its new index or -1. A new time
     // within 1e-5 of another key keeps the old time (the value still changes).
-    int MoveKey(int index, const Key& key)
-        requires std::is_same_v<T, float>;
+    int MoveKey(int index, const Key& key) requires std::is_same_v<T, float>;
     // Both slopes of a key from its neighbours; a middle key weighs its incoming
     // slope by (1 + weight) / 2 and its outgoing one by (1 - weight) / 2.
-    void SmoothTangents(int index, float weight)
-        requires std::is_same_v<T, float>;
+    void SmoothTangents(int index, float weight) requires std::is_same_v<T, float>;
 
-    void ScaleValue(float scale)
-        requires std::is_same_v<T, float>;
-    void OffsetValue(float offset)
-        requires std::is_same_v<T, float>;
-    void ScaleTime(float scale)
-        requires std::is_same_v<T, float>;
-    void OffsetTime(float offset)
-        requires std::is_same_v<T, float>;
+    void ScaleValue(float scale) requires std::is_same_v<T, float>;
+    void OffsetValue(float offset) requires std::is_same_v<T, float>;
+    void ScaleTime(float scale) requires std::is_same_v<T, float>;
+    void OffsetTime(float offset) requires std::is_same_v<T, float>;
 
     // Evaluation.
     T Evaluate(float time, Cache* cache = nullptr);
@@ -183,7 +177,7 @@ public:
 
     static const char* GetTypeString() { return "AnimationCurve"; }
 
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Curve, "m_Curve");
         if constexpr (requires { transfer.Align(); })
@@ -220,8 +214,8 @@ extern template class AnimationCurveT<Quaternionf>;
 // The stepped-segment rule on its own: a component is stepped when lhs.outSlope
 // or rhs.inSlope is +infinity in it (a quaternion segment as a whole when any
 // of its eight slope components is).
-template <class T> bool IsSteppedComponent(const KeyframeT<T>& lhs, const KeyframeT<T>& rhs, int component);
-template <class T> void ApplySteppedCoefficients(const KeyframeT<T>& lhs, const KeyframeT<T>& rhs, T coeff[4]);
-template <class T> void ApplySteppedValue(const KeyframeT<T>& lhs, const KeyframeT<T>& rhs, T& value);
+template<class T> bool IsSteppedComponent(const KeyframeT<T>& lhs, const KeyframeT<T>& rhs, int component);
+template<class T> void ApplySteppedCoefficients(const KeyframeT<T>& lhs, const KeyframeT<T>& rhs, T coeff[4]);
+template<class T> void ApplySteppedValue(const KeyframeT<T>& lhs, const KeyframeT<T>& rhs, T& value);
 // Per component for every form, quaternions included.
-template <class T> void ApplySteppedSlope(const KeyframeT<T>& lhs, const KeyframeT<T>& rhs, T& slope);
+template<class T> void ApplySteppedSlope(const KeyframeT<T>& lhs, const KeyframeT<T>& rhs, T& slope);

@@ -20,7 +20,7 @@ std::int32_t Narrow(std::int64_t v)
     // Corners of boxes reaching past the int32 range wrap as 32-bit lanes do.
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
 }
-}
+} // namespace
 
 void BoundsInt::ComputeCorners(Vector4i outCorners[8]) const
 {
@@ -37,16 +37,14 @@ void BoundsInt::ComputeCorners(Vector4i outCorners[8]) const
 bool BoundsInt::Contains(const Vector4i& p) const
 {
     const UpperCorner upper = Upper(*this);
-    return m_Position.x <= p.x && p.x <= upper.x
-        && m_Position.y <= p.y && p.y <= upper.y
-        && m_Position.z <= p.z && p.z <= upper.z;
+    return m_Position.x <= p.x && p.x <= upper.x && m_Position.y <= p.y && p.y <= upper.y && m_Position.z <= p.z &&
+           p.z <= upper.z;
 }
 
 bool BoundsInt::IsContainedIn(const BoundsInt& outer) const
 {
     const UpperCorner inner = Upper(*this);
     const UpperCorner outerUpper = Upper(outer);
-    return m_Position.x >= outer.m_Position.x && inner.x <= outerUpper.x
-        && m_Position.y >= outer.m_Position.y && inner.y <= outerUpper.y
-        && m_Position.z >= outer.m_Position.z && inner.z <= outerUpper.z;
+    return m_Position.x >= outer.m_Position.x && inner.x <= outerUpper.x && m_Position.y >= outer.m_Position.y &&
+           inner.y <= outerUpper.y && m_Position.z >= outer.m_Position.z && inner.z <= outerUpper.z;
 }

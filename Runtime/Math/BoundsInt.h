@@ -9,8 +9,7 @@ struct int3_storage
 
     static const char* GetTypeString() { return "int3_storage"; }
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");
@@ -25,7 +24,10 @@ struct alignas(16) Vector4i
     std::int32_t x, y, z, w;
 };
 
-constexpr bool operator==(const Vector4i& a, const Vector4i& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+constexpr bool operator==(const Vector4i& a, const Vector4i& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
 
 // Integer box of lower corner and size; the upper face counts as inside.
 struct BoundsInt
@@ -35,8 +37,7 @@ struct BoundsInt
 
     static const char* GetTypeString() { return "BoundsInt"; }
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Position, "m_Position");
         transfer.Transfer(m_Size, "m_Size");

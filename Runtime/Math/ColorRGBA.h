@@ -14,7 +14,7 @@ struct ColorRGBA
     // Compound value types are marked in the type tree (flow-style node).
     static constexpr std::uint32_t kTransferMetaFlags = 0x200000;
 
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(r, "r");
         transfer.Transfer(g, "g");
@@ -34,7 +34,9 @@ struct ColorRGBA8
     uint8_t r, g, b, a;
 
     constexpr ColorRGBA8() : r(0), g(0), b(0), a(0) {}
-    constexpr ColorRGBA8(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) : r(red), g(green), b(blue), a(alpha) {}
+    constexpr ColorRGBA8(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) : r(red), g(green), b(blue), a(alpha)
+    {
+    }
 
     constexpr uint32_t GetUInt32() const
     {
@@ -50,7 +52,7 @@ struct ColorRGBA8
 
     static const char* GetTypeString() { return "ColorRGBA"; }
 
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         // One 32-bit word, so a byte-swapping stream swaps it as a whole.
         uint32_t word = GetUInt32();

@@ -17,7 +17,8 @@ constexpr float kParallelDenominator = 1e-6f;
 inline bool IsBoxBehindPlane(const AABB& box, const Plane& p)
 {
     const float s = Dot(p.normal, box.m_Center) + p.distance;
-    const float r = std::fabs(p.normal.x) * box.m_Extent.x + std::fabs(p.normal.y) * box.m_Extent.y + std::fabs(p.normal.z) * box.m_Extent.z;
+    const float r = std::fabs(p.normal.x) * box.m_Extent.x + std::fabs(p.normal.y) * box.m_Extent.y +
+                    std::fabs(p.normal.z) * box.m_Extent.z;
     return s + r < 0.0f;
 }
 
@@ -30,7 +31,7 @@ inline int GroupCount(int planeCount)
 {
     return (planeCount + 3) / 4;
 }
-}
+} // namespace
 
 void ExtractProjectionPlanes(const Matrix4x4f& m, Plane outPlanes[6])
 {
@@ -134,7 +135,8 @@ bool IntersectAABBPlanesSoA(const AABB& box, const PlanesSoA* groups, int planeC
 
 bool IntersectSpherePlanesSoA(const Sphere& sphere, const PlanesSoA* groups, int planeCount)
 {
-    const __m128 cx = _mm_set1_ps(sphere.center.x), cy = _mm_set1_ps(sphere.center.y), cz = _mm_set1_ps(sphere.center.z);
+    const __m128 cx = _mm_set1_ps(sphere.center.x), cy = _mm_set1_ps(sphere.center.y),
+                 cz = _mm_set1_ps(sphere.center.z);
     const __m128 negativeRadius = _mm_set1_ps(-sphere.radius);
     const int count = planeCount > 0 ? GroupCount(planeCount) : 0;
     for (int g = 0; g < count; ++g)
@@ -212,7 +214,8 @@ bool IntersectSphereSphereInclusive(const Sphere& a, const Sphere& b)
     return sum * sum >= SqrMagnitude(a.center - b.center);
 }
 
-bool IntersectTransformedAABBSphere(const AABB& localBox, const Matrix4x4f& m, int transformKind, const Sphere& worldSphere)
+bool IntersectTransformedAABBSphere(const AABB& localBox, const Matrix4x4f& m, int transformKind,
+                                    const Sphere& worldSphere)
 {
     const float radius = worldSphere.radius;
     if ((transformKind & kNonUniformScaleTransform) == 0)
@@ -238,7 +241,8 @@ bool IntersectTransformedAABBSphere(const AABB& localBox, const Matrix4x4f& m, i
         lengths[i] = Magnitude(columns[i]);
         axes[i] = lengths[i] > 0.0f ? columns[i] / lengths[i] : columns[i];
     }
-    const float skew = std::max({std::fabs(Dot(axes[0], axes[1])), std::fabs(Dot(axes[1], axes[2])), std::fabs(Dot(axes[0], axes[2]))});
+    const float skew = std::max(
+        {std::fabs(Dot(axes[0], axes[1])), std::fabs(Dot(axes[1], axes[2])), std::fabs(Dot(axes[0], axes[2]))});
     if (skew <= 1e-4f)
     {
         float sum = 0.0f;

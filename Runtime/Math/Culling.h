@@ -56,7 +56,8 @@ bool IntersectAABBSphere(const AABB& box, const Sphere& sphere);
 bool IntersectAABBSphereInclusive(const AABB& box, const Sphere& sphere);
 bool IntersectSphereSphere(const Sphere& a, const Sphere& b);
 bool IntersectSphereSphereInclusive(const Sphere& a, const Sphere& b);
-bool IntersectTransformedAABBSphere(const AABB& localBox, const Matrix4x4f& boxToWorld, int transformKind, const Sphere& worldSphere);
+bool IntersectTransformedAABBSphere(const AABB& localBox, const Matrix4x4f& boxToWorld, int transformKind,
+                                    const Sphere& worldSphere);
 
 // t is written only when the ray is not parallel to the plane.
 bool IntersectRayPlane(const Ray& ray, const Plane& plane, float& outT);

@@ -8,15 +8,15 @@ namespace
 constexpr float kKeyMatchTolerance = 2e-6f;
 constexpr float kClipKeyTolerance = 0.001f;
 
-template <class T> inline float* C(T& v)
+template<class T> inline float* C(T& v)
 {
     return CurveValueTraits<T>::Components(v);
 }
-template <class T> inline const float* C(const T& v)
+template<class T> inline const float* C(const T& v)
 {
     return CurveValueTraits<T>::Components(v);
 }
-template <class T> constexpr int kCount = CurveValueTraits<T>::kComponentCount;
+template<class T> constexpr int kCount = CurveValueTraits<T>::kComponentCount;
 
 struct HermiteWeights
 {
@@ -38,7 +38,7 @@ HermiteWeights HermiteDerivativeAt(float s)
 }
 
 // Nearer of keys lowerBound - 1 and lowerBound to time, the earlier on a tie.
-template <class T> int NearestKeyIndex(const AnimationCurveT<T>& curve, float time)
+template<class T> int NearestKeyIndex(const AnimationCurveT<T>& curve, float time)
 {
     const int n = curve.GetKeyCount();
     int bound = 0;
@@ -47,12 +47,11 @@ template <class T> int NearestKeyIndex(const AnimationCurveT<T>& curve, float ti
     if (bound >= n)
         return n - 1;
     const int before = std::max(bound - 1, 0);
-    return std::fabs(time - curve.GetKey(before).time) <= std::fabs(time - curve.GetKey(bound).time) ? before
-                                                                                                        : bound;
+    return std::fabs(time - curve.GetKey(before).time) <= std::fabs(time - curve.GetKey(bound).time) ? before : bound;
 }
 } // namespace
 
-template <class T> T HermiteInterpolateSegment(const KeyframeT<T>& lhs, const KeyframeT<T>& rhs, float time)
+template<class T> T HermiteInterpolateSegment(const KeyframeT<T>& lhs, const KeyframeT<T>& rhs, float time)
 {
     const float dt = rhs.time - lhs.time;
     float s = 0.0f;
@@ -73,13 +72,12 @@ template <class T> T HermiteInterpolateSegment(const KeyframeT<T>& lhs, const Ke
     return result;
 }
 
-template <class T> KeyframeT<T> SegmentKeyAtTime(const KeyframeT<T>& lhs, const KeyframeT<T>& rhs, float time)
+template<class T> KeyframeT<T> SegmentKeyAtTime(const KeyframeT<T>& lhs, const KeyframeT<T>& rhs, float time)
 {
     bool flat = true;
     for (int c = 0; c < kCount<T>; ++c)
     {
-        flat = flat && C(lhs.value)[c] == C(rhs.value)[c] && C(lhs.inSlope)[c] == 0.0f &&
-               C(lhs.outSlope)[c] == 0.0f;
+        flat = flat && C(lhs.value)[c] == C(rhs.value)[c] && C(lhs.inSlope)[c] == 0.0f && C(lhs.outSlope)[c] == 0.0f;
     }
     if (flat)
     {
@@ -113,7 +111,7 @@ template <class T> KeyframeT<T> SegmentKeyAtTime(const KeyframeT<T>& lhs, const 
     return KeyframeT<T>(time, value, slope, slope);
 }
 
-template <class T>
+template<class T>
 void FitSegmentTangents(KeyframeT<T>& lhs, KeyframeT<T>& rhs, const T& sampleA, const T& sampleB, float sA, float sB)
 {
     const float dt = rhs.time - lhs.time;
@@ -145,7 +143,7 @@ void FitSegmentTangents(KeyframeT<T>& lhs, KeyframeT<T>& rhs, const T& sampleA, 
     }
 }
 
-template <class T> void SmoothKeyTangentWithBias(AnimationCurveT<T>& curve, int index, float bias)
+template<class T> void SmoothKeyTangentWithBias(AnimationCurveT<T>& curve, int index, float bias)
 {
     const int n = curve.GetKeyCount();
     if (n < 2 || index < 0 || index >= n)
@@ -166,7 +164,7 @@ template <class T> void SmoothKeyTangentWithBias(AnimationCurveT<T>& curve, int 
     curve.InvalidateCache();
 }
 
-template <class T> void SmoothAllKeyTangents(AnimationCurveT<T>& curve)
+template<class T> void SmoothAllKeyTangents(AnimationCurveT<T>& curve)
 {
     const int n = curve.GetKeyCount();
     if (n < 2)
@@ -189,10 +187,8 @@ template <class T> void SmoothAllKeyTangents(AnimationCurveT<T>& curve)
                 const KeyframeT<T>& next = curve.GetKey(i + 1);
                 const float dtIn = key.time - prev.time;
                 const float dtOut = next.time - key.time;
-                const float incoming =
-                    std::fabs(dtIn) > 1e-5f ? (C(key.value)[c] - C(prev.value)[c]) / dtIn : 0.0f;
-                const float outgoing =
-                    std::fabs(dtOut) > 1e-5f ? (C(next.value)[c] - C(key.value)[c]) / dtOut : 0.0f;
+                const float incoming = std::fabs(dtIn) > 1e-5f ? (C(key.value)[c] - C(prev.value)[c]) / dtIn : 0.0f;
+                const float outgoing = std::fabs(dtOut) > 1e-5f ? (C(next.value)[c] - C(key.value)[c]) / dtOut : 0.0f;
                 slope = 0.5f * incoming + 0.5f * outgoing;
             }
             C(key.inSlope)[c] = slope;
@@ -202,7 +198,7 @@ template <class T> void SmoothAllKeyTangents(AnimationCurveT<T>& curve)
     }
 }
 
-template <class T> void AddLoopEndKey(AnimationCurveT<T>& curve, float time)
+template<class T> void AddLoopEndKey(AnimationCurveT<T>& curve, float time)
 {
     if (curve.GetKeyCount() == 0 || !curve.HasFiniteRange())
         return;
@@ -242,7 +238,7 @@ void SetAllLinearTangents(AnimationCurve& curve)
         SetSegmentLinearTangent(curve, i);
 }
 
-template <class T>
+template<class T>
 void MergeComponentCurve(AnimationCurve& source, int component, AnimationCurveT<T>& target, const T& defaultValue)
 {
     if (component < 0 || component >= kCount<T>)
@@ -327,7 +323,7 @@ void MergeComponentCurve(AnimationCurve& source, int component, AnimationCurveT<
     target.InvalidateCache();
 }
 
-template <class T>
+template<class T>
 bool ClipCurve(const AnimationCurveT<T>& source, AnimationCurveT<T>& destination, float begin, float end)
 {
     const int n = source.GetKeyCount();
@@ -391,7 +387,7 @@ bool ClipCurve(const AnimationCurveT<T>& source, AnimationCurveT<T>& destination
     template T HermiteInterpolateSegment<T>(const KeyframeT<T>&, const KeyframeT<T>&, float);                          \
     template KeyframeT<T> SegmentKeyAtTime<T>(const KeyframeT<T>&, const KeyframeT<T>&, float);                        \
     template void FitSegmentTangents<T>(KeyframeT<T>&, KeyframeT<T>&, const T&, const T&, float, float);               \
-    template void SmoothKeyTangentWithBias<T>(AnimationCurveT<T>&, int, float);                                       \
+    template void SmoothKeyTangentWithBias<T>(AnimationCurveT<T>&, int, float);                                        \
     template void AddLoopEndKey<T>(AnimationCurveT<T>&, float);                                                        \
     template bool ClipCurve<T>(const AnimationCurveT<T>&, AnimationCurveT<T>&, float, float);
 ORVIX_INSTANTIATE_KEY_UTILITIES(float)
@@ -402,5 +398,4 @@ ORVIX_INSTANTIATE_KEY_UTILITIES(Quaternionf)
 template void SmoothAllKeyTangents<float>(AnimationCurveT<float>&);
 template void SmoothAllKeyTangents<Vector3f>(AnimationCurveT<Vector3f>&);
 template void MergeComponentCurve<Vector3f>(AnimationCurve&, int, AnimationCurveT<Vector3f>&, const Vector3f&);
-template void MergeComponentCurve<Quaternionf>(AnimationCurve&, int, AnimationCurveT<Quaternionf>&,
-                                               const Quaternionf&);
+template void MergeComponentCurve<Quaternionf>(AnimationCurve&, int, AnimationCurveT<Quaternionf>&, const Quaternionf&);

@@ -10,15 +10,15 @@ namespace
 {
 constexpr float kTangentTimeEpsilon = 1e-5f;
 
-template <class T> inline float* C(T& v)
+template<class T> inline float* C(T& v)
 {
     return CurveValueTraits<T>::Components(v);
 }
-template <class T> inline const float* C(const T& v)
+template<class T> inline const float* C(const T& v)
 {
     return CurveValueTraits<T>::Components(v);
 }
-template <class T> constexpr int kCount = CurveValueTraits<T>::kComponentCount;
+template<class T> constexpr int kCount = CurveValueTraits<T>::kComponentCount;
 
 inline float GuardedSlope(float dv, float dt)
 {
@@ -28,7 +28,7 @@ inline float GuardedSlope(float dv, float dt)
 // The slope of key i from its neighbours, in one component: the end keys take
 // their one segment unguarded (keys never share a time), middle keys the
 // weighted mean of the guarded incoming and outgoing slopes.
-template <class T> float NeighbourSlope(const AnimationCurveT<T>& curve, int i, int c, float incomingWeight)
+template<class T> float NeighbourSlope(const AnimationCurveT<T>& curve, int i, int c, float incomingWeight)
 {
     const int n = curve.GetKeyCount();
     const KeyframeT<T>& key = curve.GetKey(i);
@@ -49,7 +49,7 @@ template <class T> float NeighbourSlope(const AnimationCurveT<T>& curve, int i, 
     return incomingWeight * incoming + (1.0f - incomingWeight) * outgoing;
 }
 
-template <class T> void SetSmoothSlope(AnimationCurveT<T>& curve, int i)
+template<class T> void SetSmoothSlope(AnimationCurveT<T>& curve, int i)
 {
     KeyframeT<T>& key = curve.GetKey(i);
     for (int c = 0; c < kCount<T>; ++c)
@@ -61,7 +61,7 @@ template <class T> void SetSmoothSlope(AnimationCurveT<T>& curve, int i)
     curve.InvalidateCache();
 }
 
-template <class T> void SmoothEveryKey(AnimationCurveT<T>& curve)
+template<class T> void SmoothEveryKey(AnimationCurveT<T>& curve)
 {
     if (curve.GetKeyCount() < 2)
         return;
@@ -93,8 +93,7 @@ RotationOrder ClampedOrder(int order)
     return (order >= 0 && order < kRotationOrderCount) ? RotationOrder(order) : kOrderZXY;
 }
 
-template <class T, int N>
-void SplitIntoComponentCurves(const AnimationCurveT<T>& source, AnimationCurve* curves[N])
+template<class T, int N> void SplitIntoComponentCurves(const AnimationCurveT<T>& source, AnimationCurve* curves[N])
 {
     const int n = source.GetKeyCount();
     for (int c = 0; c < N; ++c)
@@ -313,12 +312,11 @@ void QuaternionCurveToEulerCurves(const AnimationCurveT<Quaternionf>& source, An
         float slopes[2][3] = {{0, 0, 0}, {0, 0, 0}};
         if (n >= 2)
         {
-            const float dtIn = i == 0 ? source.GetKey(1).time - source.GetKey(0).time
-                                      : key.time - source.GetKey(i - 1).time;
-            const float dtOut = i == n - 1 ? key.time - source.GetKey(i - 1).time
-                                           : source.GetKey(i + 1).time - key.time;
-            const Vector3f eIn =
-                ToEulerDegrees(NormalizedOrIdentity(key.value + key.inSlope * (dtIn / 3.0f)), order);
+            const float dtIn =
+                i == 0 ? source.GetKey(1).time - source.GetKey(0).time : key.time - source.GetKey(i - 1).time;
+            const float dtOut =
+                i == n - 1 ? key.time - source.GetKey(i - 1).time : source.GetKey(i + 1).time - key.time;
+            const Vector3f eIn = ToEulerDegrees(NormalizedOrIdentity(key.value + key.inSlope * (dtIn / 3.0f)), order);
             const Vector3f eOut =
                 ToEulerDegrees(NormalizedOrIdentity(key.value + key.outSlope * (dtOut / 3.0f)), order);
             for (int c = 0; c < 3; ++c)

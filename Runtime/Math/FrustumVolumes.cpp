@@ -12,13 +12,12 @@
 
 namespace
 {
-const Vector3f kCornerNDC[8] = {
-    {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
-    {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
+const Vector3f kCornerNDC[8] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                                {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
 
 // The frustum as six quads: near, far, left, right, bottom, top.
-const std::uint8_t kFrustumQuads[6][4] = {
-    {0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4}, {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};
+const std::uint8_t kFrustumQuads[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4},
+                                          {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};
 
 constexpr int kMaxCount8 = 255;
 
@@ -39,9 +38,9 @@ double Determinant4(const double rows[4][4])
         for (int i = 0, k = 0; i < 4; ++i)
             if (i != skip)
                 c[k++] = i;
-        return rows[1][c[0]] * (rows[2][c[1]] * rows[3][c[2]] - rows[2][c[2]] * rows[3][c[1]])
-            - rows[1][c[1]] * (rows[2][c[0]] * rows[3][c[2]] - rows[2][c[2]] * rows[3][c[0]])
-            + rows[1][c[2]] * (rows[2][c[0]] * rows[3][c[1]] - rows[2][c[1]] * rows[3][c[0]]);
+        return rows[1][c[0]] * (rows[2][c[1]] * rows[3][c[2]] - rows[2][c[2]] * rows[3][c[1]]) -
+               rows[1][c[1]] * (rows[2][c[0]] * rows[3][c[2]] - rows[2][c[2]] * rows[3][c[0]]) +
+               rows[1][c[2]] * (rows[2][c[0]] * rows[3][c[1]] - rows[2][c[1]] * rows[3][c[0]]);
     };
     return rows[0][0] * det3(0) - rows[0][1] * det3(1) + rows[0][2] * det3(2) - rows[0][3] * det3(3);
 }
@@ -96,7 +95,7 @@ bool ExitPointTowardsLight(const Vector3f& v, const Vector3f& direction, const A
     outPoint = v - direction * tMax;
     return true;
 }
-}
+} // namespace
 
 void FrustumCornersFromMatrix(const Matrix4x4f& m, Vector3f outCorners[8])
 {
@@ -115,7 +114,8 @@ void InterpolateFrustumSlice(const Vector3f corners[8], float nearFraction, floa
     std::copy(result, result + 8, outCorners);
 }
 
-float CircumscribedSphere(const Vector3f& p0, const Vector3f& p1, const Vector3f& p2, const Vector3f& p3, Vector3f& outCenter, float& outRadius)
+float CircumscribedSphere(const Vector3f& p0, const Vector3f& p1, const Vector3f& p2, const Vector3f& p3,
+                          Vector3f& outCenter, float& outRadius)
 {
     const Vector3f points[4] = {p0, p1, p2, p3};
     double a[4][4], dx[4][4], dy[4][4], dz[4][4], c[4][4];
@@ -188,15 +188,16 @@ void SpotLightBoundingSphere(const Matrix4x4f& m, float range, float cotangent, 
     outSphere.radius = radius;
 }
 
-bool ClipPolygonByPlane(std::uint8_t vertexCount, const Vector3f* vertices, const Plane& plane,
-                        std::uint8_t& outCount, Vector3f* outVertices, std::uint8_t& cutCount, Vector3f* cutPoints)
+bool ClipPolygonByPlane(std::uint8_t vertexCount, const Vector3f* vertices, const Plane& plane, std::uint8_t& outCount,
+                        Vector3f* outVertices, std::uint8_t& cutCount, Vector3f* cutPoints)
 {
-    return ClipPolygonByPlane(vertexCount, vertices, plane, outCount, outVertices, kMaxCount8, cutCount, cutPoints, kMaxCount8 - cutCount);
+    return ClipPolygonByPlane(vertexCount, vertices, plane, outCount, outVertices, kMaxCount8, cutCount, cutPoints,
+                              kMaxCount8 - cutCount);
 }
 
-bool ClipPolygonByPlane(std::uint8_t vertexCount, const Vector3f* vertices, const Plane& plane,
-                        std::uint8_t& outCount, Vector3f* outVertices, int outCapacity,
-                        std::uint8_t& cutCount, Vector3f* cutPoints, int cutCapacity)
+bool ClipPolygonByPlane(std::uint8_t vertexCount, const Vector3f* vertices, const Plane& plane, std::uint8_t& outCount,
+                        Vector3f* outVertices, int outCapacity, std::uint8_t& cutCount, Vector3f* cutPoints,
+                        int cutCapacity)
 {
     outCount = 0;
     if (vertexCount <= 2)
@@ -250,8 +251,9 @@ void ProjectClippedPolygonsBounds(const Vector3f* vertices, const std::uint8_t* 
     for (int p = 0; p < polygons; ++p)
     {
         std::uint8_t count = 0;
-        ClipPolygonByPlane(counts[p], vertices + inputOffset, plane, count, clipped + used, kMaxProjectedClipVertices - used,
-                           cutCount, cutPoints, kMaxProjectedClipCutPoints - cutCount);
+        ClipPolygonByPlane(counts[p], vertices + inputOffset, plane, count, clipped + used,
+                           kMaxProjectedClipVertices - used, cutCount, cutPoints,
+                           kMaxProjectedClipCutPoints - cutCount);
         used += count;
         inputOffset += counts[p];
     }
@@ -267,10 +269,9 @@ void ProjectClippedPolygonsBounds(const Vector3f* vertices, const std::uint8_t* 
 void ClipFrustumToBoxAndExtrude(const Vector3f corners[8], const Vector3f& direction, const AABBMinMax& box,
                                 dynamic_array<Vector3f>& outPoints)
 {
-    const Plane boxPlanes[6] = {
-        Plane(0, 1, 0, -box.m_Min.y), Plane(0, -1, 0, box.m_Max.y),
-        Plane(1, 0, 0, -box.m_Min.x), Plane(-1, 0, 0, box.m_Max.x),
-        Plane(0, 0, 1, -box.m_Min.z), Plane(0, 0, -1, box.m_Max.z)};
+    const Plane boxPlanes[6] = {Plane(0, 1, 0, -box.m_Min.y), Plane(0, -1, 0, box.m_Max.y),
+                                Plane(1, 0, 0, -box.m_Min.x), Plane(-1, 0, 0, box.m_Max.x),
+                                Plane(0, 0, 1, -box.m_Min.z), Plane(0, 0, -1, box.m_Max.z)};
 
     // Two working buffers of about 3 KB each, on the caller's stack.
     PolygonBuffer buffers[2];

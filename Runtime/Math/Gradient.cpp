@@ -11,7 +11,7 @@ inline float ClampUnit(float t)
 }
 
 // Stable in-place gnome sort by time; equal times keep their order.
-template <class Swap> void GnomeSortByTime(const uint16_t* times, int count, Swap swap)
+template<class Swap> void GnomeSortByTime(const uint16_t* times, int count, Swap swap)
 {
     int i = 0;
     while (i < count - 1)

@@ -23,10 +23,10 @@ struct GradientAlphaKey
 // times and the reciprocals of the time steps, 52 words in all.
 struct OptimizedGradient
 {
-    uint32_t colors[16];      // ColorRGBA8 words of the merged keys
-    float times[16];          // padded with 1.0 up to a multiple of four
-    float reciprocals[16];    // reciprocals[k] = 1 / (times[k] - times[k-1]); [0] is not written
-    int32_t count;            // merged keys, 1..16, including the final 1.0
+    uint32_t colors[16];   // ColorRGBA8 words of the merged keys
+    float times[16];       // padded with 1.0 up to a multiple of four
+    float reciprocals[16]; // reciprocals[k] = 1 / (times[k] - times[k-1]); [0] is not written
+    int32_t count;         // merged keys, 1..16, including the final 1.0
     uint32_t unused[3];
 };
 static_assert(sizeof(OptimizedGradient) == 52 * 4, "the packed form is 52 words");
@@ -69,7 +69,7 @@ public:
 
     static const char* GetTypeString() { return "Gradient"; }
 
-    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
     // Colour keys use r, g, b of m_Keys[i]; alpha keys use its a.
@@ -81,13 +81,13 @@ private:
     int32_t m_Mode;
 };
 
-template <class TransferFunction> void Gradient::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void Gradient::Transfer(TransferFunction& transfer)
 {
     static const char* const kKeyNames[kMaxKeys] = {"key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7"};
     static const char* const kColorTimeNames[kMaxKeys] = {"ctime0", "ctime1", "ctime2", "ctime3",
-                                                         "ctime4", "ctime5", "ctime6", "ctime7"};
+                                                          "ctime4", "ctime5", "ctime6", "ctime7"};
     static const char* const kAlphaTimeNames[kMaxKeys] = {"atime0", "atime1", "atime2", "atime3",
-                                                         "atime4", "atime5", "atime6", "atime7"};
+                                                          "atime4", "atime5", "atime6", "atime7"};
     if constexpr (requires { transfer.SetVersion(2); })
         transfer.SetVersion(2);
 

@@ -29,7 +29,7 @@ inline float HalfToFloat(uint16_t half)
     // Masks rather than branches: the exponent picks one of the three.
     const uint32_t infinityMask = 0u - uint32_t(exponent == 0x7c00u);
     const uint32_t denormalMask = 0u - uint32_t(exponent == 0);
-    const uint32_t result = (normal & ~(infinityMask | denormalMask)) | (infinityOrNaN & infinityMask) |
-                            (denormal & denormalMask);
+    const uint32_t result =
+        (normal & ~(infinityMask | denormalMask)) | (infinityOrNaN & infinityMask) | (denormal & denormalMask);
     return bitsToFloat(result | sign);
 }

@@ -11,7 +11,7 @@ bool ParseHtmlColor(const char* text, size_t length, ColorRGBA8& out);
 
 // Any engine string type with data() and size(), so this header stays free of
 // the core string header.
-template <class StringType> bool ParseHtmlColor(const StringType& text, ColorRGBA8& out)
+template<class StringType> bool ParseHtmlColor(const StringType& text, ColorRGBA8& out)
 {
     return ParseHtmlColor(text.data(), size_t(text.size()), out);
 }

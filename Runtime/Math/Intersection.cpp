@@ -71,13 +71,17 @@ float SqrDistancePointTriangle(const Vector3f& p, const Vector3f& a, const Vecto
         return si * (a00 * si + a01 * ti + 2.0f * b0) + ti * (a01 * si + a11 * ti + 2.0f * b1) + cc;
     };
     auto edgeT0 = [&]() { // t = 0
-        if (b0 >= 0.0f) return cc;
-        if (-b0 >= a00) return a00 + 2.0f * b0 + cc;
+        if (b0 >= 0.0f)
+            return cc;
+        if (-b0 >= a00)
+            return a00 + 2.0f * b0 + cc;
         return b0 * (-b0 / a00) + cc;
     };
     auto edgeS0 = [&]() { // s = 0
-        if (b1 >= 0.0f) return cc;
-        if (-b1 >= a11) return a11 + 2.0f * b1 + cc;
+        if (b1 >= 0.0f)
+            return cc;
+        if (-b1 >= a11)
+            return a11 + 2.0f * b1 + cc;
         return b1 * (-b1 / a11) + cc;
     };
     if (s + t <= det)
@@ -149,8 +153,8 @@ struct TriangleInterval
     Vector3f startPoint, endPoint;
 };
 
-void IntervalEnds(const Vector3f& v0, const Vector3f& v1, const Vector3f& v2, float p0, float p1, float p2,
-                  float d0, float d1, float d2, TriangleInterval& out)
+void IntervalEnds(const Vector3f& v0, const Vector3f& v1, const Vector3f& v2, float p0, float p1, float p2, float d0,
+                  float d1, float d2, TriangleInterval& out)
 {
     float tmp = d0 / (d0 - d1);
     out.start = p0 + (p1 - p0) * tmp;
@@ -185,7 +189,8 @@ struct ProjectedAxes
     int i0, i1;
 };
 
-bool EdgeEdge(const ProjectedAxes& ax, float edgeX, float edgeY, const Vector3f& v0, const Vector3f& u0, const Vector3f& u1)
+bool EdgeEdge(const ProjectedAxes& ax, float edgeX, float edgeY, const Vector3f& v0, const Vector3f& u0,
+              const Vector3f& u1)
 {
     const float bx = u0[ax.i0] - u1[ax.i0];
     const float by = u0[ax.i1] - u1[ax.i1];
@@ -207,7 +212,8 @@ bool EdgeAgainstTriangleEdges(const ProjectedAxes& ax, const Vector3f& v0, const
 {
     const float edgeX = v1[ax.i0] - v0[ax.i0];
     const float edgeY = v1[ax.i1] - v0[ax.i1];
-    return EdgeEdge(ax, edgeX, edgeY, v0, u[0], u[1]) || EdgeEdge(ax, edgeX, edgeY, v0, u[1], u[2]) || EdgeEdge(ax, edgeX, edgeY, v0, u[2], u[0]);
+    return EdgeEdge(ax, edgeX, edgeY, v0, u[0], u[1]) || EdgeEdge(ax, edgeX, edgeY, v0, u[1], u[2]) ||
+           EdgeEdge(ax, edgeX, edgeY, v0, u[2], u[0]);
 }
 
 bool PointInTriangle(const ProjectedAxes& ax, const Vector3f& p, const Vector3f u[3])
@@ -251,7 +257,7 @@ bool AllOnOneSide(const float d[3])
 {
     return d[0] * d[1] > 0.0f && d[0] * d[2] > 0.0f;
 }
-}
+} // namespace
 
 bool IntersectRaySphere(const Ray& ray, const Sphere& sphere)
 {
@@ -418,12 +424,14 @@ bool IntersectCapsuleCapsule(const Capsule& first, const Capsule& second)
 bool IntersectSphereTriangle(const Sphere& sphere, const Vector3f& a, const Vector3f& b, const Vector3f& c)
 {
     const float r2 = sphere.radius * sphere.radius;
-    if (r2 >= SqrMagnitude(sphere.center - b) || r2 >= SqrMagnitude(sphere.center - c) || r2 >= SqrMagnitude(sphere.center - a))
+    if (r2 >= SqrMagnitude(sphere.center - b) || r2 >= SqrMagnitude(sphere.center - c) ||
+        r2 >= SqrMagnitude(sphere.center - a))
         return true;
     return r2 >= std::fabs(SqrDistancePointTriangle(sphere.center, a, b, c));
 }
 
-bool IntersectSegmentLine2D(const Vector2f& p0, const Vector2f& p1, const Vector2f& q0, const Vector2f& q1, Vector2f& outPoint)
+bool IntersectSegmentLine2D(const Vector2f& p0, const Vector2f& p1, const Vector2f& q0, const Vector2f& q1,
+                            Vector2f& outPoint)
 {
     const Vector2f d1 = p1 - p0;
     const Vector2f d2 = q1 - q0;
@@ -437,9 +445,9 @@ bool IntersectSegmentLine2D(const Vector2f& p0, const Vector2f& p1, const Vector
     return true;
 }
 
-bool IntersectTriangleTriangle(const Vector3f& a, const Vector3f& b, const Vector3f& c,
-                               const Vector3f& d, const Vector3f& e, const Vector3f& f,
-                               int& outCoplanar, Vector3f& outStart, Vector3f& outEnd)
+bool IntersectTriangleTriangle(const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& d,
+                               const Vector3f& e, const Vector3f& f, int& outCoplanar, Vector3f& outStart,
+                               Vector3f& outEnd)
 {
     const Vector3f v[3] = {a, b, c};
     const Vector3f u[3] = {d, e, f};
@@ -497,9 +505,9 @@ bool IntersectTriangleTriangle(const Vector3f& a, const Vector3f& b, const Vecto
     return true;
 }
 
-bool IntersectTriangleTriangle(const Vector3f& a, const Vector3f& b, const Vector3f& c,
-                               const Vector3f& d, const Vector3f& e, const Vector3f& f,
-                               bool& outCoplanar, Vector3f& outStart, Vector3f& outEnd)
+bool IntersectTriangleTriangle(const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& d,
+                               const Vector3f& e, const Vector3f& f, bool& outCoplanar, Vector3f& outStart,
+                               Vector3f& outEnd)
 {
     int coplanar = 0;
     const bool result = IntersectTriangleTriangle(a, b, c, d, e, f, coplanar, outStart, outEnd);

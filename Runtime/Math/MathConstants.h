@@ -14,4 +14,4 @@ inline constexpr float kRadToDeg = 57.295776f;
 inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
 inline constexpr float kFloatMax = std::numeric_limits<float>::max();
 inline constexpr float kOneOverSqrt2 = 0.70710677f;
-}
+} // namespace math

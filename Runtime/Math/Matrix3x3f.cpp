@@ -33,17 +33,29 @@ Matrix3x3f& Matrix3x3f::SetZero()
 
 Matrix3x3f& Matrix3x3f::SetBasis(const Vector3f& c0, const Vector3f& c1, const Vector3f& c2)
 {
-    m_Data[0] = c0.x; m_Data[1] = c0.y; m_Data[2] = c0.z;
-    m_Data[3] = c1.x; m_Data[4] = c1.y; m_Data[5] = c1.z;
-    m_Data[6] = c2.x; m_Data[7] = c2.y; m_Data[8] = c2.z;
+    m_Data[0] = c0.x;
+    m_Data[1] = c0.y;
+    m_Data[2] = c0.z;
+    m_Data[3] = c1.x;
+    m_Data[4] = c1.y;
+    m_Data[5] = c1.z;
+    m_Data[6] = c2.x;
+    m_Data[7] = c2.y;
+    m_Data[8] = c2.z;
     return *this;
 }
 
 Matrix3x3f& Matrix3x3f::SetBasisTransposed(const Vector3f& r0, const Vector3f& r1, const Vector3f& r2)
 {
-    m_Data[0] = r0.x; m_Data[3] = r0.y; m_Data[6] = r0.z;
-    m_Data[1] = r1.x; m_Data[4] = r1.y; m_Data[7] = r1.z;
-    m_Data[2] = r2.x; m_Data[5] = r2.y; m_Data[8] = r2.z;
+    m_Data[0] = r0.x;
+    m_Data[3] = r0.y;
+    m_Data[6] = r0.z;
+    m_Data[1] = r1.x;
+    m_Data[4] = r1.y;
+    m_Data[7] = r1.z;
+    m_Data[2] = r2.x;
+    m_Data[5] = r2.y;
+    m_Data[8] = r2.z;
     return *this;
 }
 
@@ -82,8 +94,9 @@ bool Matrix3x3f::IsIdentity(float threshold) const
 float Matrix3x3f::GetDeterminant() const
 {
     const Matrix3x3f& m = *this;
-    return m.Get(0, 0) * m.Get(1, 1) * m.Get(2, 2) + m.Get(0, 1) * m.Get(1, 2) * m.Get(2, 0) + m.Get(0, 2) * m.Get(1, 0) * m.Get(2, 1)
-        - m.Get(0, 2) * m.Get(1, 1) * m.Get(2, 0) - m.Get(0, 1) * m.Get(1, 0) * m.Get(2, 2) - m.Get(0, 0) * m.Get(1, 2) * m.Get(2, 1);
+    return m.Get(0, 0) * m.Get(1, 1) * m.Get(2, 2) + m.Get(0, 1) * m.Get(1, 2) * m.Get(2, 0) +
+           m.Get(0, 2) * m.Get(1, 0) * m.Get(2, 1) - m.Get(0, 2) * m.Get(1, 1) * m.Get(2, 0) -
+           m.Get(0, 1) * m.Get(1, 0) * m.Get(2, 2) - m.Get(0, 0) * m.Get(1, 2) * m.Get(2, 1);
 }
 
 Matrix3x3f& Matrix3x3f::Transpose()

@@ -11,10 +11,11 @@ public:
     float m_Data[9];
 
     Matrix3x3f() = default;
-    constexpr Matrix3x3f(float m00, float m01, float m02,
-                         float m10, float m11, float m12,
-                         float m20, float m21, float m22)
-        : m_Data{m00, m10, m20, m01, m11, m21, m02, m12, m22} {}
+    constexpr Matrix3x3f(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21,
+                         float m22)
+        : m_Data{m00, m10, m20, m01, m11, m21, m02, m12, m22}
+    {
+    }
     explicit Matrix3x3f(const Matrix4x4f& m4) { SetFromMatrix4x4(m4); }
 
     float& Get(int row, int column) { return m_Data[column * 3 + row]; }
@@ -63,4 +64,7 @@ public:
 inline constexpr Matrix3x3f Matrix3x3f::identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
 inline constexpr Matrix3x3f Matrix3x3f::zero{0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-inline Vector3f operator*(const Matrix3x3f& m, const Vector3f& v) { return m.MultiplyVector3(v); }
+inline Vector3f operator*(const Matrix3x3f& m, const Vector3f& v)
+{
+    return m.MultiplyVector3(v);
+}

@@ -38,7 +38,7 @@ inline void MultiplyColumns(const float* lhs, const float* rhs, float* out)
 
 // How far ahead the batched products prefetch.
 constexpr std::size_t kPrefetchDistance = 4;
-}
+} // namespace
 
 Matrix4x4f::Matrix4x4f(const float data[16])
 {
@@ -93,7 +93,8 @@ Matrix4x4f& Matrix4x4f::SetBasisTransposed(const Vector3f& x, const Vector3f& y,
     return *this;
 }
 
-Matrix4x4f& Matrix4x4f::SetPositionAndOrthoNormalBasis(const Vector3f& pos, const Vector3f& x, const Vector3f& y, const Vector3f& z)
+Matrix4x4f& Matrix4x4f::SetPositionAndOrthoNormalBasis(const Vector3f& pos, const Vector3f& x, const Vector3f& y,
+                                                       const Vector3f& z)
 {
     const Vector3f columns[4] = {x, y, z, pos};
     for (int c = 0; c < 4; ++c)
@@ -299,11 +300,22 @@ bool Matrix4x4f::InvertAffine(Matrix4x4f& out) const
     const float i20 = (m1 * m6 - m5 * m2) * invDet;
     const float i21 = -(m0 * m6 - m4 * m2) * invDet;
     const float i22 = (m0 * m5 - m4 * m1) * invDet;
-    const float result[16] = {
-        i00, i10, i20, 0.0f,
-        i01, i11, i21, 0.0f,
-        i02, i12, i22, 0.0f,
-        -(i00 * tx + i01 * ty + i02 * tz), -(i10 * tx + i11 * ty + i12 * tz), -(i20 * tx + i21 * ty + i22 * tz), 1.0f};
+    const float result[16] = {i00,
+                              i10,
+                              i20,
+                              0.0f,
+                              i01,
+                              i11,
+                              i21,
+                              0.0f,
+                              i02,
+                              i12,
+                              i22,
+                              0.0f,
+                              -(i00 * tx + i01 * ty + i02 * tz),
+                              -(i10 * tx + i11 * ty + i12 * tz),
+                              -(i20 * tx + i21 * ty + i22 * tz),
+                              1.0f};
     std::memcpy(out.m_Data, result, sizeof(result));
     return true;
 }
@@ -401,7 +413,8 @@ void MultiplyMatrixArray4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f
     }
 }
 
-void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, std::size_t count)
+void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                                    std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
     {
@@ -432,8 +445,7 @@ struct AugmentedRow
     __m128 right;
 };
 
-template<int lane>
-inline float Lane(__m128 v)
+template<int lane> inline float Lane(__m128 v)
 {
     return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(lane, lane, lane, lane)));
 }
@@ -454,7 +466,7 @@ inline void EliminateSkippingZeros(AugmentedRow& row, const AugmentedRow& pivot,
     const __m128 nonZero = _mm_cmpneq_ps(pivot.right, _mm_setzero_ps());
     row.right = _mm_sub_ps(row.right, _mm_and_ps(nonZero, _mm_mul_ps(f, pivot.right)));
 }
-}
+} // namespace
 
 bool InvertMatrix4x4Full(const float* m, float* out)
 {
@@ -473,9 +485,12 @@ bool InvertMatrix4x4Full(const float* m, float* out)
     };
 
     // Column 0: largest pivot, compared from the bottom up; ties do not swap.
-    if (std::fabs(Lane<0>(r3.left)) > std::fabs(Lane<0>(r2.left))) SwapRows(r3, r2);
-    if (std::fabs(Lane<0>(r2.left)) > std::fabs(Lane<0>(r1.left))) SwapRows(r2, r1);
-    if (std::fabs(Lane<0>(r1.left)) > std::fabs(Lane<0>(r0.left))) SwapRows(r1, r0);
+    if (std::fabs(Lane<0>(r3.left)) > std::fabs(Lane<0>(r2.left)))
+        SwapRows(r3, r2);
+    if (std::fabs(Lane<0>(r2.left)) > std::fabs(Lane<0>(r1.left)))
+        SwapRows(r2, r1);
+    if (std::fabs(Lane<0>(r1.left)) > std::fabs(Lane<0>(r0.left)))
+        SwapRows(r1, r0);
     const float p0 = Lane<0>(r0.left);
     if (p0 == 0.0f)
         return fail();
@@ -486,8 +501,10 @@ bool InvertMatrix4x4Full(const float* m, float* out)
     EliminateSkippingZeros(r3, r0, Lane<0>(r3.left) / p0);
 
     // Column 1.
-    if (std::fabs(Lane<1>(r3.left)) > std::fabs(Lane<1>(r2.left))) SwapRows(r3, r2);
-    if (std::fabs(Lane<1>(r2.left)) > std::fabs(Lane<1>(r1.left))) SwapRows(r2, r1);
+    if (std::fabs(Lane<1>(r3.left)) > std::fabs(Lane<1>(r2.left)))
+        SwapRows(r3, r2);
+    if (std::fabs(Lane<1>(r2.left)) > std::fabs(Lane<1>(r1.left)))
+        SwapRows(r2, r1);
     const float p1 = Lane<1>(r1.left);
     if (p1 == 0.0f)
         return fail();
@@ -495,7 +512,8 @@ bool InvertMatrix4x4Full(const float* m, float* out)
     EliminateSkippingZeros(r3, r1, Lane<1>(r3.left) / p1);
 
     // Column 2, without zero skipping.
-    if (std::fabs(Lane<2>(r3.left)) > std::fabs(Lane<2>(r2.left))) SwapRows(r3, r2);
+    if (std::fabs(Lane<2>(r3.left)) > std::fabs(Lane<2>(r2.left)))
+        SwapRows(r3, r2);
     const float p2 = Lane<2>(r2.left);
     if (p2 == 0.0f)
         return fail();
@@ -509,12 +527,15 @@ bool InvertMatrix4x4Full(const float* m, float* out)
 
     // Back substitution, divisions as products with the reciprocal pivot.
     r3.right = _mm_mul_ps(r3.right, _mm_set1_ps(1.0f / p3));
-    r2.right = _mm_mul_ps(_mm_set1_ps(1.0f / p2), _mm_sub_ps(r2.right, _mm_mul_ps(r3.right, _mm_set1_ps(Lane<3>(r2.left)))));
+    r2.right =
+        _mm_mul_ps(_mm_set1_ps(1.0f / p2), _mm_sub_ps(r2.right, _mm_mul_ps(r3.right, _mm_set1_ps(Lane<3>(r2.left)))));
     r1.right = _mm_sub_ps(r1.right, _mm_mul_ps(r3.right, _mm_set1_ps(Lane<3>(r1.left))));
     r0.right = _mm_sub_ps(r0.right, _mm_mul_ps(r3.right, _mm_set1_ps(Lane<3>(r0.left))));
-    r1.right = _mm_mul_ps(_mm_set1_ps(1.0f / p1), _mm_sub_ps(r1.right, _mm_mul_ps(r2.right, _mm_set1_ps(Lane<2>(r1.left)))));
+    r1.right =
+        _mm_mul_ps(_mm_set1_ps(1.0f / p1), _mm_sub_ps(r1.right, _mm_mul_ps(r2.right, _mm_set1_ps(Lane<2>(r1.left)))));
     r0.right = _mm_sub_ps(r0.right, _mm_mul_ps(r2.right, _mm_set1_ps(Lane<2>(r0.left))));
-    r0.right = _mm_mul_ps(_mm_set1_ps(1.0f / p0), _mm_sub_ps(r0.right, _mm_mul_ps(r1.right, _mm_set1_ps(Lane<1>(r0.left)))));
+    r0.right =
+        _mm_mul_ps(_mm_set1_ps(1.0f / p0), _mm_sub_ps(r0.right, _mm_mul_ps(r1.right, _mm_set1_ps(Lane<1>(r0.left)))));
 
     // out(row r, column c) = right half of row r: stored column by column.
     __m128 o0 = r0.right, o1 = r1.right, o2 = r2.right, o3 = r3.right;
@@ -556,13 +577,14 @@ namespace
 {
 inline const Vector3f& StridedAt(const Vector3f* base, std::size_t stride, int i)
 {
-    return *reinterpret_cast<const Vector3f*>(reinterpret_cast<const char*>(base) + stride * static_cast<std::size_t>(i));
+    return *reinterpret_cast<const Vector3f*>(reinterpret_cast<const char*>(base) +
+                                              stride * static_cast<std::size_t>(i));
 }
 inline Vector3f& StridedAt(Vector3f* base, std::size_t stride, int i)
 {
     return *reinterpret_cast<Vector3f*>(reinterpret_cast<char*>(base) + stride * static_cast<std::size_t>(i));
 }
-}
+} // namespace
 
 void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, int count)
 {
@@ -574,7 +596,8 @@ void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, 
     TransformPoints3x4(m, in, sizeof(Vector3f), out, sizeof(Vector3f), count);
 }
 
-void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, std::size_t inStride, Vector3f* out, std::size_t outStride, int count)
+void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, std::size_t inStride, Vector3f* out,
+                        std::size_t outStride, int count)
 {
     const Matrix3x3f m3(m);
     for (int i = 0; i < count; ++i)
@@ -584,7 +607,8 @@ void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, std::size_t inS
     }
 }
 
-void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, std::size_t inStride, Vector3f* out, std::size_t outStride, int count)
+void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, std::size_t inStride, Vector3f* out,
+                        std::size_t outStride, int count)
 {
     for (int i = 0; i < count; ++i)
     {

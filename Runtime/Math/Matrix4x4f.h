@@ -39,8 +39,7 @@ public:
     static const char* GetTypeString() { return "Matrix4x4f"; }
 
     // Row by row, "e<row><column>": the stream order is the transpose of memory.
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Data[0], "e00");
         transfer.Transfer(m_Data[4], "e01");
@@ -72,7 +71,10 @@ public:
     Vector3f GetAxisZ() const { return Vector3f(m_Data[8], m_Data[9], m_Data[10]); }
     Vector3f GetPosition() const { return Vector3f(m_Data[12], m_Data[13], m_Data[14]); }
     Vector4f GetRow(int r) const { return Vector4f(m_Data[r], m_Data[r + 4], m_Data[r + 8], m_Data[r + 12]); }
-    Vector4f GetColumn(int c) const { return Vector4f(m_Data[c * 4], m_Data[c * 4 + 1], m_Data[c * 4 + 2], m_Data[c * 4 + 3]); }
+    Vector4f GetColumn(int c) const
+    {
+        return Vector4f(m_Data[c * 4], m_Data[c * 4 + 1], m_Data[c * 4 + 2], m_Data[c * 4 + 3]);
+    }
 
     // Affine transforms (the bottom row is not used).
     Vector3f MultiplyPoint3(const Vector3f& p) const
@@ -100,7 +102,8 @@ public:
     Matrix4x4f& SetFromMatrix3x3(const Matrix3x3f& m);
     Matrix4x4f& SetBasis(const Vector3f& x, const Vector3f& y, const Vector3f& z);
     Matrix4x4f& SetBasisTransposed(const Vector3f& x, const Vector3f& y, const Vector3f& z);
-    Matrix4x4f& SetPositionAndOrthoNormalBasis(const Vector3f& pos, const Vector3f& x, const Vector3f& y, const Vector3f& z);
+    Matrix4x4f& SetPositionAndOrthoNormalBasis(const Vector3f& pos, const Vector3f& x, const Vector3f& y,
+                                               const Vector3f& z);
     Matrix4x4f& SetScale(const Vector3f& s);
     Matrix4x4f& SetTranslate(const Vector3f& t);
     Matrix4x4f& SetTR(const Vector3f& pos, const Quaternionf& q);
@@ -132,7 +135,9 @@ public:
     static const Matrix4x4f identity;
 
 private:
-    struct IdentityTag {};
+    struct IdentityTag
+    {
+    };
     constexpr explicit Matrix4x4f(IdentityTag) : m_Data{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} {}
 };
 
@@ -143,15 +148,21 @@ bool operator==(const Matrix4x4f& a, const Matrix4x4f& b);
 void MultiplyMatrices4x4(const Matrix4x4f* lhs, const Matrix4x4f* rhs, Matrix4x4f* out);
 void MultiplyMatrices3x4(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4f& out);
 void MultiplyMatrixArray4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, std::size_t count);
-void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, std::size_t count);
+void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                                    std::size_t count);
 void TransposeMatrix4x4(const Matrix4x4f* src, Matrix4x4f* dst);
 // Gauss-Jordan with partial pivoting; in and out may be the same matrix. Only
 // an exactly zero pivot fails, leaving all zeros in out.
 bool InvertMatrix4x4Full(const float* in, float* out);
-inline bool InvertMatrix4x4Full(const Matrix4x4f& in, Matrix4x4f& out) { return InvertMatrix4x4Full(in.m_Data, out.m_Data); }
+inline bool InvertMatrix4x4Full(const Matrix4x4f& in, Matrix4x4f& out)
+{
+    return InvertMatrix4x4Full(in.m_Data, out.m_Data);
+}
 FrustumExtents DecomposeProjection(const Matrix4x4f& m);
 
 void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, int count);
 void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, int count);
-void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, std::size_t inStride, Vector3f* out, std::size_t outStride, int count);
-void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, std::size_t inStride, Vector3f* out, std::size_t outStride, int count);
+void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, std::size_t inStride, Vector3f* out,
+                        std::size_t outStride, int count);
+void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, std::size_t inStride, Vector3f* out,
+                        std::size_t outStride, int count);

@@ -17,7 +17,7 @@
 namespace
 {
 constexpr float kOrthonormalTolerance = 1e-6f;
-constexpr float kGamma = 5.8284273f;     // 3 + 2 sqrt(2)
+constexpr float kGamma = 5.8284273f; // 3 + 2 sqrt(2)
 constexpr float kCosPiOver8 = 0.9238795f;
 constexpr float kSinPiOver8 = 0.38268343f;
 constexpr float kQRTolerance = 1e-15f;
@@ -55,8 +55,7 @@ struct Symmetric3
 // One approximate Givens rotation of the Jacobi sweep on the pair (p, q),
 // rotating about the remaining axis r: S = Q^T S Q, V = V * q. The indices are
 // constants so that S and V stay in registers.
-template<int p, int q, int r>
-inline void JacobiStep(Symmetric3& s, Quaternionf& v, bool updateS)
+template<int p, int q, int r> inline void JacobiStep(Symmetric3& s, Quaternionf& v, bool updateS)
 {
     float ch = 2.0f * (s.m[p][p] - s.m[q][q]);
     float sh = s.m[q][p];
@@ -145,7 +144,8 @@ Quaternionf PolarRotation(const Columns& a)
     float b[3][3];
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
-            b[row][column] = a.c[0][row] * rv.Get(0, column) + a.c[1][row] * rv.Get(1, column) + a.c[2][row] * rv.Get(2, column);
+            b[row][column] =
+                a.c[0][row] * rv.Get(0, column) + a.c[1][row] * rv.Get(1, column) + a.c[2][row] * rv.Get(2, column);
     float rho[3];
     for (int column = 0; column < 3; ++column)
         rho[column] = b[0][column] * b[0][column] + b[1][column] * b[1][column] + b[2][column] * b[2][column];
@@ -154,10 +154,9 @@ Quaternionf PolarRotation(const Columns& a)
         int first, second;
         Quaternionf turn;
     };
-    static const Exchange kExchanges[3] = {
-        {0, 1, Quaternionf(0.0f, 0.0f, kQuarterTurn, kQuarterTurn)},
-        {0, 2, Quaternionf(0.0f, -kQuarterTurn, 0.0f, kQuarterTurn)},
-        {1, 2, Quaternionf(kQuarterTurn, 0.0f, 0.0f, kQuarterTurn)}};
+    static const Exchange kExchanges[3] = {{0, 1, Quaternionf(0.0f, 0.0f, kQuarterTurn, kQuarterTurn)},
+                                           {0, 2, Quaternionf(0.0f, -kQuarterTurn, 0.0f, kQuarterTurn)},
+                                           {1, 2, Quaternionf(kQuarterTurn, 0.0f, 0.0f, kQuarterTurn)}};
     for (const Exchange& exchange : kExchanges)
     {
         if (rho[exchange.first] < rho[exchange.second])
@@ -192,7 +191,7 @@ Quaternionf PolarRotation(const Columns& a)
     Matrix3x3ToQuaternion(r, result);
     return result;
 }
-}
+} // namespace
 
 Quaternionf Matrix4x4f::GetRotation() const
 {

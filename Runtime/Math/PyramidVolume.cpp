@@ -81,7 +81,8 @@ bool FacesSeparate(const PyramidVolume& s, const dynamic_array<Vector3f>& points
     const Vector3f farCenter = s.m_Position + forward * s.m_FarDistance;
     if (PlaneSeparates(points, farCenter, forward * s.m_FarDistance))
         return true;
-    if (s.m_NearDistance > 0.0f && PlaneSeparates(points, s.m_Position + forward * s.m_NearDistance, -forward * s.m_FarDistance))
+    if (s.m_NearDistance > 0.0f &&
+        PlaneSeparates(points, s.m_Position + forward * s.m_NearDistance, -forward * s.m_FarDistance))
         return true;
     const Vector3f sideAxes[2] = {s.m_Rotation.GetColumn(0), s.m_Rotation.GetColumn(1)};
     const float halfSizes[2] = {s.m_HalfWidth, s.m_HalfHeight};
@@ -90,7 +91,8 @@ bool FacesSeparate(const PyramidVolume& s, const dynamic_array<Vector3f>& points
         for (float sign : {-1.0f, 1.0f})
         {
             const Vector3f axis = sideAxes[side] * sign;
-            if (PlaneSeparates(points, farCenter + axis * halfSizes[side], axis * s.m_FarDistance - forward * halfSizes[side]))
+            if (PlaneSeparates(points, farCenter + axis * halfSizes[side],
+                               axis * s.m_FarDistance - forward * halfSizes[side]))
                 return true;
         }
     }
@@ -113,10 +115,12 @@ int SideOf(const dynamic_array<Vector3f>& points, const Vector3f& origin, const 
         return 1;
     return positive ? 0 : -1;
 }
-}
+} // namespace
 
-PyramidVolume::PyramidVolume(const Vector3f& position, const Matrix3x3f& rotation, float halfWidth, float halfHeight, float nearDistance, float farDistance)
-    : m_Position(position), m_Rotation(rotation), m_HalfWidth(halfWidth), m_HalfHeight(halfHeight), m_NearDistance(nearDistance), m_FarDistance(farDistance)
+PyramidVolume::PyramidVolume(const Vector3f& position, const Matrix3x3f& rotation, float halfWidth, float halfHeight,
+                             float nearDistance, float farDistance)
+    : m_Position(position), m_Rotation(rotation), m_HalfWidth(halfWidth), m_HalfHeight(halfHeight),
+      m_NearDistance(nearDistance), m_FarDistance(farDistance)
 {
 }
 
@@ -159,7 +163,8 @@ void PyramidVolume::GetEdge(int index, Vector3f& outPoint, Vector3f& outDirectio
     }
     else if (index < 8)
     {
-        outDirection = LocalToWorldVector(m_HalfWidth * kRectangleEdges[k][0], m_HalfHeight * kRectangleEdges[k][1], 0.0f);
+        outDirection =
+            LocalToWorldVector(m_HalfWidth * kRectangleEdges[k][0], m_HalfHeight * kRectangleEdges[k][1], 0.0f);
         outPoint = m_Position + farCorner;
     }
     else
@@ -173,14 +178,16 @@ float PyramidVolume::SqrDistance(const Vector3f& point) const
 {
     // Local frame; the solid is symmetric in x and y.
     const Vector3f d = point - m_Position;
-    const Vector3f p(std::fabs(Dot(d, m_Rotation.GetColumn(0))), std::fabs(Dot(d, m_Rotation.GetColumn(1))), Dot(d, m_Rotation.GetColumn(2)));
+    const Vector3f p(std::fabs(Dot(d, m_Rotation.GetColumn(0))), std::fabs(Dot(d, m_Rotation.GetColumn(1))),
+                     Dot(d, m_Rotation.GetColumn(2)));
     const float nearDistance = std::max(m_NearDistance, 0.0f);
     const float nearScale = nearDistance / m_FarDistance;
 
     Vector3f farCorners[4], nearCorners[4];
     for (int k = 0; k < 4; ++k)
     {
-        farCorners[k] = Vector3f(kRectangleCorners[k][0] * m_HalfWidth, kRectangleCorners[k][1] * m_HalfHeight, m_FarDistance);
+        farCorners[k] =
+            Vector3f(kRectangleCorners[k][0] * m_HalfWidth, kRectangleCorners[k][1] * m_HalfHeight, m_FarDistance);
         nearCorners[k] = Vector3f(farCorners[k].x * nearScale, farCorners[k].y * nearScale, nearDistance);
     }
     Face faces[6];

@@ -13,7 +13,8 @@ struct Sphere;
 class PyramidVolume
 {
 public:
-    PyramidVolume(const Vector3f& position, const Matrix3x3f& rotation, float halfWidth, float halfHeight, float nearDistance, float farDistance);
+    PyramidVolume(const Vector3f& position, const Matrix3x3f& rotation, float halfWidth, float halfHeight,
+                  float nearDistance, float farDistance);
 
     // Appends 8 points (with a near distance) or 5 ending with the apex.
     void GetCorners(dynamic_array<Vector3f>& outCorners) const;

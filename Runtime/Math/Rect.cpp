@@ -38,7 +38,7 @@ std::int32_t ClampToInt32(std::int64_t v)
         return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(v);
 }
-}
+} // namespace
 
 RectInt RoundRectfToRectInt(const Rectf& r)
 {
@@ -46,5 +46,6 @@ RectInt RoundRectfToRectInt(const Rectf& r)
     const std::int64_t y = FloorSaturated(r.y + 0.5f);
     const std::int64_t right = TruncSaturated(r.x + r.width + 0.5f);
     const std::int64_t top = TruncSaturated(r.y + r.height + 0.5f);
-    return RectInt(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), ClampToInt32(right - x), ClampToInt32(top - y));
+    return RectInt(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), ClampToInt32(right - x),
+                   ClampToInt32(top - y));
 }

@@ -7,12 +7,14 @@ struct Rectf
     float x, y, width, height;
 
     Rectf() = default;
-    constexpr Rectf(float inX, float inY, float inWidth, float inHeight) : x(inX), y(inY), width(inWidth), height(inHeight) {}
+    constexpr Rectf(float inX, float inY, float inWidth, float inHeight)
+        : x(inX), y(inY), width(inWidth), height(inHeight)
+    {
+    }
 
     static const char* GetTypeString() { return "Rectf"; }
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         // Only the type-tree builder and the safe reader know versions.
         if constexpr (requires { transfer.SetVersion(2); })
@@ -30,12 +32,13 @@ struct RectInt
 
     RectInt() = default;
     constexpr RectInt(std::int32_t inX, std::int32_t inY, std::int32_t inWidth, std::int32_t inHeight)
-        : x(inX), y(inY), width(inWidth), height(inHeight) {}
+        : x(inX), y(inY), width(inWidth), height(inHeight)
+    {
+    }
 
     static const char* GetTypeString() { return "RectInt"; }
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");

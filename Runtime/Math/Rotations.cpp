@@ -97,13 +97,20 @@ Quaternionf EulerToQuaternion(const Vector3f& e, RotationOrder order)
     const Quaternionf qz(0.0f, 0.0f, sz, cz);
     switch (order)
     {
-        case kOrderXYZ: return (qz * qy) * qx;
-        case kOrderXZY: return (qy * qz) * qx;
-        case kOrderYZX: return (qx * qz) * qy;
-        case kOrderYXZ: return (qz * qx) * qy;
-        case kOrderZXY: return (qy * qx) * qz;
-        case kOrderZYX: return (qx * qy) * qz;
-        default: return (qy * qx) * qz;
+    case kOrderXYZ:
+        return (qz * qy) * qx;
+    case kOrderXZY:
+        return (qy * qz) * qx;
+    case kOrderYZX:
+        return (qx * qz) * qy;
+    case kOrderYXZ:
+        return (qz * qx) * qy;
+    case kOrderZXY:
+        return (qy * qx) * qz;
+    case kOrderZYX:
+        return (qx * qy) * qz;
+    default:
+        return (qy * qx) * qz;
     }
 }
 
@@ -121,7 +128,7 @@ bool IsRegular(float s)
 {
     return 0.499999f > std::fabs(s);
 }
-}
+} // namespace
 
 Vector3f QuaternionToEuler(const Quaternionf& q, RotationOrder order)
 {
@@ -129,93 +136,98 @@ Vector3f QuaternionToEuler(const Quaternionf& q, RotationOrder order)
     Vector3f e(0.0f, 0.0f, 0.0f);
     switch (order)
     {
-        case kOrderXYZ:
+    case kOrderXYZ:
+    {
+        const float s = x * z - y * w;
+        e.y = -ClampedAsinOfTwice(s);
+        if (IsRegular(s))
         {
-            const float s = x * z - y * w;
-            e.y = -ClampedAsinOfTwice(s);
-            if (IsRegular(s))
-            {
-                e.x = std::atan2(2.0f * (x * w + y * z), w * w - x * x - y * y + z * z);
-                e.z = std::atan2(2.0f * (x * y + z * w), w * w + x * x - y * y - z * z);
-            }
-            else
-                e.z = std::atan2(s * (x * w - y * z) + (x * w + y * z) * (y * w + x * z), (x * w + y * z) * (x * w - y * z) - (y * w + x * z) * s);
-            break;
+            e.x = std::atan2(2.0f * (x * w + y * z), w * w - x * x - y * y + z * z);
+            e.z = std::atan2(2.0f * (x * y + z * w), w * w + x * x - y * y - z * z);
         }
-        case kOrderXZY:
+        else
+            e.z = std::atan2(s * (x * w - y * z) + (x * w + y * z) * (y * w + x * z),
+                             (x * w + y * z) * (x * w - y * z) - (y * w + x * z) * s);
+        break;
+    }
+    case kOrderXZY:
+    {
+        const float s = x * y + z * w;
+        e.z = ClampedAsinOfTwice(s);
+        if (IsRegular(s))
         {
-            const float s = x * y + z * w;
-            e.z = ClampedAsinOfTwice(s);
-            if (IsRegular(s))
-            {
-                e.x = std::atan2(2.0f * (x * w - y * z), w * w - x * x + y * y - z * z);
-                e.y = std::atan2(2.0f * (y * w - x * z), w * w + x * x - y * y - z * z);
-            }
-            else
-                e.y = std::atan2(s * (y * z + x * w) + (x * w - y * z) * (x * y - z * w), (x * w - y * z) * (y * z + x * w) - (x * y - z * w) * s);
-            break;
+            e.x = std::atan2(2.0f * (x * w - y * z), w * w - x * x + y * y - z * z);
+            e.y = std::atan2(2.0f * (y * w - x * z), w * w + x * x - y * y - z * z);
         }
-        case kOrderYZX:
+        else
+            e.y = std::atan2(s * (y * z + x * w) + (x * w - y * z) * (x * y - z * w),
+                             (x * w - y * z) * (y * z + x * w) - (x * y - z * w) * s);
+        break;
+    }
+    case kOrderYZX:
+    {
+        const float s = x * y - z * w;
+        e.z = -ClampedAsinOfTwice(s);
+        if (IsRegular(s))
         {
-            const float s = x * y - z * w;
-            e.z = -ClampedAsinOfTwice(s);
-            if (IsRegular(s))
-            {
-                e.x = std::atan2(2.0f * (x * w + y * z), w * w - x * x + y * y - z * z);
-                e.y = std::atan2(2.0f * (x * z + y * w), w * w + x * x - y * y - z * z);
-            }
-            else
-                e.x = std::atan2(s * (y * w - x * z) + (x * z + y * w) * (z * w + x * y), (x * z + y * w) * (y * w - x * z) - (z * w + x * y) * s);
-            break;
+            e.x = std::atan2(2.0f * (x * w + y * z), w * w - x * x + y * y - z * z);
+            e.y = std::atan2(2.0f * (x * z + y * w), w * w + x * x - y * y - z * z);
         }
-        case kOrderYXZ:
+        else
+            e.x = std::atan2(s * (y * w - x * z) + (x * z + y * w) * (z * w + x * y),
+                             (x * z + y * w) * (y * w - x * z) - (z * w + x * y) * s);
+        break;
+    }
+    case kOrderYXZ:
+    {
+        const float s = x * w + y * z;
+        e.x = ClampedAsinOfTwice(s);
+        if (IsRegular(s))
         {
-            const float s = x * w + y * z;
-            e.x = ClampedAsinOfTwice(s);
-            if (IsRegular(s))
-            {
-                e.y = std::atan2(2.0f * (y * w - x * z), w * w - x * x - y * y + z * z);
-                e.z = std::atan2(2.0f * (z * w - x * y), w * w - x * x + y * y - z * z);
-            }
-            else
-                e.z = std::atan2(s * (y * w + x * z) + (y * w - x * z) * (y * z - x * w), (y * w - x * z) * (y * w + x * z) - (y * z - x * w) * s);
-            break;
+            e.y = std::atan2(2.0f * (y * w - x * z), w * w - x * x - y * y + z * z);
+            e.z = std::atan2(2.0f * (z * w - x * y), w * w - x * x + y * y - z * z);
         }
-        case kOrderZYX:
+        else
+            e.z = std::atan2(s * (y * w + x * z) + (y * w - x * z) * (y * z - x * w),
+                             (y * w - x * z) * (y * w + x * z) - (y * z - x * w) * s);
+        break;
+    }
+    case kOrderZYX:
+    {
+        const float s = x * z + y * w;
+        e.y = ClampedAsinOfTwice(s);
+        if (IsRegular(s))
         {
-            const float s = x * z + y * w;
-            e.y = ClampedAsinOfTwice(s);
-            if (IsRegular(s))
-            {
-                e.x = std::atan2(2.0f * (x * w - y * z), w * w - x * x - y * y + z * z);
-                e.z = std::atan2(2.0f * (z * w - x * y), w * w + x * x - y * y - z * z);
-            }
-            else
-                e.x = std::atan2(s * (z * w + x * y) + (z * w - x * y) * (x * z - y * w), (z * w - x * y) * (z * w + x * y) - (x * z - y * w) * s);
-            break;
+            e.x = std::atan2(2.0f * (x * w - y * z), w * w - x * x - y * y + z * z);
+            e.z = std::atan2(2.0f * (z * w - x * y), w * w + x * x - y * y - z * z);
         }
-        case kOrderZXY:
-        default:
+        else
+            e.x = std::atan2(s * (z * w + x * y) + (z * w - x * y) * (x * z - y * w),
+                             (z * w - x * y) * (z * w + x * y) - (x * z - y * w) * s);
+        break;
+    }
+    case kOrderZXY:
+    default:
+    {
+        const float s = y * z - x * w;
+        e.x = -ClampedAsinOfTwice(s);
+        if (IsRegular(s))
         {
-            const float s = y * z - x * w;
-            e.x = -ClampedAsinOfTwice(s);
-            if (IsRegular(s))
-            {
-                e.y = std::atan2(2.0f * (x * z + y * w), w * w - x * x - y * y + z * z);
-                e.z = std::atan2(2.0f * (x * y + z * w), w * w - x * x + y * y - z * z);
-            }
-            else
-                e.y = std::atan2((x * y + z * w) * (y * z + x * w) + (x * w - y * z) * (x * y - z * w), (x * w - y * z) * (y * z + x * w) - (x * y - z * w) * (x * y + z * w));
-            break;
+            e.y = std::atan2(2.0f * (x * z + y * w), w * w - x * x - y * y + z * z);
+            e.z = std::atan2(2.0f * (x * y + z * w), w * w - x * x + y * y - z * z);
         }
+        else
+            e.y = std::atan2((x * y + z * w) * (y * z + x * w) + (x * w - y * z) * (x * y - z * w),
+                             (x * w - y * z) * (y * z + x * w) - (x * y - z * w) * (x * y + z * w));
+        break;
+    }
     }
     return e;
 }
 
 namespace
 {
-template<class Matrix>
-void WriteRotation(const Quaternionf& q, Matrix& m)
+template<class Matrix> void WriteRotation(const Quaternionf& q, Matrix& m)
 {
     const float x = q.x, y = q.y, z = q.z, w = q.w;
     m.Get(0, 0) = 1.0f - 2.0f * (y * y + z * z);
@@ -229,15 +241,15 @@ void WriteRotation(const Quaternionf& q, Matrix& m)
     m.Get(1, 2) = 2.0f * (y * z - x * w);
 }
 
-template<class Matrix>
-void ReadRotation(const Matrix& m, Quaternionf& out)
+template<class Matrix> void ReadRotation(const Matrix& m, Quaternionf& out)
 {
     const float trace = m.Get(0, 0) + m.Get(1, 1) + m.Get(2, 2);
     if (trace > 0.0f)
     {
         const float r = std::sqrt(trace + 1.0f);
         const float f = 0.5f / r;
-        out = Quaternionf((m.Get(2, 1) - m.Get(1, 2)) * f, (m.Get(0, 2) - m.Get(2, 0)) * f, (m.Get(1, 0) - m.Get(0, 1)) * f, r * 0.5f);
+        out = Quaternionf((m.Get(2, 1) - m.Get(1, 2)) * f, (m.Get(0, 2) - m.Get(2, 0)) * f,
+                          (m.Get(1, 0) - m.Get(0, 1)) * f, r * 0.5f);
     }
     else
     {
@@ -258,7 +270,7 @@ void ReadRotation(const Matrix& m, Quaternionf& out)
     // No zero check: a degenerate matrix gives non-finite components.
     out = Normalize(out);
 }
-}
+} // namespace
 
 void QuaternionToMatrix3x3(const Quaternionf& q, Matrix3x3f& out)
 {

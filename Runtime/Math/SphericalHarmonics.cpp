@@ -8,9 +8,9 @@ namespace
 {
 const float kBand0Normalization = 0.282094806f;
 const float kBand1Normalization = 0.488602519f;
-const float kMixedNormalization = 1.09254849f;   // xy, yz, xz
-const float kZZNormalization = 0.946174681f;     // applied to zz - 1/3
-const float kXXYYNormalization = 0.546274245f;   // xx - yy
+const float kMixedNormalization = 1.09254849f;       // xy, yz, xz
+const float kZZNormalization = 0.946174681f;         // applied to zz - 1/3
+const float kXXYYNormalization = 0.546274245f;       // xx - yy
 const float kDirectionalNormalization = 2.95679307f; // 16 pi / 17
 
 float ChannelOf(const ColorRGBA& color, int channel)
@@ -19,7 +19,7 @@ float ChannelOf(const ColorRGBA& color, int channel)
 }
 } // namespace
 
-const float kSHEvaluationTable[9] = {0.28209478f,  -0.32573497f, 0.32573497f, -0.32573497f, 0.27313709f,
+const float kSHEvaluationTable[9] = {0.28209478f,  -0.32573497f, 0.32573497f,  -0.32573497f, 0.27313709f,
                                      -0.27313709f, 0.07884789f,  -0.27313709f, 0.13656855f};
 
 void SphericalHarmonicsL2::SetZero()
@@ -54,18 +54,14 @@ void SphericalHarmonicsL2::AddDirectionalLight(const Vector3f& d, const ColorRGB
     // the signs of the evaluation table, so every factor is positive.
     const float n = kDirectionalNormalization;
     const float factors[9] = {
-        n * kBand0Normalization * kSHEvaluationTable[0],
-        n * kBand1Normalization * -kSHEvaluationTable[1],
-        n * kBand1Normalization * kSHEvaluationTable[2],
-        n * kBand1Normalization * -kSHEvaluationTable[3],
-        n * kMixedNormalization * kSHEvaluationTable[4],
-        n * kMixedNormalization * -kSHEvaluationTable[5],
-        n * kZZNormalization * kSHEvaluationTable[6],
-        n * kMixedNormalization * -kSHEvaluationTable[7],
+        n * kBand0Normalization * kSHEvaluationTable[0], n * kBand1Normalization * -kSHEvaluationTable[1],
+        n * kBand1Normalization * kSHEvaluationTable[2], n * kBand1Normalization * -kSHEvaluationTable[3],
+        n * kMixedNormalization * kSHEvaluationTable[4], n * kMixedNormalization * -kSHEvaluationTable[5],
+        n * kZZNormalization * kSHEvaluationTable[6],    n * kMixedNormalization * -kSHEvaluationTable[7],
         n * kXXYYNormalization * kSHEvaluationTable[8],
     };
-    const float basis[9] = {1.0f,      d.y,       d.z, d.x, d.x * d.y, d.y * d.z, d.z * d.z - 1.0f / 3.0f,
-                            d.x * d.z, d.x * d.x - d.y * d.y};
+    const float basis[9] = {
+        1.0f, d.y, d.z, d.x, d.x * d.y, d.y * d.z, d.z * d.z - 1.0f / 3.0f, d.x * d.z, d.x * d.x - d.y * d.y};
     for (int c = 0; c < 3; ++c)
     {
         float v = ChannelOf(color, c);
@@ -103,9 +99,8 @@ void SphericalHarmonicsL2::Evaluate(const Vector3f* normals, int count, ColorRGB
         {
             const Vector4f& a = constants[c];
             const Vector4f& b = constants[3 + c];
-            channels[c] = a.x * linear[0] + a.y * linear[1] + a.z * linear[2] + a.w * linear[3] +
-                          b.x * quadratic[0] + b.y * quadratic[1] + b.z * quadratic[2] + b.w * quadratic[3] +
-                          (&constants[6].x)[c] * xxyy;
+            channels[c] = a.x * linear[0] + a.y * linear[1] + a.z * linear[2] + a.w * linear[3] + b.x * quadratic[0] +
+                          b.y * quadratic[1] + b.z * quadratic[2] + b.w * quadratic[3] + (&constants[6].x)[c] * xxyy;
         }
         outColors[i] = ColorRGBA(channels[0], channels[1], channels[2], 1.0f);
     }

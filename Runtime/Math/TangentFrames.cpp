@@ -28,15 +28,17 @@ void AxisFallbackFrame(const Vector3f& n, Vector3f& outTangent, Vector3f& outBit
 {
     const Vector3f axes[3] = {Vector3f::xAxis, Vector3f::yAxis, Vector3f::zAxis};
     int order[3] = {0, 1, 2};
-    std::stable_sort(order, order + 3, [&](int a, int b) { return std::fabs(Dot(axes[a], n)) < std::fabs(Dot(axes[b], n)); });
+    std::stable_sort(order, order + 3,
+                     [&](int a, int b) { return std::fabs(Dot(axes[a], n)) < std::fabs(Dot(axes[b], n)); });
     const Vector3f& seed = axes[order[0]];
     const Vector3f& seed2 = axes[order[1]];
     outTangent = NormalizeGuarded(seed - n * Dot(n, seed));
     outBitangent = NormalizeGuarded(seed2 - n * Dot(n, seed2) - outTangent * Dot(outTangent, seed2));
 }
-}
+} // namespace
 
-void ComputeTriangleCornerTangents(const Vector3f positions[3], const Vector2f uvs[3], TriangleTangentContribution out[3])
+void ComputeTriangleCornerTangents(const Vector3f positions[3], const Vector2f uvs[3],
+                                   TriangleTangentContribution out[3])
 {
     const Vector3d p[3] = {Vector3d(positions[0]), Vector3d(positions[1]), Vector3d(positions[2])};
     const Vector3d e1 = p[1] - p[0];
@@ -89,8 +91,8 @@ void FinishVertexTangent(const TriangleTangentContribution& accumulated, const V
     out = Vector4f(tangent, handedness);
 }
 
-void CalculateTangentFrames(const Vector3f* positions, const Vector2f* uvs, const Vector3f* normals, Matrix3x3f* outFrames,
-                            int vertexCount, const int* triangles, int triangleCount)
+void CalculateTangentFrames(const Vector3f* positions, const Vector2f* uvs, const Vector3f* normals,
+                            Matrix3x3f* outFrames, int vertexCount, const int* triangles, int triangleCount)
 {
     if (vertexCount <= 0)
         return;
@@ -104,7 +106,8 @@ void CalculateTangentFrames(const Vector3f* positions, const Vector2f* uvs, cons
     for (int tri = 0; tri < triangleCount; ++tri)
     {
         const int* index = triangles + tri * 3;
-        if (index[0] < 0 || index[0] >= vertexCount || index[1] < 0 || index[1] >= vertexCount || index[2] < 0 || index[2] >= vertexCount)
+        if (index[0] < 0 || index[0] >= vertexCount || index[1] < 0 || index[1] >= vertexCount || index[2] < 0 ||
+            index[2] >= vertexCount)
             continue;
         const Vector3f& p0 = positions[index[0]];
         const Vector2f& w0 = uvs[index[0]];

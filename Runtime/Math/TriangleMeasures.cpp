@@ -30,7 +30,8 @@ double CotangentOfHalfAngle(float fieldOfView)
 
 Vector3f ProjectPerspective(const Vector3f& p, double k, float n, float f, float s)
 {
-    const double distance = std::sqrt(static_cast<double>(p.x) * p.x + static_cast<double>(p.y) * p.y + static_cast<double>(p.z) * p.z);
+    const double distance =
+        std::sqrt(static_cast<double>(p.x) * p.x + static_cast<double>(p.y) * p.y + static_cast<double>(p.z) * p.z);
     const double dn = n, df = f;
     const double w = ((df + dn) / (df - dn)) * distance + 2.0 * dn * df / (df - dn);
     const double factor = k * s * 0.5 / w;
@@ -42,7 +43,7 @@ Vector3f ProjectLinear(const Vector3f& p, float a, float b, float c)
     const float factor = c / (a * Magnitude(p) + b);
     return Vector3f(p.x * factor, p.y * factor, p.z);
 }
-}
+} // namespace
 
 float TriangleArea2D(const Vector2f& a, const Vector2f& b, const Vector2f& c)
 {
@@ -61,8 +62,8 @@ float TriangleArea3D(const Vector3f& a, const Vector3f& b, const Vector3f& c)
 
 float ProjectedBoxFacesArea(const Vector3f corners[8])
 {
-    static const int kFaces[6][4] = {
-        {0, 2, 6, 4}, {1, 5, 7, 3}, {0, 1, 5, 4}, {4, 5, 7, 6}, {0, 1, 3, 2}, {2, 3, 7, 6}};
+    static const int kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 1, 5, 4},
+                                     {4, 5, 7, 6}, {0, 1, 3, 2}, {2, 3, 7, 6}};
     float sum = 0.0f;
     for (const auto& face : kFaces)
         sum += std::fabs(TrapezoidSum(corners, face, 4));
@@ -116,7 +117,8 @@ float TriangleViewWeight(const Vector3f t[3], const Vector3f& viewer, float fiel
     return (twiceArea * 0.5f) * j * b * c * j * cosine / distance;
 }
 
-int ClipPolygonToPlaneFront(int vertexCount, const Vector3f* vertices, const Plane& plane, signed char* scratch, Vector3f* outVertices)
+int ClipPolygonToPlaneFront(int vertexCount, const Vector3f* vertices, const Plane& plane, signed char* scratch,
+                            Vector3f* outVertices)
 {
     if (vertexCount < 1)
         return vertexCount;

@@ -20,5 +20,6 @@ float ProjectedTriangleAreaPerspective(const Vector3f points[3], float fieldOfVi
 float ProjectedTriangleAreaLinear(const Vector3f points[3], float a, float b, float c);
 float TriangleViewWeight(const Vector3f triangle[3], const Vector3f& viewer, float fieldOfView, float b, float c);
 // scratch holds one byte per vertex; out must hold twice the input count.
-int ClipPolygonToPlaneFront(int vertexCount, const Vector3f* vertices, const Plane& plane, signed char* scratch, Vector3f* outVertices);
+int ClipPolygonToPlaneFront(int vertexCount, const Vector3f* vertices, const Plane& plane, signed char* scratch,
+                            Vector3f* outVertices);
 float SqrDistancePointToLine(const Ray& line, const Vector3f& point);

@@ -139,8 +139,8 @@ Vector3f RotateTowards(const Vector3f& current, const Vector3f& target, float ma
     rotation.SetAxisAngle(axis, angle);
     const float lengthDelta = targetLength - currentLength;
     const float newLength = lengthDelta > 0.0f
-        ? currentLength + std::min(maxMagnitudeDelta, lengthDelta)
-        : currentLength - std::min(maxMagnitudeDelta, currentLength - targetLength);
+                                ? currentLength + std::min(maxMagnitudeDelta, lengthDelta)
+                                : currentLength - std::min(maxMagnitudeDelta, currentLength - targetLength);
     return rotation.MultiplyVector3(currentDirection) * newLength;
 }
 

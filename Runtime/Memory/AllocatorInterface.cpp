@@ -21,4 +21,3 @@ bool AllocatorInterface::TryDeallocate(void* ptr)
     Deallocate(ptr);
     return true;
 }
-

@@ -90,8 +90,7 @@ protected:
     }
 
 private:
-    template <typename T, typename V>
-    static void Store(std::atomic<T>& field, V value)
+    template<typename T, typename V> static void Store(std::atomic<T>& field, V value)
     {
         field.store(static_cast<T>(value), std::memory_order_relaxed);
     }

@@ -20,7 +20,7 @@ public:
     // parent -1: pointerLocation is the address of the pointer variable;
     // otherwise it is the byte offset of the pointer field inside member parent.
     void Add(uintptr_t pointerLocation, int32_t parent, size_t elementSize, size_t count, size_t align);
-    template <typename T> void Add(T** pointer, size_t count, size_t align = alignof(T))
+    template<typename T> void Add(T** pointer, size_t count, size_t align = alignof(T))
     {
         Add(reinterpret_cast<uintptr_t>(pointer), -1, sizeof(T), count, align);
     }

@@ -107,9 +107,7 @@ void SystemFree(void* ptr)
     SystemMemoryFree(ptr);
 }
 
-void IgnoreBlock(void*, size_t, int, void*)
-{
-}
+void IgnoreBlock(void*, size_t, int, void*) {}
 } // namespace
 
 DynamicHeapAllocator::DynamicHeapAllocator(uint32_t poolSize, size_t splitLimit, bool useLocking, const char* name)
@@ -243,8 +241,9 @@ void* DynamicHeapAllocator::AllocateLarge(size_t size, size_t align)
             break;
         if (attempt < kLargeAllocationAttempts)
         {
-            LogPrintf("DynamicHeapAllocator allocation probe %d failed - Could not get memory for large allocation %llu.\n",
-                      attempt, static_cast<unsigned long long>(size));
+            LogPrintf(
+                "DynamicHeapAllocator allocation probe %d failed - Could not get memory for large allocation %llu.\n",
+                attempt, static_cast<unsigned long long>(size));
             SleepFor(attempt * kProbeSleepSeconds);
         }
         else

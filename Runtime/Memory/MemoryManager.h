@@ -131,8 +131,7 @@ private:
 
     AllocatorInterface* ChooseAllocator(MemoryLabel label);
     void* PlaceInArena(size_t size);
-    template <typename T, typename... Arguments>
-    T* BuildInArena(Arguments... arguments);
+    template<typename T, typename... Arguments> T* BuildInArena(Arguments... arguments);
     bool IsInArena(const void* ptr) const;
     void DestroyInArena(AllocatorInterface* allocator);
     void TearDownInstances();
@@ -183,11 +182,11 @@ void* AllocateMemory(size_t size, size_t align, MemoryLabel label, uint32_t opti
 // AllocateMemory with options 0: the form behind new with a label.
 void* AllocateLabelled(size_t size, MemoryLabel label, size_t align, const char* file, int32_t line);
 // count x size bytes cleared to zero; a product beyond 64 bits is an impossible size.
-void* AllocateZeroed(size_t count, size_t size, size_t align, MemoryLabel label,
-                     uint32_t options = kAllocateOptionNone, const char* file = "", int32_t line = 0);
+void* AllocateZeroed(size_t count, size_t size, size_t align, MemoryLabel label, uint32_t options = kAllocateOptionNone,
+                     const char* file = "", int32_t line = 0);
 // Null ptr allocates; size 0 frees and answers null; on failure the old block stays valid.
-void* ReallocateMemory(void* ptr, size_t size, size_t align, MemoryLabel label,
-                       uint32_t options = kAllocateOptionNone, const char* file = "", int32_t line = 0);
+void* ReallocateMemory(void* ptr, size_t size, size_t align, MemoryLabel label, uint32_t options = kAllocateOptionNone,
+                       const char* file = "", int32_t line = 0);
 // The label must be the one the block was allocated with.
 void FreeMemory(void* ptr, MemoryLabel label);
 void FreeMemoryWithoutLabel(void* ptr);
@@ -201,8 +200,7 @@ void* operator new(size_t size, MemoryLabel label, size_t align, const char* fil
 void operator delete(void* ptr, MemoryLabel label, size_t align, const char* file, int32_t line) noexcept;
 
 // Destroys an object made with new-with-label and returns its memory.
-template <typename T>
-void DeleteLabelled(T* object, MemoryLabel label)
+template<typename T> void DeleteLabelled(T* object, MemoryLabel label)
 {
     if (object == nullptr)
         return;

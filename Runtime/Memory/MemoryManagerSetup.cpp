@@ -66,7 +66,7 @@ void* MemoryManager::PlaceInArena(size_t size)
     return place;
 }
 
-template <typename T, typename... Arguments> T* MemoryManager::BuildInArena(Arguments... arguments)
+template<typename T, typename... Arguments> T* MemoryManager::BuildInArena(Arguments... arguments)
 {
     return new (PlaceInArena(sizeof(T))) T(arguments...);
 }

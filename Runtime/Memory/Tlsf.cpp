@@ -437,9 +437,7 @@ tlsf_t tlsf_create(void* memory, size_t bytes)
     return control;
 }
 
-void tlsf_destroy(tlsf_t)
-{
-}
+void tlsf_destroy(tlsf_t) {}
 
 void* tlsf_malloc(tlsf_t control, size_t size)
 {

@@ -64,11 +64,21 @@ LogModeFlags DebugLogModeForType(int32_t logType)
     LogModeFlags mode;
     switch (logType)
     {
-    case 3: mode = kLogModeScriptLog; break;
-    case 2: mode = kLogModeScriptWarning; break;
-    case 0: mode = kLogModeScriptError; break;
-    case 4: mode = kLogModeException; break;
-    default: mode = kLogModeScriptAssert; break;
+    case 3:
+        mode = kLogModeScriptLog;
+        break;
+    case 2:
+        mode = kLogModeScriptWarning;
+        break;
+    case 0:
+        mode = kLogModeScriptError;
+        break;
+    case 4:
+        mode = kLogModeException;
+        break;
+    default:
+        mode = kLogModeScriptAssert;
+        break;
     }
     return mode | kLogModeFromScript;
 }

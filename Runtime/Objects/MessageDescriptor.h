@@ -6,8 +6,7 @@
 #include <cstdint>
 
 struct TypeRecord;
-template<typename T>
-class dynamic_array;
+template<typename T> class dynamic_array;
 
 enum MessageOptions : int32_t
 {

@@ -20,14 +20,15 @@ bool ResizeTableVectors(MessageHandlerTable& table, uint32_t length)
 {
     if (length <= table.length)
         return true;
-    auto* handlers = static_cast<MessageHandler*>(ReallocateMemory(
-        table.handlers, sizeof(MessageHandler) * length, alignof(MessageHandler), kMemPermanent, 0, __FILE__, __LINE__));
+    auto* handlers =
+        static_cast<MessageHandler*>(ReallocateMemory(table.handlers, sizeof(MessageHandler) * length,
+                                                      alignof(MessageHandler), kMemPermanent, 0, __FILE__, __LINE__));
     if (handlers == nullptr)
         return false;
     table.handlers = handlers;
-    auto* parameterTypes = static_cast<const TypeRecord**>(ReallocateMemory(
-        table.parameterTypes, sizeof(const TypeRecord*) * length, alignof(const TypeRecord*), kMemPermanent, 0,
-        __FILE__, __LINE__));
+    auto* parameterTypes = static_cast<const TypeRecord**>(
+        ReallocateMemory(table.parameterTypes, sizeof(const TypeRecord*) * length, alignof(const TypeRecord*),
+                         kMemPermanent, 0, __FILE__, __LINE__));
     if (parameterTypes == nullptr)
         return false;
     table.parameterTypes = parameterTypes;
@@ -186,7 +187,8 @@ void MessageHandlerRegistry::ResolveHandlers()
         {
             const MessageDescriptor& message = *(*messages)[j];
             const bool own = j < table.length && table.handlers[j] != nullptr;
-            const bool candidate = own || (table.defaultHandler != nullptr && (message.options & kMessageToScripts) != 0);
+            const bool candidate =
+                own || (table.defaultHandler != nullptr && (message.options & kMessageToScripts) != 0);
             bool handles = candidate;
             if (candidate && j < table.length)
             {

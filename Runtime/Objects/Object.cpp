@@ -64,8 +64,9 @@ void Object::SetManagedWrapper(ScriptingWrapper* wrapper)
     }
     if (m_ManagedHandle.handle == -1)
         return;
-    ScriptingWrapper* target = m_ManagedHandle.mode == kManagedHandleStrong ? m_ManagedHandle.target
-                                                                            : GetManagedHandleTarget(m_ManagedHandle.handle);
+    ScriptingWrapper* target = m_ManagedHandle.mode == kManagedHandleStrong
+                                   ? m_ManagedHandle.target
+                                   : GetManagedHandleTarget(m_ManagedHandle.handle);
     if (target != nullptr)
         target->cachedNativePointer = nullptr;
     FreeManagedHandle(m_ManagedHandle);

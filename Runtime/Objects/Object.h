@@ -51,10 +51,7 @@ public:
     virtual void ReservedTransferSlot1() {}
 
     // Object's own fields are not serialized; classes start their transfer here.
-    template<typename Visitor>
-    void Transfer(Visitor&)
-    {
-    }
+    template<typename Visitor> void Transfer(Visitor&) {}
 
     static const TypeRecord* GetClassType();
 
@@ -96,8 +93,7 @@ private:
 };
 
 // Factory body of a concrete class: storage under the label, aligned to 16.
-template<typename T>
-Object* ProduceObjectOfClass(MemoryLabel label, ObjectCreationMode mode)
+template<typename T> Object* ProduceObjectOfClass(MemoryLabel label, ObjectCreationMode mode)
 {
     void* storage = AllocateMemory(sizeof(T), 16, label, kAllocateOptionNone, __FILE__, __LINE__);
     if (storage == nullptr)

@@ -10,8 +10,7 @@
 
 class Object;
 struct TypeRecord;
-template<typename T>
-class dynamic_array;
+template<typename T> class dynamic_array;
 
 Object* LoadObjectByInstanceID(InstanceID id);
 Object* InstanceIDToObject(InstanceID id, bool isLoadingThread);
@@ -37,8 +36,7 @@ inline Object* FindInObjectRegistry(InstanceID id)
 
 // A typed reference: one InstanceID. The class is a compile-time type only;
 // the dereference does not check it.
-template<typename T>
-class PPtr
+template<typename T> class PPtr
 {
 public:
     PPtr() : m_InstanceID(0) {}

@@ -74,8 +74,7 @@ public:
     uint32_t GetInsertionsLeft() const { return m_InsertionsLeft; }
 
     // Calls visit(key, object) for every live slot in slot order.
-    template<typename Visit>
-    void ForEachEntry(Visit&& visit) const
+    template<typename Visit> void ForEachEntry(Visit&& visit) const
     {
         const Table* table = m_Table.load(std::memory_order_acquire);
         const uint32_t capacity = table->mask / 8 + 1;

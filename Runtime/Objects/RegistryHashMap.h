@@ -22,8 +22,7 @@ struct RegistryNameKey
     static bool Equal(const char* a, const char* b) { return a == b || std::strcmp(a, b) == 0; }
 };
 
-template<typename Key, typename Value, typename Traits>
-class RegistryHashMap
+template<typename Key, typename Value, typename Traits> class RegistryHashMap
 {
 public:
     struct Entry
@@ -93,8 +92,7 @@ public:
         }
     }
 
-    template<typename Visit>
-    void ForEach(Visit&& visit) const
+    template<typename Visit> void ForEach(Visit&& visit) const
     {
         for (uint32_t slot = 0; slot < m_Capacity; ++slot)
         {

@@ -29,9 +29,18 @@ TypeRecord g_NonObjectTypes[kNonObjectTypeCount] = {
 };
 
 const char* const kNonObjectTypeNames[kNonObjectTypeCount] = {
-    "int",       "bool",           "float",       "MonoObject",
-    "Collision", "Vector3f",       "RootMotionData", "Collision2D",
-    "AudioMixerLiveUpdateFloat", "AudioMixerLiveUpdateBool", "Polygon2D", "void",
+    "int",
+    "bool",
+    "float",
+    "MonoObject",
+    "Collision",
+    "Vector3f",
+    "RootMotionData",
+    "Collision2D",
+    "AudioMixerLiveUpdateFloat",
+    "AudioMixerLiveUpdateBool",
+    "Polygon2D",
+    "void",
 };
 
 constexpr int64_t kActiveReaderOne = int64_t(1);
@@ -265,9 +274,9 @@ void TypeRegistry::InitializeAllTypes()
     {
         // The table and the header's index field hold no more: stop start-up
         // here rather than write past either.
-        EngineString message = PrintfToString(
-            "%zu engine classes are registered but the type table holds %u; the player cannot start.", nodes.size(),
-            TypeTable::kCapacity);
+        EngineString message =
+            PrintfToString("%zu engine classes are registered but the type table holds %u; the player cannot start.",
+                           nodes.size(), TypeTable::kCapacity);
         LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
         std::exit(1);
     }
@@ -355,7 +364,8 @@ const TypeRecord* TypeRegistry::GetOrCreateTypeForPersistentTypeID(int32_t class
         return record;
 
     m_Impl->placeholderLock.WriteLock();
-    auto* created = static_cast<TypeRecord*>(AllocateLabelled(sizeof(TypeRecord), kMemBaseObject, 16, __FILE__, __LINE__));
+    auto* created =
+        static_cast<TypeRecord*>(AllocateLabelled(sizeof(TypeRecord), kMemBaseObject, 16, __FILE__, __LINE__));
     *created = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
     created->module = "Core";
     created->persistentTypeID = classID;

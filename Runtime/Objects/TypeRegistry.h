@@ -11,8 +11,7 @@
 
 class EngineString;
 class Object;
-template<typename T>
-class dynamic_array;
+template<typename T> class dynamic_array;
 
 using ObjectFactory = Object* (*)(MemoryLabel label, ObjectCreationMode mode);
 
@@ -40,18 +39,15 @@ struct TypeRecord
     const TypeAttributeEntry* attributes;
     size_t attributeCount;
 
-    bool IsDerivedFrom(const TypeRecord* other) const
-    {
-        return typeIndex - other->typeIndex < other->descendantCount;
-    }
+    bool IsDerivedFrom(const TypeRecord* other) const { return typeIndex - other->typeIndex < other->descendantCount; }
     // "Namespace::Name" when the namespace is set, else the name.
     static EngineString GetFullName(const TypeRecord& type);
 };
 
 // The state of a class's static record before it registers.
-#define ORVIX_UNREGISTERED_TYPE_RECORD                                                                          \
-    {                                                                                                          \
-        nullptr, nullptr, "[UNREGISTERED]", "", "", -1, -1, kNoTypeIndex, 0, 0, 0, 0, 0, nullptr, 0           \
+#define ORVIX_UNREGISTERED_TYPE_RECORD                                                                                 \
+    {                                                                                                                  \
+        nullptr, nullptr, "[UNREGISTERED]", "", "", -1, -1, kNoTypeIndex, 0, 0, 0, 0, 0, nullptr, 0                    \
     }
 
 using TypeCallback = void (*)();

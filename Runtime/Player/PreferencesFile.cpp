@@ -21,10 +21,14 @@ const char* TypeName(PrefType type)
 {
     switch (type)
     {
-    case kPrefInt: return "int";
-    case kPrefFloat: return "float";
-    case kPrefString: return "string";
-    default: return nullptr;
+    case kPrefInt:
+        return "int";
+    case kPrefFloat:
+        return "float";
+    case kPrefString:
+        return "string";
+    default:
+        return nullptr;
     }
 }
 
@@ -48,11 +52,21 @@ void AppendEncoded(std::string& out, const std::string& text)
         }
         switch (c)
         {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
         default:
             if (c < 32)
             {
@@ -123,8 +137,8 @@ bool ReadDocument(PreferenceMap& preferences, const TiXmlDocument& document)
     const TiXmlElement* root = document.FirstChildElement();
     if (root == nullptr)
         return true;
-    const bool versioned =
-        AttributeInteger(root->Attribute("version_major")) > 0 && AttributeInteger(root->Attribute("version_minor")) > 0;
+    const bool versioned = AttributeInteger(root->Attribute("version_major")) > 0 &&
+                           AttributeInteger(root->Attribute("version_minor")) > 0;
     for (const TiXmlElement* pref = root->FirstChildElement(); pref != nullptr; pref = pref->NextSiblingElement())
     {
         if (std::strcmp(pref->Value(), "pref") != 0)

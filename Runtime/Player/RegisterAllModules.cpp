@@ -109,17 +109,11 @@ void RegisterEmptyModule()
     callbacks.shutdown.Register(&ShutdownEmptyModule);
 }
 
-void RegisterEmptyModuleBindings()
-{
-}
+void RegisterEmptyModuleBindings() {}
 
-void InitializeEmptyModule()
-{
-}
+void InitializeEmptyModule() {}
 
-void ShutdownEmptyModule()
-{
-}
+void ShutdownEmptyModule() {}
 
 namespace
 {

@@ -17,10 +17,7 @@ struct ProfilerBlock : LockFreeNode
 
     uint32_t GetCapacity() const { return capacityAndReferences.load(std::memory_order_relaxed) >> 8; }
     uint32_t GetReferences() const { return capacityAndReferences.load(std::memory_order_relaxed) & 0xFFu; }
-    void SetSingleReference()
-    {
-        capacityAndReferences.store((GetCapacity() << 8) | 1u, std::memory_order_relaxed);
-    }
+    void SetSingleReference() { capacityAndReferences.store((GetCapacity() << 8) | 1u, std::memory_order_relaxed); }
     // Acq_rel: the last holder sees every write of the others before recycling.
     void AddReference() { capacityAndReferences.fetch_add(1, std::memory_order_acq_rel); }
     // True when that was the last reference.

@@ -32,9 +32,9 @@ void ReportError(const char* text)
 } // namespace
 
 ProfilerManager::ProfilerManager(MemoryLabel label)
-    : m_Buckets(reinterpret_cast<Bucket*>(&gSharedEmptyBucket)), m_BucketCount(0), m_EntryCount(0),
-      m_InsertsLeft(0), m_LastId(0), m_Callbacks{}, m_CallbackCount(0), m_Recorders(label),
-      m_Released{dynamic_array<ProfilerRecorder*>(label), dynamic_array<ProfilerRecorder*>(label)},
+    : m_Buckets(reinterpret_cast<Bucket*>(&gSharedEmptyBucket)), m_BucketCount(0), m_EntryCount(0), m_InsertsLeft(0),
+      m_LastId(0), m_Callbacks{}, m_CallbackCount(0),
+      m_Recorders(label), m_Released{dynamic_array<ProfilerRecorder*>(label), dynamic_array<ProfilerRecorder*>(label)},
       m_ReceivingReleased(0), m_Label(label)
 {
 }

@@ -4,8 +4,7 @@
 #include "Runtime/Profiling/ProfilerTime.h"
 
 ProfilerRecorder::ProfilerRecorder(ProfilerSampler* sampler)
-    : m_References(1), m_Sampler(sampler), m_Depth(0), m_RunningSum(0), m_RunningCount(0), m_LastSum(0),
-      m_LastCount(0)
+    : m_References(1), m_Sampler(sampler), m_Depth(0), m_RunningSum(0), m_RunningCount(0), m_LastSum(0), m_LastCount(0)
 {
 }
 

@@ -80,8 +80,7 @@ void WriteTaggedBytes(ProfilerStreamWriter& stream, uint8_t tag, const void* byt
     stream.PutBytesAcrossBlocks(bytes, size);
 }
 
-template <typename T>
-void WriteTaggedValue(uint8_t tag, T value)
+template<typename T> void WriteTaggedValue(uint8_t tag, T value)
 {
     // Values follow a record of the same thread: the disabled byte is not consulted.
     ThreadProfilerStream* stream = gStreamKey.Get();
@@ -107,8 +106,8 @@ void ReportError(const char* text)
 
 ProfilerRuntime::ProfilerRuntime(MemoryLabel label, bool threadedDispatch)
     : m_GPUSamplingRequested(0), m_GPUSamplingActive(0), m_FrameIndex(-1), m_Threads(label), m_Dispatcher(nullptr),
-      m_Pool(nullptr), m_OutputPath(label), m_FileSink(nullptr), m_MainThreadId(CallingThreadId()),
-      m_SkipRecovery(0), m_FlushAfterSkip(0), m_Label(label)
+      m_Pool(nullptr), m_OutputPath(label), m_FileSink(nullptr), m_MainThreadId(CallingThreadId()), m_SkipRecovery(0),
+      m_FlushAfterSkip(0), m_Label(label)
 {
     m_Pool = new (label, 16, "", __LINE__) ProfilerBlockPool(label, kBlockSize, kInitialBlocks);
     m_Pool->SetPoolLimit(kPoolLimit);
@@ -420,8 +419,8 @@ ThreadProfilerStream* ProfilerRuntime::GetThreadStream()
     return gStreamKey.Get();
 }
 
-void ProfilerRuntime::EmitArrays5(const void* a64, uint32_t count64, const void* a44, uint32_t count44,
-                                  const void* a28, uint32_t count28, const void* bytes, uint32_t byteCount)
+void ProfilerRuntime::EmitArrays5(const void* a64, uint32_t count64, const void* a44, uint32_t count44, const void* a28,
+                                  uint32_t count28, const void* bytes, uint32_t byteCount)
 {
     ThreadProfilerStream* stream = ActiveStream();
     if (stream == nullptr)
@@ -591,8 +590,8 @@ void ProfilerRuntime::InitializeThread(const char* groupName, const char* thread
     if (groupName != nullptr && threadName != nullptr)
     {
         ProfilerStreamWriter::WriteGuard guard(*stream);
-        stream->WriteThreadRecord(stream->GetThreadId(), stream->NeedsLock() ? 1 : 0, groupName,
-                                  std::strlen(groupName), threadName, std::strlen(threadName));
+        stream->WriteThreadRecord(stream->GetThreadId(), stream->NeedsLock() ? 1 : 0, groupName, std::strlen(groupName),
+                                  threadName, std::strlen(threadName));
     }
     stream->SetDisabled(false);
 }
@@ -775,7 +774,8 @@ void CreateRuntime(bool threadedDispatch)
     if (runtime == nullptr)
         return;
     gRuntime.store(runtime, std::memory_order_release);
-    runtime->InitializeThread("", "Main Thread", [](int32_t, void*) {}, nullptr);
+    runtime->InitializeThread(
+        "", "Main Thread", [](int32_t, void*) {}, nullptr);
     // The main thread writes its own frame boundaries.
     if (ThreadProfilerStream* stream = runtime->GetThreadStream())
         stream->SetNeedsLock(false);

@@ -49,8 +49,8 @@ void ProfilerSampler::ReserveMetadata(uint32_t count)
     ProfilerMarkerMetadata* descriptors = static_cast<ProfilerMarkerMetadata*>(block);
     for (uint32_t i = 0; i < count; ++i)
     {
-        ProfilerMarkerMetadata* descriptor = ::new (static_cast<void*>(descriptors + i)) ProfilerMarkerMetadata{
-            nullptr, 0, EngineString(kMemString)};
+        ProfilerMarkerMetadata* descriptor =
+            ::new (static_cast<void*>(descriptors + i)) ProfilerMarkerMetadata{nullptr, 0, EngineString(kMemString)};
         if (i != 0)
             descriptors[i - 1].next = descriptor;
     }

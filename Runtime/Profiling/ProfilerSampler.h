@@ -34,8 +34,7 @@ public:
     // itself on the static list.
     ProfilerSampler(const char* nameLiteral, uint16_t group, uint16_t flags);
     // The registry's form: owns a copy of the name.
-    ProfilerSampler(const char* name, size_t nameLength, uint16_t group, uint16_t flags, int32_t id,
-                    MemoryLabel label);
+    ProfilerSampler(const char* name, size_t nameLength, uint16_t group, uint16_t flags, int32_t id, MemoryLabel label);
     ~ProfilerSampler();
     ProfilerSampler(const ProfilerSampler&) = delete;
     ProfilerSampler& operator=(const ProfilerSampler&) = delete;

@@ -16,8 +16,7 @@ class ProfilerSampler;
 class ProfilerSink : public ProfilerStreamWriter
 {
 public:
-    ProfilerSink(MemoryLabel label, ProfilerRuntime* runtime, ProfilerManager* manager,
-                 ProfilerDispatcher* dispatcher);
+    ProfilerSink(MemoryLabel label, ProfilerRuntime* runtime, ProfilerManager* manager, ProfilerDispatcher* dispatcher);
     ~ProfilerSink() override;
 
     ProfilerBlock* AcquireBlock(uint32_t size) override;

@@ -12,19 +12,17 @@ constexpr uint64_t kByteUnit = 1024;
 
 // The one field list, walked by the writer and by the reader so that the two
 // can never disagree on the order.
-template<typename Record, typename Visitor>
-bool TransferStatistics(Record& record, Visitor& visitor)
+template<typename Record, typename Visitor> bool TransferStatistics(Record& record, Visitor& visitor)
 {
     auto& memory = record.memory;
     auto& rendering = record.rendering;
     auto& script = record.script;
-    return visitor.Bytes(memory.usedTotal) && visitor.Bytes(memory.reservedTotal) &&
-           visitor.Bytes(memory.usedEngine) && visitor.Bytes(memory.reservedEngine) &&
-           visitor.Bytes(memory.usedManaged) && visitor.Bytes(memory.reservedManaged) &&
-           visitor.Bytes(memory.usedGraphics) && visitor.Bytes(memory.reservedGraphics) &&
-           visitor.Bytes(memory.usedProfiler) && visitor.Bytes(memory.reservedProfiler) &&
-           visitor.Bytes(memory.textureBytes) && visitor.Bytes(memory.meshBytes) &&
-           visitor.Count(memory.textureCount) && visitor.Count(memory.meshCount) &&
+    return visitor.Bytes(memory.usedTotal) && visitor.Bytes(memory.reservedTotal) && visitor.Bytes(memory.usedEngine) &&
+           visitor.Bytes(memory.reservedEngine) && visitor.Bytes(memory.usedManaged) &&
+           visitor.Bytes(memory.reservedManaged) && visitor.Bytes(memory.usedGraphics) &&
+           visitor.Bytes(memory.reservedGraphics) && visitor.Bytes(memory.usedProfiler) &&
+           visitor.Bytes(memory.reservedProfiler) && visitor.Bytes(memory.textureBytes) &&
+           visitor.Bytes(memory.meshBytes) && visitor.Count(memory.textureCount) && visitor.Count(memory.meshCount) &&
            visitor.Count(memory.totalObjectCount) && visitor.ClassCounts(record.objectCountByClass) &&
            visitor.Count(rendering.drawCalls) && visitor.Count(rendering.batches) &&
            visitor.Count(rendering.batchedDrawCalls) && visitor.Count(rendering.setPassCalls) &&

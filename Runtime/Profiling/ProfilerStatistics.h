@@ -6,8 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-template<typename T>
-class dynamic_array;
+template<typename T> class dynamic_array;
 
 struct ProfilerMemoryStatistics
 {

@@ -122,8 +122,8 @@ void ProfilerStreamWriter::WriteStateRecord(bool enabled, uint64_t time, uint32_
     Put(frameIndex);
 }
 
-void ProfilerStreamWriter::WriteThreadRecord(uint64_t threadId, uint32_t flag, const char* group,
-                                             size_t groupLength, const char* name, size_t nameLength)
+void ProfilerStreamWriter::WriteThreadRecord(uint64_t threadId, uint32_t flag, const char* group, size_t groupLength,
+                                             const char* name, size_t nameLength)
 {
     const uint64_t size = 22 + static_cast<uint64_t>(groupLength) + nameLength;
     if (size > UINT32_MAX || !Reserve(static_cast<uint32_t>(size)))

@@ -69,8 +69,7 @@ public:
             return true;
         return EnsureSpace(size);
     }
-    template <typename T>
-    void Put(const T& value)
+    template<typename T> void Put(const T& value)
     {
         std::memcpy(m_Cursor, &value, sizeof(T));
         m_Cursor += sizeof(T);
@@ -87,8 +86,8 @@ public:
 
     void WriteSampleRecord(uint16_t type, uint8_t flag, int32_t samplerId, uint64_t time);
     void WriteStateRecord(bool enabled, uint64_t time, uint32_t frameIndex);
-    void WriteThreadRecord(uint64_t threadId, uint32_t flag, const char* group, size_t groupLength,
-                           const char* name, size_t nameLength);
+    void WriteThreadRecord(uint64_t threadId, uint32_t flag, const char* group, size_t groupLength, const char* name,
+                           size_t nameLength);
     void WriteFrameRecordInOwnBlock(int32_t frameIndex, uint64_t time);
 
 protected:

@@ -6,9 +6,9 @@
 #include "Runtime/Profiling/ProfilerDispatcher.h"
 
 ThreadProfilerStream::ThreadProfilerStream(uint64_t threadId, ProfilerDispatcher* dispatcher, MemoryLabel label)
-    : ProfilerStreamWriter(threadId, true, true), m_Counter(0),
-      m_GPUQueries{dynamic_array<GPUQueryEntry>(label), dynamic_array<GPUQueryEntry>(label),
-                   dynamic_array<GPUQueryEntry>(label)},
+    : ProfilerStreamWriter(threadId, true, true),
+      m_Counter(0), m_GPUQueries{dynamic_array<GPUQueryEntry>(label), dynamic_array<GPUQueryEntry>(label),
+                                 dynamic_array<GPUQueryEntry>(label)},
       m_CurrentGPUList(0), m_FreeQueries(label), m_Dispatcher(dispatcher), m_Label(label)
 {
 }

@@ -12,14 +12,8 @@ void RegisterUmbraModule()
     callbacks.shutdown.Register(&ShutdownUmbraModule);
 }
 
-void RegisterUmbraModuleBindings()
-{
-}
+void RegisterUmbraModuleBindings() {}
 
-void InitializeUmbraModule()
-{
-}
+void InitializeUmbraModule() {}
 
-void ShutdownUmbraModule()
-{
-}
+void ShutdownUmbraModule() {}

@@ -16,8 +16,8 @@ bool IsStoredLengthAcceptable(int32_t length, size_t bytesLeft)
 {
     if (length >= 0 && static_cast<size_t>(length) <= bytesLeft)
         return true;
-    EngineString message = PrintfToString("Serialized string length %d does not fit the %zu bytes left in the stream",
-                                          length, bytesLeft);
+    EngineString message =
+        PrintfToString("Serialized string length %d does not fit the %zu bytes left in the stream", length, bytesLeft);
     LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
     return false;
 }

@@ -19,11 +19,8 @@ public:
     }
 
     template<typename T>
-        requires std::is_arithmetic_v<T>
-    void Transfer(const T& value)
-    {
-        Write(&value, sizeof(T));
-    }
+    requires std::is_arithmetic_v<T>
+    void Transfer(const T& value) { Write(&value, sizeof(T)); }
     void Write(const void* data, size_t size);
     // Length as int32, the bytes without terminator, then alignment.
     void TransferString(const char* text, size_t length);
@@ -48,11 +45,8 @@ public:
     }
 
     template<typename T>
-        requires std::is_arithmetic_v<T>
-    bool Transfer(T& value)
-    {
-        return ReadDirect(&value, sizeof(T));
-    }
+    requires std::is_arithmetic_v<T>
+    bool Transfer(T& value) { return ReadDirect(&value, sizeof(T)); }
     // False, with the destination untouched, when the stream ends first.
     bool ReadDirect(void* destination, size_t size);
     // A length that is negative or larger than the bytes left is refused

@@ -40,8 +40,7 @@ TypeTreeBuildTransfer::TypeTreeBuildTransfer(TypeTree& tree, const char* rootTyp
 {
 }
 
-void TypeTreeBuildTransfer::BeginField(const char* name, const char* typeName, const void*,
-                                       TransferMetaFlags metaFlags)
+void TypeTreeBuildTransfer::BeginField(const char* name, const char* typeName, const void*, TransferMetaFlags metaFlags)
 {
     if (m_Current < 0)
         return;

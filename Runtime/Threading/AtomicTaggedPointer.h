@@ -62,7 +62,8 @@ inline bool CompareExchangeTaggedPointer(TaggedPointer* target, TaggedPointer& e
 {
     using namespace TaggedPointerDetail;
     const Word128 expectedWord = ToWord(expected);
-    const Word128 found = __sync_val_compare_and_swap(reinterpret_cast<Word128*>(target), expectedWord, ToWord(desired));
+    const Word128 found =
+        __sync_val_compare_and_swap(reinterpret_cast<Word128*>(target), expectedWord, ToWord(desired));
     if (found == expectedWord)
         return true;
     expected = FromWord(found);

@@ -26,8 +26,7 @@ void FreeCallbackNode(LockFreeQueueNode* node)
 
 BackgroundJobQueue::BackgroundJobQueue() : m_Scheduler(nullptr), m_MainThreadQueue(nullptr), m_FreeNodes(nullptr)
 {
-    void* memory = AllocateMemory(sizeof(JobScheduler), alignof(JobScheduler), kMemJobScheduler, 0, __FILE__,
-                                  __LINE__);
+    void* memory = AllocateMemory(sizeof(JobScheduler), alignof(JobScheduler), kMemJobScheduler, 0, __FILE__, __LINE__);
     if (memory != nullptr)
     {
         m_Scheduler = new (memory)
@@ -129,8 +128,8 @@ void CreateBackgroundJobQueue()
 {
     if (s_BackgroundJobQueue != nullptr)
         return;
-    void* memory = AllocateMemory(sizeof(BackgroundJobQueue), alignof(BackgroundJobQueue), kMemThread, 0, __FILE__,
-                                  __LINE__);
+    void* memory =
+        AllocateMemory(sizeof(BackgroundJobQueue), alignof(BackgroundJobQueue), kMemThread, 0, __FILE__, __LINE__);
     if (memory != nullptr)
         s_BackgroundJobQueue = new (memory) BackgroundJobQueue();
 }

@@ -177,9 +177,8 @@ void SetJobProcessorCountFunction(JobProcessorCountFunction function)
 
 JobScheduler::JobScheduler(int workerCount, std::size_t tempAllocatorSize, int firstProcessor, const char* name,
                            const char* workerThreadName)
-    : m_BundleQueue(nullptr), m_WorkerCount(0), m_Workers(nullptr), m_WakeCount(0), m_WakeMaximum(0),
-      m_PendingCount(0), m_AwakeCount(0), m_StopMode(kJobStopRunning), m_Name(name),
-      m_WorkerThreadName(workerThreadName)
+    : m_BundleQueue(nullptr), m_WorkerCount(0), m_Workers(nullptr), m_WakeCount(0), m_WakeMaximum(0), m_PendingCount(0),
+      m_AwakeCount(0), m_StopMode(kJobStopRunning), m_Name(name), m_WorkerThreadName(workerThreadName)
 {
     s_LiveSchedulers.fetch_add(1, std::memory_order_seq_cst);
 
@@ -202,8 +201,7 @@ JobScheduler::JobScheduler(int workerCount, std::size_t tempAllocatorSize, int f
         workerCount = kMaxWorkers;
     if (workerCount > 0)
     {
-        void* memory = AllocateMemory(sizeof(Thread) * workerCount, alignof(Thread), kMemThread, 0, __FILE__,
-                                      __LINE__);
+        void* memory = AllocateMemory(sizeof(Thread) * workerCount, alignof(Thread), kMemThread, 0, __FILE__, __LINE__);
         if (memory != nullptr)
         {
             m_Workers = static_cast<Thread*>(memory);
@@ -330,8 +328,8 @@ namespace
 void FillParallelEntries(JobBundle* bundle, JobForEachFunction function, void* userData, JobFunction combine)
 {
     std::uint32_t index = 0;
-    for (JobEntry* entry = static_cast<JobEntry*>(__atomic_load_n(&bundle->head.pointer, __ATOMIC_RELAXED)); entry != nullptr;
-         entry = static_cast<JobEntry*>(entry->LoadNext()))
+    for (JobEntry* entry = static_cast<JobEntry*>(__atomic_load_n(&bundle->head.pointer, __ATOMIC_RELAXED));
+         entry != nullptr; entry = static_cast<JobEntry*>(entry->LoadNext()))
     {
         entry->function = reinterpret_cast<void*>(function);
         entry->userData = userData;
@@ -351,9 +349,8 @@ void MarkHeldAfter(JobBundle* bundle, JobBundle* previousHeld)
 }
 } // namespace
 
-JobSyncPoint JobScheduler::ScheduleParallel(JobForEachFunction function, void* userData, int count,
-                                            JobFunction combine, int mode, JobBundle* dependency,
-                                            std::uint32_t dependencyVersion)
+JobSyncPoint JobScheduler::ScheduleParallel(JobForEachFunction function, void* userData, int count, JobFunction combine,
+                                            int mode, JobBundle* dependency, std::uint32_t dependencyVersion)
 {
     JobBundle* bundle = AllocateBundle(count, dependency, dependencyVersion);
     if (bundle == nullptr)
@@ -372,8 +369,8 @@ JobBundle* JobScheduler::CreateHeldJobBundle(JobFunction function, void* userDat
 }
 
 JobBundle* JobScheduler::CreateHeldParallelBundle(JobForEachFunction function, void* userData, int count,
-                                                  JobFunction combine, JobBundle* previousHeld,
-                                                  JobBundle* dependency, std::uint32_t dependencyVersion)
+                                                  JobFunction combine, JobBundle* previousHeld, JobBundle* dependency,
+                                                  std::uint32_t dependencyVersion)
 {
     JobBundle* bundle = AllocateBundle(count, dependency, dependencyVersion);
     if (bundle == nullptr)
@@ -901,12 +898,11 @@ JobScheduler* CreateJobScheduler(const char* name, const char* workerThreadName,
         workerCount = 1;
     if (workerCount > JobScheduler::kMaxWorkers)
         workerCount = JobScheduler::kMaxWorkers;
-    void* memory = AllocateMemory(sizeof(JobScheduler), alignof(JobScheduler), kMemJobScheduler, 0, __FILE__,
-                                  __LINE__);
+    void* memory = AllocateMemory(sizeof(JobScheduler), alignof(JobScheduler), kMemJobScheduler, 0, __FILE__, __LINE__);
     if (memory == nullptr)
         return nullptr;
-    s_GlobalScheduler = new (memory) JobScheduler(workerCount, JobScheduler::kWorkerTempAllocatorSize, -1, name,
-                                                  workerThreadName);
+    s_GlobalScheduler =
+        new (memory) JobScheduler(workerCount, JobScheduler::kWorkerTempAllocatorSize, -1, name, workerThreadName);
     return s_GlobalScheduler;
 }
 

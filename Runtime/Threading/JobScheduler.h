@@ -72,8 +72,8 @@ public:
                                      std::uint32_t dependencyVersion);
     JobSyncPoint ScheduleSingle(JobFunction function, void* userData, JobBundle* dependency,
                                 std::uint32_t dependencyVersion, int mode);
-    JobSyncPoint ScheduleParallel(JobForEachFunction function, void* userData, int count, JobFunction combine,
-                                  int mode, JobBundle* dependency, std::uint32_t dependencyVersion);
+    JobSyncPoint ScheduleParallel(JobForEachFunction function, void* userData, int count, JobFunction combine, int mode,
+                                  JobBundle* dependency, std::uint32_t dependencyVersion);
     JobBundle* CreateHeldJobBundle(JobFunction function, void* userData, JobBundle* dependency,
                                    std::uint32_t dependencyVersion, JobBundle* previousHeld);
     JobBundle* CreateHeldParallelBundle(JobForEachFunction function, void* userData, int count, JobFunction combine,

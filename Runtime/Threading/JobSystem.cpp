@@ -105,8 +105,8 @@ void SubmitJobAfter(JobSyncPoint& syncPoint, JobFunction function, void* userDat
         return;
     }
     const JobSyncPoint chosen = ChooseDependency(*scheduler, after, flags);
-    syncPoint = scheduler->ScheduleSingle(function, userData, chosen.bundle, chosen.version,
-                                          SubmitModeFromFlags(flags));
+    syncPoint =
+        scheduler->ScheduleSingle(function, userData, chosen.bundle, chosen.version, SubmitModeFromFlags(flags));
 }
 
 void SubmitJobList(JobSyncPoint& syncPoint, const JobListItem* items, int count, int flags)
@@ -134,8 +134,8 @@ void SubmitJobListAfter(JobSyncPoint& syncPoint, const JobListItem* items, int c
     if (bundle == nullptr)
         return;
     int i = 0;
-    for (JobEntry* entry = static_cast<JobEntry*>(__atomic_load_n(&bundle->head.pointer, __ATOMIC_RELAXED)); entry != nullptr;
-         entry = static_cast<JobEntry*>(entry->LoadNext()), ++i)
+    for (JobEntry* entry = static_cast<JobEntry*>(__atomic_load_n(&bundle->head.pointer, __ATOMIC_RELAXED));
+         entry != nullptr; entry = static_cast<JobEntry*>(entry->LoadNext()), ++i)
     {
         entry->function = reinterpret_cast<void*>(items[i].function);
         entry->userData = items[i].userData;
@@ -218,8 +218,8 @@ int JobBatchSubmitter::QueueJob(JobSyncPoint& syncPoint, JobFunction function, v
     return AfterQueue(syncPoint, bundle, 1);
 }
 
-int JobBatchSubmitter::QueueParallelJob(JobSyncPoint& syncPoint, JobForEachFunction function, void* userData,
-                                        int count, JobFunction combine, const JobSyncPoint& dependency)
+int JobBatchSubmitter::QueueParallelJob(JobSyncPoint& syncPoint, JobForEachFunction function, void* userData, int count,
+                                        JobFunction combine, const JobSyncPoint& dependency)
 {
     const JobSyncPoint after = dependency.IsEmpty() ? m_DefaultDependency : dependency;
     if (!syncPoint.IsEmpty())

@@ -30,7 +30,7 @@ struct JobSyncPoint
 enum JobSubmitFlags
 {
     kJobSubmitQueued = 0,
-    kJobSubmitImmediate = 1 << 0,       // entries go straight onto the ready stack
+    kJobSubmitImmediate = 1 << 0, // entries go straight onto the ready stack
     kJobSubmitNoDefaultDependency = 1 << 1,
 };
 

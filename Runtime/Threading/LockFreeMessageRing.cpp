@@ -67,8 +67,7 @@ void* LockFreeMessageRing::Reserve(int length)
         const std::uint32_t wrapped = end & (capacity - 1);
         if (reserve >= read && wrapped != end && wrapped >= read)
             return nullptr;
-        if (__atomic_compare_exchange_n(&m_ReserveOffset, &reserve, wrapped, false, __ATOMIC_ACQ_REL,
-                                        __ATOMIC_ACQUIRE))
+        if (__atomic_compare_exchange_n(&m_ReserveOffset, &reserve, wrapped, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
         {
             const std::uint32_t payloadLength = static_cast<std::uint32_t>(length);
             std::memcpy(m_Buffer + reserve, &payloadLength, kLengthWordSize);
@@ -93,8 +92,7 @@ std::uint32_t LockFreeMessageRing::Commit(void* record, const void* data, int of
     // Records become readable in reservation order: wait for the ones before.
     std::uint32_t expected = start;
     const std::uint32_t next = (start + kLengthWordSize + PaddedLength(payloadLength)) & (m_Capacity - 1);
-    while (!__atomic_compare_exchange_n(&m_CommitOffset, &expected, next, false, __ATOMIC_RELEASE,
-                                        __ATOMIC_ACQUIRE))
+    while (!__atomic_compare_exchange_n(&m_CommitOffset, &expected, next, false, __ATOMIC_RELEASE, __ATOMIC_ACQUIRE))
     {
         expected = start;
         SleepSeconds(0.000001);

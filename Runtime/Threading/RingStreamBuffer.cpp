@@ -297,8 +297,8 @@ bool RingStreamBuffer::WaitForSpace(std::size_t& position, std::size_t& end)
         for (int spin = 0; spin < kSpinsBeforeSleep; ++spin)
         {
             readTotal = m_PublishedRead.value.load(std::memory_order_acquire);
-            m_Writer.end = ClampedDifference(static_cast<std::int64_t>(m_Writer.size), readTotal,
-                                             m_Writer.writtenLaps, m_Writer.size);
+            m_Writer.end = ClampedDifference(static_cast<std::int64_t>(m_Writer.size), readTotal, m_Writer.writtenLaps,
+                                             m_Writer.size);
             if (m_Writer.end >= end)
                 return true;
             __builtin_ia32_pause();
@@ -371,9 +371,9 @@ bool RingStreamBuffer::WaitForData(std::size_t& position, std::size_t& end)
 }
 
 BlockStreamBuffer::BlockStreamBuffer(MemoryLabel label)
-    : RingStreamBuffer(kModeBlockChain, 0, label), m_LockCount(0), m_LockSemaphore(nullptr),
-      m_BlockAvailable(nullptr), m_Blocks(nullptr), m_BlockCount(0), m_BlockCapacity(0), m_NextReaderBlock(0),
-      m_MinimumBlockSize(0), m_Allocate(nullptr), m_Free(nullptr)
+    : RingStreamBuffer(kModeBlockChain, 0, label), m_LockCount(0), m_LockSemaphore(nullptr), m_BlockAvailable(nullptr),
+      m_Blocks(nullptr), m_BlockCount(0), m_BlockCapacity(0), m_NextReaderBlock(0), m_MinimumBlockSize(0),
+      m_Allocate(nullptr), m_Free(nullptr)
 {
     m_BlockAvailable = CreateStreamSemaphore();
     m_LockSemaphore = CreateStreamSemaphore();

@@ -46,15 +46,15 @@ int SelectPlatformPriority(int level, int minimum, int maximum, int defaultPrior
 {
     switch (level)
     {
-        case 1:
-            return minimum + (defaultPriority - minimum) / 2;
-        case 2:
-            return defaultPriority;
-        case 4:
-        case 5:
-            return maximum;
-        default: // 0, 3 and anything out of range
-            return minimum;
+    case 1:
+        return minimum + (defaultPriority - minimum) / 2;
+    case 2:
+        return defaultPriority;
+    case 4:
+    case 5:
+        return maximum;
+    default: // 0, 3 and anything out of range
+        return minimum;
     }
 }
 

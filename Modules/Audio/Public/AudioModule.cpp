@@ -12,14 +12,8 @@ void RegisterAudioModule()
     callbacks.shutdown.Register(&ShutdownAudioModule);
 }
 
-void RegisterAudioModuleBindings()
-{
-}
+void RegisterAudioModuleBindings() {}
 
-void InitializeAudioModule()
-{
-}
+void InitializeAudioModule() {}
 
-void ShutdownAudioModule()
-{
-}
+void ShutdownAudioModule() {}

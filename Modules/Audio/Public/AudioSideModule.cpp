@@ -10,14 +10,8 @@ void RegisterAudioSideModule()
     callbacks.shutdown.Register(&ShutdownAudioSideModule);
 }
 
-void RegisterAudioSideModuleBindings()
-{
-}
+void RegisterAudioSideModuleBindings() {}
 
-void InitializeAudioSideModule()
-{
-}
+void InitializeAudioSideModule() {}
 
-void ShutdownAudioSideModule()
-{
-}
+void ShutdownAudioSideModule() {}

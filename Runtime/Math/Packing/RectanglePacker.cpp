@@ -38,12 +38,11 @@ float AlignedSplit(float size, float padding, bool alignTo4)
 }
 } // namespace
 
-PackNode::PackNode() : PackNode(0, 0, 0, 0, 0)
-{
-}
+PackNode::PackNode() : PackNode(0, 0, 0, 0, 0) {}
 
 PackNode::PackNode(float inX, float inY, float inWidth, float inHeight, int inEdges)
-    : children{nullptr, nullptr}, x(inX), y(inY), width(inWidth), height(inHeight), used(false), edges(inEdges), full(false)
+    : children{nullptr, nullptr}, x(inX), y(inY), width(inWidth), height(inHeight), used(false), edges(inEdges),
+      full(false)
 {
 }
 
@@ -161,7 +160,8 @@ PackNode* PackNode::InsertIntoLeaf(float& w, float& h, bool alignTo4, bool allow
                 leaf->full = true;
                 return leaf;
             }
-            first->Set(leaf->x, leaf->y, (leaf->x + s) - leaf->x, H, (leaf->edges & (kEdgeBottom | kEdgeTop)) | (leaf->edges & kEdgeLeft));
+            first->Set(leaf->x, leaf->y, (leaf->x + s) - leaf->x, H,
+                       (leaf->edges & (kEdgeBottom | kEdgeTop)) | (leaf->edges & kEdgeLeft));
             second->Set(leaf->x + s, leaf->y, (leaf->x + W) - (leaf->x + s), H,
                         (leaf->edges & (kEdgeBottom | kEdgeTop)) | (leaf->edges & kEdgeRight));
         }
@@ -178,7 +178,8 @@ PackNode* PackNode::InsertIntoLeaf(float& w, float& h, bool alignTo4, bool allow
                 leaf->full = true;
                 return leaf;
             }
-            first->Set(leaf->x, leaf->y, W, (leaf->y + s) - leaf->y, (leaf->edges & (kEdgeLeft | kEdgeRight)) | (leaf->edges & kEdgeBottom));
+            first->Set(leaf->x, leaf->y, W, (leaf->y + s) - leaf->y,
+                       (leaf->edges & (kEdgeLeft | kEdgeRight)) | (leaf->edges & kEdgeBottom));
             second->Set(leaf->x, leaf->y + s, W, (leaf->y + H) - (leaf->y + s),
                         (leaf->edges & (kEdgeLeft | kEdgeRight)) | (leaf->edges & kEdgeTop));
         }

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-template<typename T>
-class dynamic_array;
+template<typename T> class dynamic_array;
 struct Vector2f;
 
 // One node of a page's binary tree. A node owns its children; a leaf remembers
@@ -43,7 +42,8 @@ public:
     bool full;
 
 private:
-    PackNode* InsertIntoLeaf(float& width, float& height, bool alignTo4, bool allowScaling, float paddingX, float paddingY);
+    PackNode* InsertIntoLeaf(float& width, float& height, bool alignTo4, bool allowScaling, float paddingX,
+                             float paddingY);
 };
 
 // Distributes the sizes over as many pages as needed, never going back to a

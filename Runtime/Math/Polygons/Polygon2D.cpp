@@ -36,9 +36,7 @@ void SetPolygon2DSpriteSource(const Polygon2DSpriteSource* source)
 // ---------------------------------------------------------------------------
 // Polygon2DPathList
 
-Polygon2DPathList::Polygon2DPathList(MemoryLabel label) : m_Data(nullptr), m_Size(0), m_Capacity(0), m_Label(label)
-{
-}
+Polygon2DPathList::Polygon2DPathList(MemoryLabel label) : m_Data(nullptr), m_Size(0), m_Capacity(0), m_Label(label) {}
 
 Polygon2DPathList::~Polygon2DPathList()
 {
@@ -91,9 +89,7 @@ void Polygon2DPathList::ResetPath(size_t index)
 // ---------------------------------------------------------------------------
 // Polygon2D
 
-Polygon2D::Polygon2D(MemoryLabel label) : m_Paths(label)
-{
-}
+Polygon2D::Polygon2D(MemoryLabel label) : m_Paths(label) {}
 
 void Polygon2D::SetPoints(const Vector2f* points, size_t count)
 {
@@ -150,12 +146,14 @@ void Polygon2D::CopyFrom(const Polygon2D& other)
     CopyPathsFrom(other.m_Paths);
 }
 
-void Polygon2D::GenerateFromSprite(const Sprite& sprite, const Vector2f& offset, uint8_t alphaTolerance, uint8_t holes, float detail)
+void Polygon2D::GenerateFromSprite(const Sprite& sprite, const Vector2f& offset, uint8_t alphaTolerance, uint8_t holes,
+                                   float detail)
 {
     m_Paths.FreeAll();
     if (gSpriteSource == nullptr)
         return;
-    const Polygon2DPathList* shape = gSpriteSource->getPhysicsShape != nullptr ? gSpriteSource->getPhysicsShape(sprite) : nullptr;
+    const Polygon2DPathList* shape =
+        gSpriteSource->getPhysicsShape != nullptr ? gSpriteSource->getPhysicsShape(sprite) : nullptr;
     if (shape != nullptr && !shape->empty())
     {
         CopyPathsFrom(*shape);
@@ -244,7 +242,8 @@ bool Polygon2D::FindNearestPoint(const Vector2f& point, int& pathIndex, int& poi
     return found;
 }
 
-bool Polygon2D::FindNearestEdge(const Vector2f& point, int& pathIndex, int& startIndex, int& endIndex, float& distance, bool closed) const
+bool Polygon2D::FindNearestEdge(const Vector2f& point, int& pathIndex, int& startIndex, int& endIndex, float& distance,
+                                bool closed) const
 {
     float best = 3.4028235e38f;
     bool visited = false;

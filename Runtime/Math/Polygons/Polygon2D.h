@@ -51,8 +51,8 @@ struct Polygon2DSpriteSource
     // The sprite's custom physics outline paths (sprite units); may be null.
     const Polygon2DPathList* (*getPhysicsShape)(const Sprite& sprite);
     // The sprite's generated outline paths; a negative extrusion takes the sprite's own.
-    void (*generateOutline)(const Sprite& sprite, uint8_t alphaTolerance, uint8_t holes, Polygon2DPathList& paths, int extrusion,
-                            float detail);
+    void (*generateOutline)(const Sprite& sprite, uint8_t alphaTolerance, uint8_t holes, Polygon2DPathList& paths,
+                            int extrusion, float detail);
 };
 void SetPolygon2DSpriteSource(const Polygon2DSpriteSource* source);
 
@@ -71,12 +71,14 @@ public:
     void SetPathCount(int count);
     void SetPath(int index, const Polygon2DPath& path);
     void CopyFrom(const Polygon2D& other);
-    void GenerateFromSprite(const Sprite& sprite, const Vector2f& offset, uint8_t alphaTolerance, uint8_t holes, float detail);
+    void GenerateFromSprite(const Sprite& sprite, const Vector2f& offset, uint8_t alphaTolerance, uint8_t holes,
+                            float detail);
     void GenerateEllipse(int pointCount, const Vector2f& radius, const Vector2f& centre);
     void SetDefaultSquare();
     void ReplaceNonFinitePoints();
     bool FindNearestPoint(const Vector2f& point, int& pathIndex, int& pointIndex, float& distance) const;
-    bool FindNearestEdge(const Vector2f& point, int& pathIndex, int& startIndex, int& endIndex, float& distance, bool closed) const;
+    bool FindNearestEdge(const Vector2f& point, int& pathIndex, int& startIndex, int& endIndex, float& distance,
+                         bool closed) const;
 
 private:
     void CopyPathsFrom(const Polygon2DPathList& source);

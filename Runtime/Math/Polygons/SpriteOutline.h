@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-template<typename T>
-class dynamic_array;
+template<typename T> class dynamic_array;
 struct Rectf;
 struct Vector2f;
 
@@ -108,7 +107,8 @@ private:
 
 // Corners of the pixels whose alpha (fourth byte) is above the threshold,
 // after an optional city-block dilation. False for sizes it cannot hold.
-bool BuildOutlineMask(OutlineMask& mask, const uint8_t* pixels, int width, int height, uint8_t alphaThreshold, unsigned dilation);
+bool BuildOutlineMask(OutlineMask& mask, const uint8_t* pixels, int width, int height, uint8_t alphaThreshold,
+                      unsigned dilation);
 
 class SpriteOutlineBuilder
 {
@@ -139,13 +139,15 @@ private:
 
 // The whole pipeline: masks, tracing, run simplification, reduction to the
 // detail (negative: automatic) and snapping to integers. Appends outlines.
-void GenerateSpriteOutlines(SpriteOutlineBuilder& builder, const uint8_t* pixels, int width, int height, uint8_t alphaThreshold,
-                            uint8_t keepHoles, float detail, float offset, int dilation, int mode);
+void GenerateSpriteOutlines(SpriteOutlineBuilder& builder, const uint8_t* pixels, int width, int height,
+                            uint8_t alphaThreshold, uint8_t keepHoles, float detail, float offset, int dilation,
+                            int mode);
 
 int FindFarthestFromSegment(OutlineSegment& item, const std::vector<OutlinePoint>& points, int start, int end);
 bool OutlineBoundsEdgeContains(const OutlineBounds& bounds, const Vector2f& point, int edgeCode);
 // The crossing of the line through base and other with one bounds edge;
 // (0, 0) and false for an unknown edge code.
-bool OutlineBoundsEdgeIntersect(const OutlineBounds& bounds, const Vector2f& base, const Vector2f& other, int edgeCode, Vector2f& crossing);
+bool OutlineBoundsEdgeIntersect(const OutlineBounds& bounds, const Vector2f& base, const Vector2f& other, int edgeCode,
+                                Vector2f& crossing);
 void RemoveCollinearOutlinePoints(std::vector<OutlinePoint>& points);
 bool IsPointNearSegment(const Vector2f& p, const Vector2f& a, const Vector2f& b);

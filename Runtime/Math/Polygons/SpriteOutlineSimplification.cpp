@@ -572,36 +572,44 @@ bool OutlineBoundsEdgeContains(const OutlineBounds& b, const Vector2f& p, int co
 {
     switch (code)
     {
-        case 1: return p.x >= b.minX;
-        case 2: return p.x <= b.maxX;
-        case 4: return p.y <= b.maxY;
-        case 8: return p.y >= b.minY;
-        default: return false;
+    case 1:
+        return p.x >= b.minX;
+    case 2:
+        return p.x <= b.maxX;
+    case 4:
+        return p.y <= b.maxY;
+    case 8:
+        return p.y >= b.minY;
+    default:
+        return false;
     }
 }
 
-bool OutlineBoundsEdgeIntersect(const OutlineBounds& b, const Vector2f& base, const Vector2f& other, int code, Vector2f& crossing)
+bool OutlineBoundsEdgeIntersect(const OutlineBounds& b, const Vector2f& base, const Vector2f& other, int code,
+                                Vector2f& crossing)
 {
     const double k = (static_cast<double>(other.y) - base.y) / (static_cast<double>(other.x) - base.x);
     const double intercept = base.y - k * base.x;
     switch (code)
     {
-        case 1:
-        case 2:
-        {
-            const double x = code == 1 ? b.minX : b.maxX;
-            crossing = Vector2f(static_cast<float>(x), static_cast<float>(k * x + intercept));
-            return true;
-        }
-        case 4:
-        case 8:
-        {
-            const double y = code == 4 ? b.maxY : b.minY;
-            const double x = (std::isinf(k) || std::isnan(k)) ? base.x : (y - intercept) / k;
-            crossing = Vector2f(static_cast<float>(x), static_cast<float>(y));
-            return true;
-        }
-        default: crossing = Vector2f(0, 0); return false;
+    case 1:
+    case 2:
+    {
+        const double x = code == 1 ? b.minX : b.maxX;
+        crossing = Vector2f(static_cast<float>(x), static_cast<float>(k * x + intercept));
+        return true;
+    }
+    case 4:
+    case 8:
+    {
+        const double y = code == 4 ? b.maxY : b.minY;
+        const double x = (std::isinf(k) || std::isnan(k)) ? base.x : (y - intercept) / k;
+        crossing = Vector2f(static_cast<float>(x), static_cast<float>(y));
+        return true;
+    }
+    default:
+        crossing = Vector2f(0, 0);
+        return false;
     }
 }
 
@@ -671,8 +679,9 @@ void RemoveCollinearOutlinePoints(std::vector<OutlinePoint>& points)
         points.pop_back();
 }
 
-void GenerateSpriteOutlines(SpriteOutlineBuilder& builder, const uint8_t* pixels, int width, int height, uint8_t alphaThreshold,
-                            uint8_t keepHoles, float detail, float offset, int dilation, int mode)
+void GenerateSpriteOutlines(SpriteOutlineBuilder& builder, const uint8_t* pixels, int width, int height,
+                            uint8_t alphaThreshold, uint8_t keepHoles, float detail, float offset, int dilation,
+                            int mode)
 {
     if (!builder.BuildMasks(pixels, width, height, alphaThreshold, dilation > 0 ? static_cast<unsigned>(dilation) : 0u))
         return;

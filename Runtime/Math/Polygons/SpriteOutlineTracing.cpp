@@ -65,7 +65,8 @@ bool OutlineMask::Reset(int width, int height)
     if (bits > 0xFFFFFFE0ull)
         return false;
     const uint32_t words = static_cast<uint32_t>((bits + 31) / 32);
-    m_Bits = static_cast<uint32_t*>(AllocateMemory(static_cast<size_t>(words) * 4, 4, m_Label, kAllocateMayFail, __FILE__, __LINE__));
+    m_Bits = static_cast<uint32_t*>(
+        AllocateMemory(static_cast<size_t>(words) * 4, 4, m_Label, kAllocateMayFail, __FILE__, __LINE__));
     if (m_Bits == nullptr)
         return false;
     std::memset(m_Bits, 0, static_cast<size_t>(words) * 4);
@@ -93,7 +94,8 @@ int64_t OutlineMask::FindFirstSet() const
     return -1;
 }
 
-bool BuildOutlineMask(OutlineMask& mask, const uint8_t* pixels, int width, int height, uint8_t alphaThreshold, unsigned dilation)
+bool BuildOutlineMask(OutlineMask& mask, const uint8_t* pixels, int width, int height, uint8_t alphaThreshold,
+                      unsigned dilation)
 {
     if (width <= 0 || height <= 0 || pixels == nullptr || width == 0x7FFFFFFF || height == 0x7FFFFFFF)
     {
@@ -215,7 +217,8 @@ void SpriteOutline::SetSize(int w, int h)
 // ---------------------------------------------------------------------------
 // Tracing
 
-bool SpriteOutlineBuilder::BuildMasks(const uint8_t* pixels, int width, int height, uint8_t alphaThreshold, unsigned dilation)
+bool SpriteOutlineBuilder::BuildMasks(const uint8_t* pixels, int width, int height, uint8_t alphaThreshold,
+                                      unsigned dilation)
 {
     if (!BuildOutlineMask(referenceMask, pixels, width, height, alphaThreshold, dilation))
         return false;
@@ -226,7 +229,8 @@ bool SpriteOutlineBuilder::BuildMasks(const uint8_t* pixels, int width, int heig
     return true;
 }
 
-bool SpriteOutlineBuilder::FindNextBoundaryPixel(const Vector2f& previous, const Vector2f& current, Vector2f& next) const
+bool SpriteOutlineBuilder::FindNextBoundaryPixel(const Vector2f& previous, const Vector2f& current,
+                                                 Vector2f& next) const
 {
     next = Vector2f(-1, -1);
     const int from = NeighbourIndex(Sign(previous.x - current.x), Sign(previous.y - current.y));
@@ -273,7 +277,8 @@ bool SpriteOutlineBuilder::TraceNextContour(std::vector<OutlinePoint>& points, i
         for (uint64_t step = 0; step < maxSteps; ++step)
         {
             points.push_back(MakePoint(static_cast<float>(cx), static_cast<float>(cy)));
-            const int s = (NeighbourIndex(Sign(static_cast<float>(prevX - cx)), Sign(static_cast<float>(prevY - cy))) + 1) % 8;
+            const int s =
+                (NeighbourIndex(Sign(static_cast<float>(prevX - cx)), Sign(static_cast<float>(prevY - cy))) + 1) % 8;
             bool found = false;
             int nx = 0, ny = 0;
             for (int k = 0; k < 8; ++k)

@@ -19,7 +19,8 @@ SpriteOutline SpriteOutlineBuilder::GetOutline(int index) const
     return copy;
 }
 
-void SpriteOutlineBuilder::Triangulate(dynamic_array<Vector2f>& vertices, dynamic_array<uint16_t>& indices, bool snapToIntegers) const
+void SpriteOutlineBuilder::Triangulate(dynamic_array<Vector2f>& vertices, dynamic_array<uint16_t>& indices,
+                                       bool snapToIntegers) const
 {
     if (outlines.empty())
         return;

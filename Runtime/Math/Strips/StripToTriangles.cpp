@@ -4,8 +4,7 @@
 
 namespace
 {
-template<typename T>
-size_t CountTriangles(const T* strip, size_t count)
+template<typename T> size_t CountTriangles(const T* strip, size_t count)
 {
     if (count < 3)
         return 0;
@@ -19,8 +18,7 @@ size_t CountTriangles(const T* strip, size_t count)
     return triangles;
 }
 
-template<typename In, typename Out>
-void Unroll(const In* strip, size_t count, Out* out)
+template<typename In, typename Out> void Unroll(const In* strip, size_t count, Out* out)
 {
     if (count < 3)
         return;
@@ -44,8 +42,7 @@ void Unroll(const In* strip, size_t count, Out* out)
     }
 }
 
-template<typename In, typename Out>
-bool Append(const In* strip, size_t count, dynamic_array<Out>& triangles)
+template<typename In, typename Out> bool Append(const In* strip, size_t count, dynamic_array<Out>& triangles)
 {
     const size_t k = triangles.size();
     const size_t t = CountTriangles(strip, count);

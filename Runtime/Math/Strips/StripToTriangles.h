@@ -3,8 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-template<typename T>
-class dynamic_array;
+template<typename T> class dynamic_array;
 
 // Triangle i of a strip is indices i, i + 1, i + 2; it is degenerate when two
 // of them are equal. Odd triangles get their first two indices exchanged so

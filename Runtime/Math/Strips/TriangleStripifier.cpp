@@ -11,13 +11,12 @@ namespace
 // The stripifier's working memory is the engine's ordinary heap.
 constexpr MemoryLabel kStripLabel = kMemNewDelete;
 
-template<typename T>
-T* AllocateArray(size_t count)
+template<typename T> T* AllocateArray(size_t count)
 {
     if (count > SIZE_MAX / sizeof(T))
         return nullptr;
-    return static_cast<T*>(AllocateMemory(count * sizeof(T) == 0 ? sizeof(T) : count * sizeof(T), alignof(T), kStripLabel,
-                                          kAllocateMayFail, __FILE__, __LINE__));
+    return static_cast<T*>(AllocateMemory(count * sizeof(T) == 0 ? sizeof(T) : count * sizeof(T), alignof(T),
+                                          kStripLabel, kAllocateMayFail, __FILE__, __LINE__));
 }
 
 void FreeArray(void* p)
@@ -26,22 +25,19 @@ void FreeArray(void* p)
         FreeMemory(p, kStripLabel);
 }
 
-template<typename T>
-T* NewObject()
+template<typename T> T* NewObject()
 {
     void* p = AllocateMemory(sizeof(T), alignof(T), kStripLabel, kAllocateMayFail, __FILE__, __LINE__);
     return p != nullptr ? ::new (p) T() : nullptr;
 }
 
-template<typename T, typename A>
-T* NewObject(A argument)
+template<typename T, typename A> T* NewObject(A argument)
 {
     void* p = AllocateMemory(sizeof(T), alignof(T), kStripLabel, kAllocateMayFail, __FILE__, __LINE__);
     return p != nullptr ? ::new (p) T(argument) : nullptr;
 }
 
-template<typename T>
-void DeleteObject(T* object)
+template<typename T> void DeleteObject(T* object)
 {
     if (object == nullptr)
         return;
@@ -144,9 +140,7 @@ const uint8_t* ChunkedBuffer::Collapse()
 // ---------------------------------------------------------------------------
 // IndexRadixSort
 
-IndexRadixSort::IndexRadixSort() : m_Ranks(nullptr), m_Ranks2(nullptr), m_Capacity(0), m_LastCount(0)
-{
-}
+IndexRadixSort::IndexRadixSort() : m_Ranks(nullptr), m_Ranks2(nullptr), m_Capacity(0), m_LastCount(0) {}
 
 IndexRadixSort::~IndexRadixSort()
 {
@@ -414,7 +408,8 @@ bool TriangleAdjacency::LinkTriangles()
     {
         const EdgeKey& first = m_EdgeKeys[ranks[i]];
         uint32_t groupEnd = i + 1;
-        while (groupEnd < n && m_EdgeKeys[ranks[groupEnd]].lower == first.lower && m_EdgeKeys[ranks[groupEnd]].higher == first.higher)
+        while (groupEnd < n && m_EdgeKeys[ranks[groupEnd]].lower == first.lower &&
+               m_EdgeKeys[ranks[groupEnd]].higher == first.higher)
             ++groupEnd;
         uint32_t groupSize = groupEnd - i;
         if (groupSize == 2)
@@ -448,7 +443,8 @@ bool TriangleAdjacency::LinkTriangles()
 
 TriangleStripifier::TriangleStripifier()
     : m_Adjacency(nullptr), m_Done(nullptr), m_StripLengths(nullptr), m_StripIndices(nullptr), m_TotalLength(0),
-      m_JoinedStrip(nullptr), m_StripCount(0), m_ScratchEntries(0), m_Scratch(nullptr), m_TakenStamp(nullptr), m_Stamp(0)
+      m_JoinedStrip(nullptr), m_StripCount(0), m_ScratchEntries(0), m_Scratch(nullptr), m_TakenStamp(nullptr),
+      m_Stamp(0)
 {
 }
 
@@ -492,8 +488,8 @@ bool TriangleStripifier::Init(uint32_t triangleCount, const uint32_t* indices32,
     return true;
 }
 
-uint32_t TriangleStripifier::FollowStrip(uint32_t start, uint32_t oldest, uint32_t middle, uint32_t* strip, uint32_t* faces,
-                                         bool firstPass)
+uint32_t TriangleStripifier::FollowStrip(uint32_t start, uint32_t oldest, uint32_t middle, uint32_t* strip,
+                                         uint32_t* faces, bool firstPass)
 {
     const TriangleLinks* triangles = m_Adjacency->GetTriangles();
     strip[0] = oldest;
@@ -568,7 +564,8 @@ uint32_t TriangleStripifier::BestStripFrom(uint32_t face, bool& ok)
             faces[a] = faces[b];
             faces[b] = t;
         }
-        uint32_t second = FollowStrip(face, strip[length - 3], strip[length - 2], strip + (length - 3), faces + (length - 3), false);
+        uint32_t second =
+            FollowStrip(face, strip[length - 3], strip[length - 2], strip + (length - 3), faces + (length - 3), false);
         lengths[j] = length + second - 3;
     }
 
@@ -640,8 +637,8 @@ bool TriangleStripifier::Compute(StripResult& result)
     uint32_t* neighbourCounts = AllocateArray<uint32_t>(triangleCount);
     IndexRadixSort sorter;
     const uint32_t* order = nullptr;
-    bool ok = m_StripLengths != nullptr && m_StripIndices != nullptr && m_Done != nullptr && m_TakenStamp != nullptr
-           && m_Scratch != nullptr && neighbourCounts != nullptr;
+    bool ok = m_StripLengths != nullptr && m_StripIndices != nullptr && m_Done != nullptr && m_TakenStamp != nullptr &&
+              m_Scratch != nullptr && neighbourCounts != nullptr;
     if (ok)
     {
         std::memset(m_Done, 0, triangleCount);
@@ -743,7 +740,8 @@ bool StripifyTriangleList(const int32_t* indices, int32_t indexCount, dynamic_ar
     TriangleStripifier* stripifier = NewObject<TriangleStripifier>();
     if (stripifier == nullptr)
         return false;
-    bool ok = stripifier->Init(static_cast<uint32_t>(indexCount) / 3, reinterpret_cast<const uint32_t*>(indices), nullptr);
+    bool ok =
+        stripifier->Init(static_cast<uint32_t>(indexCount) / 3, reinterpret_cast<const uint32_t*>(indices), nullptr);
     StripResult result = {0, nullptr, nullptr};
     if (ok)
         ok = stripifier->Compute(result);

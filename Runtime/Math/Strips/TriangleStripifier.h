@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-template<typename T>
-class dynamic_array;
+template<typename T> class dynamic_array;
 
 // Growable byte store made of chunks that double in size; copied out once.
 class ChunkedBuffer
@@ -130,7 +129,8 @@ public:
 
 private:
     uint32_t BestStripFrom(uint32_t face, bool& ok);
-    uint32_t FollowStrip(uint32_t start, uint32_t oldest, uint32_t middle, uint32_t* strip, uint32_t* faces, bool firstPass);
+    uint32_t FollowStrip(uint32_t start, uint32_t oldest, uint32_t middle, uint32_t* strip, uint32_t* faces,
+                         bool firstPass);
     // Done for this candidate direction: placed in a strip, or taken by it.
     bool IsTaken(uint32_t triangle) const { return m_Done[triangle] != 0 || m_TakenStamp[triangle] == m_Stamp; }
     bool JoinStrips(StripResult& result);

@@ -47,7 +47,8 @@ BlockPool* BlockPool::Create(TessAllocator* allocator, const char* name, uint32_
     pool->blocks = nullptr;
     pool->itemSize = itemSize < sizeof(void*) ? static_cast<uint32_t>(sizeof(void*)) : itemSize;
     // Keep every item pointer-aligned: the free list lives in the items.
-    pool->itemSize = (pool->itemSize + static_cast<uint32_t>(sizeof(void*)) - 1) & ~static_cast<uint32_t>(sizeof(void*) - 1);
+    pool->itemSize =
+        (pool->itemSize + static_cast<uint32_t>(sizeof(void*)) - 1) & ~static_cast<uint32_t>(sizeof(void*) - 1);
     pool->itemsPerBlock = itemsPerBlock;
     pool->name = name;
     pool->allocator = allocator;

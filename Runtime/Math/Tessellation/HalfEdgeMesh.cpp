@@ -168,7 +168,8 @@ HalfEdgeMesh* HalfEdgeMesh::Create(TessAllocator* allocator)
     allocator->faceItemsPerBlock = ClampTessItemsPerBlock(allocator->faceItemsPerBlock);
 
     mesh->edgePool = BlockPool::Create(allocator, "Mesh Edges", sizeof(HalfEdgePair), allocator->edgeItemsPerBlock);
-    mesh->vertexPool = BlockPool::Create(allocator, "Mesh Vertices", sizeof(MeshVertex), allocator->vertexItemsPerBlock);
+    mesh->vertexPool =
+        BlockPool::Create(allocator, "Mesh Vertices", sizeof(MeshVertex), allocator->vertexItemsPerBlock);
     mesh->facePool = BlockPool::Create(allocator, "Mesh Faces", sizeof(MeshFace), allocator->faceItemsPerBlock);
     if (mesh->edgePool == nullptr || mesh->vertexPool == nullptr || mesh->facePool == nullptr)
     {

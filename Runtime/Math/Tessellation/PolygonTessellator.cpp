@@ -109,7 +109,8 @@ void PolygonTessellator::Abandon()
 PolygonTessellator* PolygonTessellator::Create(const TessAllocator* allocatorRecord)
 {
     const TessAllocator& source = allocatorRecord != nullptr ? *allocatorRecord : TessDefaultAllocator();
-    PolygonTessellator* tess = static_cast<PolygonTessellator*>(source.allocate(source.userData, sizeof(PolygonTessellator)));
+    PolygonTessellator* tess =
+        static_cast<PolygonTessellator*>(source.allocate(source.userData, sizeof(PolygonTessellator)));
     if (tess == nullptr)
         return nullptr;
     tess->allocator = source;
@@ -439,20 +440,23 @@ void PolygonTessellator::OutputPolygons(int polygonSize, int vertexSize, int ele
     elementCount = maxFaceCount;
     if (elementType == kTessConnectedPolygons)
         maxFaceCount *= 2;
-    elements = static_cast<int32_t*>(allocator.allocate(allocator.userData, sizeof(int32_t) * static_cast<size_t>(maxFaceCount) * polygonSize));
+    elements = static_cast<int32_t*>(
+        allocator.allocate(allocator.userData, sizeof(int32_t) * static_cast<size_t>(maxFaceCount) * polygonSize));
     if (elements == nullptr)
     {
         outOfMemory = 1;
         return;
     }
     vertexCount = maxVertexCount;
-    vertices = static_cast<float*>(allocator.allocate(allocator.userData, sizeof(float) * static_cast<size_t>(vertexCount) * vertexSize));
+    vertices = static_cast<float*>(
+        allocator.allocate(allocator.userData, sizeof(float) * static_cast<size_t>(vertexCount) * vertexSize));
     if (vertices == nullptr)
     {
         outOfMemory = 1;
         return;
     }
-    vertexIndices = static_cast<int32_t*>(allocator.allocate(allocator.userData, sizeof(int32_t) * static_cast<size_t>(vertexCount)));
+    vertexIndices = static_cast<int32_t*>(
+        allocator.allocate(allocator.userData, sizeof(int32_t) * static_cast<size_t>(vertexCount)));
     if (vertexIndices == nullptr)
     {
         outOfMemory = 1;
@@ -520,20 +524,23 @@ void PolygonTessellator::OutputContours(int vertexSize)
     }
 
     elementCount = totalContourCount;
-    elements = static_cast<int32_t*>(allocator.allocate(allocator.userData, sizeof(int32_t) * static_cast<size_t>(elementCount) * 2));
+    elements = static_cast<int32_t*>(
+        allocator.allocate(allocator.userData, sizeof(int32_t) * static_cast<size_t>(elementCount) * 2));
     if (elements == nullptr)
     {
         outOfMemory = 1;
         return;
     }
     vertexCount = totalVertexCount;
-    vertices = static_cast<float*>(allocator.allocate(allocator.userData, sizeof(float) * static_cast<size_t>(vertexCount) * vertexSize));
+    vertices = static_cast<float*>(
+        allocator.allocate(allocator.userData, sizeof(float) * static_cast<size_t>(vertexCount) * vertexSize));
     if (vertices == nullptr)
     {
         outOfMemory = 1;
         return;
     }
-    vertexIndices = static_cast<int32_t*>(allocator.allocate(allocator.userData, sizeof(int32_t) * static_cast<size_t>(vertexCount)));
+    vertexIndices = static_cast<int32_t*>(
+        allocator.allocate(allocator.userData, sizeof(int32_t) * static_cast<size_t>(vertexCount)));
     if (vertexIndices == nullptr)
     {
         outOfMemory = 1;

@@ -5,7 +5,8 @@
 
 SweepDictionary* SweepDictionary::Create(TessAllocator* allocator, void* frame, LessEqualFunction leq)
 {
-    SweepDictionary* dictionary = static_cast<SweepDictionary*>(allocator->allocate(allocator->userData, sizeof(SweepDictionary)));
+    SweepDictionary* dictionary =
+        static_cast<SweepDictionary*>(allocator->allocate(allocator->userData, sizeof(SweepDictionary)));
     if (dictionary == nullptr)
         return nullptr;
     dictionary->head.key = nullptr;
@@ -15,7 +16,8 @@ SweepDictionary* SweepDictionary::Create(TessAllocator* allocator, void* frame, 
     dictionary->leq = leq;
 
     allocator->dictionaryItemsPerBlock = ClampTessItemsPerBlock(allocator->dictionaryItemsPerBlock);
-    dictionary->nodePool = BlockPool::Create(allocator, "Dict", sizeof(SweepDictionaryNode), allocator->dictionaryItemsPerBlock);
+    dictionary->nodePool =
+        BlockPool::Create(allocator, "Dict", sizeof(SweepDictionaryNode), allocator->dictionaryItemsPerBlock);
     if (dictionary->nodePool == nullptr)
     {
         allocator->free(allocator->userData, dictionary);

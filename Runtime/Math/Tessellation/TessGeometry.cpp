@@ -65,8 +65,7 @@ float InterpolateStable(float a, float x, float b, float y)
     return y + (x - y) * (b / (a + b));
 }
 
-template <typename T>
-void Swap(T& a, T& b)
+template<typename T> void Swap(T& a, T& b)
 {
     T t = a;
     a = b;
@@ -74,7 +73,8 @@ void Swap(T& a, T& b)
 }
 } // namespace
 
-void IntersectEdges(const MeshVertex* o1, const MeshVertex* d1, const MeshVertex* o2, const MeshVertex* d2, MeshVertex* v)
+void IntersectEdges(const MeshVertex* o1, const MeshVertex* d1, const MeshVertex* o2, const MeshVertex* d2,
+                    MeshVertex* v)
 {
     float z1, z2;
 

@@ -44,4 +44,5 @@ float EdgeSideTransposed(const MeshVertex* u, const MeshVertex* v, const MeshVer
 bool IsCounterClockwise(const MeshVertex* u, const MeshVertex* v, const MeshVertex* w);
 
 // Writes the s and t of the intersection of o1d1 and o2d2 into v.
-void IntersectEdges(const MeshVertex* o1, const MeshVertex* d1, const MeshVertex* o2, const MeshVertex* d2, MeshVertex* v);
+void IntersectEdges(const MeshVertex* o1, const MeshVertex* d1, const MeshVertex* o2, const MeshVertex* d2,
+                    MeshVertex* v);

@@ -11,12 +11,18 @@ bool IsWindingInside(int32_t windingRule, int32_t n)
 {
     switch (windingRule)
     {
-        case kTessWindingOdd: return (n & 1) != 0;
-        case kTessWindingNonZero: return n != 0;
-        case kTessWindingPositive: return n > 0;
-        case kTessWindingNegative: return n < 0;
-        case kTessWindingAbsGeqTwo: return n >= 2 || n <= -2;
-        default: return false;
+    case kTessWindingOdd:
+        return (n & 1) != 0;
+    case kTessWindingNonZero:
+        return n != 0;
+    case kTessWindingPositive:
+        return n > 0;
+    case kTessWindingNegative:
+        return n < 0;
+    case kTessWindingAbsGeqTwo:
+        return n >= 2 || n <= -2;
+    default:
+        return false;
     }
 }
 
@@ -216,7 +222,8 @@ bool CheckLeftEndOrder(PolygonTessellator* tess, SweepRegion* regUp);
 bool CheckIntersection(PolygonTessellator* tess, SweepRegion* regUp);
 void RecheckDirtyRegions(PolygonTessellator* tess, SweepRegion* regUp);
 
-void InsertRightEdges(PolygonTessellator* tess, SweepRegion* regUp, HalfEdge* eFirst, HalfEdge* eLast, HalfEdge* eTopLeft, bool cleanUp)
+void InsertRightEdges(PolygonTessellator* tess, SweepRegion* regUp, HalfEdge* eFirst, HalfEdge* eLast,
+                      HalfEdge* eTopLeft, bool cleanUp)
 {
     HalfEdge* e = eFirst;
     do
@@ -262,7 +269,8 @@ void InsertRightEdges(PolygonTessellator* tess, SweepRegion* regUp, HalfEdge* eF
         RecheckDirtyRegions(tess, regPrev);
 }
 
-void SetIntersectionAttributes(MeshVertex* isect, MeshVertex* orgUp, MeshVertex* dstUp, MeshVertex* orgLo, MeshVertex* dstLo)
+void SetIntersectionAttributes(MeshVertex* isect, MeshVertex* orgUp, MeshVertex* dstUp, MeshVertex* orgLo,
+                               MeshVertex* dstLo)
 {
     isect->coords[0] = isect->coords[1] = isect->coords[2] = 0;
     isect->inputIndex = -1;
@@ -399,8 +407,8 @@ bool CheckIntersection(PolygonTessellator* tess, SweepRegion* regUp)
         return false;
     }
 
-    if ((!SweepOrderEqual(dstUp, event) && EdgeSide(dstUp, event, &isect) >= 0)
-        || (!SweepOrderEqual(dstLo, event) && EdgeSide(dstLo, event, &isect) <= 0))
+    if ((!SweepOrderEqual(dstUp, event) && EdgeSide(dstUp, event, &isect) >= 0) ||
+        (!SweepOrderEqual(dstLo, event) && EdgeSide(dstLo, event, &isect) <= 0))
     {
         // The new edges would pass on the wrong side of the event.
         if (dstLo == event)
@@ -508,8 +516,8 @@ void RecheckDirtyRegions(PolygonTessellator* tess, SweepRegion* regUp)
         }
         if (eUp->org != eLo->org)
         {
-            if (eUp->Dst() != eLo->Dst() && !regUp->temporary && !regLo->temporary
-                && (eUp->Dst() == tess->currentEvent || eLo->Dst() == tess->currentEvent))
+            if (eUp->Dst() != eLo->Dst() && !regUp->temporary && !regLo->temporary &&
+                (eUp->Dst() == tess->currentEvent || eLo->Dst() == tess->currentEvent))
             {
                 if (CheckIntersection(tess, regUp))
                     return;
@@ -883,7 +891,8 @@ bool TriangulateMonotoneFace(PolygonTessellator* tess, MeshFace* face)
         else
         {
             // lo.org is on the left.
-            while (lo->lnext != up && (EdgeRunsRight(up->Lprev()) || EdgeSide(up->Dst(), up->org, up->Lprev()->org) >= 0))
+            while (lo->lnext != up &&
+                   (EdgeRunsRight(up->Lprev()) || EdgeSide(up->Dst(), up->org, up->Lprev()->org) >= 0))
             {
                 HalfEdge* tempHalfEdge = mesh->ConnectEdges(up, up->Lprev());
                 if (tempHalfEdge == nullptr)

@@ -62,7 +62,8 @@ struct SortRange
 
 VertexEventQueue* VertexEventQueue::Create(TessAllocator* allocator, int32_t size)
 {
-    VertexEventQueue* queue = static_cast<VertexEventQueue*>(allocator->allocate(allocator->userData, sizeof(VertexEventQueue)));
+    VertexEventQueue* queue =
+        static_cast<VertexEventQueue*>(allocator->allocate(allocator->userData, sizeof(VertexEventQueue)));
     if (queue == nullptr)
         return nullptr;
     queue->allocator = allocator;
@@ -71,10 +72,12 @@ VertexEventQueue* VertexEventQueue::Create(TessAllocator* allocator, int32_t siz
     heap.max = size;
     heap.freeList = 0;
     heap.initialized = false;
-    heap.nodes = static_cast<int32_t*>(allocator->allocate(allocator->userData, (static_cast<size_t>(size) + 1) * sizeof(int32_t)));
+    heap.nodes = static_cast<int32_t*>(
+        allocator->allocate(allocator->userData, (static_cast<size_t>(size) + 1) * sizeof(int32_t)));
     heap.handles = static_cast<VertexHeapHandle*>(
         allocator->allocate(allocator->userData, (static_cast<size_t>(size) + 1) * sizeof(VertexHeapHandle)));
-    queue->keys = static_cast<MeshVertex**>(allocator->allocate(allocator->userData, static_cast<size_t>(size) * sizeof(MeshVertex*)));
+    queue->keys = static_cast<MeshVertex**>(
+        allocator->allocate(allocator->userData, static_cast<size_t>(size) * sizeof(MeshVertex*)));
     if (heap.nodes == nullptr || heap.handles == nullptr || queue->keys == nullptr)
     {
         if (heap.nodes != nullptr)
@@ -122,16 +125,16 @@ int32_t VertexEventQueue::HeapInsert(MeshVertex* vertex)
             return kInvalidQueueHandle;
         }
         int32_t newMax = heap.max * 2;
-        int32_t* nodes = static_cast<int32_t*>(
-            allocator->reallocate(allocator->userData, heap.nodes, (static_cast<size_t>(newMax) + 1) * sizeof(int32_t)));
+        int32_t* nodes = static_cast<int32_t*>(allocator->reallocate(
+            allocator->userData, heap.nodes, (static_cast<size_t>(newMax) + 1) * sizeof(int32_t)));
         if (nodes == nullptr)
         {
             --heap.size;
             return kInvalidQueueHandle;
         }
         heap.nodes = nodes;
-        VertexHeapHandle* handles = static_cast<VertexHeapHandle*>(
-            allocator->reallocate(allocator->userData, heap.handles, (static_cast<size_t>(newMax) + 1) * sizeof(VertexHeapHandle)));
+        VertexHeapHandle* handles = static_cast<VertexHeapHandle*>(allocator->reallocate(
+            allocator->userData, heap.handles, (static_cast<size_t>(newMax) + 1) * sizeof(VertexHeapHandle)));
         if (handles == nullptr)
         {
             --heap.size;
@@ -224,13 +227,14 @@ int32_t VertexEventQueue::Insert(MeshVertex* vertex)
 
 bool VertexEventQueue::Init()
 {
-    order = static_cast<MeshVertex***>(allocator->allocate(allocator->userData, (static_cast<size_t>(size) + 1) * sizeof(MeshVertex**)));
+    order = static_cast<MeshVertex***>(
+        allocator->allocate(allocator->userData, (static_cast<size_t>(size) + 1) * sizeof(MeshVertex**)));
     if (order == nullptr)
         return false;
 
     MeshVertex*** p = order;
     MeshVertex*** r = p + size - 1;
-    for (MeshVertex** piv = keys, *** i = p; i <= r; ++piv, ++i)
+    for (MeshVertex **piv = keys, ***i = p; i <= r; ++piv, ++i)
         *i = piv;
 
     // Randomised quicksort into descending order (the minimum last), with an

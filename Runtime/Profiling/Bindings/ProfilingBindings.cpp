@@ -6,8 +6,7 @@
 
 namespace
 {
-template <typename Function>
-const void* Native(Function function)
+template<typename Function> const void* Native(Function function)
 {
     return reinterpret_cast<const void*>(function);
 }
@@ -70,8 +69,10 @@ const ProfilingInternalCall kProfilerCalls[] = {
     {"OrvixEngine.Profiling.Profiler::BeginSample", Native(&Profiler_BeginSample)},
     {"OrvixEngine.Profiling.Profiler::BeginSampleOnly", Native(&Profiler_BeginSampleOnly)},
     {"OrvixEngine.Profiling.Profiler::EndSample", Native(&Profiler_EndSample)},
-    {"OrvixEngine.Profiling.Profiler::get_maxNumberOfSamplesPerFrame", Native(&Profiler_get_maxNumberOfSamplesPerFrame)},
-    {"OrvixEngine.Profiling.Profiler::set_maxNumberOfSamplesPerFrame", Native(&Profiler_set_maxNumberOfSamplesPerFrame)},
+    {"OrvixEngine.Profiling.Profiler::get_maxNumberOfSamplesPerFrame",
+     Native(&Profiler_get_maxNumberOfSamplesPerFrame)},
+    {"OrvixEngine.Profiling.Profiler::set_maxNumberOfSamplesPerFrame",
+     Native(&Profiler_set_maxNumberOfSamplesPerFrame)},
     {"OrvixEngine.Profiling.Profiler::get_usedHeapSize", Native(&Profiler_get_usedHeapSize)},
     {"OrvixEngine.Profiling.Profiler::get_usedHeapSizeLong", Native(&Profiler_get_usedHeapSizeLong)},
     {"OrvixEngine.Profiling.Profiler::GetRuntimeMemorySizeLong", Native(&Profiler_GetRuntimeMemorySizeLong)},
@@ -85,26 +86,58 @@ const ProfilingInternalCall kProfilerCalls[] = {
     {"OrvixEngine.Profiling.Profiler::GetTotalReservedMemoryLong", Native(&Profiler_GetTotalReservedMemoryLong)},
 };
 
-template <size_t N>
-ProfilingInternalCallTable TableOf(const ProfilingInternalCall (&entries)[N])
+template<size_t N> ProfilingInternalCallTable TableOf(const ProfilingInternalCall (&entries)[N])
 {
     return ProfilingInternalCallTable{entries, N};
 }
 } // namespace
 
-ProfilingInternalCallTable GetPlayerConnectionInternalBindings() { return TableOf(kPlayerConnectionInternalCalls); }
-ProfilingInternalCallTable GetPlayerConnectionBindings() { return TableOf(kPlayerConnectionCalls); }
-ProfilingInternalCallTable GetSamplerBindings() { return TableOf(kSamplerCalls); }
-ProfilingInternalCallTable GetRecorderBindings() { return TableOf(kRecorderCalls); }
-ProfilingInternalCallTable GetProfilerBindings() { return TableOf(kProfilerCalls); }
+ProfilingInternalCallTable GetPlayerConnectionInternalBindings()
+{
+    return TableOf(kPlayerConnectionInternalCalls);
+}
+ProfilingInternalCallTable GetPlayerConnectionBindings()
+{
+    return TableOf(kPlayerConnectionCalls);
+}
+ProfilingInternalCallTable GetSamplerBindings()
+{
+    return TableOf(kSamplerCalls);
+}
+ProfilingInternalCallTable GetRecorderBindings()
+{
+    return TableOf(kRecorderCalls);
+}
+ProfilingInternalCallTable GetProfilerBindings()
+{
+    return TableOf(kProfilerCalls);
+}
 
-void RegisterPlayerConnectionInternalBindings() { Register(GetPlayerConnectionInternalBindings()); }
-void RegisterPlayerConnectionBindings() { Register(GetPlayerConnectionBindings()); }
-void RegisterSamplerBindings() { Register(GetSamplerBindings()); }
-void RegisterRecorderBindings() { Register(GetRecorderBindings()); }
-void RegisterProfilerBindings() { Register(GetProfilerBindings()); }
+void RegisterPlayerConnectionInternalBindings()
+{
+    Register(GetPlayerConnectionInternalBindings());
+}
+void RegisterPlayerConnectionBindings()
+{
+    Register(GetPlayerConnectionBindings());
+}
+void RegisterSamplerBindings()
+{
+    Register(GetSamplerBindings());
+}
+void RegisterRecorderBindings()
+{
+    Register(GetRecorderBindings());
+}
+void RegisterProfilerBindings()
+{
+    Register(GetProfilerBindings());
+}
 
-bool PlayerConnectionInternal_IsConnected() { return false; }
+bool PlayerConnectionInternal_IsConnected()
+{
+    return false;
+}
 void PlayerConnectionInternal_Initialize() {}
 void PlayerConnectionInternal_RegisterInternal(ManagedStringRef) {}
 void PlayerConnectionInternal_UnregisterInternal(ManagedStringRef) {}
@@ -113,28 +146,73 @@ void PlayerConnectionInternal_PollInternal() {}
 void PlayerConnectionInternal_DisconnectAll() {}
 void PlayerConnection_SendFile(ManagedStringRef, void*) {}
 
-ManagedStringRef Sampler_get_name(void*) { return nullptr; }
-void* Sampler_GetRecorderInternal(void*) { return nullptr; }
-void* Sampler_GetSamplerInternal(ManagedStringRef) { return nullptr; }
-int32_t Sampler_GetSamplerNamesInternal(void*) { return 0; }
-void* CustomSampler_CreateInternal(ManagedStringRef) { return nullptr; }
+ManagedStringRef Sampler_get_name(void*)
+{
+    return nullptr;
+}
+void* Sampler_GetRecorderInternal(void*)
+{
+    return nullptr;
+}
+void* Sampler_GetSamplerInternal(ManagedStringRef)
+{
+    return nullptr;
+}
+int32_t Sampler_GetSamplerNamesInternal(void*)
+{
+    return 0;
+}
+void* CustomSampler_CreateInternal(ManagedStringRef)
+{
+    return nullptr;
+}
 void CustomSampler_Begin(void*) {}
 void CustomSampler_BeginWithObject(void*, ManagedObjectRef) {}
 void CustomSampler_End(void*) {}
 
 void Recorder_DisposeNative(void*) {}
-bool Recorder_get_enabled(void*) { return false; }
+bool Recorder_get_enabled(void*)
+{
+    return false;
+}
 void Recorder_set_enabled(void*, bool) {}
-int64_t Recorder_get_elapsedNanoseconds(void*) { return 0; }
-int32_t Recorder_get_sampleBlockCount(void*) { return 0; }
+int64_t Recorder_get_elapsedNanoseconds(void*)
+{
+    return 0;
+}
+int32_t Recorder_get_sampleBlockCount(void*)
+{
+    return 0;
+}
 
-bool Profiler_get_supported() { return false; }
-ManagedStringRef Profiler_get_logFile() { return nullptr; }
-void Profiler_set_logFile(ManagedStringRef) { ReportNotSupported(); }
-bool Profiler_get_enableBinaryLog() { return false; }
-void Profiler_set_enableBinaryLog(bool) { ReportNotSupported(); }
-bool Profiler_get_enabled() { return false; }
-void Profiler_set_enabled(bool) { ReportNotSupported(); }
+bool Profiler_get_supported()
+{
+    return false;
+}
+ManagedStringRef Profiler_get_logFile()
+{
+    return nullptr;
+}
+void Profiler_set_logFile(ManagedStringRef)
+{
+    ReportNotSupported();
+}
+bool Profiler_get_enableBinaryLog()
+{
+    return false;
+}
+void Profiler_set_enableBinaryLog(bool)
+{
+    ReportNotSupported();
+}
+bool Profiler_get_enabled()
+{
+    return false;
+}
+void Profiler_set_enabled(bool)
+{
+    ReportNotSupported();
+}
 void Profiler_AddFramesFromFile(ManagedStringRef) {}
 
 void Profiler_BeginThreadProfiling(ManagedStringRef groupName, ManagedStringRef threadName)
@@ -150,13 +228,31 @@ void Profiler_EndThreadProfiling() {}
 void Profiler_BeginSample(ManagedStringRef, ManagedObjectRef) {}
 void Profiler_BeginSampleOnly(ManagedStringRef) {}
 void Profiler_EndSample() {}
-int32_t Profiler_get_maxNumberOfSamplesPerFrame() { return 0; }
+int32_t Profiler_get_maxNumberOfSamplesPerFrame()
+{
+    return 0;
+}
 void Profiler_set_maxNumberOfSamplesPerFrame(int32_t) {}
-uint32_t Profiler_get_usedHeapSize() { return 0; }
-int64_t Profiler_get_usedHeapSizeLong() { return 0; }
-int64_t Profiler_GetRuntimeMemorySizeLong(ManagedObjectRef) { return 0; }
-int64_t Profiler_GetMonoHeapSizeLong() { return 0; }
-int64_t Profiler_GetMonoUsedSizeLong() { return 0; }
+uint32_t Profiler_get_usedHeapSize()
+{
+    return 0;
+}
+int64_t Profiler_get_usedHeapSizeLong()
+{
+    return 0;
+}
+int64_t Profiler_GetRuntimeMemorySizeLong(ManagedObjectRef)
+{
+    return 0;
+}
+int64_t Profiler_GetMonoHeapSizeLong()
+{
+    return 0;
+}
+int64_t Profiler_GetMonoUsedSizeLong()
+{
+    return 0;
+}
 
 bool Profiler_SetTempAllocatorRequestedSize(uint32_t size)
 {

@@ -37,13 +37,14 @@ void Sprite::SetRectPixels(const uint8_t* rgba, int width, int height)
     m_RectHeight = height;
 }
 
-void Sprite::GenerateOutline(const Sprite& sprite, uint8_t alphaTolerance, uint8_t holes, Polygon2DPathList& paths, int extrusion,
-                             float detail)
+void Sprite::GenerateOutline(const Sprite& sprite, uint8_t alphaTolerance, uint8_t holes, Polygon2DPathList& paths,
+                             int extrusion, float detail)
 {
     paths.FreeAll();
     if (sprite.m_RectPixels.empty())
     {
-        LogMessage("Sprite outline generation failed - could not read texture pixel data. Did you forget to make the texture readable?",
+        LogMessage("Sprite outline generation failed - could not read texture pixel data. Did you forget to make the "
+                   "texture readable?",
                    0, "", __LINE__, kLogModeError, 0, 0, 0);
         return;
     }
@@ -52,8 +53,8 @@ void Sprite::GenerateOutline(const Sprite& sprite, uint8_t alphaTolerance, uint8
     const float outlineDetail = detail < 0 ? detail : 1.0f - std::clamp(detail, 0.0f, 1.0f);
 
     SpriteOutlineBuilder builder;
-    GenerateSpriteOutlines(builder, sprite.m_RectPixels.data(), sprite.m_RectWidth, sprite.m_RectHeight, alphaTolerance, holes,
-                           outlineDetail, 1.0f, dilation, 1);
+    GenerateSpriteOutlines(builder, sprite.m_RectPixels.data(), sprite.m_RectWidth, sprite.m_RectHeight, alphaTolerance,
+                           holes, outlineDetail, 1.0f, dilation, 1);
     if (!paths.Resize(builder.outlines.size()))
         return;
     const float scale = sprite.m_PixelsToUnits > 0 ? 1.0f / sprite.m_PixelsToUnits : 1.0f;

@@ -27,8 +27,8 @@ public:
     // Fills the paths with the generated outline in sprite units (pixels
     // relative to the pivot over pixels per unit). A negative extrusion takes
     // the sprite's own; detail is 0 (coarse) to 1 (fine).
-    static void GenerateOutline(const Sprite& sprite, uint8_t alphaTolerance, uint8_t holes, Polygon2DPathList& paths, int extrusion,
-                                float detail);
+    static void GenerateOutline(const Sprite& sprite, uint8_t alphaTolerance, uint8_t holes, Polygon2DPathList& paths,
+                                int extrusion, float detail);
 
 private:
     std::vector<uint8_t> m_RectPixels;

@@ -21,29 +21,35 @@ RGBA ReadPixel(const uint8_t* p, int format)
 {
     switch (format)
     {
-        case kTexFormatAlpha8: return {255, 255, 255, p[0]};
-        case kTexFormatARGB4444:
-        {
-            uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
-            return {Expand4((v >> 8) & 15), Expand4((v >> 4) & 15), Expand4(v & 15), Expand4(v >> 12)};
-        }
-        case kTexFormatRGBA4444:
-        {
-            uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
-            return {Expand4(v >> 12), Expand4((v >> 8) & 15), Expand4((v >> 4) & 15), Expand4(v & 15)};
-        }
-        case kTexFormatRGB565:
-        {
-            uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
-            uint32_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
-            return {static_cast<uint8_t>((r << 3) | (r >> 2)), static_cast<uint8_t>((g << 2) | (g >> 4)),
-                    static_cast<uint8_t>((b << 3) | (b >> 2)), 255};
-        }
-        case kTexFormatRGB24: return {p[0], p[1], p[2], 255};
-        case kTexFormatRGBA32: return {p[0], p[1], p[2], p[3]};
-        case kTexFormatARGB32: return {p[1], p[2], p[3], p[0]};
-        case kTexFormatBGRA32: return {p[2], p[1], p[0], p[3]};
-        default: return {0, 0, 0, 0};
+    case kTexFormatAlpha8:
+        return {255, 255, 255, p[0]};
+    case kTexFormatARGB4444:
+    {
+        uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
+        return {Expand4((v >> 8) & 15), Expand4((v >> 4) & 15), Expand4(v & 15), Expand4(v >> 12)};
+    }
+    case kTexFormatRGBA4444:
+    {
+        uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
+        return {Expand4(v >> 12), Expand4((v >> 8) & 15), Expand4((v >> 4) & 15), Expand4(v & 15)};
+    }
+    case kTexFormatRGB565:
+    {
+        uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
+        uint32_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+        return {static_cast<uint8_t>((r << 3) | (r >> 2)), static_cast<uint8_t>((g << 2) | (g >> 4)),
+                static_cast<uint8_t>((b << 3) | (b >> 2)), 255};
+    }
+    case kTexFormatRGB24:
+        return {p[0], p[1], p[2], 255};
+    case kTexFormatRGBA32:
+        return {p[0], p[1], p[2], p[3]};
+    case kTexFormatARGB32:
+        return {p[1], p[2], p[3], p[0]};
+    case kTexFormatBGRA32:
+        return {p[2], p[1], p[0], p[3]};
+    default:
+        return {0, 0, 0, 0};
     }
 }
 
@@ -51,52 +57,55 @@ void WritePixel(uint8_t* p, int format, RGBA c)
 {
     switch (format)
     {
-        case kTexFormatAlpha8: p[0] = c.a; break;
-        case kTexFormatARGB4444:
-        {
-            uint16_t v = static_cast<uint16_t>(((c.a >> 4) << 12) | ((c.r >> 4) << 8) | ((c.g >> 4) << 4) | (c.b >> 4));
-            p[0] = static_cast<uint8_t>(v);
-            p[1] = static_cast<uint8_t>(v >> 8);
-            break;
-        }
-        case kTexFormatRGBA4444:
-        {
-            uint16_t v = static_cast<uint16_t>(((c.r >> 4) << 12) | ((c.g >> 4) << 8) | ((c.b >> 4) << 4) | (c.a >> 4));
-            p[0] = static_cast<uint8_t>(v);
-            p[1] = static_cast<uint8_t>(v >> 8);
-            break;
-        }
-        case kTexFormatRGB565:
-        {
-            uint16_t v = static_cast<uint16_t>(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3));
-            p[0] = static_cast<uint8_t>(v);
-            p[1] = static_cast<uint8_t>(v >> 8);
-            break;
-        }
-        case kTexFormatRGB24:
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            break;
-        case kTexFormatRGBA32:
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            p[3] = c.a;
-            break;
-        case kTexFormatARGB32:
-            p[0] = c.a;
-            p[1] = c.r;
-            p[2] = c.g;
-            p[3] = c.b;
-            break;
-        case kTexFormatBGRA32:
-            p[0] = c.b;
-            p[1] = c.g;
-            p[2] = c.r;
-            p[3] = c.a;
-            break;
-        default: break;
+    case kTexFormatAlpha8:
+        p[0] = c.a;
+        break;
+    case kTexFormatARGB4444:
+    {
+        uint16_t v = static_cast<uint16_t>(((c.a >> 4) << 12) | ((c.r >> 4) << 8) | ((c.g >> 4) << 4) | (c.b >> 4));
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        break;
+    }
+    case kTexFormatRGBA4444:
+    {
+        uint16_t v = static_cast<uint16_t>(((c.r >> 4) << 12) | ((c.g >> 4) << 8) | ((c.b >> 4) << 4) | (c.a >> 4));
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        break;
+    }
+    case kTexFormatRGB565:
+    {
+        uint16_t v = static_cast<uint16_t>(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3));
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        break;
+    }
+    case kTexFormatRGB24:
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        break;
+    case kTexFormatRGBA32:
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        p[3] = c.a;
+        break;
+    case kTexFormatARGB32:
+        p[0] = c.a;
+        p[1] = c.r;
+        p[2] = c.g;
+        p[3] = c.b;
+        break;
+    case kTexFormatBGRA32:
+        p[0] = c.b;
+        p[1] = c.g;
+        p[2] = c.r;
+        p[3] = c.a;
+        break;
+    default:
+        break;
     }
 }
 
@@ -132,15 +141,20 @@ int GetBytesPerPixel(int format)
 {
     switch (format)
     {
-        case kTexFormatAlpha8: return 1;
-        case kTexFormatARGB4444:
-        case kTexFormatRGBA4444:
-        case kTexFormatRGB565: return 2;
-        case kTexFormatRGB24: return 3;
-        case kTexFormatRGBA32:
-        case kTexFormatARGB32:
-        case kTexFormatBGRA32: return 4;
-        default: return 0;
+    case kTexFormatAlpha8:
+        return 1;
+    case kTexFormatARGB4444:
+    case kTexFormatRGBA4444:
+    case kTexFormatRGB565:
+        return 2;
+    case kTexFormatRGB24:
+        return 3;
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatBGRA32:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -148,10 +162,13 @@ int GetBytesPerBlock(int format)
 {
     switch (format)
     {
-        case kTexFormatDXT1: return 8;
-        case kTexFormatDXT3:
-        case kTexFormatDXT5: return 16;
-        default: return 0;
+    case kTexFormatDXT1:
+        return 8;
+    case kTexFormatDXT3:
+    case kTexFormatDXT5:
+        return 16;
+    default:
+        return 0;
     }
 }
 
@@ -182,7 +199,9 @@ ImageReference ImageReference::ClipImage(int x, int y, int width, int height) co
         height = m_Height - y;
     if (width <= 0 || height <= 0 || m_Image == nullptr)
         return ImageReference(0, 0, m_RowBytes, m_Format, nullptr);
-    return ImageReference(width, height, m_RowBytes, m_Format, m_Image + static_cast<size_t>(y) * m_RowBytes + static_cast<size_t>(x) * GetBytesPerPixel(m_Format));
+    return ImageReference(width, height, m_RowBytes, m_Format,
+                          m_Image + static_cast<size_t>(y) * m_RowBytes +
+                              static_cast<size_t>(x) * GetBytesPerPixel(m_Format));
 }
 
 bool ImageReference::BlitImageFiltered(const ImageReference& source, ImageReference& destination, int filterMode)
@@ -202,9 +221,14 @@ bool ImageReference::BlitImageFiltered(const ImageReference& source, ImageRefere
             RGBA c;
             if (sameSize || filterMode == 0)
             {
-                int sx = sameSize ? x : static_cast<int>(static_cast<int64_t>(x) * source.GetWidth() / destination.GetWidth());
-                int sy = sameSize ? y : static_cast<int>(static_cast<int64_t>(y) * source.GetHeight() / destination.GetHeight());
-                c = ReadPixel(source.GetImageData() + static_cast<size_t>(sy) * source.GetRowBytes() + static_cast<size_t>(sx) * srcBpp,
+                int sx = sameSize
+                             ? x
+                             : static_cast<int>(static_cast<int64_t>(x) * source.GetWidth() / destination.GetWidth());
+                int sy = sameSize
+                             ? y
+                             : static_cast<int>(static_cast<int64_t>(y) * source.GetHeight() / destination.GetHeight());
+                c = ReadPixel(source.GetImageData() + static_cast<size_t>(sy) * source.GetRowBytes() +
+                                  static_cast<size_t>(sx) * srcBpp,
                               source.GetFormat());
             }
             else
@@ -270,19 +294,22 @@ void CopyBlockRows(int format, const uint8_t* source, int width, int height, uin
     for (int row = 0; row < copyY; ++row)
     {
         uint8_t* out = destination + static_cast<size_t>(row) * dstBlocksX * blockBytes;
-        std::memcpy(out, source + static_cast<size_t>(row) * srcBlocksX * blockBytes, static_cast<size_t>(copyX) * blockBytes);
+        std::memcpy(out, source + static_cast<size_t>(row) * srcBlocksX * blockBytes,
+                    static_cast<size_t>(copyX) * blockBytes);
         if (clearRest)
-            std::memset(out + static_cast<size_t>(copyX) * blockBytes, 0, static_cast<size_t>(dstBlocksX - copyX) * blockBytes);
+            std::memset(out + static_cast<size_t>(copyX) * blockBytes, 0,
+                        static_cast<size_t>(dstBlocksX - copyX) * blockBytes);
     }
     if (clearRest)
     {
         for (int row = copyY; row < dstBlocksY; ++row)
-            std::memset(destination + static_cast<size_t>(row) * dstBlocksX * blockBytes, 0, static_cast<size_t>(dstBlocksX) * blockBytes);
+            std::memset(destination + static_cast<size_t>(row) * dstBlocksX * blockBytes, 0,
+                        static_cast<size_t>(dstBlocksX) * blockBytes);
     }
 }
 
-void ExpandBlocksWithOpaqueAlpha(const uint8_t* source, int width, int height, uint8_t* destination, int destinationWidth,
-                                 int destinationHeight)
+void ExpandBlocksWithOpaqueAlpha(const uint8_t* source, int width, int height, uint8_t* destination,
+                                 int destinationWidth, int destinationHeight)
 {
     if (width <= 0 || height <= 0)
         return;

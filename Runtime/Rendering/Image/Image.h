@@ -72,5 +72,5 @@ void CopyBlockRows(int format, const uint8_t* source, int width, int height, uin
 
 // Writes each 8-byte block as a 16-byte block: 8 bytes with all bits set,
 // then the source block.
-void ExpandBlocksWithOpaqueAlpha(const uint8_t* source, int width, int height, uint8_t* destination, int destinationWidth,
-                                 int destinationHeight);
+void ExpandBlocksWithOpaqueAlpha(const uint8_t* source, int width, int height, uint8_t* destination,
+                                 int destinationWidth, int destinationHeight);

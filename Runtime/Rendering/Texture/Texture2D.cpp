@@ -36,8 +36,8 @@ size_t MipOffset(const TextureImageData& data, int level)
 
 TextureImageData* AllocateImageData(int width, int height, int format, int mipCount, int imageCount)
 {
-    TextureImageData* data = static_cast<TextureImageData*>(
-        AllocateMemory(sizeof(TextureImageData), alignof(TextureImageData), kMemTexture, kAllocateMayFail, __FILE__, __LINE__));
+    TextureImageData* data = static_cast<TextureImageData*>(AllocateMemory(
+        sizeof(TextureImageData), alignof(TextureImageData), kMemTexture, kAllocateMayFail, __FILE__, __LINE__));
     if (data == nullptr)
         return nullptr;
     data->refCount = 1;
@@ -48,7 +48,8 @@ TextureImageData* AllocateImageData(int width, int height, int format, int mipCo
     data->imageCount = imageCount;
     data->imageSize = MipOffset(*data, mipCount);
     data->dataSize = data->imageSize * static_cast<size_t>(imageCount);
-    data->data = static_cast<uint8_t*>(AllocateMemory(data->dataSize, 16, kMemTexture, kAllocateMayFail, __FILE__, __LINE__));
+    data->data =
+        static_cast<uint8_t*>(AllocateMemory(data->dataSize, 16, kMemTexture, kAllocateMayFail, __FILE__, __LINE__));
     if (data->data == nullptr)
     {
         FreeMemory(data, kMemTexture);
@@ -100,7 +101,8 @@ bool Texture2D::InitTexture(int width, int height, int format, uint32_t options,
     if (GetBytesPerPixel(format) == 0 && GetBytesPerBlock(format) == 0)
         return false;
     const bool mipMaps = (options & kInitMipMaps) != 0;
-    TextureImageData* data = AllocateImageData(width, height, format, mipMaps ? FullMipChainCount(width, height) : 1, imageCount);
+    TextureImageData* data =
+        AllocateImageData(width, height, format, mipMaps ? FullMipChainCount(width, height) : 1, imageCount);
     if (data == nullptr)
         return false;
     ReleaseImageData();
@@ -122,7 +124,8 @@ void Texture2D::UnshareTextureData()
     if (m_ImageData == nullptr || m_ImageData->refCount == 1)
         return;
     const TextureImageData& shared = *m_ImageData;
-    TextureImageData* own = AllocateImageData(shared.width, shared.height, shared.format, shared.mipCount, shared.imageCount);
+    TextureImageData* own =
+        AllocateImageData(shared.width, shared.height, shared.format, shared.mipCount, shared.imageCount);
     if (own == nullptr)
         return;
     std::memcpy(own->data, shared.data, shared.dataSize);
@@ -154,8 +157,8 @@ uint8_t* Texture2D::GetWritablePixels()
 
 bool Texture2D::GetWriteImageReference(int imageIndex, int mipLevel, ImageReference* image)
 {
-    if (m_ImageData == nullptr || imageIndex < 0 || imageIndex >= m_ImageData->imageCount || mipLevel < 0
-        || mipLevel >= m_ImageData->mipCount)
+    if (m_ImageData == nullptr || imageIndex < 0 || imageIndex >= m_ImageData->imageCount || mipLevel < 0 ||
+        mipLevel >= m_ImageData->mipCount)
         return false;
     uint8_t* pixels = GetWritablePixels();
     if (pixels == nullptr)

@@ -43,8 +43,8 @@ public:
 
     // Re-initialises the storage for that size and format (zeroed); false when
     // it cannot be made. Virtual so that device-backed textures can refuse.
-    virtual bool InitTexture(int width, int height, int format, uint32_t options, int imageCount, intptr_t nativeTexture = -1,
-                             uint32_t extra = 0);
+    virtual bool InitTexture(int width, int height, int format, uint32_t options, int imageCount,
+                             intptr_t nativeTexture = -1, uint32_t extra = 0);
     // The full chain's count with mip maps, else 1.
     int GetMipmapCount() const;
     // Makes the pixel data this texture's own before it is written.
@@ -58,8 +58,8 @@ public:
     void ApplyModifiedData(bool noLongerReadable);
 
     // Packs textures into this atlas; one rect (0..1 of the atlas) per input.
-    static bool PackTextures(Texture2D& atlas, int maxSize, int textureCount, Texture2D* const* textures, Rectf* rects, int padding,
-                             bool apply, bool noLongerReadable);
+    static bool PackTextures(Texture2D& atlas, int maxSize, int textureCount, Texture2D* const* textures, Rectf* rects,
+                             int padding, bool apply, bool noLongerReadable);
 
     const TextureImageData* GetImageData() const { return m_ImageData; }
     // Writable pixels of every mip level (unshared first); null without data.
@@ -90,5 +90,5 @@ private:
 };
 
 // The packing proper: distinct non-null textures, one rect each.
-bool PackTexturesIntoAtlas(Texture2D& atlas, int maxSize, int textureCount, Texture2D* const* textures, Rectf* rects, int padding,
-                           uint32_t extraCreationFlags);
+bool PackTexturesIntoAtlas(Texture2D& atlas, int maxSize, int textureCount, Texture2D* const* textures, Rectf* rects,
+                           int padding, uint32_t extraCreationFlags);

@@ -56,9 +56,12 @@ bool PackOrderLess(int order, const PackedTexture& a, const PackedTexture& b)
 {
     switch (order)
     {
-        case 0: return static_cast<int64_t>(a.width) * a.height > static_cast<int64_t>(b.width) * b.height;
-        case 1: return a.width != b.width ? a.width > b.width : a.height > b.height;
-        default: return a.height != b.height ? a.height > b.height : a.width > b.width;
+    case 0:
+        return static_cast<int64_t>(a.width) * a.height > static_cast<int64_t>(b.width) * b.height;
+    case 1:
+        return a.width != b.width ? a.width > b.width : a.height > b.height;
+    default:
+        return a.height != b.height ? a.height > b.height : a.width > b.width;
     }
 }
 
@@ -107,8 +110,9 @@ void CopyUncompressed(Texture2D& atlas, Texture2D* const* textures, const dynami
     }
 }
 
-void CopyBlocks(Texture2D& atlas, int atlasFormat, Texture2D* const* textures, const dynamic_array<PackedTexture>& packed,
-                const dynamic_array<int>& order, int atlasWidth, int atlasHeight)
+void CopyBlocks(Texture2D& atlas, int atlasFormat, Texture2D* const* textures,
+                const dynamic_array<PackedTexture>& packed, const dynamic_array<int>& order, int atlasWidth,
+                int atlasHeight)
 {
     uint8_t* atlasPixels = atlas.GetWritablePixels();
     if (atlasPixels == nullptr)
@@ -121,10 +125,11 @@ void CopyBlocks(Texture2D& atlas, int atlasFormat, Texture2D* const* textures, c
         if (!texture.HasReadablePixelData())
         {
             char message[512];
-            std::snprintf(message, sizeof(message),
-                          "Could not read texture data for texture '%s'. Make sure that Read/Write access is enabled in the "
-                          "texture importer advanced settings\n",
-                          texture.GetName());
+            std::snprintf(
+                message, sizeof(message),
+                "Could not read texture data for texture '%s'. Make sure that Read/Write access is enabled in the "
+                "texture importer advanced settings\n",
+                texture.GetName());
             LogAtlasError(message);
             continue;
         }
@@ -165,8 +170,8 @@ void CopyBlocks(Texture2D& atlas, int atlasFormat, Texture2D* const* textures, c
 }
 } // namespace
 
-bool PackTexturesIntoAtlas(Texture2D& atlas, int maxSize, int count, Texture2D* const* textures, Rectf* rects, int padding,
-                           uint32_t extraCreationFlags)
+bool PackTexturesIntoAtlas(Texture2D& atlas, int maxSize, int count, Texture2D* const* textures, Rectf* rects,
+                           int padding, uint32_t extraCreationFlags)
 {
     maxSize = NextPowerOfTwoAtLeast(static_cast<uint64_t>(std::max(maxSize, 8)));
 
@@ -221,7 +226,8 @@ bool PackTexturesIntoAtlas(Texture2D& atlas, int maxSize, int count, Texture2D* 
     if (anyMips && anyWithoutMips)
         compression = kAtlasUncompressed;
 
-    int atlasWidth = std::min(maxSize, NextPowerOfTwoAtLeast(std::max<uint64_t>(largestWidth, static_cast<uint64_t>(std::sqrt(static_cast<double>(area))))));
+    int atlasWidth = std::min(maxSize, NextPowerOfTwoAtLeast(std::max<uint64_t>(
+                                           largestWidth, static_cast<uint64_t>(std::sqrt(static_cast<double>(area))))));
     int atlasHeight = std::min(maxSize, NextPowerOfTwoAtLeast(std::max<uint64_t>(largestHeight, area / atlasWidth)));
 
     PackNode root;
@@ -239,8 +245,8 @@ bool PackTexturesIntoAtlas(Texture2D& atlas, int maxSize, int count, Texture2D* 
             {
                 float w = static_cast<float>(packed[index].width);
                 float h = static_cast<float>(packed[index].height);
-                packed[index].leaf = root.Insert(w, h, compression != kAtlasUncompressed, false, static_cast<float>(padding),
-                                                 static_cast<float>(padding));
+                packed[index].leaf = root.Insert(w, h, compression != kAtlasUncompressed, false,
+                                                 static_cast<float>(padding), static_cast<float>(padding));
                 if (packed[index].leaf == nullptr)
                 {
                     packedAll = false;
@@ -322,8 +328,8 @@ bool PackTexturesIntoAtlas(Texture2D& atlas, int maxSize, int count, Texture2D* 
     return true;
 }
 
-bool Texture2D::PackTextures(Texture2D& atlas, int maxSize, int textureCount, Texture2D* const* textures, Rectf* rects, int padding,
-                             bool apply, bool noLongerReadable)
+bool Texture2D::PackTextures(Texture2D& atlas, int maxSize, int textureCount, Texture2D* const* textures, Rectf* rects,
+                             int padding, bool apply, bool noLongerReadable)
 {
     maxSize = std::min(maxSize, GetDeviceCapabilities().maxTextureSize);
 
@@ -361,7 +367,8 @@ bool Texture2D::PackTextures(Texture2D& atlas, int maxSize, int textureCount, Te
         dynamic_array<Rectf> distinctRects(kMemTempAlloc);
         if (!distinctRects.resize_uninitialized(distinct.size()))
             return false;
-        if (!PackTexturesIntoAtlas(atlas, maxSize, static_cast<int>(distinct.size()), distinct.data(), distinctRects.data(), padding, 0))
+        if (!PackTexturesIntoAtlas(atlas, maxSize, static_cast<int>(distinct.size()), distinct.data(),
+                                   distinctRects.data(), padding, 0))
             return false;
         for (int i = 0; i < textureCount; ++i)
         {

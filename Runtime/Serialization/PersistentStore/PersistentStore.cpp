@@ -106,8 +106,8 @@ void CallToID(void* store, const FileIDAndPathID& pair, InstanceID& out)
 
 PersistentStore::PersistentStore()
     : m_Impl(new (kMemSerialization, 16, __FILE__, __LINE__) Impl),
-      m_Calls{this,          &CallLoadObject,       &CallThreadSafe, &CallFindPending, &CallIsAvailable,
-              &CallMakeUnpersistent, &CallToPair, &CallToID}
+      m_Calls{this,        &CallLoadObject, &CallThreadSafe, &CallFindPending, &CallIsAvailable, &CallMakeUnpersistent,
+              &CallToPair, &CallToID}
 {
     SetPersistentStoreCalls(&m_Calls);
 }

@@ -155,8 +155,7 @@ AtomicSafetyHandle AtomicSafetyHandle::Create()
 
 void AtomicSafetyHandle::Release(AtomicSafetyHandle& handle)
 {
-    if (handle.versionNode == nullptr ||
-        (LoadWord(handle.versionNode) & ~kFlagMask) != (handle.version & ~kFlagMask))
+    if (handle.versionNode == nullptr || (LoadWord(handle.versionNode) & ~kFlagMask) != (handle.version & ~kFlagMask))
     {
         LogMessage("The Handle has already been released.", 0, "", kReleasedTwiceLine, kLogModeError, 0, 0, 0);
         return;

@@ -17,7 +17,7 @@ void Record(size_t size, size_t align, MemoryLabel label, bool reallocation)
 {
     if (!g_Recording)
         return;
-    g_Recording = false;  // the record's own vector allocates too
+    g_Recording = false; // the record's own vector allocates too
     g_Requests->push_back({size, align, label, reallocation});
     g_Recording = true;
 }
@@ -34,33 +34,33 @@ bool RefuseThisRequest()
     ++g_Refused;
     return true;
 }
-}  // namespace
+} // namespace
 
 extern "C"
 {
-void* __real__Z14AllocateMemorymm11MemoryLabeljPKci(size_t size, size_t align, MemoryLabel label, uint32_t options,
-                                                     const char* file, int32_t line);
-void* __real__Z16ReallocateMemoryPvmm11MemoryLabeljPKci(void* ptr, size_t size, size_t align, MemoryLabel label,
-                                                         uint32_t options, const char* file, int32_t line);
+    void* __real__Z14AllocateMemorymm11MemoryLabeljPKci(size_t size, size_t align, MemoryLabel label, uint32_t options,
+                                                        const char* file, int32_t line);
+    void* __real__Z16ReallocateMemoryPvmm11MemoryLabeljPKci(void* ptr, size_t size, size_t align, MemoryLabel label,
+                                                            uint32_t options, const char* file, int32_t line);
 
-void* __wrap__Z14AllocateMemorymm11MemoryLabeljPKci(size_t size, size_t align, MemoryLabel label, uint32_t options,
-                                                     const char* file, int32_t line)
-{
-    Record(size, align, label, false);
-    if (RefuseThisRequest())
-        return nullptr;
-    return __real__Z14AllocateMemorymm11MemoryLabeljPKci(size, align, label, options, file, line);
-}
+    void* __wrap__Z14AllocateMemorymm11MemoryLabeljPKci(size_t size, size_t align, MemoryLabel label, uint32_t options,
+                                                        const char* file, int32_t line)
+    {
+        Record(size, align, label, false);
+        if (RefuseThisRequest())
+            return nullptr;
+        return __real__Z14AllocateMemorymm11MemoryLabeljPKci(size, align, label, options, file, line);
+    }
 
-void* __wrap__Z16ReallocateMemoryPvmm11MemoryLabeljPKci(void* ptr, size_t size, size_t align, MemoryLabel label,
-                                                         uint32_t options, const char* file, int32_t line)
-{
-    // A failed reallocation leaves the old block valid, as the manager does.
-    Record(size, align, label, true);
-    if (size != 0 && RefuseThisRequest())
-        return nullptr;
-    return __real__Z16ReallocateMemoryPvmm11MemoryLabeljPKci(ptr, size, align, label, options, file, line);
-}
+    void* __wrap__Z16ReallocateMemoryPvmm11MemoryLabeljPKci(void* ptr, size_t size, size_t align, MemoryLabel label,
+                                                            uint32_t options, const char* file, int32_t line)
+    {
+        // A failed reallocation leaves the old block valid, as the manager does.
+        Record(size, align, label, true);
+        if (size != 0 && RefuseThisRequest())
+            return nullptr;
+        return __real__Z16ReallocateMemoryPvmm11MemoryLabeljPKci(ptr, size, align, label, options, file, line);
+    }
 }
 
 ScopedAllocationFailure::ScopedAllocationFailure(int32_t allowed)

@@ -93,9 +93,9 @@ TEST(ChunkedTextBuilderTests, ChunkSizeZeroRefusesInsteadOfLooping)
 TEST(ChunkedTextBuilderTests, AChunkThatCannotBeAllocatedStopsTheAppend)
 {
     ChunkedTextBuilder builder(4);
-    ScopedAllocationFailure exhausted(2);  // the first chunk and the chunk list
+    ScopedAllocationFailure exhausted(2); // the first chunk and the chunk list
     EXPECT_FALSE(builder.Append("abcdefgh"));
     ASSERT_EQ(builder.GetChunks().size(), 1u);
     EXPECT_EQ(Join(builder), "abcd");
 }
-}  // namespace
+} // namespace

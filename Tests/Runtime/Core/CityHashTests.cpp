@@ -23,9 +23,9 @@ struct CityCase
 // One length in every dispatch path and at each path's edges; the values up to
 // 32 bytes agree with an independent implementation of the same algorithm.
 const CityCase kCityCases[] = {
-    {0, 0x9ae16a3b2f90404fULL},  {3, 0x40b4412e33eefd64ULL},  {4, 0xf3c7ee05197a7b92ULL},
-    {8, 0x0c97ecbc1e9d2626ULL},  {16, 0x7eda0ed8c837a168ULL}, {17, 0xc9518fe63ebf6127ULL},
-    {32, 0xa53f806f23a314e8ULL}, {33, 0x0d861240f8a6c64bULL}, {64, 0x1ccefea99389ae75ULL},
+    {0, 0x9ae16a3b2f90404fULL},  {3, 0x40b4412e33eefd64ULL},   {4, 0xf3c7ee05197a7b92ULL},
+    {8, 0x0c97ecbc1e9d2626ULL},  {16, 0x7eda0ed8c837a168ULL},  {17, 0xc9518fe63ebf6127ULL},
+    {32, 0xa53f806f23a314e8ULL}, {33, 0x0d861240f8a6c64bULL},  {64, 0x1ccefea99389ae75ULL},
     {65, 0xacf6a69f1f078342ULL}, {128, 0x899e1a09acbba491ULL}, {200, 0x6099c264b552b496ULL},
 };
 

@@ -69,8 +69,8 @@ TEST_F(CommandLineTests, OptionsAreASingleDashAndTheNameInAnyAsciiCase)
         {{"program", "--batchmode"}, "batchmode", false},
         {{"program", "-batchmode=1"}, "batchmode", false},
         {{"program", "batchmode"}, "batchmode", false},
-        {{"-nolog"}, "nolog", true},  // argument 0 is looked at too
-        {{"program", "-b\xC3\xA4tch"}, "B\xC3\x84TCH", false},  // only ASCII capitals fold
+        {{"-nolog"}, "nolog", true},                           // argument 0 is looked at too
+        {{"program", "-b\xC3\xA4tch"}, "B\xC3\x84TCH", false}, // only ASCII capitals fold
         {{"program"}, "", false},
         {{"program", "-"}, "", true},
     };
@@ -159,9 +159,8 @@ TEST_F(CommandLineTests, SessionFlags)
         bool test;
         bool automated;
     } cases[] = {
-        {"-automated", false, false, true},      {"-runEditorTests", false, true, false},
-        {"-runtests", false, true, false},       {"-batchmode", true, false, false},
-        {"-something-else", false, false, false},
+        {"-automated", false, false, true}, {"-runEditorTests", false, true, false},  {"-runtests", false, true, false},
+        {"-batchmode", true, false, false}, {"-something-else", false, false, false},
     };
     for (const auto& c : cases)
     {
@@ -182,14 +181,11 @@ TEST_F(CommandLineTests, StackTraceOptionSetsEveryEntryOnlyForTheExactNames)
     const struct
     {
         std::vector<std::string> arguments;
-        int32_t expected;  // -1: unchanged
+        int32_t expected; // -1: unchanged
     } cases[] = {
-        {{"program", "-stackTraceLogType", "Full"}, 2},
-        {{"program", "-stacktracelogtype", "None"}, 0},
-        {{"program", "-stackTraceLogType", "ScriptOnly"}, 1},
-        {{"program", "-stackTraceLogType", "full"}, -1},
-        {{"program", "-stackTraceLogType", "Bogus"}, -1},
-        {{"program", "-stackTraceLogType"}, -1},
+        {{"program", "-stackTraceLogType", "Full"}, 2},       {{"program", "-stacktracelogtype", "None"}, 0},
+        {{"program", "-stackTraceLogType", "ScriptOnly"}, 1}, {{"program", "-stackTraceLogType", "full"}, -1},
+        {{"program", "-stackTraceLogType", "Bogus"}, -1},     {{"program", "-stackTraceLogType"}, -1},
         {{"program", "-stackTraceLogType", "-Full"}, -1},
     };
     for (const auto& c : cases)
@@ -270,4 +266,4 @@ TEST_F(CommandLineTests, StringListIsCopiedInAndOut)
     SetCommandLineStringList(EngineStringVector());
     EXPECT_TRUE(GetCommandLineStringList().empty());
 }
-}  // namespace
+} // namespace

@@ -48,7 +48,7 @@ TEST(DynamicArrayTests, WrappedStorageIsCopiedOutOnTheFirstGrowthAndNeverFreed)
         values.AssignExternal(external, 5);
         EXPECT_FALSE(values.IsOwned());
         EXPECT_EQ(values.capacity(), 5u);
-        values[1] = 21;  // wrapped storage is read and written in place
+        values[1] = 21; // wrapped storage is read and written in place
         EXPECT_EQ(external[1], 21);
 
         ASSERT_TRUE(values.push_back(15));
@@ -85,11 +85,11 @@ struct ResizeInitializedCase
 TEST(DynamicArrayTests, ResizeInitializedDoublesOrTakesTheSizeAndZeroes)
 {
     const ResizeInitializedCase cases[] = {
-        {5, false, 8},  // twice the capacity
-        {9, false, 9},  // more than twice: the size
-        {8, false, 8},  // exactly twice
-        {5, true, 5},   // exact growth
-        {4, false, 4},  // fits: no change
+        {5, false, 8}, // twice the capacity
+        {9, false, 9}, // more than twice: the size
+        {8, false, 8}, // exactly twice
+        {5, true, 5},  // exact growth
+        {4, false, 4}, // fits: no change
     };
     for (const ResizeInitializedCase& c : cases)
     {
@@ -147,7 +147,7 @@ TEST(DynamicArrayTests, StringElementsTakeTheArrayLabelAndShareReferencedText)
     ASSERT_TRUE(strings.push_back(EngineString("an owned string longer than fifteen")));
     ASSERT_TRUE(strings.push_back(EngineString::Reference(kReferenced)));
     for (int i = 0; i < 10; ++i)
-        ASSERT_TRUE(strings.push_back(EngineString("short")));  // several byte-copy growths
+        ASSERT_TRUE(strings.push_back(EngineString("short"))); // several byte-copy growths
     EXPECT_EQ(strings[0].GetMemoryLabel(), kMemTempAlloc);
     EXPECT_STREQ(strings[0].c_str(), "an owned string longer than fifteen");
     EXPECT_EQ(strings[1].c_str(), kReferenced);
@@ -159,7 +159,7 @@ TEST(DynamicArrayTests, PushingOwnElementSurvivesGrowth)
     dynamic_array<EngineString> strings;
     strings.push_back(EngineString("the first string, long enough for a block"));
     for (int i = 0; i < 6; ++i)
-        ASSERT_TRUE(strings.push_back(strings[0]));  // growth at 1, 2 and 4 moves the storage
+        ASSERT_TRUE(strings.push_back(strings[0])); // growth at 1, 2 and 4 moves the storage
     for (const EngineString& text : strings)
         EXPECT_STREQ(text.c_str(), "the first string, long enough for a block");
 }
@@ -183,4 +183,4 @@ TEST(DynamicArrayTests, FailedGrowthLeavesTheArrayAsItWas)
     EXPECT_EQ(wrapped.data(), external);
     EXPECT_FALSE(wrapped.IsOwned());
 }
-}  // namespace
+} // namespace

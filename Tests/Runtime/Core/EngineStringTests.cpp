@@ -63,7 +63,7 @@ TEST(EngineStringTests, BlocksAreCapacityPlusOneBytesUnderTheStringLabel)
     const struct
     {
         const char* text;
-        size_t expectedBlock;  // 0: no allocation
+        size_t expectedBlock; // 0: no allocation
     } cases[] = {{"fifteen chars!!", 0}, {"sixteen chars!!!", 17}, {"", 0}};
     for (const auto& c : cases)
     {
@@ -129,13 +129,13 @@ TEST(EngineStringTests, AppendGrowsToTwiceTheCapacityOrWhatIsNeeded)
 {
     static const std::string kSource = Repeat('r', 20);
     const AppendCase cases[] = {
-        {Start::Inline, 15, 1, 30, false},      // twice 15
-        {Start::Inline, 15, 40, 55, false},     // what is needed
-        {Start::Inline, 3, 4, 15, true},        // fits inline
-        {Start::Owned, 16, 1, 32, false},       // twice the block
-        {Start::Owned, 16, 100, 116, false},    // what is needed
-        {Start::Referenced, 20, 5, 40, false},  // twice the referenced length
-        {Start::Referenced, 5, 2, 15, true},    // a short referenced text moves inline
+        {Start::Inline, 15, 1, 30, false},     // twice 15
+        {Start::Inline, 15, 40, 55, false},    // what is needed
+        {Start::Inline, 3, 4, 15, true},       // fits inline
+        {Start::Owned, 16, 1, 32, false},      // twice the block
+        {Start::Owned, 16, 100, 116, false},   // what is needed
+        {Start::Referenced, 20, 5, 40, false}, // twice the referenced length
+        {Start::Referenced, 5, 2, 15, true},   // a short referenced text moves inline
     };
     for (const AppendCase& c : cases)
     {
@@ -245,10 +245,10 @@ struct SelfAppendCase
 TEST(EngineStringTests, AppendingItselfCopiesTheOldTextAcrossAReallocation)
 {
     const SelfAppendCase cases[] = {
-        {5, 0, 5},    // inline, no growth
-        {10, 0, 10},  // inline to block
-        {20, 0, 20},  // block reallocated
-        {20, 7, 9},   // a part of itself
+        {5, 0, 5},   // inline, no growth
+        {10, 0, 10}, // inline to block
+        {20, 0, 20}, // block reallocated
+        {20, 7, 9},  // a part of itself
         {40, 39, 1},
     };
     for (const SelfAppendCase& c : cases)
@@ -316,9 +316,8 @@ struct OrderCase
 TEST(EngineStringTests, OrderComparesUnsignedBytesThenLength)
 {
     const OrderCase cases[] = {
-        {"abc", "abd", true},      {"abd", "abc", false}, {"ab", "abc", true},   {"abc", "ab", false},
-        {"z", "\xE9", true},       {"\xE9", "z", false},  {"same", "same", false}, {"", "a", true},
-        {"B", "a", true},
+        {"abc", "abd", true}, {"abd", "abc", false},   {"ab", "abc", true}, {"abc", "ab", false}, {"z", "\xE9", true},
+        {"\xE9", "z", false}, {"same", "same", false}, {"", "a", true},     {"B", "a", true},
     };
     for (const OrderCase& c : cases)
         EXPECT_EQ(EngineString(c.a) < EngineString(c.b), c.less) << c.a << " < " << c.b;
@@ -450,7 +449,7 @@ TEST_P(EngineStringAllocationFailureTests, AssignKeepsTheText)
     ScopedAllocationFailure exhausted;
     EXPECT_FALSE(m_String.Assign(kLong, std::strlen(kLong)));
     ExpectUnchanged();
-    m_String = EngineString::Reference(kLong);  // sharing needs no block
+    m_String = EngineString::Reference(kLong); // sharing needs no block
     EXPECT_STREQ(m_String.c_str(), kLong);
 }
 
@@ -488,4 +487,4 @@ TEST(EngineStringTests, ConstructionWithoutABlockGivesAnEmptyString)
     EXPECT_STREQ(shortText.c_str(), "short") << "inline text needs no block";
     EXPECT_EQ(exhausted.GetRefusedCount(), 2);
 }
-}  // namespace
+} // namespace

@@ -49,4 +49,4 @@ TEST(EngineStringVectorTests, ResizeExactLeavesNoSpareCapacity)
         }
     }
 }
-}  // namespace
+} // namespace

@@ -43,8 +43,7 @@ TEST(FixedCallbackListTest, Takes65AndRefusesThe66thWithItsMessage)
     EXPECT_FALSE(list.Register(&WithUserData, &userData[65]));
     EXPECT_EQ(list.Count(), 65u);
     EXPECT_EQ(list.IndexOf(&WithUserData, &userData[65]), -1);
-    EXPECT_EQ(capture.Text(),
-              "Callback registration failed. Increase kMaxCallback.\n \n(Filename:  Line: 172)\n\n");
+    EXPECT_EQ(capture.Text(), "Callback registration failed. Increase kMaxCallback.\n \n(Filename:  Line: 172)\n\n");
     const auto messages = recorder.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].mode, 0x11u);

@@ -10,7 +10,10 @@
 
 namespace
 {
-std::string S(const EngineString& text) { return std::string(text.c_str(), text.size()); }
+std::string S(const EngineString& text)
+{
+    return std::string(text.c_str(), text.size());
+}
 
 TEST(GUID, GeneratedOnesAreVersionFourWithTheVariantBits)
 {
@@ -67,8 +70,14 @@ TEST(StringToGUID, AnythingButThirtyTwoHexDigitsIsTheEmptyGuid)
 {
     const std::string valid = "87654321000000000000000010fedcba";
     const std::string bad[] = {
-        "", valid.substr(0, 31), valid + "0", "g" + valid.substr(1), "-" + valid.substr(1), " " + valid.substr(1),
-        "\x80" + valid.substr(1), std::string("\0", 1) + valid.substr(1),
+        "",
+        valid.substr(0, 31),
+        valid + "0",
+        "g" + valid.substr(1),
+        "-" + valid.substr(1),
+        " " + valid.substr(1),
+        "\x80" + valid.substr(1),
+        std::string("\0", 1) + valid.substr(1),
     };
     for (const std::string& text : bad)
         EXPECT_EQ(StringToGUID(text.data(), text.size()), GUID()) << text;

@@ -47,4 +47,4 @@ TEST(GrowableBufferTests, CopyFromTakesEverythingAndCopiesTheUsedBytes)
     copy.Free();
     EXPECT_EQ(copy.GetData(), nullptr);
 }
-}  // namespace
+} // namespace

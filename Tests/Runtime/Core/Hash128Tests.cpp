@@ -9,7 +9,10 @@
 
 namespace
 {
-std::string S(const EngineString& text) { return std::string(text.c_str(), text.size()); }
+std::string S(const EngineString& text)
+{
+    return std::string(text.c_str(), text.size());
+}
 
 uint8_t ByteOf(const Hash128& hash, int index)
 {
@@ -26,11 +29,7 @@ struct ParseCase
 };
 
 const ParseCase kParseCases[] = {
-    {"0A", 10, 0},
-    {"zz", 0, 0},
-    {"f", 0, 0},
-    {"", 0, 0},
-    {"ffffffffffffffffffffffffffffff0102030405", 0xFF, 0x01},
+    {"0A", 10, 0},    {"zz", 0, 0}, {"f", 0, 0}, {"", 0, 0}, {"ffffffffffffffffffffffffffffff0102030405", 0xFF, 0x01},
     {"a1b", 0xA1, 0},
 };
 

@@ -8,7 +8,10 @@
 
 namespace
 {
-std::string S(const EngineString& text) { return std::string(text.c_str(), text.size()); }
+std::string S(const EngineString& text)
+{
+    return std::string(text.c_str(), text.size());
+}
 
 TEST(HexText, BytesToHexAndBack)
 {

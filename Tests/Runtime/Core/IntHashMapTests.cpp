@@ -32,14 +32,14 @@ TEST(IntHashMapTests, GrowsToSixtyFourBucketsThenAtTwoThirds)
     SmallMap map;
     ASSERT_TRUE(map.Insert(0, 100).inserted);
     EXPECT_EQ(map.GetBucketCount(), 64u);
-    EXPECT_EQ(map.GetFreeCount(), 41u);  // 42 free before the insertion took one
+    EXPECT_EQ(map.GetFreeCount(), 41u); // 42 free before the insertion took one
     for (int32_t key = 1; key < 42; ++key)
         ASSERT_TRUE(map.Insert(key, key + 100).inserted);
     EXPECT_EQ(map.GetBucketCount(), 64u);
     EXPECT_EQ(map.GetFreeCount(), 0u);
-    ASSERT_TRUE(map.Insert(42, 142).inserted);  // the 43rd
+    ASSERT_TRUE(map.Insert(42, 142).inserted); // the 43rd
     EXPECT_EQ(map.GetBucketCount(), 128u);
-    EXPECT_EQ(map.GetFreeCount(), 42u);  // 85 - 42 = 43 before the insertion
+    EXPECT_EQ(map.GetFreeCount(), 42u); // 85 - 42 = 43 before the insertion
     for (int32_t key = 0; key <= 42; ++key)
     {
         SmallMap::Node* node = map.Find(key);
@@ -178,4 +178,4 @@ TEST(IntHashMapTests, InsertWithoutRoomToGrowFailsCleanly)
     EXPECT_EQ(map.GetBucketCount(), 64u);
     EXPECT_EQ(map.Find(41)->value(), 41);
 }
-}  // namespace
+} // namespace

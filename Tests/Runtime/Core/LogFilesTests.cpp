@@ -48,7 +48,9 @@ TEST(LogFilesTest, CleanedLogFromTheCommandLine)
     } cases[] = {
         {"no option", {"player"}, false, "Unable to open log \n"},
         {"option without value", {"player", "-cleanedLogFile"}, false, "Unable to open log \n"},
-        {"path in a missing folder", {"player", "-cleanedLogFile", missing}, false,
+        {"path in a missing folder",
+         {"player", "-cleanedLogFile", missing},
+         false,
          "Unable to open log " + missing + "\n"},
         {"backslash taken as a separator", {"player", "-cleanedLogFile", backslashed}, true, ""},
         {"plain path", {"player", "-CLEANEDLOGFILE", path}, true, ""},
@@ -88,8 +90,8 @@ TEST(LogFilesTest, CleanedLogFolderIsCreatedThroughTheFileUtilities)
     SetCreateDirectoryRecursiveHook(&CreateFolders);
     g_CreatedFolders.clear();
     std::string printed;
-    const bool opened = OpenWithArguments({"player", "-cleanedLogFile", folder.Path() + "\\made\\for\\cleaned.log"},
-                                          printed);
+    const bool opened =
+        OpenWithArguments({"player", "-cleanedLogFile", folder.Path() + "\\made\\for\\cleaned.log"}, printed);
     SetCreateDirectoryRecursiveHook(nullptr);
     EXPECT_TRUE(opened) << printed;
     EXPECT_EQ(g_CreatedFolders, std::vector<std::string>{folder.PathOf("made/for")});

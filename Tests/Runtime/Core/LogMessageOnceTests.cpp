@@ -29,10 +29,8 @@ struct OnceCase
 };
 
 const OnceCase kOnceCases[] = {
-    {"same key", "missing target", 0x100, 7, 1},
-    {"other object", "missing target", 0x100, 8, 2},
-    {"other mode", "missing target", 0x200, 7, 2},
-    {"prefix text", "missing", 0x100, 7, 2},
+    {"same key", "missing target", 0x100, 7, 1},     {"other object", "missing target", 0x100, 8, 2},
+    {"other mode", "missing target", 0x200, 7, 2},   {"prefix text", "missing", 0x100, 7, 2},
     {"longer text", "missing target!", 0x100, 7, 2},
 };
 

@@ -15,8 +15,11 @@ TEST(ModuleInterfacesTest, EverySlotStartsNullAndHoldsWhatIsSet)
         void (*set)(void*);
     };
 #define ORVIX_SLOT(Name, Type)                                                                                         \
-    Slot{#Name, [] { return static_cast<void*>(Get##Name##Interface()); },                                             \
-         [](void* value) { Set##Name##Interface(static_cast<Type*>(value)); }}
+    Slot                                                                                                               \
+    {                                                                                                                  \
+#Name, [] { return static_cast<void*>(Get##Name##Interface()); },                                             \
+         [](void* value) { Set##Name##Interface(static_cast<Type*>(value)); }        \
+    }
     const Slot slots[] = {
         ORVIX_SLOT(Physics2DQuery, Physics2DQueryModuleInterface),
         ORVIX_SLOT(Cloth, ClothModuleInterface),
@@ -60,8 +63,10 @@ TEST(ModuleInterfacesTest, EverySlotStartsNullAndHoldsWhatIsSet)
 TEST(ModuleInterfacesTest, BoxOverlapsAnyBox)
 {
     const Vector3f boxes[] = {
-        {0, 0, 0}, {1, 1, 1},   // centre, extents
-        {10, 0, 0}, {1, 1, 1},
+        {0, 0, 0},
+        {1, 1, 1}, // centre, extents
+        {10, 0, 0},
+        {1, 1, 1},
     };
     const struct
     {

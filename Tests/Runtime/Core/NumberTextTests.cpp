@@ -27,8 +27,8 @@ TEST(NumberTextTests, StringToFloatCountsWhatItRead)
         float value;
         int32_t consumed;
     } cases[] = {
-        {"-2.5", -2.5f, 4}, {"7.", 7.0f, 2}, {"1e5", 1.0f, 1}, {"abc", 0.0f, 0},
-        {"+0.25x", 0.25f, 5}, {"-", 0.0f, 1}, {"12", 12.0f, 2},
+        {"-2.5", -2.5f, 4},   {"7.", 7.0f, 2}, {"1e5", 1.0f, 1}, {"abc", 0.0f, 0},
+        {"+0.25x", 0.25f, 5}, {"-", 0.0f, 1},  {"12", 12.0f, 2},
     };
     for (const auto& c : cases)
     {
@@ -89,4 +89,4 @@ TEST(NumberTextTests, DigestsAsLowercaseHex)
     const EngineString hex20 = BytesToHex20(bytes);
     EXPECT_STREQ(hex20.c_str(), "00ab10ff0405060708090a0b0c0d0e0f10111213");
 }
-}  // namespace
+} // namespace

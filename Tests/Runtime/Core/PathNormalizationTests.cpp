@@ -8,7 +8,10 @@
 
 namespace
 {
-std::string S(const EngineString& text) { return std::string(text.c_str(), text.size()); }
+std::string S(const EngineString& text)
+{
+    return std::string(text.c_str(), text.size());
+}
 
 struct UnaryCase
 {
@@ -87,8 +90,7 @@ const ResolveCase kResolveCases[] = {
 TEST(ResolveDotSegments, ResolvesDotsByTextAlone)
 {
     for (const ResolveCase& c : kResolveCases)
-        EXPECT_EQ(S(ResolveDotSegments(c.input, c.relative)), c.expected)
-            << c.input << (c.relative ? " relative" : "");
+        EXPECT_EQ(S(ResolveDotSegments(c.input, c.relative)), c.expected) << c.input << (c.relative ? " relative" : "");
 }
 
 TEST(ResolveDotSegments, KeepsThePathsLabel)

@@ -10,7 +10,10 @@
 
 namespace
 {
-std::string S(const EngineString& text) { return std::string(text.c_str(), text.size()); }
+std::string S(const EngineString& text)
+{
+    return std::string(text.c_str(), text.size());
+}
 
 struct BinaryCase
 {
@@ -20,9 +23,8 @@ struct BinaryCase
 };
 
 const BinaryCase kJoinCases[] = {
-    {"", "", ""},       {"a", "", "a"},     {"", "b", "b"},       {"a", "b", "a/b"},
-    {"a/", "b", "a/b"}, {"a", "/b", "a/b"}, {"a/", "/b", "a/b"},  {"a//", "//b", "a///b"},
-    {"/", "/", "/"},    {"a\\", "b", "a\\/b"},
+    {"", "", ""},       {"a", "", "a"},      {"", "b", "b"},          {"a", "b", "a/b"}, {"a/", "b", "a/b"},
+    {"a", "/b", "a/b"}, {"a/", "/b", "a/b"}, {"a//", "//b", "a///b"}, {"/", "/", "/"},   {"a\\", "b", "a\\/b"},
 };
 
 TEST(JoinPath, PutsExactlyOneSeparatorAtTheJunction)
@@ -51,9 +53,19 @@ struct UnaryCase
 };
 
 const UnaryCase kRemoveLastCases[] = {
-    {"", ""},      {"/", ""},     {"//", ""},    {"a", ""},     {"a/", ""},
-    {"/a", "/"},   {"//a", "/"},  {"a/b", "a"},  {"a/b/", "a"}, {"a/b//", "a"},
-    {"a//b", "a"}, {"/a/b", "/a"}, {"dir/sub/file.txt", "dir/sub"},
+    {"", ""},
+    {"/", ""},
+    {"//", ""},
+    {"a", ""},
+    {"a/", ""},
+    {"/a", "/"},
+    {"//a", "/"},
+    {"a/b", "a"},
+    {"a/b/", "a"},
+    {"a/b//", "a"},
+    {"a//b", "a"},
+    {"/a/b", "/a"},
+    {"dir/sub/file.txt", "dir/sub"},
 };
 
 TEST(RemoveLastPathComponent, TakesOffTheLastComponentAndItsSeparators)
@@ -111,8 +123,8 @@ TEST(RemoveLeadingSeparator, DropsOnlyASingleLeadingSeparator)
         EXPECT_EQ(S(RemoveLeadingSeparator(c.input)), c.expected) << c.input;
 }
 
-const UnaryCase kExtensionCases[] = {
-    {"a.txt", "txt"}, {"a.b.c", "c"}, {"dir.d/file", ""}, {"file.", ""}, {"dir/", ""}, {".hidden", "hidden"}};
+const UnaryCase kExtensionCases[] = {{"a.txt", "txt"}, {"a.b.c", "c"}, {"dir.d/file", ""},
+                                     {"file.", ""},    {"dir/", ""},   {".hidden", "hidden"}};
 
 TEST(GetPathExtension, ReadsTheTextAfterTheLastDotOfTheLastComponent)
 {
@@ -141,8 +153,11 @@ TEST(AppendPathExtension, AddsDotAndExtension)
         EXPECT_EQ(S(AppendPathExtension(c.a, c.b)), c.expected) << c.a << " " << c.b;
 }
 
-const BinaryCase kEnsureCases[] = {
-    {"a.txt", "txt", "a.txt"}, {"a.TXT", "txt", "a.TXT"}, {"", "txt", ""}, {"a/", "txt", "a/.txt"}, {"a", "txt", "a.txt"}};
+const BinaryCase kEnsureCases[] = {{"a.txt", "txt", "a.txt"},
+                                   {"a.TXT", "txt", "a.TXT"},
+                                   {"", "txt", ""},
+                                   {"a/", "txt", "a/.txt"},
+                                   {"a", "txt", "a.txt"}};
 
 TEST(EnsurePathExtension, AppendsOnlyAMissingExtension)
 {
@@ -159,11 +174,8 @@ struct SkipCase
 };
 
 const SkipCase kSkipCases[] = {
-    {"/data/x", "/data", true, "x"},
-    {"/database", "/data", true, "base"},
-    {"/other/x", "/data", true, "/other/x"},
-    {"//x", "/absent", false, "x"},
-    {"a/data//x", "data", false, "x"},
+    {"/data/x", "/data", true, "x"}, {"/database", "/data", true, "base"}, {"/other/x", "/data", true, "/other/x"},
+    {"//x", "/absent", false, "x"},  {"a/data//x", "data", false, "x"},
 };
 
 TEST(SkipPathPrefix, SkipsPrefixAndFollowingSeparators)
@@ -242,9 +254,8 @@ struct VisibleCase
     bool expected;
 };
 
-const VisibleCase kVisibleCases[] = {{"a/b", true},   {"/", true},    {"a./b", true},   {"", false},
-                                     {".", false},    {".a", false},  {"a/.b", false},  {"a//.b", false},
-                                     {"a/b/.", false}};
+const VisibleCase kVisibleCases[] = {{"a/b", true}, {"/", true},     {"a./b", true},   {"", false},     {".", false},
+                                     {".a", false}, {"a/.b", false}, {"a//.b", false}, {"a/b/.", false}};
 
 TEST(IsVisiblePath, HidesComponentsStartingWithADot)
 {

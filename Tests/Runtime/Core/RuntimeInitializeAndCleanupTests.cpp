@@ -117,8 +117,7 @@ TEST(RegisteredStaticTest, CleanupWithoutInitialisationIsHarmless)
 {
     static RegisteredStatic<Widget> widget(kMemDefault, 16, "Widget");
     auto table = MakeTable();
-    table->Register(&RegisteredStatic<Widget>::InitializeEntry, &RegisteredStatic<Widget>::CleanupEntry, 0,
-                    &widget);
+    table->Register(&RegisteredStatic<Widget>::InitializeEntry, &RegisteredStatic<Widget>::CleanupEntry, 0, &widget);
     table->ExecuteCleanup();
     EXPECT_EQ(widget.GetIfCreated(), nullptr);
 
@@ -133,7 +132,8 @@ TEST(RegisteredStaticTest, CleanupWithoutInitialisationIsHarmless)
 
 TEST(RegisteredStaticTest, FirstAccessCreatesAndKeepsOneObject)
 {
-    RegisteredStatic<Widget> widget(kMemDefault, 16, "AVeryLongNameThatDoesNotFitIntoTheSixtyFourByteFieldOfTheRecord!!");
+    RegisteredStatic<Widget> widget(kMemDefault, 16,
+                                    "AVeryLongNameThatDoesNotFitIntoTheSixtyFourByteFieldOfTheRecord!!");
     Widget* first = widget.Get();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(widget.Get(), first);

@@ -8,8 +8,14 @@
 
 namespace
 {
-std::string S(const EngineString& text) { return std::string(text.c_str(), text.size()); }
-EngineString E(const std::string& text) { return EngineString(text.data(), text.size()); }
+std::string S(const EngineString& text)
+{
+    return std::string(text.c_str(), text.size());
+}
+EngineString E(const std::string& text)
+{
+    return EngineString(text.data(), text.size());
+}
 
 struct CheckCase
 {
@@ -18,13 +24,12 @@ struct CheckCase
 };
 
 const CheckCase kCheckCases[] = {
-    {"", 0},          {"a", 0},         {"abc", 0},       {"con", 0},        {"CON", 0},      {"aux", 0},
-    {"com1", 0},      {"a b", 0},       {"a..b", 0},      {"con1", 0},       {"x.con", 0},    {"CON.txt", 0},
-    {"COM1.txt", 0},  {"com10.txt", 0}, {"co.txt", 0},    {"a/b", 1},        {"/a", 1},       {"a/", 1},
-    {"a\\b", 1},      {"con.txt", 1},   {"nul.x", 1},     {"prn.a", 1},      {"com0.x", 1},   {"lpt9.x", 1},
-    {"con.a.b", 1},   {"a.", 1},        {"a ", 1},        {".", 1},          {"..", 1},       {" ", 1},
-    {" a", 2},        {"a?b", 2},       {"a:b", 2},       {"a*b", 2},        {"a\"b", 2},     {"a<b", 2},
-    {"a>b", 2},       {"a|b", 2},       {" a.", 1},       {" con.x", 2},
+    {"", 0},       {"a", 0},      {"abc", 0},    {"con", 0},     {"CON", 0},     {"aux", 0},      {"com1", 0},
+    {"a b", 0},    {"a..b", 0},   {"con1", 0},   {"x.con", 0},   {"CON.txt", 0}, {"COM1.txt", 0}, {"com10.txt", 0},
+    {"co.txt", 0}, {"a/b", 1},    {"/a", 1},     {"a/", 1},      {"a\\b", 1},    {"con.txt", 1},  {"nul.x", 1},
+    {"prn.a", 1},  {"com0.x", 1}, {"lpt9.x", 1}, {"con.a.b", 1}, {"a.", 1},      {"a ", 1},       {".", 1},
+    {"..", 1},     {" ", 1},      {" a", 2},     {"a?b", 2},     {"a:b", 2},     {"a*b", 2},      {"a\"b", 2},
+    {"a<b", 2},    {"a>b", 2},    {"a|b", 2},    {" a.", 1},     {" con.x", 2},
 };
 
 TEST(CheckFileName, FirstRuleThatAppliesDecides)
@@ -50,9 +55,8 @@ struct TextCase
 };
 
 const TextCase kMakeValidCases[] = {
-    {"  a", "a"},     {"a.", "a_"},       {"a ", "a_"},         {"a?b:c", "a_b_c"}, {"a/b\\c", "a_b_c"},
-    {"...", ".._"},   {"con.txt", ""},    {" con.txt", ""},     {"com1.a", ""},     {"nul.", "nul_"},
-    {"   ", ""},      {"", ""},
+    {"  a", "a"},    {"a.", "a_"},     {"a ", "a_"},   {"a?b:c", "a_b_c"}, {"a/b\\c", "a_b_c"}, {"...", ".._"},
+    {"con.txt", ""}, {" con.txt", ""}, {"com1.a", ""}, {"nul.", "nul_"},   {"   ", ""},         {"", ""},
 };
 
 TEST(MakeValidFileName, RepairsOrGivesEmpty)
@@ -68,9 +72,10 @@ TEST(MakeValidFileName, KeepsTheNamesLabel)
 }
 
 const TextCase kUrlCases[] = {
-    {"ABC", "abc"},        {"a%41b", "aab"},     {"a.b", "a_2eb"},  {"a_b", "a_5fb"},  {"x/y", "x-y"},
-    {"%2F", "-"},          {"a?b/c", "a"},       {"a%4", "a_254"},  {"%zz", "_00"},    {"%C3%A9", "_c3_a9"},
-    {"\xC3\xA9", "_c3_a9"}, {std::string("\x01", 1), "_01"}, {"a b", "a b"}, {"%20", " "},
+    {"ABC", "abc"}, {"a%41b", "aab"},     {"a.b", "a_2eb"},       {"a_b", "a_5fb"},
+    {"x/y", "x-y"}, {"%2F", "-"},         {"a?b/c", "a"},         {"a%4", "a_254"},
+    {"%zz", "_00"}, {"%C3%A9", "_c3_a9"}, {"\xC3\xA9", "_c3_a9"}, {std::string("\x01", 1), "_01"},
+    {"a b", "a b"}, {"%20", " "},
 };
 
 TEST(UrlToFileName, EscapesEverythingOutsideTheAlphabet)
@@ -80,9 +85,9 @@ TEST(UrlToFileName, EscapesEverythingOutsideTheAlphabet)
 }
 
 const TextCase kUnescapeCases[] = {
-    {"a_2eb", "a.b"},       {"a_2Eb", "a.b"}, {"_41_42", "AB"},          {"a_zzb", "a b"},
-    {"a_", "a "},           {"a_2", std::string("a\x02", 2)}, {"a__2e", "a e"}, {"plain", "plain"},
-    {"", ""},
+    {"a_2eb", "a.b"}, {"a_2Eb", "a.b"},   {"_41_42", "AB"},
+    {"a_zzb", "a b"}, {"a_", "a "},       {"a_2", std::string("a\x02", 2)},
+    {"a__2e", "a e"}, {"plain", "plain"}, {"", ""},
 };
 
 TEST(UnescapeFileName, TurnsEscapesBackIntoBytes)

@@ -82,15 +82,14 @@ TEST(BuiltinNameTable, NamesSitAtTheirFileFormatOffsets)
     {
         const char* name;
         size_t offset;
-    } const kOffsets[] = {{"AABB", 0},    {"Array", 49},   {"Base", 55},    {"data", 106},  {"first", 155},
-                          {"int", 222},   {"map", 241},    {"m_Name", 427}, {"second", 778}, {"size", 795},
+    } const kOffsets[] = {{"AABB", 0},     {"Array", 49},   {"Base", 55},        {"data", 106},   {"first", 155},
+                          {"int", 222},    {"map", 241},    {"m_Name", 427},     {"second", 778}, {"size", 795},
                           {"string", 840}, {"vector", 981}, {"BoundsInt", 1083}, {"", 1093}};
     CreateCommonStringIndex();
     for (const auto& entry : kOffsets)
     {
         EXPECT_STREQ(kBuiltinNameTable + entry.offset, entry.name);
-        EXPECT_EQ(FindCommonString(GetCommonStringIndex(), entry.name), kBuiltinNameTable + entry.offset)
-            << entry.name;
+        EXPECT_EQ(FindCommonString(GetCommonStringIndex(), entry.name), kBuiltinNameTable + entry.offset) << entry.name;
     }
 }
 

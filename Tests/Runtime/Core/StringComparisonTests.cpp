@@ -22,9 +22,9 @@ TEST(StringComparisonTests, Prefixes)
         bool exact;
         bool noCase;
     } cases[] = {
-        {"Assets/Texture", "", true, true},       {"Assets/Texture", "Assets", true, true},
+        {"Assets/Texture", "", true, true},        {"Assets/Texture", "Assets", true, true},
         {"Assets/Texture", "ASSETS", false, true}, {"Ass", "Assets", false, false},
-        {"\xC9t\xE9", "\xE9", false, false},        {"abc", "abd", false, false},
+        {"\xC9t\xE9", "\xE9", false, false},       {"abc", "abd", false, false},
     };
     for (const auto& c : cases)
     {
@@ -42,8 +42,9 @@ TEST(StringComparisonTests, Suffixes)
         bool exact;
         bool noCase;
     } cases[] = {
-        {"image.PNG", ".png", false, true}, {"image.png", ".png", true, true}, {"png", "image.png", false, false},
-        {"a", "", true, true},              {"file.txt", ".tx", false, false},
+        {"image.PNG", ".png", false, true}, {"image.png", ".png", true, true},
+        {"png", "image.png", false, false}, {"a", "", true, true},
+        {"file.txt", ".tx", false, false},
     };
     for (const auto& c : cases)
     {
@@ -61,9 +62,9 @@ TEST(StringComparisonTests, Comparisons)
         int exactSign;
         int noCaseSign;
     } cases[] = {
-        {"abc", "abc", 0, 0},        {"abc", "ABC", 1, 0},       {"ab", "abc", -1, -1},
-        {"abc", "ab", 1, 1},         {"\xE9", "\xC9", 1, 1},     {"z", "\xE9", -1, -1},
-        {"", "", 0, 0},              {"[", "a", -1, -1},         {"Mixed Case", "mIXED cASE", -1, 0},
+        {"abc", "abc", 0, 0}, {"abc", "ABC", 1, 0},   {"ab", "abc", -1, -1},
+        {"abc", "ab", 1, 1},  {"\xE9", "\xC9", 1, 1}, {"z", "\xE9", -1, -1},
+        {"", "", 0, 0},       {"[", "a", -1, -1},     {"Mixed Case", "mIXED cASE", -1, 0},
     };
     for (const auto& c : cases)
     {
@@ -98,9 +99,9 @@ TEST(StringComparisonTests, NumericText)
         const char* text;
         bool numeric;
     } cases[] = {
-        {"-12.5", true}, {"+7", true}, {"3,0", true}, {"42", true},  {"5.", true},  {".5", true},
-        {"1.2.3", false}, {"1-2", false}, {"-", false}, {".", false}, {"", false}, {"1,2.3", false},
-        {" 1", false},   {"1e5", false}, {"--1", false},
+        {"-12.5", true}, {"+7", true},     {"3,0", true},  {"42", true},   {"5.", true},
+        {".5", true},    {"1.2.3", false}, {"1-2", false}, {"-", false},   {".", false},
+        {"", false},     {"1,2.3", false}, {" 1", false},  {"1e5", false}, {"--1", false},
     };
     for (const auto& c : cases)
     {
@@ -117,4 +118,4 @@ TEST(StringComparisonTests, WhitespaceIsTheSixAsciiBlanks)
         EXPECT_EQ(IsNotWhitespace(static_cast<char>(c)), !blank) << c;
     }
 }
-}  // namespace
+} // namespace

@@ -84,9 +84,12 @@ TEST(StringFormattingTests, FormatBytesTable)
         int64_t size;
         const char* text;
     } cases[] = {
-        {-1, "Unknown"},         {0, "0 B"},           {511, "511 B"},        {512, "0.5 KB"},
-        {1536, "1.5 KB"},        {524287, "512.0 KB"}, {524288, "0.5 MB"},    {1048576, "1.0 MB"},
-        {536870911, "512.0 MB"}, {536870912, "0.50 GB"}, {1073741824, "1.00 GB"},
+        {-1, "Unknown"},         {0, "0 B"},
+        {511, "511 B"},          {512, "0.5 KB"},
+        {1536, "1.5 KB"},        {524287, "512.0 KB"},
+        {524288, "0.5 MB"},      {1048576, "1.0 MB"},
+        {536870911, "512.0 MB"}, {536870912, "0.50 GB"},
+        {1073741824, "1.00 GB"},
     };
     for (const auto& c : cases)
     {
@@ -103,9 +106,10 @@ TEST(StringFormattingTests, IndexedArgsWithOneArgument)
         const char* pattern;
         const char* result;
     } cases[] = {
-        {"{0}{0}", "xx"}, {"{0:x}", "x"},   {"{1}", "{1}"}, {"{1", "{1}"},   {"{{0}}", "{0}"},
-        {"{name}", ""},   {"a{", "a"},      {"{0", "x"},    {"}", "}"},      {"{10}", "{10}"}, {"{01}", "x"},
-        {"{ 0}", ""},     {"a}}b", "a}b"}, {"{9:long}", "{9:long}"},
+        {"{0}{0}", "xx"}, {"{0:x}", "x"},           {"{1}", "{1}"}, {"{1", "{1}"},
+        {"{{0}}", "{0}"}, {"{name}", ""},           {"a{", "a"},    {"{0", "x"},
+        {"}", "}"},       {"{10}", "{10}"},         {"{01}", "x"},  {"{ 0}", ""},
+        {"a}}b", "a}b"},  {"{9:long}", "{9:long}"},
     };
     for (const auto& c : cases)
     {
@@ -120,8 +124,8 @@ TEST(StringFormattingTests, IndexedArgsFillNumberedPlaceholders)
     const EngineString text = FormatWithIndexedArgs(
         "Sprite {0} matches more than one atlases ({1}). Default to first atlas.", "a", "b", nullptr);
     EXPECT_STREQ(text.c_str(), "Sprite a matches more than one atlases (b). Default to first atlas.");
-    const EngineString ten = FormatWithIndexedArgs("{9}{0}", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-                                                   "never read", nullptr);
+    const EngineString ten =
+        FormatWithIndexedArgs("{9}{0}", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "never read", nullptr);
     EXPECT_STREQ(ten.c_str(), "90");
 }
 
@@ -140,7 +144,8 @@ TEST(StringFormattingTests, SubstitutionReportsTheRequiredSizeAroundTheStackLimi
         list.lengths[0] = argument.size();
         list.count = 1;
         SubstituteIndexedArgs("[{0}]", list, nullptr);
-        EXPECT_EQ(list.requiredSize, argumentLength + 3);  // brackets and the NUL: 1999 fits the stack buffer, 2000 does not
+        EXPECT_EQ(list.requiredSize,
+                  argumentLength + 3); // brackets and the NUL: 1999 fits the stack buffer, 2000 does not
 
         const EngineString text = FormatWithIndexedArgs("[{0}]", argument.c_str(), nullptr);
         EXPECT_EQ(std::string(text.c_str()), "[" + argument + "]");
@@ -154,7 +159,7 @@ TEST(StringFormattingTests, OnlySubstitutionsOf2000BytesOrMoreTakeATemporaryBloc
     // own block is refused and the result is empty.
     const struct
     {
-        size_t argumentLength;  // plus brackets and NUL: the required size
+        size_t argumentLength; // plus brackets and NUL: the required size
         bool resultKept;
     } cases[] = {{1996, true}, {1997, false}};
     for (const auto& c : cases)
@@ -204,4 +209,4 @@ TEST(StringFormattingTests, WithoutABlockTheResultIsEmpty)
     EXPECT_TRUE(FormatWithIndexedArgs("{0}", longArgument.c_str(), nullptr).empty());
     EXPECT_EQ(exhausted.GetRefusedCount(), 3);
 }
-}  // namespace
+} // namespace

@@ -9,8 +9,14 @@
 
 namespace
 {
-std::string S(const EngineString& text) { return std::string(text.c_str(), text.size()); }
-EngineString E(const std::string& text) { return EngineString(text.data(), text.size()); }
+std::string S(const EngineString& text)
+{
+    return std::string(text.c_str(), text.size());
+}
+EngineString E(const std::string& text)
+{
+    return EngineString(text.data(), text.size());
+}
 
 std::vector<std::string> Strings(const EngineStringVector& parts)
 {
@@ -115,8 +121,8 @@ struct SplitCase
 };
 
 const SplitCase kSplitCases[] = {
-    {"a,,b,", 0, {"a", "b"}},   {"a,b,c", 2, {"a", "b,c"}}, {",a,b", 1, {",a,b"}},
-    {"", 0, {}},                {",,,", 0, {}},              {"a,b", -1, {"a", "b"}},
+    {"a,,b,", 0, {"a", "b"}}, {"a,b,c", 2, {"a", "b,c"}}, {",a,b", 1, {",a,b"}}, {"", 0, {}},
+    {",,,", 0, {}},           {"a,b", -1, {"a", "b"}},
 };
 
 TEST(SplitString, AppendsNonEmptyPartsUpToTheLimit)

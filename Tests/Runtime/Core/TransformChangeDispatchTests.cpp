@@ -26,8 +26,8 @@ TEST(TransformChangeDispatch, ExistsForEveryEntryOfOrderMinusOneAndZero)
     ASSERT_EQ(gTransformChangeDispatch, nullptr);
     // Registered in the opposite order to show that the order, not the
     // registration sequence, decides.
-    const uint64_t zero = RegisterRuntimeInitializeAndCleanup::Register(InitializeAt, CleanupAt, 0,
-                                                                        reinterpret_cast<void*>(intptr_t{1}));
+    const uint64_t zero =
+        RegisterRuntimeInitializeAndCleanup::Register(InitializeAt, CleanupAt, 0, reinterpret_cast<void*>(intptr_t{1}));
     const uint64_t minusOne = RegisterRuntimeInitializeAndCleanup::Register(InitializeAt, CleanupAt, -1,
                                                                             reinterpret_cast<void*>(intptr_t{0}));
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();

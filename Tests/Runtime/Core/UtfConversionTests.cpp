@@ -62,11 +62,12 @@ TEST(Utf8Decoding, IllegalSequencesFailWithCountZero)
         "a\xE0\x80\x80",     // over-long three bytes
         "a\xED\xA0\x80",     // encoded surrogate
         "a\xF5\x80\x80\x80", // lead above F4
-        "a\x80" "b",         // stray continuation
-        "\xC1\xBF",          // over-long lead
-        "\xF4\x90\x80\x80",  // above U+10FFFF
-        "\xED[\x80",          // an ASCII byte is no continuation, after 0xED too
-        "\xF4\x0F\x80\x80",  // nor after 0xF4
+        "a\x80"
+        "b",                // stray continuation
+        "\xC1\xBF",         // over-long lead
+        "\xF4\x90\x80\x80", // above U+10FFFF
+        "\xED[\x80",        // an ASCII byte is no continuation, after 0xED too
+        "\xF4\x0F\x80\x80", // nor after 0xF4
     };
     for (const char* text : illegal)
     {
@@ -127,7 +128,13 @@ struct EncodeCase
 
 const EncodeCase kEncodeCases[] = {
     {"pair", {0xD83D, 0xDE00}, kUtfStrict, kUtfConversionOk, "\xF0\x9F\x98\x80", 2},
-    {"lone high before another unit, lenient", {0xD83D, 0x41}, kUtfLenient, kUtfConversionOk, "\xED\xA0\xBD" "A", 2},
+    {"lone high before another unit, lenient",
+     {0xD83D, 0x41},
+     kUtfLenient,
+     kUtfConversionOk,
+     "\xED\xA0\xBD"
+     "A",
+     2},
     {"lone high before another unit, strict", {0xD83D, 0x41}, kUtfStrict, kUtfSourceIllegal, "", 0},
     {"lone high as last unit, strict", {0x41, 0xD83D}, kUtfStrict, kUtfConversionOk, "A\xED\xA0\xBD", 2},
     {"lone high as last unit, lenient", {0xD83D}, kUtfLenient, kUtfConversionOk, "\xED\xA0\xBD", 1},
@@ -143,8 +150,7 @@ TEST(Utf16Encoding, FollowsTheSurrogateRulesOfEachMode)
         uint8_t bytes[32] = {};
         const uint16_t* in = c.units.data();
         uint8_t* out = bytes;
-        EXPECT_EQ(EncodeUtf16ToUtf8(&in, in + c.units.size(), &out, bytes + sizeof(bytes), c.mode), c.result)
-            << c.name;
+        EXPECT_EQ(EncodeUtf16ToUtf8(&in, in + c.units.size(), &out, bytes + sizeof(bytes), c.mode), c.result) << c.name;
         EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), out - bytes), c.bytes) << c.name;
         EXPECT_EQ(static_cast<size_t>(in - c.units.data()), c.consumed) << c.name;
     }

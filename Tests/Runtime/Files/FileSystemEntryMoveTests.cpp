@@ -17,7 +17,10 @@
 
 namespace
 {
-EngineString E(const std::string& text) { return EngineString(text.data(), text.size()); }
+EngineString E(const std::string& text)
+{
+    return EngineString(text.data(), text.size());
+}
 
 bool WriteFile(const std::string& path, const std::string& text)
 {
@@ -32,7 +35,10 @@ std::string ReadFile(const std::string& path)
     text << file.rdbuf();
     return text.str();
 }
-bool Present(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool Present(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
 
 // The local disk under one folder, through a handler of its own: it refuses
 // writes, or answers renames with "access denied".
@@ -48,8 +54,7 @@ public:
         return std::string(path.c_str()).compare(0, m_Root.size(), m_Root) == 0;
     }
     const char* GetName() const override { return "Faulty"; }
-    bool Write(FileHandle& handle, uint64_t position, uint64_t size, const void* data,
-               uint64_t& written) const override
+    bool Write(FileHandle& handle, uint64_t position, uint64_t size, const void* data, uint64_t& written) const override
     {
         if (m_RefuseWrites)
         {

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,8 +21,14 @@
 
 namespace
 {
-EngineString E(const std::string& text) { return EngineString(text.data(), text.size()); }
-std::string S(const EngineString& text) { return std::string(text.c_str(), text.size()); }
+EngineString E(const std::string& text)
+{
+    return EngineString(text.data(), text.size());
+}
+std::string S(const EngineString& text)
+{
+    return std::string(text.c_str(), text.size());
+}
 
 TEST(FileSystem, ResolvePathOfTheLocalHandler)
 {
@@ -230,7 +236,7 @@ TEST(LocalFileSystemHandler, ErrnoTable)
     {
         int error;
         int32_t code;
-    } cases[] = {{0, 0},   {EPERM, 9},  {ENOENT, 1}, {EACCES, 9}, {EXDEV, 10}, {3, 14},
+    } cases[] = {{0, 0},   {EPERM, 9}, {ENOENT, 1}, {EACCES, 9}, {EXDEV, 10}, {3, 14},
                  {12, 14}, {17, 14},   {19, 14},    {28, 14},    {200, 14}};
     for (const auto& c : cases)
         EXPECT_EQ(FileErrorFromErrno(c.error), c.code) << c.error;
@@ -295,10 +301,26 @@ TEST(FileSystemEntry, CutPathsRefuseChanges)
         {"CreateDirectory", [](FileSystemEntry& e) { return e.CreateDirectory(); }},
         {"CreateEmptyFile", [](FileSystemEntry& e) { return e.CreateEmptyFile(); }},
         {"Lock", [](FileSystemEntry& e) { return e.Lock(kFileLockExclusive, nullptr); }},
-        {"Move", [](FileSystemEntry& e) { FileSystemEntry to(E("/tmp/orvix-nowhere")); return e.Move(to, 0); }},
-        {"Open write", [](FileSystemEntry& e) { OpenFileAccess a; return a.Open(e, kFileWrite, 0); }},
-        {"Open read-write", [](FileSystemEntry& e) { OpenFileAccess a; return a.Open(e, 2, 0); }},
-        {"Open append", [](FileSystemEntry& e) { OpenFileAccess a; return a.Open(e, 3, 0); }},
+        {"Move",
+         [](FileSystemEntry& e) {
+             FileSystemEntry to(E("/tmp/orvix-nowhere"));
+             return e.Move(to, 0);
+         }},
+        {"Open write",
+         [](FileSystemEntry& e) {
+             OpenFileAccess a;
+             return a.Open(e, kFileWrite, 0);
+         }},
+        {"Open read-write",
+         [](FileSystemEntry& e) {
+             OpenFileAccess a;
+             return a.Open(e, 2, 0);
+         }},
+        {"Open append",
+         [](FileSystemEntry& e) {
+             OpenFileAccess a;
+             return a.Open(e, 3, 0);
+         }},
     };
     for (const auto& c : cases)
     {

@@ -15,7 +15,10 @@
 
 namespace
 {
-EngineString E(const std::string& text) { return EngineString(text.data(), text.size()); }
+EngineString E(const std::string& text)
+{
+    return EngineString(text.data(), text.size());
+}
 
 // Claims paths beginning with "counted:" and counts the attempts to open them.
 class CountingHandler : public LocalFileSystemHandler

@@ -17,8 +17,14 @@ namespace
 using orvix::test::EngineMessageCapture;
 using orvix::test::TemporaryFolder;
 
-EngineString E(const std::string& text) { return EngineString(text.data(), text.size()); }
-std::string S(const EngineString& text) { return std::string(text.c_str(), text.size()); }
+EngineString E(const std::string& text)
+{
+    return EngineString(text.data(), text.size());
+}
+std::string S(const EngineString& text)
+{
+    return std::string(text.c_str(), text.size());
+}
 
 class FileUtilitiesTest : public ::testing::Test
 {
@@ -276,8 +282,8 @@ TEST_F(UserFolderTest, FoldersFollowTheEnvironmentAndAreNotCreated)
     const std::string home = m_Folder.Path();
     const struct
     {
-        const char* xdg;    // value of the variable, or null for unset
-        const char* home;   // value of HOME, or null for unset
+        const char* xdg;  // value of the variable, or null for unset
+        const char* home; // value of HOME, or null for unset
         bool append;
         std::string expected;
         bool logs;

@@ -131,11 +131,12 @@ TEST(LogMessageTypeTest, FirstMatchingClassWins)
         LogModeFlags mode;
         LogMessageType type;
     } cases[] = {
-        {0x1, kLogTypeError},        {0x2, kLogTypeAssert},       {0x4, kLogTypeLog},         {0x11, kLogTypeError},
-        {0x8011, kLogTypeError},     {0x200, kLogTypeWarning},    {0x80, kLogTypeWarning},    {0x1000, kLogTypeWarning},
-        {0x804, kLogTypeError},      {0x20001, kLogTypeException}, {0x20100, kLogTypeException},
-        {0x200000, kLogTypeAssert},  {0x204000, kLogTypeAssert},  {0x4400, kLogTypeLog},      {0x40000, kLogTypeLog},
-        {0x100000, kLogTypeError},   {0x2000, kLogTypeError},     {0x0, kLogTypeLog},
+        {0x1, kLogTypeError},         {0x2, kLogTypeAssert},        {0x4, kLogTypeLog},
+        {0x11, kLogTypeError},        {0x8011, kLogTypeError},      {0x200, kLogTypeWarning},
+        {0x80, kLogTypeWarning},      {0x1000, kLogTypeWarning},    {0x804, kLogTypeError},
+        {0x20001, kLogTypeException}, {0x20100, kLogTypeException}, {0x200000, kLogTypeAssert},
+        {0x204000, kLogTypeAssert},   {0x4400, kLogTypeLog},        {0x40000, kLogTypeLog},
+        {0x100000, kLogTypeError},    {0x2000, kLogTypeError},      {0x0, kLogTypeLog},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetLogMessageType(c.mode), c.type) << std::hex << c.mode;
@@ -148,8 +149,8 @@ TEST_F(LogMessageTest, WriterLevelFollowsTheMode)
         LogModeFlags mode;
         int level;
     } cases[] = {
-        {0x1, 0}, {0x11, 0}, {0x20100, 0}, {0x2, 1}, {0x200000, 1}, {0x200, 2},
-        {0x80, 2}, {0x40084, 3}, {0x4, 3}, {0x804, 3}, {0x4400, 3}, {0x40044, 3},
+        {0x1, 0},  {0x11, 0},    {0x20100, 0}, {0x2, 1},   {0x200000, 1}, {0x200, 2},
+        {0x80, 2}, {0x40084, 3}, {0x4, 3},     {0x804, 3}, {0x4400, 3},   {0x40044, 3},
     };
     for (const auto& c : cases)
     {

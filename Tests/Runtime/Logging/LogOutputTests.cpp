@@ -131,13 +131,17 @@ TEST_F(LogOutputTest, PrintTextInLinesSplitsLongLinesAndSkipsEmptyOnes)
         int32_t maximum;
         std::vector<std::string> expected;
     } cases[] = {
-        {"2500 characters at the default maximum", longLine, -1,
+        {"2500 characters at the default maximum",
+         longLine,
+         -1,
          {std::string(1023, 'a') + "\n", std::string(1023, 'a') + "\n", std::string(454, 'a') + "\n"}},
         {"two lines between carriage-return line-feed pairs", "a\r\n\r\nb", -1, {"a\n", "b\n"}},
         {"leading and trailing breaks", "\n\r\nx\n\n", -1, {"x\n"}},
         {"small maximum", "abcdefg\nhi", 3, {"abc\n", "def\n", "g\n", "hi\n"}},
         {"only breaks", "\r\n\n", -1, {}},
-        {"a piece wider than the line buffer", std::string(3000, 'b'), 2000,
+        {"a piece wider than the line buffer",
+         std::string(3000, 'b'),
+         2000,
          {std::string(2000, 'b') + "\n", std::string(1000, 'b') + "\n"}},
         {"format characters are text", "%s%n", -1, {"%s%n\n"}},
     };
@@ -162,8 +166,7 @@ TEST_F(LogOutputTest, CleanedLogGetsEachTextAndAnEmptyLine)
     }
     CloseCleanedLog();
     RemoveLogHandler(nullptr);
-    EXPECT_EQ(TemporaryFolder::ReadFile(path),
-              "first\n\nsecond (Error: 5)\n\nAssertion failed: third\n\n\nfourth\n\n");
+    EXPECT_EQ(TemporaryFolder::ReadFile(path), "first\n\nsecond (Error: 5)\n\nAssertion failed: third\n\n\nfourth\n\n");
     EXPECT_EQ(GetCleanedLog(), nullptr);
 
     LogCapture capture;

@@ -53,7 +53,7 @@ TEST(AABB, ContainmentIsInclusiveAndNanNeverFails)
         Vector3f p;
         bool inside;
     } cases[] = {
-        {Vector3f(1, 1, 1), true}, {Vector3f(0, 0, 0), true}, {Vector3f(2, 2, 2), true},
+        {Vector3f(1, 1, 1), true},       {Vector3f(0, 0, 0), true},        {Vector3f(2, 2, 2), true},
         {Vector3f(2.001f, 1, 1), false}, {Vector3f(1, -0.001f, 1), false}, {Vector3f(1, 1, 3), false},
         {Vector3f(nan, 1, 1), true},
     };
@@ -179,7 +179,8 @@ TEST(BoundsInt, ContainsTheUpperFaceAndNothingPast)
         Vector4i p;
         bool inside;
     } cases[] = {
-        {{1, 2, 3, 99}, true}, {{5, 7, 9, 0}, true}, {{6, 7, 9, 0}, false}, {{0, 2, 3, 0}, false}, {{3, 4, 10, 0}, false},
+        {{1, 2, 3, 99}, true}, {{5, 7, 9, 0}, true},   {{6, 7, 9, 0}, false},
+        {{0, 2, 3, 0}, false}, {{3, 4, 10, 0}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(bounds.Contains(c.p), c.inside) << c.p.x << " " << c.p.y << " " << c.p.z;

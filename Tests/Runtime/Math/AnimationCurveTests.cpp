@@ -90,7 +90,7 @@ TEST(AnimationCurve, FindIndexWithHint)
         float time;
         int expected;
     } cases[] = {
-        {2, 2.5f, 2}, {2, 3.5f, 3}, {2, 4.5f, 4}, {2, 8.5f, 8}, {5, 4.5f, 4}, {5, 2.5f, 2},
+        {2, 2.5f, 2}, {2, 3.5f, 3},  {2, 4.5f, 4}, {2, 8.5f, 8},  {5, 4.5f, 4},  {5, 2.5f, 2},
         {5, 0.5f, 0}, {-1, 6.5f, 6}, {8, 9.5f, 8}, {0, -3.0f, 0}, {1, 20.0f, 8},
     };
     for (const Case& c : cases)
@@ -170,14 +170,10 @@ TEST(AnimationCurveEvaluate, PostWrapModes)
         float time;
         float expectedAt;
     } cases[] = {
-        {2, 1.25f, 0.25f}, // repeat
-        {2, 1.0f, 0.0f},
-        {2, 3.25f, 0.25f},
-        {4, 1.25f, 0.75f}, // ping-pong
-        {4, 1.0f, 1.0f},
-        {4, 2.25f, 0.25f},
-        {0, 1.25f, 0.25f}, // default wraps as repeat
-        {8, 5.0f, 1.0f},   // clamp
+        {2, 1.25f, 0.25f},                                       // repeat
+        {2, 1.0f, 0.0f},   {2, 3.25f, 0.25f}, {4, 1.25f, 0.75f}, // ping-pong
+        {4, 1.0f, 1.0f},   {4, 2.25f, 0.25f}, {0, 1.25f, 0.25f}, // default wraps as repeat
+        {8, 5.0f, 1.0f},                                         // clamp
     };
     for (const Case& c : cases)
     {
@@ -319,8 +315,8 @@ TEST(AnimationCurveEvaluate, VectorAndQuaternionStepPerForm)
     EXPECT_FLOAT_EQ(v.y, 0.5f);
 
     AnimationCurveQuaternion rotation;
-    rotation.AddKey(KeyframeT<Quaternionf>(0, Quaternionf(0, 0, 0, 0), Quaternionf(0, 0, 0, 0),
-                                           Quaternionf(0, 0, kInf, 0)));
+    rotation.AddKey(
+        KeyframeT<Quaternionf>(0, Quaternionf(0, 0, 0, 0), Quaternionf(0, 0, 0, 0), Quaternionf(0, 0, kInf, 0)));
     rotation.AddKey(KeyframeT<Quaternionf>(1, Quaternionf(1, 1, 1, 1)));
     Quaternionf q = rotation.Evaluate(0.5f);
     EXPECT_EQ(q, Quaternionf(0, 0, 0, 0)) << "a quaternion segment steps as a whole";
@@ -337,9 +333,15 @@ TEST(AnimationCurve, TransferLayoutAndRoundTrip)
     transfer_test::RecordingTransfer recorder;
     AnimationCurve curve = SmoothStep();
     curve.Transfer(recorder);
-    const char* expected[] = {"m_Curve : Array",       "  data : Keyframe",     "    time : float",
-                              "    value : float",     "    inSlope : float",   "    outSlope : float",
-                              "align",                 "m_PreInfinity : int",   "m_PostInfinity : int",
+    const char* expected[] = {"m_Curve : Array",
+                              "  data : Keyframe",
+                              "    time : float",
+                              "    value : float",
+                              "    inSlope : float",
+                              "    outSlope : float",
+                              "align",
+                              "m_PreInfinity : int",
+                              "m_PostInfinity : int",
                               "m_RotationOrder : int"};
     ASSERT_EQ(recorder.lines.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)

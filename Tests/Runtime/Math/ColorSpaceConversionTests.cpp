@@ -59,8 +59,8 @@ TEST(ColorSpaceConversion, ScalePackedChannel)
     } cases[] = {
         {0x00AB0000u, 510u, 0x00FF0000u, 16u, 0x00AB0000u}, // factor 510 keeps the channel
         {0xFFFFFFFFu, 0u, 0x0000FF00u, 8u, 0u},
-        {0x000000FFu, 1020u, 0x000000FFu, 0u, 255u}, // above 255 * 510 clamps
-        {0x000000FFu, 2u * 128u, 0x000000FFu, 0u, 128u}, // 255 * 128 / 255
+        {0x000000FFu, 1020u, 0x000000FFu, 0u, 255u},        // above 255 * 510 clamps
+        {0x000000FFu, 2u * 128u, 0x000000FFu, 0u, 128u},    // 255 * 128 / 255
         {0x12345678u, 510u, 0xFF000000u, 24u, 0x12000000u}, // other bits dropped
     };
     for (const Case& c : cases)

@@ -22,13 +22,14 @@ bool SamePlane(const Plane& a, const Plane& b, float tolerance)
 }
 
 const AABB kUnitBox(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
-}
+} // namespace
 
 TEST(ExtractProjectionPlanes, IdentityGivesTheUnitCubeFaces)
 {
     Plane planes[6];
     ExtractProjectionPlanes(Matrix4x4f::identity, planes);
-    const Plane expected[6] = {Plane(1, 0, 0, 1), Plane(-1, 0, 0, 1), Plane(0, 1, 0, 1), Plane(0, -1, 0, 1), Plane(0, 0, 1, 1), Plane(0, 0, -1, 1)};
+    const Plane expected[6] = {Plane(1, 0, 0, 1),  Plane(-1, 0, 0, 1), Plane(0, 1, 0, 1),
+                               Plane(0, -1, 0, 1), Plane(0, 0, 1, 1),  Plane(0, 0, -1, 1)};
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE(SamePlane(planes[i], expected[i], 0.0f)) << i;
 }
@@ -54,7 +55,7 @@ TEST(BoxPlaneTests, TouchingPassesBehindFails)
         AABB box;
         bool expected;
     } cases[] = {
-        {AABB(Vector3f(-2, 0, 0), Vector3f(1, 1, 1)), true},    // s + r = 0
+        {AABB(Vector3f(-2, 0, 0), Vector3f(1, 1, 1)), true}, // s + r = 0
         {AABB(Vector3f(-2.01f, 0, 0), Vector3f(1, 1, 1)), false},
         {AABB(Vector3f(5, 0, 0), Vector3f(1, 1, 1)), true},
     };

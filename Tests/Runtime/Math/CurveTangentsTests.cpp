@@ -102,11 +102,10 @@ TEST(CurveTangents, MoveKey)
         int expectedIndex;
         float expectedTime;
     } cases[] = {
-        {Keyframe(1.5f, 9), 1, 1.5f},
-        {Keyframe(2.5f, 9), 2, 2.5f},
-        {Keyframe(5.0f, 9), 3, 5.0f},             // outside the remaining range
-        {Keyframe(2.000005f, 9), 1, 1.0f},        // within 1e-5 of key 2: keeps its old time
-        {Keyframe(3.0f - 5e-6f, 9), 1, 1.0f},     // near the last key
+        {Keyframe(1.5f, 9), 1, 1.5f},         {Keyframe(2.5f, 9), 2, 2.5f},
+        {Keyframe(5.0f, 9), 3, 5.0f},         // outside the remaining range
+        {Keyframe(2.000005f, 9), 1, 1.0f},    // within 1e-5 of key 2: keeps its old time
+        {Keyframe(3.0f - 5e-6f, 9), 1, 1.0f}, // near the last key
     };
     for (const Case& c : cases)
     {
@@ -143,8 +142,8 @@ TEST(CurveTangents, HermiteBasis)
 TEST(CurveTangents, QuaternionToComponentCurves)
 {
     AnimationCurveQuaternion rotation;
-    rotation.AddKey(KeyframeT<Quaternionf>(0, Quaternionf(1, 2, 3, 4), Quaternionf(5, 6, 7, 8),
-                                           Quaternionf(9, 10, 11, 12)));
+    rotation.AddKey(
+        KeyframeT<Quaternionf>(0, Quaternionf(1, 2, 3, 4), Quaternionf(5, 6, 7, 8), Quaternionf(9, 10, 11, 12)));
     rotation.AddKey(KeyframeT<Quaternionf>(1, Quaternionf(-1, -2, -3, -4)));
     rotation.SetPostInfinity(4);
     rotation.SetRotationOrder(2);
@@ -174,8 +173,8 @@ TEST(CurveTangents, ContinuityFlipsTheMiddleKey)
 {
     AnimationCurveQuaternion rotation;
     rotation.AddKey(KeyframeT<Quaternionf>(0, Quaternionf(0, 0, 0, 1)));
-    rotation.AddKey(KeyframeT<Quaternionf>(1, Quaternionf(0, 0, 0, -1), Quaternionf(0, 0, 0, 2),
-                                           Quaternionf(0, 0, 0, 3)));
+    rotation.AddKey(
+        KeyframeT<Quaternionf>(1, Quaternionf(0, 0, 0, -1), Quaternionf(0, 0, 0, 2), Quaternionf(0, 0, 0, 3)));
     rotation.AddKey(KeyframeT<Quaternionf>(2, Quaternionf(0, 0, 0, 1)));
     AnimationCurveQuaternion smooth = rotation;
     QuaternionCurveEnsureContinuity(rotation);
@@ -220,8 +219,8 @@ TEST(CurveTangents, EulerSlopeCrossesTheSeamTheShortWay)
 TEST(CurveTangents, OneKeyQuaternionCurveToEuler)
 {
     AnimationCurveQuaternion rotation;
-    rotation.AddKey(KeyframeT<Quaternionf>(0.5f, Quaternionf(0, 0, 0, 1), Quaternionf(1, 1, 1, 1),
-                                           Quaternionf(1, 1, 1, 1)));
+    rotation.AddKey(
+        KeyframeT<Quaternionf>(0.5f, Quaternionf(0, 0, 0, 1), Quaternionf(1, 1, 1, 1), Quaternionf(1, 1, 1, 1)));
     AnimationCurve x, y, z;
     QuaternionCurveToEulerCurves(rotation, x, y, z);
     ASSERT_EQ(x.GetKeyCount(), 1);

@@ -16,8 +16,8 @@ using math_test::NearVector;
 
 namespace
 {
-const Vector3f kUnitCube[8] = {
-    {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
+const Vector3f kUnitCube[8] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                               {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
 }
 
 TEST(FrustumCornersFromMatrix, IdentityGivesTheUnitCubeAndZeroWGivesTheOrigin)
@@ -65,7 +65,9 @@ TEST(BoundingSpheres, CircumscribedAndSliceFallbacks)
 {
     Vector3f center;
     float radius = 0;
-    EXPECT_NEAR(CircumscribedSphere(Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), center, radius), 1.0f, 1e-6f);
+    EXPECT_NEAR(CircumscribedSphere(Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), center,
+                                    radius),
+                1.0f, 1e-6f);
     EXPECT_TRUE(NearVector(center, Vector3f(0, 0, 0), 1e-6f));
 
     EXPECT_NEAR(FrustumSliceBoundingSphere(kUnitCube, center, radius), std::sqrt(3.0f), 1e-5f);
@@ -155,7 +157,8 @@ TEST(ClipPolygonByPlane, LargeInputIsCutOffAtTheCapacities)
 
 TEST(ProjectClippedPolygonsBounds, ClipsProjectsAndClamps)
 {
-    const Vector3f quad[4] = {Vector3f(-0.5f, -0.5f, -2), Vector3f(0.5f, -0.5f, -2), Vector3f(0.5f, 0.5f, -2), Vector3f(-0.5f, 0.5f, -2)};
+    const Vector3f quad[4] = {Vector3f(-0.5f, -0.5f, -2), Vector3f(0.5f, -0.5f, -2), Vector3f(0.5f, 0.5f, -2),
+                              Vector3f(-0.5f, 0.5f, -2)};
     const std::uint8_t counts[1] = {4};
     const Plane nearPlane(0, 0, -1, -1); // z <= -1 kept
     Matrix4x4f projection;
@@ -186,7 +189,8 @@ TEST(ProjectClippedPolygonsBounds, MorePolygonsThanTheWorkingCopyHoldsAreCutOff)
         vertices.push_back(Vector3f(x, 0.1f, -2));
     }
     AABBMinMax bounds = AABBMinMax::Empty();
-    ProjectClippedPolygonsBounds(vertices.data(), counts.data(), 200, Plane(0, 0, -1, -1), Matrix4x4f::identity, bounds);
+    ProjectClippedPolygonsBounds(vertices.data(), counts.data(), 200, Plane(0, 0, -1, -1), Matrix4x4f::identity,
+                                 bounds);
     EXPECT_LE(bounds.m_Max.x, 50.1f);
     EXPECT_GE(bounds.m_Min.x, -1.0f);
 }

@@ -90,13 +90,13 @@ TEST(IntersectRayTriangle, EdgesHitParallelAndBehindMiss)
         float t;
     } cases[] = {
         {Ray(Vector3f(0.25f, 0.25f, 1), Vector3f(0, 0, -1)), true, 1.0f},
-        {Ray(Vector3f(0.25f, 0.25f, -2), Vector3f(0, 0, 1)), true, 2.0f},   // two-sided
-        {Ray(Vector3f(0, 0.5f, 1), Vector3f(0, 0, -1)), true, 1.0f},         // u = 0
-        {Ray(Vector3f(0.5f, 0.5f, 1), Vector3f(0, 0, -1)), true, 1.0f},      // u + v = 1
+        {Ray(Vector3f(0.25f, 0.25f, -2), Vector3f(0, 0, 1)), true, 2.0f}, // two-sided
+        {Ray(Vector3f(0, 0.5f, 1), Vector3f(0, 0, -1)), true, 1.0f},      // u = 0
+        {Ray(Vector3f(0.5f, 0.5f, 1), Vector3f(0, 0, -1)), true, 1.0f},   // u + v = 1
         {Ray(Vector3f(0.6f, 0.6f, 1), Vector3f(0, 0, -1)), false, 0},
-        {Ray(Vector3f(0.25f, 0.25f, 1), Vector3f(1, 0, 5e-7f)), false, 0},   // |det| < 1e-6
-        {Ray(Vector3f(0.25f, 0.25f, 1), Vector3f(0, 0, 1)), false, 0},       // t < 0
-        {Ray(Vector3f(0.25f, 0.25f, 0), Vector3f(0, 0, 1)), true, 0.0f},     // t = 0
+        {Ray(Vector3f(0.25f, 0.25f, 1), Vector3f(1, 0, 5e-7f)), false, 0}, // |det| < 1e-6
+        {Ray(Vector3f(0.25f, 0.25f, 1), Vector3f(0, 0, 1)), false, 0},     // t < 0
+        {Ray(Vector3f(0.25f, 0.25f, 0), Vector3f(0, 0, 1)), true, 0.0f},   // t = 0
     };
     for (const Case& cs : cases)
     {
@@ -122,8 +122,8 @@ TEST(CapsuleTests, PointSphereAndCapsuleCases)
         Vector3f p;
         bool inside;
     } points[] = {
-        {Vector3f(0, 0, 0), true}, {Vector3f(0, 4, 0), true}, {Vector3f(1, 2, 0), false}, {Vector3f(0.99f, 2, 0), true},
-        {Vector3f(0, -1, 0), false}, {Vector3f(0, 4.5f, 0), true},
+        {Vector3f(0, 0, 0), true},     {Vector3f(0, 4, 0), true},   {Vector3f(1, 2, 0), false},
+        {Vector3f(0.99f, 2, 0), true}, {Vector3f(0, -1, 0), false}, {Vector3f(0, 4.5f, 0), true},
     };
     for (const PointCase& c : points)
         EXPECT_EQ(IntersectCapsulePoint(capsule, c.p), c.inside) << c.p.x << " " << c.p.y;
@@ -132,7 +132,9 @@ TEST(CapsuleTests, PointSphereAndCapsuleCases)
     {
         Sphere s;
         bool hit;
-    } spheres[] = {{Sphere(Vector3f(3, 2, 0), 2.0f), true}, {Sphere(Vector3f(3.01f, 2, 0), 2.0f), false}, {Sphere(Vector3f(0, 7, 0), 2.0f), true}};
+    } spheres[] = {{Sphere(Vector3f(3, 2, 0), 2.0f), true},
+                   {Sphere(Vector3f(3.01f, 2, 0), 2.0f), false},
+                   {Sphere(Vector3f(0, 7, 0), 2.0f), true}};
     for (const SphereCase& c : spheres)
         EXPECT_EQ(IntersectCapsuleSphere(capsule, c.s), c.hit);
 
@@ -141,18 +143,19 @@ TEST(CapsuleTests, PointSphereAndCapsuleCases)
         Capsule other;
         bool hit;
     } capsules[] = {
-        {{Vector3f(2, 0, 0), Vector3f(2, 4, 0), 1.0f}, true},       // parallel, exactly touching
+        {{Vector3f(2, 0, 0), Vector3f(2, 4, 0), 1.0f}, true}, // parallel, exactly touching
         {{Vector3f(2.01f, 0, 0), Vector3f(2.01f, 4, 0), 1.0f}, false},
-        {{Vector3f(-3, 2, 1.5f), Vector3f(3, 2, 1.5f), 0.5f}, true},  // crossing at distance 1.5
+        {{Vector3f(-3, 2, 1.5f), Vector3f(3, 2, 1.5f), 0.5f}, true}, // crossing at distance 1.5
         {{Vector3f(-3, 2, 1.6f), Vector3f(3, 2, 1.6f), 0.5f}, false},
-        {{Vector3f(0, 6, 0), Vector3f(0, 9, 0), 1.0f}, true},        // end to end
-        {{Vector3f(0, 7, 0), Vector3f(0, 7, 0), 1.0f}, false},       // zero-length: a sphere
+        {{Vector3f(0, 6, 0), Vector3f(0, 9, 0), 1.0f}, true},  // end to end
+        {{Vector3f(0, 7, 0), Vector3f(0, 7, 0), 1.0f}, false}, // zero-length: a sphere
         {{Vector3f(0, 5.5f, 0), Vector3f(0, 5.5f, 0), 1.0f}, true},
         {{Vector3f(5, -3, 0), Vector3f(5, -1, 0), 1.0f}, false},
     };
     for (const CapsuleCase& c : capsules)
     {
-        EXPECT_EQ(IntersectCapsuleCapsule(capsule, c.other), c.hit) << c.other.start.x << " " << c.other.start.y << " " << c.other.start.z;
+        EXPECT_EQ(IntersectCapsuleCapsule(capsule, c.other), c.hit)
+            << c.other.start.x << " " << c.other.start.y << " " << c.other.start.z;
         EXPECT_EQ(IntersectCapsuleCapsule(c.other, capsule), c.hit);
     }
     const Capsule pointA{Vector3f(0, 0, 0), Vector3f(0, 0, 0), 1.0f};
@@ -168,17 +171,15 @@ TEST(IntersectSphereTriangle, CornersEdgesFacesAndDegenerateTriangles)
         Sphere s;
         bool hit;
     } cases[] = {
-        {Sphere(Vector3f(1, 1, 0.5f), 0.6f), true},    // face
-        {Sphere(Vector3f(1, 1, 0.5f), 0.4f), false},
-        {Sphere(Vector3f(2, -0.5f, 0), 0.5f), true},   // edge, touching
-        {Sphere(Vector3f(-1, -1, 0), 1.5f), true},     // corner region
-        {Sphere(Vector3f(-1, -1, 0), 1.4f), false},
-        {Sphere(Vector3f(3, 3, 0), 1.5f), true},       // hypotenuse
-        {Sphere(Vector3f(3, 3, 0), 1.4f), false},
-        {Sphere(Vector3f(5, 0, 0), 1.0f), true},       // corner b
+        {Sphere(Vector3f(1, 1, 0.5f), 0.6f), true},                                               // face
+        {Sphere(Vector3f(1, 1, 0.5f), 0.4f), false}, {Sphere(Vector3f(2, -0.5f, 0), 0.5f), true}, // edge, touching
+        {Sphere(Vector3f(-1, -1, 0), 1.5f), true},                                                // corner region
+        {Sphere(Vector3f(-1, -1, 0), 1.4f), false},  {Sphere(Vector3f(3, 3, 0), 1.5f), true},     // hypotenuse
+        {Sphere(Vector3f(3, 3, 0), 1.4f), false},    {Sphere(Vector3f(5, 0, 0), 1.0f), true},     // corner b
     };
     for (const Case& cs : cases)
-        EXPECT_EQ(IntersectSphereTriangle(cs.s, a, b, c), cs.hit) << cs.s.center.x << " " << cs.s.center.y << " " << cs.s.radius;
+        EXPECT_EQ(IntersectSphereTriangle(cs.s, a, b, c), cs.hit)
+            << cs.s.center.x << " " << cs.s.center.y << " " << cs.s.radius;
 
     // Collinear corners: only the corner tests decide.
     EXPECT_FALSE(IntersectSphereTriangle(Sphere(Vector3f(1, 0, 0.5f), 0.6f), a, Vector3f(2, 0, 0), Vector3f(4, 0, 0)));
@@ -221,24 +222,30 @@ TEST(IntersectTriangleTriangle, CrossingSeparatedAndCoplanar)
     Vector3f start, end;
     int coplanar = -1;
     // A vertical triangle piercing the first along x = 1, y in [0, 3].
-    ASSERT_TRUE(IntersectTriangleTriangle(a, b, c, Vector3f(1, 0, -1), Vector3f(1, 0, 1), Vector3f(1, 4, 0), coplanar, start, end));
+    ASSERT_TRUE(IntersectTriangleTriangle(a, b, c, Vector3f(1, 0, -1), Vector3f(1, 0, 1), Vector3f(1, 4, 0), coplanar,
+                                          start, end));
     EXPECT_EQ(coplanar, 0);
     EXPECT_NEAR(start.x, 1.0f, 1e-5f);
     EXPECT_NEAR(end.x, 1.0f, 1e-5f);
     EXPECT_NEAR(std::fabs(start.y - end.y), 3.0f, 1e-5f);
     EXPECT_NEAR(start.z, 0.0f, 1e-5f);
 
-    EXPECT_FALSE(IntersectTriangleTriangle(a, b, c, Vector3f(0, 0, 1), Vector3f(1, 0, 2), Vector3f(0, 1, 3), coplanar, start, end));
+    EXPECT_FALSE(IntersectTriangleTriangle(a, b, c, Vector3f(0, 0, 1), Vector3f(1, 0, 2), Vector3f(0, 1, 3), coplanar,
+                                           start, end));
     // The planes cross but the triangles do not reach each other.
-    EXPECT_FALSE(IntersectTriangleTriangle(a, b, c, Vector3f(5, 5, -1), Vector3f(5, 5, 1), Vector3f(6, 6, 0), coplanar, start, end));
+    EXPECT_FALSE(IntersectTriangleTriangle(a, b, c, Vector3f(5, 5, -1), Vector3f(5, 5, 1), Vector3f(6, 6, 0), coplanar,
+                                           start, end));
 
     bool coplanarFlag = false;
     Vector3f untouched(7, 7, 7);
-    EXPECT_TRUE(IntersectTriangleTriangle(a, b, c, Vector3f(1, 1, 0), Vector3f(5, 1, 0), Vector3f(1, 5, 0), coplanarFlag, untouched, untouched));
+    EXPECT_TRUE(IntersectTriangleTriangle(a, b, c, Vector3f(1, 1, 0), Vector3f(5, 1, 0), Vector3f(1, 5, 0),
+                                          coplanarFlag, untouched, untouched));
     EXPECT_TRUE(coplanarFlag);
     EXPECT_EQ(untouched, Vector3f(7, 7, 7));
-    EXPECT_TRUE(IntersectTriangleTriangle(a, b, c, Vector3f(0.5f, 0.5f, 0), Vector3f(1, 0.5f, 0), Vector3f(0.5f, 1, 0), coplanarFlag, untouched, untouched));
-    EXPECT_FALSE(IntersectTriangleTriangle(a, b, c, Vector3f(5, 5, 0), Vector3f(6, 5, 0), Vector3f(5, 6, 0), coplanarFlag, untouched, untouched));
+    EXPECT_TRUE(IntersectTriangleTriangle(a, b, c, Vector3f(0.5f, 0.5f, 0), Vector3f(1, 0.5f, 0), Vector3f(0.5f, 1, 0),
+                                          coplanarFlag, untouched, untouched));
+    EXPECT_FALSE(IntersectTriangleTriangle(a, b, c, Vector3f(5, 5, 0), Vector3f(6, 5, 0), Vector3f(5, 6, 0),
+                                           coplanarFlag, untouched, untouched));
     EXPECT_TRUE(coplanarFlag);
 }
 
@@ -249,7 +256,8 @@ TEST(IntersectTriangleTriangle, AgreesWithASampledSegmentOnRandomPairs)
     int hits = 0;
     for (int i = 0; i < 300; ++i)
     {
-        const Vector3f t[6] = {random.Vector(-2, 2), random.Vector(-2, 2), random.Vector(-2, 2), random.Vector(-2, 2), random.Vector(-2, 2), random.Vector(-2, 2)};
+        const Vector3f t[6] = {random.Vector(-2, 2), random.Vector(-2, 2), random.Vector(-2, 2),
+                               random.Vector(-2, 2), random.Vector(-2, 2), random.Vector(-2, 2)};
         Vector3f start, end;
         int coplanar = 0;
         if (!IntersectTriangleTriangle(t[0], t[1], t[2], t[3], t[4], t[5], coplanar, start, end) || coplanar)

@@ -28,9 +28,15 @@
 
 namespace
 {
-const float kBadValues[] = {
-    std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-    3.4e38f, -3.4e38f, 0.0f, -0.0f, 1e-45f, 1e-38f};
+const float kBadValues[] = {std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            3.4e38f,
+                            -3.4e38f,
+                            0.0f,
+                            -0.0f,
+                            1e-45f,
+                            1e-38f};
 
 class MathBadInput : public ::testing::TestWithParam<float>
 {
@@ -38,7 +44,7 @@ protected:
     Vector3f Bad() const { return Vector3f(GetParam(), GetParam(), GetParam()); }
     Vector3f Mixed() const { return Vector3f(GetParam(), 1.0f, -2.0f); }
 };
-}
+} // namespace
 
 TEST_P(MathBadInput, RotationsReturnFallbacksOrPlainValues)
 {
@@ -183,7 +189,8 @@ TEST_P(MathBadInput, BoxesPlanesAndIntersectionsAnswerWithoutCrashing)
     (void)IntersectSegmentLine2D(Vector2f(v, 0), Vector2f(1, v), Vector2f(0, 1), Vector2f(v, v), crossing);
     int coplanar = 0;
     Vector3f s, e;
-    (void)IntersectTriangleTriangle(Bad(), Mixed(), Vector3f(0, 0, 1), Mixed(), Bad(), Vector3f(1, 0, 0), coplanar, s, e);
+    (void)IntersectTriangleTriangle(Bad(), Mixed(), Vector3f(0, 0, 1), Mixed(), Bad(), Vector3f(1, 0, 0), coplanar, s,
+                                    e);
 }
 
 TEST_P(MathBadInput, VolumesMeasuresAndTangents)

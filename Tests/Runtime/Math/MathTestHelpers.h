@@ -28,8 +28,9 @@ inline ::testing::AssertionResult SameRotation(const Quaternionf& actual, const 
     const float sign = Dot(actual, expected) < 0.0f ? -1.0f : 1.0f;
     for (int i = 0; i < 4; ++i)
         if (!(std::fabs(actual[i] * sign - expected[i]) <= tolerance))
-            return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ", " << actual.w << ") vs ("
-                                                 << expected.x << ", " << expected.y << ", " << expected.z << ", " << expected.w << ")";
+            return ::testing::AssertionFailure()
+                   << "(" << actual.x << ", " << actual.y << ", " << actual.z << ", " << actual.w << ") vs ("
+                   << expected.x << ", " << expected.y << ", " << expected.z << ", " << expected.w << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -76,4 +77,4 @@ public:
 private:
     std::mt19937 m_Engine;
 };
-}
+} // namespace math_test

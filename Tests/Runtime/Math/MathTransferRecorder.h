@@ -25,8 +25,7 @@ class MathTransferRecorder
 public:
     std::vector<TransferNode> nodes;
 
-    template<class T>
-    void Transfer(T& data, const char* name, std::uint32_t metaFlags = 0)
+    template<class T> void Transfer(T& data, const char* name, std::uint32_t metaFlags = 0)
     {
         if constexpr (std::is_arithmetic_v<T>)
         {
@@ -58,8 +57,7 @@ public:
     }
 
 private:
-    template<class T>
-    static const char* LeafType()
+    template<class T> static const char* LeafType()
     {
         if constexpr (std::is_same_v<T, float>)
             return "float";
@@ -79,8 +77,7 @@ class MathTransferReplayer
 public:
     explicit MathTransferReplayer(const std::vector<double>& values) : m_Values(values) {}
 
-    template<class T>
-    void Transfer(T& data, const char*, std::uint32_t = 0)
+    template<class T> void Transfer(T& data, const char*, std::uint32_t = 0)
     {
         if constexpr (std::is_arithmetic_v<T>)
             data = static_cast<T>(m_Values[m_Next++]);
@@ -94,4 +91,4 @@ private:
     const std::vector<double>& m_Values;
     std::size_t m_Next = 0;
 };
-}
+} // namespace math_test

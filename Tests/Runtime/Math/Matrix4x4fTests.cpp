@@ -25,8 +25,14 @@ using math_test::RelativelyNear;
 
 namespace
 {
-glm::mat4 ToGlm(const Matrix4x4f& m) { return glm::make_mat4(m.m_Data); }
-Matrix4x4f FromGlm(const glm::mat4& m) { return Matrix4x4f(glm::value_ptr(m)); }
+glm::mat4 ToGlm(const Matrix4x4f& m)
+{
+    return glm::make_mat4(m.m_Data);
+}
+Matrix4x4f FromGlm(const glm::mat4& m)
+{
+    return Matrix4x4f(glm::value_ptr(m));
+}
 
 bool AllZero(const Matrix4x4f& m)
 {
@@ -54,7 +60,7 @@ Vector4f ProjectToNDC(const Matrix4x4f& m, const Vector3f& p)
     const Vector4f clip = m.MultiplyVector4(Vector4f(p, 1.0f));
     return Vector4f(clip.x / clip.w, clip.y / clip.w, clip.z / clip.w, clip.w);
 }
-}
+} // namespace
 
 TEST(Matrix4x4f, ProductsMatchGlmAndMayAlias)
 {
@@ -269,12 +275,9 @@ TEST(Matrix4x4f, ClassifyScaleCases)
         Vector3f scale;
         int expected;
     } cases[] = {
-        {Vector3f(1, 1, 1), kNoScale},
-        {Vector3f(2, 2, 2), kUniformScale},
-        {Vector3f(-2, 2, 2), kUniformScale},
-        {Vector3f(1, 1, 2), kNonUniformScale},
-        {Vector3f(1, 0, 1), kNonUniformScale},
-        {Vector3f(1.000004f, 1, 1), kNoScale},
+        {Vector3f(1, 1, 1), kNoScale},         {Vector3f(2, 2, 2), kUniformScale},
+        {Vector3f(-2, 2, 2), kUniformScale},   {Vector3f(1, 1, 2), kNonUniformScale},
+        {Vector3f(1, 0, 1), kNonUniformScale}, {Vector3f(1.000004f, 1, 1), kNoScale},
     };
     Quaternionf rotation = Normalize(Quaternionf(0.1f, 0.2f, 0.3f, 0.9f));
     for (const Case& c : cases)
@@ -411,7 +414,8 @@ TEST(Matrix4x4f, SettersFillEveryElement)
     Matrix4x4f scaled = Matrix4x4f::identity;
     scaled.Translate(Vector3f(1, 2, 3));
     scaled.Scale(Vector3f(2, 3, 4));
-    EXPECT_TRUE(NearMatrix(scaled, FromGlm(glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(1, 2, 3)), glm::vec3(2, 3, 4))), 0.0f));
+    EXPECT_TRUE(NearMatrix(
+        scaled, FromGlm(glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(1, 2, 3)), glm::vec3(2, 3, 4))), 0.0f));
 
     Matrix4x4f fromTo;
     fromTo.SetFromToRotation(Vector3f(1, 0, 0), Vector3f(0, 1, 0));

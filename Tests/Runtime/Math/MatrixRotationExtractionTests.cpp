@@ -43,7 +43,7 @@ Quaternionf EigenPolarRotation(const Matrix4x4f& m)
     Matrix3x3ToQuaternion(rotation, q);
     return q;
 }
-}
+} // namespace
 
 TEST(GetRotation, RotationsAndPositiveScalesGiveTheRotation)
 {

@@ -11,8 +11,8 @@ TEST(PowerOfTwo, ClosestNextAndIs)
         uint32_t value, closest, next;
         bool isPower;
     } cases[] = {
-        {0, 0, 0, true}, {1, 1, 1, true},   {3, 4, 4, false},   {5, 4, 8, false},     {6, 8, 8, false},
-        {7, 8, 8, false}, {8, 8, 8, true},  {1025, 1024, 2048, false}, {1024, 1024, 1024, true},
+        {0, 0, 0, true},  {1, 1, 1, true}, {3, 4, 4, false},          {5, 4, 8, false},         {6, 8, 8, false},
+        {7, 8, 8, false}, {8, 8, 8, true}, {1025, 1024, 2048, false}, {1024, 1024, 1024, true},
     };
     for (const Case& c : cases)
     {

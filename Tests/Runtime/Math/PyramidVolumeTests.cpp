@@ -38,7 +38,7 @@ float SampledSqrDistance(const PyramidVolume& v, const Vector3f& p)
     }
     return best;
 }
-}
+} // namespace
 
 TEST(PyramidVolume, CornersWithAndWithoutNearDistance)
 {
@@ -82,10 +82,9 @@ TEST(PyramidVolume, SqrDistanceCases)
         Vector3f p;
         float expected;
     } cases[] = {
-        {Vector3f(0, 0, 2), 0.0f},
-        {Vector3f(0, 0, 0.25f), 0.5625f},   // below the near plane on the axis
-        {Vector3f(0, 0, 6), 4.0f},          // beyond the far plane
-        {Vector3f(3, 0, 5), 2.0f},          // beyond the far rim
+        {Vector3f(0, 0, 2), 0.0f},           {Vector3f(0, 0, 0.25f), 0.5625f}, // below the near plane on the axis
+        {Vector3f(0, 0, 6), 4.0f},                                             // beyond the far plane
+        {Vector3f(3, 0, 5), 2.0f},                                             // beyond the far rim
         {Vector3f(1.9f, 0.9f, 3.99f), 0.0f},
     };
     for (const Case& c : cases)
@@ -129,9 +128,9 @@ TEST(IntersectPyramidPyramid, IdenticalOverlapSideBySideSeparated)
     } cases[] = {
         {Pyramid(Vector3f(0, 0, 0), 0.0f), Pyramid(Vector3f(0, 0, 0), 0.0f), true},
         {Pyramid(Vector3f(0, 0, 0), 1.0f), Pyramid(Vector3f(0, 0, 0), 1.0f), true},
-        {Pyramid(Vector3f(0, 0, 0), 0.0f), Pyramid(Vector3f(5, 0, 0), 0.0f), false},   // gap along right
+        {Pyramid(Vector3f(0, 0, 0), 0.0f), Pyramid(Vector3f(5, 0, 0), 0.0f), false}, // gap along right
         {Pyramid(Vector3f(0, 0, 0), 0.0f), Pyramid(Vector3f(3, 0, 0), 0.0f), true},
-        {Pyramid(Vector3f(0, 0, 0), 0.0f), Pyramid(Vector3f(0, 0, 10), 0.0f), false},  // beyond the far plane
+        {Pyramid(Vector3f(0, 0, 0), 0.0f), Pyramid(Vector3f(0, 0, 10), 0.0f), false},    // beyond the far plane
         {Pyramid(Vector3f(0, 0, 0), 2.0f), Pyramid(Vector3f(0, 0, -3.5f), 0.0f), false}, // ends before the near cut
     };
     for (const Case& c : cases)

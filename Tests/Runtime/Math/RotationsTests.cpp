@@ -32,8 +32,14 @@ Quaternionf AxisRotation(int axis, float angle)
     return q;
 }
 
-Quaternionf FromGlm(const glm::quat& q) { return Quaternionf(q.x, q.y, q.z, q.w); }
-glm::quat ToGlm(const Quaternionf& q) { return glm::quat(q.w, q.x, q.y, q.z); }
+Quaternionf FromGlm(const glm::quat& q)
+{
+    return Quaternionf(q.x, q.y, q.z, q.w);
+}
+glm::quat ToGlm(const Quaternionf& q)
+{
+    return glm::quat(q.w, q.x, q.y, q.z);
+}
 
 Matrix3x3f FromGlm(const glm::mat3& m)
 {
@@ -67,7 +73,7 @@ Matrix3x3f Diagonal(float a, float b, float c)
     m.SetScale(Vector3f(a, b, c));
     return m;
 }
-}
+} // namespace
 
 TEST(QuaternionSlerp, OppositeSignOfTheSameRotationGivesItBackForEveryT)
 {
@@ -160,7 +166,8 @@ TEST(EulerToQuaternion, SixOrdersMatchGlmAxisProducts)
             glm::quat expected(1, 0, 0, 0);
             for (int k = 0; k < 3; ++k)
                 expected = expected * glm::angleAxis(e[orders[order][k]], axes[orders[order][k]]);
-            EXPECT_TRUE(SameRotation(EulerToQuaternion(e, RotationOrder(order)), FromGlm(expected), 1e-5f)) << "order " << order;
+            EXPECT_TRUE(SameRotation(EulerToQuaternion(e, RotationOrder(order)), FromGlm(expected), 1e-5f))
+                << "order " << order;
         }
     }
 }
@@ -208,7 +215,8 @@ TEST(QuaternionToEuler, RoundTripsInEveryOrderAwayFromGimbalLock)
         {
             Vector3f angles = e;
             std::swap(angles[1], angles[middleAxis[order]]);
-            const Vector3f back = QuaternionToEuler(EulerToQuaternion(angles, RotationOrder(order)), RotationOrder(order));
+            const Vector3f back =
+                QuaternionToEuler(EulerToQuaternion(angles, RotationOrder(order)), RotationOrder(order));
             EXPECT_TRUE(NearVector(back, angles, 2e-4f)) << "order " << order;
         }
     }
@@ -366,7 +374,8 @@ TEST(FromToQuaternionSafe, ShortVectorsGiveIdentityOthersAreNormalised)
 {
     EXPECT_EQ(FromToQuaternionSafe(Vector3f(0, 0, 0), Vector3f(1, 0, 0)), Quaternionf(0, 0, 0, 1));
     EXPECT_EQ(FromToQuaternionSafe(Vector3f(1, 0, 0), Vector3f(0, 9e-6f, 0)), Quaternionf(0, 0, 0, 1));
-    EXPECT_TRUE(SameRotation(FromToQuaternionSafe(Vector3f(2, 0, 0), Vector3f(0, 3, 0)), FromToQuaternion(Vector3f(1, 0, 0), Vector3f(0, 1, 0)), 1e-7f));
+    EXPECT_TRUE(SameRotation(FromToQuaternionSafe(Vector3f(2, 0, 0), Vector3f(0, 3, 0)),
+                             FromToQuaternion(Vector3f(1, 0, 0), Vector3f(0, 1, 0)), 1e-7f));
 }
 
 TEST(QuaternionProduct3, AppliesTheLastFirst)
@@ -422,7 +431,8 @@ TEST(Matrix3x3f, InverseProductsAndDeterminantMatchEigen)
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
             {
-                EXPECT_TRUE(math_test::RelativelyNear(inverse.Get(r, c), ei(r, c), 1e-4)) << inverse.Get(r, c) << " vs " << ei(r, c);
+                EXPECT_TRUE(math_test::RelativelyNear(inverse.Get(r, c), ei(r, c), 1e-4))
+                    << inverse.Get(r, c) << " vs " << ei(r, c);
                 EXPECT_TRUE(math_test::RelativelyNear(inverseTranspose.Get(c, r), ei(r, c), 1e-4));
             }
     }
@@ -453,7 +463,8 @@ TEST(Matrix3x3f, AxisAngleMatchesGlmAndBasisSettersPlaceColumnsAndRows)
         const float angle = random.Range(-3, 3);
         Matrix3x3f m;
         m.SetAxisAngle(axis, angle);
-        EXPECT_TRUE(NearMatrix3(m, FromGlm(glm::mat3_cast(glm::angleAxis(angle, glm::vec3(axis.x, axis.y, axis.z)))), 1e-5f));
+        EXPECT_TRUE(
+            NearMatrix3(m, FromGlm(glm::mat3_cast(glm::angleAxis(angle, glm::vec3(axis.x, axis.y, axis.z)))), 1e-5f));
     }
     Matrix3x3f basis, transposed;
     basis.SetBasis(Vector3f(1, 2, 3), Vector3f(4, 5, 6), Vector3f(7, 8, 9));

@@ -58,8 +58,8 @@ TEST(SphericalHarmonicsL2, DirectionalLightEvaluatesToItsColourAlongItsDirection
         EXPECT_NEAR(out.b, 2.0f, 1e-5f);
         EXPECT_EQ(out.a, 1.0f);
         // The shader-constant path equals the plain coefficient sum.
-        const float P[9] = {1, d.y, d.z, d.x, d.x * d.y, d.y * d.z, 3 * d.z * d.z - 1, d.x * d.z,
-                            d.x * d.x - d.y * d.y};
+        const float P[9] = {
+            1, d.y, d.z, d.x, d.x * d.y, d.y * d.z, 3 * d.z * d.z - 1, d.x * d.z, d.x * d.x - d.y * d.y};
         float sum = 0;
         for (int k = 0; k < 9; ++k)
             sum += sh.sh[k] * P[k];

@@ -18,7 +18,7 @@ Vector4f TangentOfSingleTriangle(const Vector3f positions[3], const Vector2f uvs
     FinishVertexTangent(contributions[corner], normal, tangent);
     return tangent;
 }
-}
+} // namespace
 
 TEST(ComputeTriangleCornerTangents, RightTriangleWeighsCornersByTheirAngles)
 {

@@ -15,15 +15,15 @@
 
 namespace transfer_test
 {
-template <class T> struct IsDynamicArray : std::false_type
+template<class T> struct IsDynamicArray : std::false_type
 {
 };
-template <class T> struct IsDynamicArray<dynamic_array<T>> : std::true_type
+template<class T> struct IsDynamicArray<dynamic_array<T>> : std::true_type
 {
     using Element = T;
 };
 
-template <class T> const char* LeafTypeName()
+template<class T> const char* LeafTypeName()
 {
     if constexpr (std::is_same_v<T, float>)
         return "float";
@@ -45,7 +45,7 @@ class RecordingTransfer
 public:
     std::vector<std::string> lines;
 
-    template <class T> void Transfer(T& value, const char* name)
+    template<class T> void Transfer(T& value, const char* name)
     {
         if constexpr (IsDynamicArray<T>::value)
         {
@@ -81,7 +81,7 @@ class StreamWriteTransfer
 public:
     std::vector<uint8_t> bytes;
 
-    template <class T> void Transfer(T& value, const char* /*name*/)
+    template<class T> void Transfer(T& value, const char* /*name*/)
     {
         if constexpr (IsDynamicArray<T>::value)
         {
@@ -128,7 +128,7 @@ public:
     bool failed = false;
     bool refusedArrayCount = false;
 
-    template <class T> void Transfer(T& value, const char* /*name*/)
+    template<class T> void Transfer(T& value, const char* /*name*/)
     {
         if constexpr (IsDynamicArray<T>::value)
         {

@@ -61,7 +61,8 @@ TEST(ProjectedAreas, BoxFacesAndProjections)
         projected[i][0] = farTriangle[i].x * factor;
         projected[i][1] = farTriangle[i].y * factor;
     }
-    const double expected = 0.5 * std::fabs((projected[1][0] - projected[0][0]) * (projected[2][1] - projected[0][1]) - (projected[2][0] - projected[0][0]) * (projected[1][1] - projected[0][1]));
+    const double expected = 0.5 * std::fabs((projected[1][0] - projected[0][0]) * (projected[2][1] - projected[0][1]) -
+                                            (projected[2][0] - projected[0][0]) * (projected[1][1] - projected[0][1]));
     EXPECT_NEAR(ProjectedTriangleAreaPerspective(farTriangle, 60, 0.3f, 1000, 1080), expected, expected * 1e-4);
 }
 

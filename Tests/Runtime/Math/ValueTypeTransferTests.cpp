@@ -27,8 +27,7 @@ struct ExpectedNode
     int version;
 };
 
-template<class T>
-std::vector<TransferNode> Record(T& value)
+template<class T> std::vector<TransferNode> Record(T& value)
 {
     MathTransferRecorder recorder;
     recorder.Transfer(value, "field");
@@ -47,7 +46,7 @@ void ExpectLayout(const std::vector<TransferNode>& nodes, const std::vector<Expe
         EXPECT_EQ(nodes[i].version, expected[i].version) << i;
     }
 }
-}
+} // namespace
 
 TEST(ValueTypeTransfer, VectorsAndQuaternionAreFlaggedCompoundsOfFloats)
 {
@@ -56,29 +55,60 @@ TEST(ValueTypeTransfer, VectorsAndQuaternionAreFlaggedCompoundsOfFloats)
     Vector4f v4(1, 2, 3, 4);
     Quaternionf q(1, 2, 3, 4);
     ExpectLayout(Record(v2), {{0, "field", "Vector2f", 0x200000, 1}, {1, "x", "float", 0, 1}, {1, "y", "float", 0, 1}});
-    ExpectLayout(Record(v3), {{0, "field", "Vector3f", 0x200000, 1}, {1, "x", "float", 0, 1}, {1, "y", "float", 0, 1}, {1, "z", "float", 0, 1}});
-    ExpectLayout(Record(v4), {{0, "field", "Vector4f", 0x200000, 1}, {1, "x", "float", 0, 1}, {1, "y", "float", 0, 1}, {1, "z", "float", 0, 1}, {1, "w", "float", 0, 1}});
-    ExpectLayout(Record(q), {{0, "field", "Quaternionf", 0x200000, 1}, {1, "x", "float", 0, 1}, {1, "y", "float", 0, 1}, {1, "z", "float", 0, 1}, {1, "w", "float", 0, 1}});
+    ExpectLayout(Record(v3), {{0, "field", "Vector3f", 0x200000, 1},
+                              {1, "x", "float", 0, 1},
+                              {1, "y", "float", 0, 1},
+                              {1, "z", "float", 0, 1}});
+    ExpectLayout(Record(v4), {{0, "field", "Vector4f", 0x200000, 1},
+                              {1, "x", "float", 0, 1},
+                              {1, "y", "float", 0, 1},
+                              {1, "z", "float", 0, 1},
+                              {1, "w", "float", 0, 1}});
+    ExpectLayout(Record(q), {{0, "field", "Quaternionf", 0x200000, 1},
+                             {1, "x", "float", 0, 1},
+                             {1, "y", "float", 0, 1},
+                             {1, "z", "float", 0, 1},
+                             {1, "w", "float", 0, 1}});
 }
 
 TEST(ValueTypeTransfer, RectfHasVersion2AndRectIntIntChildren)
 {
     Rectf rf(1, 2, 3, 4);
     RectInt ri(1, 2, 3, 4);
-    ExpectLayout(Record(rf), {{0, "field", "Rectf", 0, 2}, {1, "x", "float", 0, 1}, {1, "y", "float", 0, 1}, {1, "width", "float", 0, 1}, {1, "height", "float", 0, 1}});
-    ExpectLayout(Record(ri), {{0, "field", "RectInt", 0, 1}, {1, "x", "int", 0, 1}, {1, "y", "int", 0, 1}, {1, "width", "int", 0, 1}, {1, "height", "int", 0, 1}});
+    ExpectLayout(Record(rf), {{0, "field", "Rectf", 0, 2},
+                              {1, "x", "float", 0, 1},
+                              {1, "y", "float", 0, 1},
+                              {1, "width", "float", 0, 1},
+                              {1, "height", "float", 0, 1}});
+    ExpectLayout(Record(ri), {{0, "field", "RectInt", 0, 1},
+                              {1, "x", "int", 0, 1},
+                              {1, "y", "int", 0, 1},
+                              {1, "width", "int", 0, 1},
+                              {1, "height", "int", 0, 1}});
 }
 
 TEST(ValueTypeTransfer, BoxesNestTheirVectorFields)
 {
     AABB box(Vector3f(1, 2, 3), Vector3f(4, 5, 6));
     ExpectLayout(Record(box), {{0, "field", "AABB", 0, 1},
-                               {1, "m_Center", "Vector3f", 0x200000, 1}, {2, "x", "float", 0, 1}, {2, "y", "float", 0, 1}, {2, "z", "float", 0, 1},
-                               {1, "m_Extent", "Vector3f", 0x200000, 1}, {2, "x", "float", 0, 1}, {2, "y", "float", 0, 1}, {2, "z", "float", 0, 1}});
+                               {1, "m_Center", "Vector3f", 0x200000, 1},
+                               {2, "x", "float", 0, 1},
+                               {2, "y", "float", 0, 1},
+                               {2, "z", "float", 0, 1},
+                               {1, "m_Extent", "Vector3f", 0x200000, 1},
+                               {2, "x", "float", 0, 1},
+                               {2, "y", "float", 0, 1},
+                               {2, "z", "float", 0, 1}});
     BoundsInt bounds{{1, 2, 3}, {4, 5, 6}};
     ExpectLayout(Record(bounds), {{0, "field", "BoundsInt", 0, 1},
-                                  {1, "m_Position", "int3_storage", 0, 1}, {2, "x", "int", 0, 1}, {2, "y", "int", 0, 1}, {2, "z", "int", 0, 1},
-                                  {1, "m_Size", "int3_storage", 0, 1}, {2, "x", "int", 0, 1}, {2, "y", "int", 0, 1}, {2, "z", "int", 0, 1}});
+                                  {1, "m_Position", "int3_storage", 0, 1},
+                                  {2, "x", "int", 0, 1},
+                                  {2, "y", "int", 0, 1},
+                                  {2, "z", "int", 0, 1},
+                                  {1, "m_Size", "int3_storage", 0, 1},
+                                  {2, "x", "int", 0, 1},
+                                  {2, "y", "int", 0, 1},
+                                  {2, "z", "int", 0, 1}});
 }
 
 TEST(ValueTypeTransfer, Matrix4x4fStreamsRowByRow)

@@ -42,7 +42,8 @@ TEST(NormalizeRobust, CasesTable)
 TEST(OrthoNormalVector, IsUnitAndPerpendicular)
 {
     RandomSource random(31);
-    const Vector3f fixed[] = {Vector3f(0, 0, 1), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0.5f, 0.5f, 0.70710677f)};
+    const Vector3f fixed[] = {Vector3f(0, 0, 1), Vector3f(1, 0, 0), Vector3f(0, 1, 0),
+                              Vector3f(0.5f, 0.5f, 0.70710677f)};
     for (int i = 0; i < 60; ++i)
     {
         const Vector3f n = i < 4 ? fixed[i] : Normalize(random.Vector(-1, 1));

@@ -130,31 +130,29 @@ TEST_F(BucketAllocatorTest, ThreadsShareClassesWithoutHandingOutABlockTwice)
     std::atomic<int> clashes{0};
     for (int thread = 0; thread < kThreads; ++thread)
     {
-        threads.emplace_back(
-            [&, thread]
+        threads.emplace_back([&, thread] {
+            std::vector<unsigned char*> held;
+            for (int round = 0; round < kRounds; ++round)
             {
-                std::vector<unsigned char*> held;
-                for (int round = 0; round < kRounds; ++round)
+                unsigned char* block = static_cast<unsigned char*>(m_Bucket.Allocate(16 + (round % 7) * 16, 16));
+                if (block == nullptr)
+                    continue;
+                std::memset(block, thread, 16);
+                held.push_back(block);
+                if (held.size() > 20)
                 {
-                    unsigned char* block = static_cast<unsigned char*>(m_Bucket.Allocate(16 + (round % 7) * 16, 16));
-                    if (block == nullptr)
-                        continue;
-                    std::memset(block, thread, 16);
-                    held.push_back(block);
-                    if (held.size() > 20)
+                    for (unsigned char* mine : held)
                     {
-                        for (unsigned char* mine : held)
-                        {
-                            if (mine[1] != thread)
-                                ++clashes;
-                            m_Bucket.Deallocate(mine);
-                        }
-                        held.clear();
+                        if (mine[1] != thread)
+                            ++clashes;
+                        m_Bucket.Deallocate(mine);
                     }
+                    held.clear();
                 }
-                for (unsigned char* mine : held)
-                    m_Bucket.Deallocate(mine);
-            });
+            }
+            for (unsigned char* mine : held)
+                m_Bucket.Deallocate(mine);
+        });
     }
     for (std::thread& thread : threads)
         thread.join();

@@ -59,10 +59,7 @@ protected:
         SystemMemory::Reset();
         m_Heap.SetSystemMemoryFunctions(SystemMemory::Allocate, SystemMemory::Free);
     }
-    void TearDown() override
-    {
-        EXPECT_TRUE(m_Heap.CheckIntegrity());
-    }
+    void TearDown() override { EXPECT_TRUE(m_Heap.CheckIntegrity()); }
 
     DynamicHeapAllocator m_Heap;
 };
@@ -272,8 +269,8 @@ TEST_F(DynamicHeapTest, ReallocationKeepsDataAndAccounting)
         size_t to;
     };
     const Case cases[] = {
-        {100, 900},        // grows inside its pool
-        {1000, 100},       // shrinks in place
+        {100, 900},          // grows inside its pool
+        {1000, 100},         // shrinks in place
         {2000, 1536 * 1024}, // becomes a large allocation
         {1536 * 1024, 64},   // large back into a pool
         {3 * kMB, 5 * kMB},  // large to large

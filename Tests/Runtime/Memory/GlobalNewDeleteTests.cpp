@@ -72,7 +72,8 @@ TEST(GlobalNewDelete, SizeZeroAsksForFourBytesThrowingAndOneNothrow)
     const Case cases[] = {
         {"new", [] { return operator new(0); }, [](void* p) { operator delete(p); }, 4},
         {"new[]", [] { return operator new[](0); }, [](void* p) { operator delete[](p); }, 4},
-        {"new nothrow", [] { return operator new(0, std::nothrow); }, [](void* p) { operator delete(p, std::nothrow); }, 1},
+        {"new nothrow", [] { return operator new(0, std::nothrow); }, [](void* p) { operator delete(p, std::nothrow); },
+         1},
         {"new[] nothrow", [] { return operator new[](0, std::nothrow); },
          [](void* p) { operator delete[](p, std::nothrow); }, 1},
         {"new 100", [] { return operator new(100); }, [](void* p) { operator delete(p); }, 100},

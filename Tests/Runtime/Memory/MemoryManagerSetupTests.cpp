@@ -74,16 +74,14 @@ protected:
         return static_cast<ThreadSplitAllocator*>(m_Manager->GetAllocatorByIndex(index));
     }
 
-    template <typename Function> void OnWorker(Function function, size_t stackSize = 0)
+    template<typename Function> void OnWorker(Function function, size_t stackSize = 0)
     {
-        std::thread worker(
-            [&]
-            {
-                if (stackSize != 0)
-                    m_Manager->SetUpThread(stackSize);
-                function();
-                m_Manager->CleanUpThread();
-            });
+        std::thread worker([&] {
+            if (stackSize != 0)
+                m_Manager->SetUpThread(stackSize);
+            function();
+            m_Manager->CleanUpThread();
+        });
         worker.join();
     }
 
@@ -262,12 +260,10 @@ TEST_F(MemorySetupTest, TempAllocatorSizesFollowTheThreadsStack)
     }
     EXPECT_EQ(m_Manager->GetTempAllocatorSize(), 2u * 1048576u);
     OnWorker([&] { EXPECT_EQ(m_Manager->GetTempAllocatorSize(), 65536u); }, 65536);
-    OnWorker(
-        [&]
-        {
-            EXPECT_EQ(m_Manager->GetTempAllocatorSize(), 0u);
-            EXPECT_FALSE(m_Manager->SetTempAllocatorRequestedSize(1048576));
-        });
+    OnWorker([&] {
+        EXPECT_EQ(m_Manager->GetTempAllocatorSize(), 0u);
+        EXPECT_FALSE(m_Manager->SetTempAllocatorRequestedSize(1048576));
+    });
 }
 
 TEST_F(MemorySetupTest, AThreadServesItsWholeStackBeforeTempOverflow)
@@ -275,8 +271,7 @@ TEST_F(MemorySetupTest, AThreadServesItsWholeStackBeforeTempOverflow)
     SetUp();
     constexpr size_t kStack = 256 * 1024;
     OnWorker(
-        [&]
-        {
+        [&] {
             StackAllocator* stack = TLSAllocator::GetThreadStack();
             ASSERT_NE(stack, nullptr);
             EXPECT_EQ(stack->GetFallbackLabel(), kMemTempOverflow);
@@ -326,45 +321,43 @@ TEST_F(MemorySetupTest, EightThreadsOnEveryLabelWithCrossThreadFrees)
     std::atomic<int> failures{0};
     for (int thread = 0; thread < kThreads; ++thread)
     {
-        threads.emplace_back(
-            [&, thread]
+        threads.emplace_back([&, thread] {
+            m_Manager->SetUpThread(64 * 1024);
+            for (int round = 0; round < 20; ++round)
             {
-                m_Manager->SetUpThread(64 * 1024);
-                for (int round = 0; round < 20; ++round)
+                for (int label = 0; label < kBuiltinMemoryLabelCount; ++label)
                 {
-                    for (int label = 0; label < kBuiltinMemoryLabelCount; ++label)
+                    const MemoryLabel memoryLabel = static_cast<MemoryLabel>(label);
+                    const size_t size = 16 + static_cast<size_t>((label * 37 + round * 11 + thread) % 4000);
+                    unsigned char* block =
+                        static_cast<unsigned char*>(m_Manager->Allocate(size, 16, memoryLabel, 0, "", __LINE__));
+                    if (block == nullptr)
                     {
-                        const MemoryLabel memoryLabel = static_cast<MemoryLabel>(label);
-                        const size_t size = 16 + static_cast<size_t>((label * 37 + round * 11 + thread) % 4000);
-                        unsigned char* block =
-                            static_cast<unsigned char*>(m_Manager->Allocate(size, 16, memoryLabel, 0, "", __LINE__));
-                        if (block == nullptr)
-                        {
-                            ++failures;
-                            continue;
-                        }
-                        std::memset(block, thread, size);
-                        if (label != kMemTempAlloc && (label + round) % 3 == 0)
-                        {
-                            std::lock_guard<std::mutex> lock(handOverMutex);
-                            handedOver.emplace_back(block, memoryLabel);
-                        }
-                        else
-                        {
-                            m_Manager->Deallocate(block, memoryLabel);
-                        }
+                        ++failures;
+                        continue;
                     }
-                    // Take over another thread's blocks and free them here.
-                    std::vector<std::pair<void*, MemoryLabel>> mine;
+                    std::memset(block, thread, size);
+                    if (label != kMemTempAlloc && (label + round) % 3 == 0)
                     {
                         std::lock_guard<std::mutex> lock(handOverMutex);
-                        mine.swap(handedOver);
+                        handedOver.emplace_back(block, memoryLabel);
                     }
-                    for (const auto& entry : mine)
-                        m_Manager->Deallocate(entry.first, entry.second);
+                    else
+                    {
+                        m_Manager->Deallocate(block, memoryLabel);
+                    }
                 }
-                m_Manager->CleanUpThread();
-            });
+                // Take over another thread's blocks and free them here.
+                std::vector<std::pair<void*, MemoryLabel>> mine;
+                {
+                    std::lock_guard<std::mutex> lock(handOverMutex);
+                    mine.swap(handedOver);
+                }
+                for (const auto& entry : mine)
+                    m_Manager->Deallocate(entry.first, entry.second);
+            }
+            m_Manager->CleanUpThread();
+        });
     }
     for (std::thread& thread : threads)
         thread.join();

@@ -94,14 +94,15 @@ TEST(MemoryManager, ImpossibleSizesReportAnOverflowAndGiveNull)
         {"allocate", [](void*, uint32_t o) { return AllocateMemory(kMaximumSize, 16, kMemDefault, o); }, 0, 0x11},
         {"allocate may fail", [](void*, uint32_t o) { return AllocateMemory(kMaximumSize, 16, kMemDefault, o); },
          kAllocateMayFail, 0x200},
-        {"zeroed product", [](void*, uint32_t o) { return AllocateZeroed(size_t(1) << 33, size_t(1) << 33, 16, kMemDefault, o); },
-         0, 0x11},
+        {"zeroed product",
+         [](void*, uint32_t o) { return AllocateZeroed(size_t(1) << 33, size_t(1) << 33, 16, kMemDefault, o); }, 0,
+         0x11},
         {"zeroed may fail", [](void*, uint32_t o) { return AllocateZeroed(kMaximumSize, 2, 16, kMemDefault, o); },
          kAllocateMayFail, 0x200},
-        {"reallocate", [](void* s, uint32_t o) { return ReallocateMemory(s, kMaximumSize - 65536, 16, kMemDefault, o); },
-         0, 0x11},
-        {"just past the limit", [](void*, uint32_t o) { return AllocateMemory(kMaximumSize - 65551, 16, kMemDefault, o); },
-         0, 0x11},
+        {"reallocate",
+         [](void* s, uint32_t o) { return ReallocateMemory(s, kMaximumSize - 65536, 16, kMemDefault, o); }, 0, 0x11},
+        {"just past the limit",
+         [](void*, uint32_t o) { return AllocateMemory(kMaximumSize - 65551, 16, kMemDefault, o); }, 0, 0x11},
     };
     for (const Case& c : cases)
     {
@@ -312,9 +313,9 @@ TEST(MemoryManager, LabelNamesFollowTheTable)
         const char* name;
     };
     const Case cases[] = {
-        {0, "TempLabels"},   {1, "TempAlloc"},   {3, "TempOverflow"},     {5, "RegularLabels"},
-        {6, "Default"},      {9, "NewDelete"},   {68, "String"},          {99, "iOSReplayKit"},
-        {126, "Bootstrap"},  {143, "CachingManager"}, {144, "Custom"},    {655, "Custom"},
+        {0, "TempLabels"},  {1, "TempAlloc"},        {3, "TempOverflow"}, {5, "RegularLabels"},
+        {6, "Default"},     {9, "NewDelete"},        {68, "String"},      {99, "iOSReplayKit"},
+        {126, "Bootstrap"}, {143, "CachingManager"}, {144, "Custom"},     {655, "Custom"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(MemoryManager::GetMemoryLabelName(static_cast<MemoryLabel>(c.label)), c.name) << c.label;
@@ -392,8 +393,8 @@ TEST_F(RoutedMemoryManagerTest, ExhaustedAllocatorReportsWithTheMemoryOverview)
                              "Trying to allocate: 1000B with 16 alignment. MemoryLabel: Audio\n"
                              "Allocation happend at: Line:77 in Source.cpp\n";
     // The report's 32 KB buffer comes from TempOverflow's heap and shows in its line.
-    const std::string expected = head + "Memory overview\n\n" + OverviewLine(m_Default, 32768, 32768, kPoolSize) +
-                                 OverviewLine(m_Gfx, 0, 0, 0);
+    const std::string expected =
+        head + "Memory overview\n\n" + OverviewLine(m_Default, 32768, 32768, kPoolSize) + OverviewLine(m_Gfx, 0, 0, 0);
 
     LogCapture log;
     testing::internal::CaptureStdout();
@@ -404,7 +405,7 @@ TEST_F(RoutedMemoryManagerTest, ExhaustedAllocatorReportsWithTheMemoryOverview)
     EXPECT_EQ(log.Message(0), expected);
     EXPECT_EQ(log.At(0).mode, 0x8011u);
     EXPECT_EQ(printed.rfind(expected, 0), 0u) << printed; // printed first, then logged
-    EXPECT_EQ(m_Default.GetAllocationCount(), 0);          // the buffer was returned
+    EXPECT_EQ(m_Default.GetAllocationCount(), 0);         // the buffer was returned
 
     // The caller that handles failure gets null without a report.
     EXPECT_EQ(m_Manager.Allocate(1000, 16, kMemAudio, kAllocateMayFail, "Source.cpp", 77), nullptr);

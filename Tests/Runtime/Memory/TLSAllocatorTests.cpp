@@ -36,8 +36,7 @@ TEST(TLSAllocator, EachThreadIsServedByItsOwnStackUntilItsCleanup)
 {
     MemoryManager manager;
     TLSAllocator tls("ALLOC_TEMP_THREAD", &manager);
-    auto giveStack = [&](size_t size)
-    {
+    auto giveStack = [&](size_t size) {
         void* memory = manager.Allocate(sizeof(StackAllocator), 16, kMemManager, 0, "", __LINE__);
         tls.ThreadInitialize(new (memory) StackAllocator(size, kMemTempOverflow, "ALLOC_TEMP_THREAD", &manager));
     };
@@ -46,19 +45,17 @@ TEST(TLSAllocator, EachThreadIsServedByItsOwnStackUntilItsCleanup)
     ASSERT_TRUE(TLSAllocator::GetThreadStack()->OwnsAddress(mine));
     EXPECT_EQ(tls.GetPtrSize(mine), 100u);
 
-    std::thread worker(
-        [&]
-        {
-            giveStack(8192);
-            void* theirs = tls.Allocate(100, 16);
-            EXPECT_TRUE(TLSAllocator::GetThreadStack()->OwnsAddress(theirs));
-            EXPECT_FALSE(TLSAllocator::GetThreadStack()->OwnsAddress(mine));
-            EXPECT_EQ(tls.GetReservedBytes(), 4096u + 8192u);
-            EXPECT_EQ(tls.GetUsedBytes(), 200u);
-            tls.Deallocate(theirs);
-            tls.ThreadCleanup();
-            EXPECT_FALSE(tls.IsActive());
-        });
+    std::thread worker([&] {
+        giveStack(8192);
+        void* theirs = tls.Allocate(100, 16);
+        EXPECT_TRUE(TLSAllocator::GetThreadStack()->OwnsAddress(theirs));
+        EXPECT_FALSE(TLSAllocator::GetThreadStack()->OwnsAddress(mine));
+        EXPECT_EQ(tls.GetReservedBytes(), 4096u + 8192u);
+        EXPECT_EQ(tls.GetUsedBytes(), 200u);
+        tls.Deallocate(theirs);
+        tls.ThreadCleanup();
+        EXPECT_FALSE(tls.IsActive());
+    });
     worker.join();
     EXPECT_EQ(tls.GetReservedBytes(), 4096u);
     tls.Deallocate(mine);

@@ -30,7 +30,7 @@ protected:
         SetMainThreadID(0);
     }
 
-    template <typename Function> void OnWorker(Function function)
+    template<typename Function> void OnWorker(Function function)
     {
         std::thread worker(function);
         worker.join();
@@ -103,16 +103,14 @@ TEST_F(ThreadSplitAllocatorTest, TheDeferredListGrowsFrom128To256)
     std::vector<void*> blocks;
     for (int index = 0; index < 129; ++index)
         blocks.push_back(m_Split.Allocate(200, 16));
-    OnWorker(
-        [&]
-        {
-            for (int index = 0; index < 128; ++index)
-                m_Split.Deallocate(blocks[index]);
-            EXPECT_EQ(m_Split.GetDeferredCapacity(), 128u);
-            m_Split.Deallocate(blocks[128]);
-            EXPECT_EQ(m_Split.GetDeferredCapacity(), 256u);
-            EXPECT_EQ(m_Split.GetDeferredCount(), 129u);
-        });
+    OnWorker([&] {
+        for (int index = 0; index < 128; ++index)
+            m_Split.Deallocate(blocks[index]);
+        EXPECT_EQ(m_Split.GetDeferredCapacity(), 128u);
+        m_Split.Deallocate(blocks[128]);
+        EXPECT_EQ(m_Split.GetDeferredCapacity(), 256u);
+        EXPECT_EQ(m_Split.GetDeferredCount(), 129u);
+    });
     EXPECT_EQ(m_Main.GetAllocationCount(), 129);
     m_Split.FrameMaintenance(false);
     EXPECT_EQ(m_Main.GetAllocationCount(), 0);

@@ -151,19 +151,17 @@ TEST_F(LinearAllocatorTest, ConcurrentThreadsNeverShareBytes)
     std::atomic<int> clashes{0};
     for (int thread = 0; thread < kThreads; ++thread)
     {
-        threads.emplace_back(
-            [&, thread]
+        threads.emplace_back([&, thread] {
+            for (int round = 0; round < 3000; ++round)
             {
-                for (int round = 0; round < 3000; ++round)
-                {
-                    const size_t size = 64 + (round % 13) * 100;
-                    unsigned char* block = static_cast<unsigned char*>(m_Linear.Allocate(size, 16));
-                    std::memset(block, thread, size);
-                    if (block[size - 1] != thread || block[0] != thread)
-                        ++clashes;
-                    m_Linear.Deallocate(block);
-                }
-            });
+                const size_t size = 64 + (round % 13) * 100;
+                unsigned char* block = static_cast<unsigned char*>(m_Linear.Allocate(size, 16));
+                std::memset(block, thread, size);
+                if (block[size - 1] != thread || block[0] != thread)
+                    ++clashes;
+                m_Linear.Deallocate(block);
+            }
+        });
     }
     for (std::thread& thread : threads)
         thread.join();

@@ -69,11 +69,8 @@ TEST(TlsfCreate, RefusesMemoryBelowTheMinimumAndNamesIt)
         size_t firstBlockSize;
     };
     const Case cases[] = {
-        {6575, false, 0},
-        {6576, true, 24},
-        {6583, true, 24}, // the rest is rounded down to the granule
-        {6584, true, 32},
-        {100, false, 0},
+        {6575, false, 0}, {6576, true, 24}, {6583, true, 24}, // the rest is rounded down to the granule
+        {6584, true, 32}, {100, false, 0},
     };
     for (const Case& c : cases)
     {

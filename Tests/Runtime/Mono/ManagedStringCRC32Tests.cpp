@@ -44,7 +44,9 @@ TEST(ManagedStringCRC32, AgreesWithTheTextCrc)
         {{'a', 'b', 'c'}, "abc"},
         {{'_', 'M', 'a', 'i', 'n', 'T', 'e', 'x'}, "_MainTex"},
         {{0x00E9}, "\xC3\xA9"},
-        {{'x', 0x20AC, 'y'}, "x\xE2\x82\xAC" "y"},
+        {{'x', 0x20AC, 'y'},
+         "x\xE2\x82\xAC"
+         "y"},
         {{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},
     };
     for (const auto& c : cases)

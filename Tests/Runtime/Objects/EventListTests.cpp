@@ -79,22 +79,26 @@ TEST_F(EventListTest, ListenersChangingTheListDuringAWalk)
         std::vector<std::string> secondWalk;
     } cases[] = {
         // Added a, b, c: the walk runs c, b, a (newest first).
-        {"removes itself", [](Listener&, Listener& b, Listener&) { b.action = Listener::kRemoveSelf; },
-         {"c:3", "b:3", "a:3"}, {"c:3", "a:3"}},
+        {"removes itself",
+         [](Listener&, Listener& b, Listener&) { b.action = Listener::kRemoveSelf; },
+         {"c:3", "b:3", "a:3"},
+         {"c:3", "a:3"}},
         {"removes the next",
          [](Listener& a, Listener&, Listener& c) {
              c.action = Listener::kRemoveOther;
              c.other = nullptr;
              (void)a;
          },
-         {"c:3", "a:3"}, {"c:3", "a:3"}},
+         {"c:3", "a:3"},
+         {"c:3", "a:3"}},
         {"adds another",
          [](Listener&, Listener& b, Listener&) {
              static Listener d{"d"};
              b.action = Listener::kAddOther;
              b.other = &d;
          },
-         {"c:3", "b:3", "a:3"}, {"d:3", "c:3", "b:3", "a:3"}},
+         {"c:3", "b:3", "a:3"},
+         {"d:3", "c:3", "b:3", "a:3"}},
     };
     for (const auto& test : cases)
     {

@@ -50,7 +50,10 @@ struct FakeStore
     }
     static void MakeUnpersistent(void*, InstanceID, int32_t) {}
     static void ToPair(void*, InstanceID id, FileIDAndPathID& out) { out = {1, id * 10}; }
-    static void ToID(void*, const FileIDAndPathID& pair, InstanceID& out) { out = static_cast<InstanceID>(pair.pathID / 10); }
+    static void ToID(void*, const FileIDAndPathID& pair, InstanceID& out)
+    {
+        out = static_cast<InstanceID>(pair.pathID / 10);
+    }
 
     PersistentStoreCalls Calls()
     {
@@ -160,8 +163,8 @@ TEST_F(ObjectLookupTest, FindObjectsOfTypeSelectsByRangeAndSortsByID)
     {
         things.push_back(ProduceObject(nullptr, TestThing::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal));
         leaves.push_back(ProduceObject(nullptr, TestLeaf::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal));
-        assets.push_back(ProduceObject(nullptr, TestAsset::GetClassType(), 100 + 2 * i, kMemBaseObject,
-                                       kObjectCreateNormal));
+        assets.push_back(
+            ProduceObject(nullptr, TestAsset::GetClassType(), 100 + 2 * i, kMemBaseObject, kObjectCreateNormal));
     }
     const struct
     {
@@ -240,8 +243,8 @@ TEST_F(ObjectLookupTest, MainThreadLookupsSurviveProductionAndGrowthOnAnotherThr
         for (int i = 0; i < kProduced; ++i)
         {
             LockObjectRegistry();
-            Object* made = ProduceObject(nullptr, TestLeaf::GetClassType(), 0, kMemBaseObject,
-                                         kObjectCreateRegistryLocked);
+            Object* made =
+                ProduceObject(nullptr, TestLeaf::GetClassType(), 0, kMemBaseObject, kObjectCreateRegistryLocked);
             producedIDs[static_cast<size_t>(i)] = made->GetInstanceID();
             UnlockObjectRegistry();
         }

@@ -213,8 +213,7 @@ TEST_F(ObjectRegistryTest, DestructionTellsListenersThenCleansUpDetachesAndFrees
     TestThing scriptingManager(kMemTest, kObjectCreateNormal);
     SetGameManagerByIndex(kMonoManager, &scriptingManager);
 
-    Object* thing =
-        ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, label, kObjectCreateNormal);
+    Object* thing = ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, label, kObjectCreateNormal);
     ASSERT_NE(thing, nullptr);
     EXPECT_EQ(thing->GetMemoryLabel(), label);
     EXPECT_EQ(thing->GetHeaderWord() & 0xFFF, static_cast<uint32_t>(label));

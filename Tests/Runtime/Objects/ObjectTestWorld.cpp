@@ -131,11 +131,11 @@ int32_t ScopedFreeRecord::LabelOf(const void* block) const
 // The free path of the engine, recorded while a ScopedFreeRecord is alive.
 extern "C"
 {
-void __real__Z10FreeMemoryPv11MemoryLabel(void* ptr, MemoryLabel label);
-void __wrap__Z10FreeMemoryPv11MemoryLabel(void* ptr, MemoryLabel label)
-{
-    if (orvix::test::g_FreeRecord != nullptr && ptr != nullptr)
-        orvix::test::g_FreeRecord->frees.emplace_back(ptr, label);
-    __real__Z10FreeMemoryPv11MemoryLabel(ptr, label);
-}
+    void __real__Z10FreeMemoryPv11MemoryLabel(void* ptr, MemoryLabel label);
+    void __wrap__Z10FreeMemoryPv11MemoryLabel(void* ptr, MemoryLabel label)
+    {
+        if (orvix::test::g_FreeRecord != nullptr && ptr != nullptr)
+            orvix::test::g_FreeRecord->frees.emplace_back(ptr, label);
+        __real__Z10FreeMemoryPv11MemoryLabel(ptr, label);
+    }
 }

@@ -52,10 +52,18 @@ TEST_F(TypeRegistryTest, ObjectRootsTheTreeAndValueTypesAreRootsOfTheirOwn)
     {
         int32_t classID;
         const char* name;
-    } values[] = {{100000, "int"},       {100001, "bool"},           {100002, "float"},
-                  {100003, "MonoObject"}, {100004, "Collision"},      {100005, "Vector3f"},
-                  {100006, "RootMotionData"}, {100007, "Collision2D"}, {100008, "AudioMixerLiveUpdateFloat"},
-                  {100009, "AudioMixerLiveUpdateBool"}, {100010, "Polygon2D"}, {100011, "void"}};
+    } values[] = {{100000, "int"},
+                  {100001, "bool"},
+                  {100002, "float"},
+                  {100003, "MonoObject"},
+                  {100004, "Collision"},
+                  {100005, "Vector3f"},
+                  {100006, "RootMotionData"},
+                  {100007, "Collision2D"},
+                  {100008, "AudioMixerLiveUpdateFloat"},
+                  {100009, "AudioMixerLiveUpdateBool"},
+                  {100010, "Polygon2D"},
+                  {100011, "void"}};
     for (const auto& v : values)
     {
         SCOPED_TRACE(v.name);

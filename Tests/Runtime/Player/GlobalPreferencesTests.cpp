@@ -14,8 +14,14 @@
 
 namespace
 {
-EngineString E(const std::string& text) { return EngineString(text.data(), text.size()); }
-std::string S(const EngineString& text) { return std::string(text.c_str(), text.size()); }
+EngineString E(const std::string& text)
+{
+    return EngineString(text.data(), text.size());
+}
+std::string S(const EngineString& text)
+{
+    return std::string(text.c_str(), text.size());
+}
 
 class GlobalPreferencesTest : public ::testing::Test
 {

@@ -9,8 +9,14 @@
 
 namespace
 {
-EngineString E(const std::string& text) { return EngineString(text.data(), text.size()); }
-std::string S(const EngineString& text) { return std::string(text.c_str(), text.size()); }
+EngineString E(const std::string& text)
+{
+    return EngineString(text.data(), text.size());
+}
+std::string S(const EngineString& text)
+{
+    return std::string(text.c_str(), text.size());
+}
 
 PrefValue Text(const std::string& value)
 {
@@ -33,12 +39,11 @@ TEST(PreferencesFile, WritesTheDocumentedText)
     real.floatValue = 1000000.0f;
     preferences["c"] = real;
     preferences["d"] = PrefValue();
-    EXPECT_EQ(PreferencesToXmlText(preferences),
-              "<orvix_prefs version_major=\"1\" version_minor=\"1\">\n"
-              "\t<pref name=\"a&lt;&amp;&#x01;\" type=\"int\">-5</pref>\n"
-              "\t<pref name=\"b\" type=\"string\">YWJj</pref>\n"
-              "\t<pref name=\"c\" type=\"float\">1e+06</pref>\n"
-              "</orvix_prefs>");
+    EXPECT_EQ(PreferencesToXmlText(preferences), "<orvix_prefs version_major=\"1\" version_minor=\"1\">\n"
+                                                 "\t<pref name=\"a&lt;&amp;&#x01;\" type=\"int\">-5</pref>\n"
+                                                 "\t<pref name=\"b\" type=\"string\">YWJj</pref>\n"
+                                                 "\t<pref name=\"c\" type=\"float\">1e+06</pref>\n"
+                                                 "</orvix_prefs>");
 }
 
 TEST(PreferencesFile, RoundTripsThroughAFile)
@@ -80,7 +85,8 @@ const ReadCase kReadCases[] = {
     {"empty", "", false, 0},
     {"unclosed", "<orvix_prefs><pref name=\"a\" type=\"int\">1</pref>", false, 0},
     {"no element", "<!-- only a comment -->", true, 0},
-    {"wrong children ignored", "<r version_major=\"1\" version_minor=\"1\"><x name=\"a\" type=\"int\">1</x></r>", true, 0},
+    {"wrong children ignored", "<r version_major=\"1\" version_minor=\"1\"><x name=\"a\" type=\"int\">1</x></r>", true,
+     0},
     {"missing name or type", "<r><pref type=\"int\">1</pref><pref name=\"a\">1</pref></r>", true, 0},
     {"unknown type", "<r><pref name=\"a\" type=\"bool\">1</pref></r>", true, 0},
     {"empty string skipped", "<r version_major=\"1\" version_minor=\"1\"><pref name=\"a\" type=\"string\"></pref></r>",

@@ -68,11 +68,8 @@ TEST_F(RuntimePoolTest, RequestSizesDecideTheBlock)
         uint32_t allocatedGrowth;
     };
     const Case cases[] = {
-        {16384, true, 16384, 0},
-        {20000, true, 20000, 20000},
-        {8388608, true, 8388608, 8388608},
-        {8388609, false, 0, 0},
-        {0xFFFFFFFF, false, 0, 0},
+        {16384, true, 16384, 0}, {20000, true, 20000, 20000}, {8388608, true, 8388608, 8388608},
+        {8388609, false, 0, 0},  {0xFFFFFFFF, false, 0, 0},
     };
     for (const Case& c : cases)
     {

@@ -11,8 +11,7 @@ class Cursor
 public:
     Cursor(const std::string& bytes, size_t offset) : m_Bytes(bytes), m_Offset(offset) {}
 
-    template <typename T>
-    bool Read(T& value)
+    template<typename T> bool Read(T& value)
     {
         if (m_Bytes.size() - m_Offset < sizeof(T) || m_Offset > m_Bytes.size())
             return false;
@@ -50,9 +49,16 @@ bool ReadTaggedValue(Cursor& cursor, uint8_t tag, std::string& value)
 {
     switch (tag)
     {
-    case 2: case 3: case 6: return cursor.ReadString(4, value);
-    case 4: case 5: case 7: return cursor.ReadString(8, value);
-    default: return cursor.ReadLengthString(value);
+    case 2:
+    case 3:
+    case 6:
+        return cursor.ReadString(4, value);
+    case 4:
+    case 5:
+    case 7:
+        return cursor.ReadString(8, value);
+    default:
+        return cursor.ReadLengthString(value);
     }
 }
 } // namespace
@@ -106,8 +112,8 @@ bool ParseProfilerRecords(const std::string& stream, std::vector<ProfilerDataRec
         case 1:
         {
             uint8_t count = 0;
-            ok = cursor.Read(record.samplerId) && cursor.Read(record.samplerFlags) && cursor.Read(record.samplerGroup) &&
-                 cursor.ReadLengthString(record.name) && cursor.Read(count);
+            ok = cursor.Read(record.samplerId) && cursor.Read(record.samplerFlags) &&
+                 cursor.Read(record.samplerGroup) && cursor.ReadLengthString(record.name) && cursor.Read(count);
             for (uint8_t i = 0; ok && i < count; ++i)
             {
                 uint16_t type = 0;
@@ -118,8 +124,8 @@ bool ParseProfilerRecords(const std::string& stream, std::vector<ProfilerDataRec
             break;
         }
         case 33:
-            ok = cursor.Read(record.threadId) && cursor.Read(record.threadFlag) && cursor.ReadLengthString(record.group) &&
-                 cursor.ReadLengthString(record.name);
+            ok = cursor.Read(record.threadId) && cursor.Read(record.threadFlag) &&
+                 cursor.ReadLengthString(record.group) && cursor.ReadLengthString(record.name);
             break;
         case 34:
             ok = cursor.Read(record.frameIndex) && cursor.Read(record.time);
@@ -133,7 +139,8 @@ bool ParseProfilerRecords(const std::string& stream, std::vector<ProfilerDataRec
             break;
         default:
             // Sample records of any kind.
-            ok = record.type >= 36 && cursor.Read(record.flag) && cursor.Read(record.samplerId) && cursor.Read(record.time);
+            ok = record.type >= 36 && cursor.Read(record.flag) && cursor.Read(record.samplerId) &&
+                 cursor.Read(record.time);
             break;
         }
         if (!ok)

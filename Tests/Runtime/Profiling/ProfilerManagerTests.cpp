@@ -59,8 +59,9 @@ TEST(ProfilerSamplers, WithoutRegistryTheStaticSamplersExistWithIdZeroAndOwnNoth
     std::vector<std::string> listed;
     for (ProfilerSampler* s = GetStaticSamplerList(); s != nullptr; s = s->GetNextStatic())
         listed.push_back(s->GetName().c_str());
-    const std::vector<std::string> expected = {"GC.Collect", "CollectGPUSamples", "Profiler.CollectAudioStats",
-                                               "Profiler.CollectGlobalStats", "GC.Alloc", "FrameTime"};
+    const std::vector<std::string> expected = {
+        "GC.Collect", "CollectGPUSamples", "Profiler.CollectAudioStats", "Profiler.CollectGlobalStats",
+        "GC.Alloc",   "FrameTime"};
     EXPECT_EQ(listed, expected);
 }
 

@@ -22,8 +22,7 @@ using orvix::test::ReadProfilerData;
 
 namespace
 {
-template <typename T>
-T ReadAt(const std::string& bytes, size_t offset)
+template<typename T> T ReadAt(const std::string& bytes, size_t offset)
 {
     T value;
     std::memcpy(&value, bytes.data() + offset, sizeof(T));

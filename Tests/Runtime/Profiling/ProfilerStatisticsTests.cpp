@@ -36,23 +36,36 @@ struct FlagField
     bool& (*get)(ProfilerStatistics&);
 };
 
-#define ORVIX_FIELD(path) {#path, [](ProfilerStatistics& s) -> auto& { return s.path; }}
+#define ORVIX_FIELD(path)                                                                                              \
+    {                                                                                                                  \
+#path, [](ProfilerStatistics & s) -> auto&                                                                     \
+        {                                                                                                              \
+            return s.path;                                                                                             \
+        }                                                                                                              \
+    }
 const ByteField kByteFields[] = {
-    ORVIX_FIELD(memory.usedTotal),         ORVIX_FIELD(memory.reservedTotal),
-    ORVIX_FIELD(memory.usedEngine),        ORVIX_FIELD(memory.reservedEngine),
-    ORVIX_FIELD(memory.usedManaged),       ORVIX_FIELD(memory.reservedManaged),
-    ORVIX_FIELD(memory.usedGraphics),      ORVIX_FIELD(memory.reservedGraphics),
-    ORVIX_FIELD(memory.usedProfiler),      ORVIX_FIELD(memory.reservedProfiler),
-    ORVIX_FIELD(memory.textureBytes),      ORVIX_FIELD(memory.meshBytes),
-    ORVIX_FIELD(rendering.renderTextureBytes), ORVIX_FIELD(rendering.vertexBufferBytes),
+    ORVIX_FIELD(memory.usedTotal),
+    ORVIX_FIELD(memory.reservedTotal),
+    ORVIX_FIELD(memory.usedEngine),
+    ORVIX_FIELD(memory.reservedEngine),
+    ORVIX_FIELD(memory.usedManaged),
+    ORVIX_FIELD(memory.reservedManaged),
+    ORVIX_FIELD(memory.usedGraphics),
+    ORVIX_FIELD(memory.reservedGraphics),
+    ORVIX_FIELD(memory.usedProfiler),
+    ORVIX_FIELD(memory.reservedProfiler),
+    ORVIX_FIELD(memory.textureBytes),
+    ORVIX_FIELD(memory.meshBytes),
+    ORVIX_FIELD(rendering.renderTextureBytes),
+    ORVIX_FIELD(rendering.vertexBufferBytes),
     ORVIX_FIELD(script.gcAllocatedBytes),
 };
 const CountField kCountFields[] = {
-    ORVIX_FIELD(memory.textureCount),     ORVIX_FIELD(memory.meshCount),
-    ORVIX_FIELD(memory.totalObjectCount), ORVIX_FIELD(rendering.drawCalls),
-    ORVIX_FIELD(rendering.batches),       ORVIX_FIELD(rendering.batchedDrawCalls),
-    ORVIX_FIELD(rendering.setPassCalls),  ORVIX_FIELD(rendering.triangles),
-    ORVIX_FIELD(rendering.vertices),      ORVIX_FIELD(rendering.shadowCasters),
+    ORVIX_FIELD(memory.textureCount),      ORVIX_FIELD(memory.meshCount),
+    ORVIX_FIELD(memory.totalObjectCount),  ORVIX_FIELD(rendering.drawCalls),
+    ORVIX_FIELD(rendering.batches),        ORVIX_FIELD(rendering.batchedDrawCalls),
+    ORVIX_FIELD(rendering.setPassCalls),   ORVIX_FIELD(rendering.triangles),
+    ORVIX_FIELD(rendering.vertices),       ORVIX_FIELD(rendering.shadowCasters),
     ORVIX_FIELD(script.gcAllocationCount),
 };
 const FlagField kFlagFields[] = {
@@ -241,9 +254,8 @@ TEST_F(ProfilerStatisticsTest, ClassCountsTravelAsPersistentIdPairsInTypeIndexOr
 
 TEST_F(ProfilerStatisticsTest, ReadCountsLandAtEachClassesTypeIndexAndUnknownIdsAreSkipped)
 {
-    const Words words = BuildWords({4, 4242, 11, IdOf(kNonObjectVector3f), 6, 0xFFFFFFF9u, 12, IdOf(kNonObjectInt), 2,
-                                    kEnd},
-                                   {0});
+    const Words words =
+        BuildWords({4, 4242, 11, IdOf(kNonObjectVector3f), 6, 0xFFFFFFF9u, 12, IdOf(kNonObjectInt), 2, kEnd}, {0});
     ProfilerStatistics read;
     ASSERT_TRUE(read.ReadWords(words.data(), words.size()));
     for (uint32_t i = 0; i < ProfilerStatistics::kClassSlotCount; ++i)
@@ -344,7 +356,8 @@ TEST_F(ProfilerStatisticsTest, MalformedInputFailsWithAMessage)
         {"huge class-slot count", BuildWords({0xFFFFFFFF, kEnd}, {0}), "more class slots"},
         {"no end marker within the slots", BuildWords({2, 100000, 1, 100001, 1, 100002, 1}, {0}), "no end marker"},
         {"no slots and no end marker", BuildWords({0, 100000, 1}, {0}), "no end marker"},
-        {"pairs run into the end of the data", [] {
+        {"pairs run into the end of the data",
+         [] {
              Words w(kClassSectionStart, 0);
              w.insert(w.end(), {1024, 100000, 1, 100001});
              return w;

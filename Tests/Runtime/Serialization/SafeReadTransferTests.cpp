@@ -87,8 +87,11 @@ TEST_F(SafeReadTransferTest, BadCountsStopTheReadInsteadOfRunningPastTheData)
         const char* name;
         int32_t listCount;
         int32_t stringLength;
-    } cases[] = {{"negative count", -1, 2}, {"count beyond the data", 1000000, 2}, {"huge count", 0x7FFFFFFF, 2},
-                 {"string beyond the data", 2, 0x40000000}, {"negative string", 2, -7}};
+    } cases[] = {{"negative count", -1, 2},
+                 {"count beyond the data", 1000000, 2},
+                 {"huge count", 0x7FFFFFFF, 2},
+                 {"string beyond the data", 2, 0x40000000},
+                 {"negative string", 2, -7}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);

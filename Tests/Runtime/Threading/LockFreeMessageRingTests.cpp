@@ -160,10 +160,8 @@ struct ImpossibleReservation
 };
 
 const ImpossibleReservation kImpossibleReservations[] = {
-    {"negative length", -1},
-    {"longer than the ring", 5000},
-    {"the whole ring", 4096},
-    {"ring minus the length word", 4092},
+    {"negative length", -1},  {"longer than the ring", 5000},
+    {"the whole ring", 4096}, {"ring minus the length word", 4092},
     {"huge", 0x7FFFFFFF},
 };
 

@@ -128,10 +128,7 @@ const InterferenceCase kInterferenceCases[] = {
      },
      true,
      {1, 3}},
-    {"pop A, push A",
-     [](LockFreeStack& stack) { stack.Push(stack.Pop()); },
-     true,
-     {1, 2, 3}},
+    {"pop A, push A", [](LockFreeStack& stack) { stack.Push(stack.Pop()); }, true, {1, 2, 3}},
 };
 
 TEST_F(LockFreeStackTest, StalledPopFailsWhenAnotherThreadChangedTheStack)

@@ -7,8 +7,8 @@ namespace
 std::mutex s_Lock;
 std::vector<MessageCapture::Message> s_Messages;
 
-void Collect(const char* text, int32_t, const char* file, int32_t line, LogModeFlags mode, int32_t instanceID,
-             int32_t, int64_t)
+void Collect(const char* text, int32_t, const char* file, int32_t line, LogModeFlags mode, int32_t instanceID, int32_t,
+             int64_t)
 {
     // The forwarded text carries a newline and the (here empty) stack trace.
     std::string message(text);

@@ -12,8 +12,7 @@
 namespace
 {
 // Waits until `condition` holds, for at most a few seconds.
-template <typename Condition>
-bool Eventually(Condition condition)
+template<typename Condition> bool Eventually(Condition condition)
 {
     for (int i = 0; i < 5000; ++i)
     {
@@ -140,10 +139,18 @@ TEST(ReadWriteLockTest, EveryBalancedSequenceEndsAtZero)
         {
             switch (*op)
             {
-            case 'R': lock.ReadLock(); break;
-            case 'r': lock.ReadUnlock(); break;
-            case 'W': lock.WriteLock(); break;
-            case 'w': lock.WriteUnlock(); break;
+            case 'R':
+                lock.ReadLock();
+                break;
+            case 'r':
+                lock.ReadUnlock();
+                break;
+            case 'W':
+                lock.WriteLock();
+                break;
+            case 'w':
+                lock.WriteUnlock();
+                break;
             }
         }
         EXPECT_EQ(lock.GetState(), 0u) << sequence.name;

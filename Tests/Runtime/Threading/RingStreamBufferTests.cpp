@@ -13,8 +13,7 @@
 
 namespace
 {
-template <typename Condition>
-bool Eventually(Condition condition)
+template<typename Condition> bool Eventually(Condition condition)
 {
     for (int i = 0; i < 5000; ++i)
     {

@@ -18,9 +18,9 @@ namespace
 // the script says it fails (with `error`) on its n-th call.
 struct Script
 {
-    int failInit = 0;    // errno for every init, 0 = real
-    int failDestroy = 0; // errno for every destroy
-    int failPost = 0;    // errno for every post
+    int failInit = 0;       // errno for every init, 0 = real
+    int failDestroy = 0;    // errno for every destroy
+    int failPost = 0;       // errno for every post
     int waitErrors[8] = {}; // errno per wait call in order, 0 = real wait
     std::atomic<int> waitCalls{0};
     std::atomic<int> postCalls{0};

@@ -426,7 +426,7 @@ TEST(SelectPlatformPriorityTest, FollowsTheLevelTable)
         int level, minimum, maximum, defaultPriority, expected;
     };
     const Case kCases[] = {
-        {0, 1, 99, 0, 1},  {1, 1, 99, 0, 1}, {1, -20, 19, 7, -7}, {1, 10, 90, 40, 25},
+        {0, 1, 99, 0, 1},   {1, 1, 99, 0, 1}, {1, -20, 19, 7, -7}, {1, 10, 90, 40, 25},
         {2, 1, 99, 33, 33}, {3, 1, 99, 0, 1}, {4, 1, 99, 0, 99},   {5, 1, 99, 0, 99},
         {6, 1, 99, 0, 1},   {9, 1, 99, 0, 1}, {-3, 1, 99, 0, 1},
     };

@@ -1,3 +1,9 @@
 /* A small shared library that the dynamic-library tests load by path. */
-int OrvixTestPluginFirst(void) { return 1; }
-int OrvixTestPluginThird(void) { return 3; }
+int OrvixTestPluginFirst(void)
+{
+    return 1;
+}
+int OrvixTestPluginThird(void)
+{
+    return 3;
+}

@@ -25,10 +25,28 @@ TEST(PackNode, InsertCases)
     };
     const Case cases[] = {
         {"padding waived at far borders", 64, 64, {{64, 64}}, false, false, 2, {true}, {{0, 0}}, {{64, 64}}},
-        {"side by side", 64, 32, {{32, 32}, {32, 32}}, false, false, 0, {true, true}, {{0, 0}, {32, 0}}, {{32, 32}, {32, 32}}},
+        {"side by side",
+         64,
+         32,
+         {{32, 32}, {32, 32}},
+         false,
+         false,
+         0,
+         {true, true},
+         {{0, 0}, {32, 0}},
+         {{32, 32}, {32, 32}}},
         {"scaled into the page", 64, 64, {{100, 50}}, false, true, 0, {true}, {{0, 0}}, {{64, 32}}},
         {"refused without scaling", 64, 64, {{100, 50}}, false, false, 0, {false}, {{0, 0}}, {{100, 50}}},
-        {"third does not fit", 64, 32, {{32, 32}, {32, 32}, {1, 1}}, false, false, 0, {true, true, false}, {{0, 0}, {32, 0}, {0, 0}}, {{32, 32}, {32, 32}, {1, 1}}},
+        {"third does not fit",
+         64,
+         32,
+         {{32, 32}, {32, 32}, {1, 1}},
+         false,
+         false,
+         0,
+         {true, true, false},
+         {{0, 0}, {32, 0}, {0, 0}},
+         {{32, 32}, {32, 32}, {1, 1}}},
     };
     for (const Case& c : cases)
     {
@@ -185,7 +203,6 @@ TEST(PackRects, BadArgumentsFailWithNoPages)
     PackResult r = Pack({{8, 8}}, 64, 64, 0, &cancelled);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(0, r.pages);
-
 }
 
 TEST(PackRects, PlacedRectanglesNeverOverlap)
@@ -203,8 +220,10 @@ TEST(PackRects, PlacedRectanglesNeverOverlap)
         {
             if (r.pageIndices[a] != r.pageIndices[b])
                 continue;
-            bool apart = r.positions[a].x + r.sizes[a].x <= r.positions[b].x || r.positions[b].x + r.sizes[b].x <= r.positions[a].x
-                      || r.positions[a].y + r.sizes[a].y <= r.positions[b].y || r.positions[b].y + r.sizes[b].y <= r.positions[a].y;
+            bool apart = r.positions[a].x + r.sizes[a].x <= r.positions[b].x ||
+                         r.positions[b].x + r.sizes[b].x <= r.positions[a].x ||
+                         r.positions[a].y + r.sizes[a].y <= r.positions[b].y ||
+                         r.positions[b].y + r.sizes[b].y <= r.positions[a].y;
             EXPECT_TRUE(apart) << a << " " << b;
         }
     }

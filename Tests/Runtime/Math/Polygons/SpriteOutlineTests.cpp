@@ -125,7 +125,9 @@ TEST(SpriteOutlineTracing, ContoursOfSimpleImages)
         // A one-pixel hole leaves every corner set: no hole contour.
         {"pinhole", MakePicture({"#####", "#####", "##.##", "#####", "#####"}), 0, {kOutlineSolid}, {25}},
         // Its 5 x 5 transparent pixels leave 4 x 4 clear corners: area 9.
-        {"ring", MakePicture({"#########", "##.....##", "##.....##", "##.....##", "##.....##", "##.....##", "#########", "#########", "#########"}),
+        {"ring",
+         MakePicture({"#########", "##.....##", "##.....##", "##.....##", "##.....##", "##.....##", "#########",
+                      "#########", "#########"}),
          0,
          {kOutlineSolid, kOutlineHole},
          {81, 9}},
@@ -333,9 +335,13 @@ TEST(SpriteOutlineTriangulation, MeshesOfOutlines)
     std::vector<Vector2f> holeClockwise = {{3, 3}, {3, 7}, {7, 7}, {7, 3}};
     const Case cases[] = {
         {"square", {MakeOutline({{0, 0}, {10, 0}, {10, 10}, {0, 10}})}, 4, 6},
-        {"square with a hole", {MakeOutline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), MakeOutline(holeClockwise, kOutlineHole)}, 8, 24},
+        {"square with a hole",
+         {MakeOutline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), MakeOutline(holeClockwise, kOutlineHole)},
+         8,
+         24},
         {"shared corner within 1e-5",
-         {MakeOutline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), MakeOutline({{10.000004f, 10}, {20, 10}, {20, 20}, {10, 20}})},
+         {MakeOutline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
+          MakeOutline({{10.000004f, 10}, {20, 10}, {20, 20}, {10, 20}})},
          7,
          12},
     };
@@ -356,8 +362,8 @@ TEST(SpriteOutlineTriangulation, MeshesOfOutlines)
             const Vector2f& b = vertices[indices[t + 1]];
             const Vector2f& d = vertices[indices[t + 2]];
             Vector2f centre = (a + b + d) / 3.0f;
-            EXPECT_FALSE(c.outlines.size() == 2 && c.outlines[1].kind == kOutlineHole && centre.x > 3 && centre.x < 7 && centre.y > 3
-                         && centre.y < 7);
+            EXPECT_FALSE(c.outlines.size() == 2 && c.outlines[1].kind == kOutlineHole && centre.x > 3 && centre.x < 7 &&
+                         centre.y > 3 && centre.y < 7);
         }
     }
 }
@@ -436,7 +442,8 @@ TEST(GenerateSpriteOutlines, OpaqueRectangleBecomesItsCorners)
         EXPECT_LE(p2.x, 16);
     }
     // Holes go unless kept.
-    Picture ring = MakePicture({"########", "########", "##....##", "##....##", "##....##", "##....##", "########", "########"});
+    Picture ring =
+        MakePicture({"########", "########", "##....##", "##....##", "##....##", "##....##", "########", "########"});
     SpriteOutlineBuilder noHoles;
     GenerateSpriteOutlines(noHoles, ring.pixels.data(), 8, 8, 0, 0, 0.5f, 0.0f, 0, 1);
     EXPECT_EQ(1u, noHoles.outlines.size());

@@ -33,7 +33,8 @@ struct TessResult
     std::vector<int32_t> elements;
 };
 
-TessResult Tessellate2D(const std::vector<Contour>& contours, int rule, int kind, int polygonSize, const float* normal = nullptr)
+TessResult Tessellate2D(const std::vector<Contour>& contours, int rule, int kind, int polygonSize,
+                        const float* normal = nullptr)
 {
     TessResult out;
     PolygonTessellator* tess = PolygonTessellator::Create(nullptr);
@@ -46,7 +47,8 @@ TessResult Tessellate2D(const std::vector<Contour>& contours, int rule, int kind
         out.vertices.assign(tess->GetVertices(), tess->GetVertices() + out.vertexCount * 2);
     if (tess->GetVertexIndices() != nullptr)
         out.indices.assign(tess->GetVertexIndices(), tess->GetVertexIndices() + out.vertexCount);
-    int perElement = kind == kTessBoundaryContours ? 2 : (kind == kTessConnectedPolygons ? 2 * polygonSize : polygonSize);
+    int perElement =
+        kind == kTessBoundaryContours ? 2 : (kind == kTessConnectedPolygons ? 2 * polygonSize : polygonSize);
     if (tess->GetElements() != nullptr)
         out.elements.assign(tess->GetElements(), tess->GetElements() + out.elementCount * perElement);
     PolygonTessellator::Destroy(tess);
@@ -137,11 +139,8 @@ TEST(PolygonTessellator, OverlapOfTwoSquaresFollowsTheWindingRule)
         bool overlapInside;
     };
     const Case cases[] = {
-        {kTessWindingOdd, 6.0f, false},
-        {kTessWindingNonZero, 7.0f, true},
-        {kTessWindingPositive, 7.0f, true},
-        {kTessWindingNegative, 0.0f, false},
-        {kTessWindingAbsGeqTwo, 1.0f, true},
+        {kTessWindingOdd, 6.0f, false},      {kTessWindingNonZero, 7.0f, true},   {kTessWindingPositive, 7.0f, true},
+        {kTessWindingNegative, 0.0f, false}, {kTessWindingAbsGeqTwo, 1.0f, true},
     };
     for (const Case& c : cases)
     {
@@ -413,8 +412,11 @@ TEST(PolygonTessellator, ContoursAtTheEdgeOfFloatPrecisionEndWithoutCrashing)
 {
     // Denormal coordinates make every product of the sweep's predicates
     // underflow; the broken order is detected and the call fails cleanly.
-    const float tiny[5][2] = {{0.0f, 9.394770696e-38f}, {5.605193857e-45f, 1.919778896e-43f}, {0.0f, 3.587324068e-43f},
-                              {2.242077542e-44f, 0.0f}, {5.184804318e-44f, 8.265194654e-40f}};
+    const float tiny[5][2] = {{0.0f, 9.394770696e-38f},
+                              {5.605193857e-45f, 1.919778896e-43f},
+                              {0.0f, 3.587324068e-43f},
+                              {2.242077542e-44f, 0.0f},
+                              {5.184804318e-44f, 8.265194654e-40f}};
     PolygonTessellator* tess = PolygonTessellator::Create(nullptr);
     tess->AddContour(2, tiny, sizeof(tiny[0]), 5);
     int result = tess->Tessellate(kTessWindingAbsGeqTwo, kTessPolygons, 3, 2, nullptr);

@@ -60,6 +60,7 @@ TEST(Sprite, UnreadablePixelsAreReported)
     Polygon2D polygon;
     polygon.GenerateFromSprite(sprite, Vector2f(0, 0), 200, 1, 0.25f);
     EXPECT_EQ(0u, polygon.GetPathCount());
-    EXPECT_EQ(1u, recorder.CountContaining("Sprite outline generation failed - could not read texture pixel data. Did you forget to make "
-                                           "the texture readable?"));
+    EXPECT_EQ(1u, recorder.CountContaining(
+                      "Sprite outline generation failed - could not read texture pixel data. Did you forget to make "
+                      "the texture readable?"));
 }

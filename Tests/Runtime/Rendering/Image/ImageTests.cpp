@@ -15,8 +15,9 @@ TEST(Image, CalculateImageSizeRoundsBlocksUp)
         size_t size;
     };
     const Case cases[] = {
-        {4, 4, kTexFormatDXT1, 8}, {5, 4, kTexFormatDXT1, 16}, {1, 1, kTexFormatDXT5, 16}, {8, 8, kTexFormatDXT5, 64},
-        {3, 2, kTexFormatRGBA32, 24}, {3, 2, kTexFormatARGB4444, 12}, {0, 4, kTexFormatRGBA32, 0}, {4, -1, kTexFormatDXT1, 0},
+        {4, 4, kTexFormatDXT1, 8},   {5, 4, kTexFormatDXT1, 16},   {1, 1, kTexFormatDXT5, 16},
+        {8, 8, kTexFormatDXT5, 64},  {3, 2, kTexFormatRGBA32, 24}, {3, 2, kTexFormatARGB4444, 12},
+        {0, 4, kTexFormatRGBA32, 0}, {4, -1, kTexFormatDXT1, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.size, CalculateImageSize(c.w, c.h, c.format)) << c.w << "x" << c.h << " " << c.format;

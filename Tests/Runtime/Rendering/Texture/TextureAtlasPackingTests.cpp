@@ -14,7 +14,8 @@
 
 namespace
 {
-std::unique_ptr<Texture2D> MakeTexture(const char* name, int w, int h, int format, bool mips = false, uint8_t fill = 0x80)
+std::unique_ptr<Texture2D> MakeTexture(const char* name, int w, int h, int format, bool mips = false,
+                                       uint8_t fill = 0x80)
 {
     auto texture = std::make_unique<Texture2D>(name);
     EXPECT_TRUE(texture->InitTexture(w, h, format, mips ? Texture2D::kInitMipMaps : 0, 1));
@@ -31,8 +32,8 @@ protected:
     bool Pack(std::vector<Texture2D*> textures, int maxSize = 2048, int padding = 0)
     {
         rects.assign(textures.size(), Rectf(-1, -1, -1, -1));
-        return Texture2D::PackTextures(atlas, maxSize, static_cast<int>(textures.size()), textures.data(), rects.data(), padding,
-                                       false, false);
+        return Texture2D::PackTextures(atlas, maxSize, static_cast<int>(textures.size()), textures.data(), rects.data(),
+                                       padding, false, false);
     }
 
     Texture2D atlas{"atlas"};
@@ -182,8 +183,9 @@ TEST_F(TextureAtlasTest, UnreadableTextureInABlockAtlasIsReportedAndSkipped)
     locked->SetReadable(false);
     orvix::test::LogMessageRecorder recorder;
     ASSERT_TRUE(Pack({readable.get(), locked.get()}));
-    EXPECT_EQ(1u, recorder.CountContaining("Could not read texture data for texture 'locked'. Make sure that Read/Write access is "
-                                           "enabled in the texture importer advanced settings\n"));
+    EXPECT_EQ(1u, recorder.CountContaining(
+                      "Could not read texture data for texture 'locked'. Make sure that Read/Write access is "
+                      "enabled in the texture importer advanced settings\n"));
     // The locked texture's area stays zero.
     const int bx = static_cast<int>(rects[1].x * atlas.GetGPUWidth()) / 4;
     const int by = static_cast<int>(rects[1].y * atlas.GetGPUHeight()) / 4;

@@ -124,7 +124,7 @@ TEST_F(PersistentStoreTest, ObjectsThatCannotBeMadeGiveNull)
         EXPECT_EQ(InstanceIDToObject(id, false), nullptr);
     }
     EXPECT_STREQ(FindTypeByPersistentTypeID(424242) == nullptr ? GetOrCreateTypeForPersistentTypeID(424242)->className
-                                                                : "",
+                                                               : "",
                  "[UNREGISTERED]");
 }
 

@@ -13,7 +13,7 @@ void LogGradientError(const char* text)
     LogMessage(text, 0, "", 0, kLogModeError, 0, 0, 0);
 }
 
-template <class Key>
+template<class Key>
 bool ConvertKeys(const Key* elements, int length, bool isNull, Key (&out)[8], int& outCount, const char* nullMessage,
                  const char* tooManyFormat)
 {
@@ -36,7 +36,7 @@ bool ConvertKeys(const Key* elements, int length, bool isNull, Key (&out)[8], in
 }
 
 // A managed key array as the converters take it.
-template <class Key> const Key* ArrayElements(ManagedArrayRef array)
+template<class Key> const Key* ArrayElements(ManagedArrayRef array)
 {
     return array != nullptr ? static_cast<const Key*>(ManagedArrayElementAddress(array, 0, int(sizeof(Key)))) : nullptr;
 }
@@ -51,7 +51,7 @@ Gradient* GetRef(ManagedObjectRef self)
     return gradient;
 }
 
-template <class Key> ManagedArrayRef NewKeyArray(ScriptingClass* elementClass, const Key* keys, int count)
+template<class Key> ManagedArrayRef NewKeyArray(ScriptingClass* elementClass, const Key* keys, int count)
 {
     ManagedArrayRef array = NewManagedArray(elementClass, int(sizeof(Key)), count);
     if (array == nullptr)

@@ -9,7 +9,7 @@ struct InternalCallEntry
     const void* function;
 };
 
-template <class Function> inline const void* InternalCallAddress(Function* function)
+template<class Function> inline const void* InternalCallAddress(Function* function)
 {
     return reinterpret_cast<const void*>(function);
 }

@@ -107,8 +107,7 @@ const InternalCallEntry kInternalCalls[] = {
     {"OrvixEngine.Matrix4x4::INTERNAL_CALL_Ortho", InternalCallAddress(&INTERNAL_CALL_Ortho)},
     {"OrvixEngine.Matrix4x4::INTERNAL_CALL_Perspective", InternalCallAddress(&INTERNAL_CALL_Perspective)},
     {"OrvixEngine.Matrix4x4::INTERNAL_CALL_LookAt", InternalCallAddress(&INTERNAL_CALL_LookAt)},
-    {"OrvixEngine.Matrix4x4::INTERNAL_get_decomposeProjection",
-     InternalCallAddress(&INTERNAL_get_decomposeProjection)},
+    {"OrvixEngine.Matrix4x4::INTERNAL_get_decomposeProjection", InternalCallAddress(&INTERNAL_get_decomposeProjection)},
     {"OrvixEngine.Matrix4x4::INTERNAL_CALL_FrustumInternal", InternalCallAddress(&INTERNAL_CALL_FrustumInternal)},
 };
 const size_t kInternalCallCount = sizeof(kInternalCalls) / sizeof(kInternalCalls[0]);

@@ -102,14 +102,18 @@ TEST_F(AnimationCurveInternalCalls, IndexChecksInTheirOrder)
     ScriptingWrapper nullCurve{};
     const Keyframe key(0.5f, 3.0f);
     Keyframe out;
-    const std::function<void(ScriptingWrapper*, int)> getKey = [&](ScriptingWrapper* s, int i)
-    { Calls::INTERNAL_CALL_GetKey_Internal(s, i, &out); };
-    const std::function<void(ScriptingWrapper*, int)> moveKey = [&](ScriptingWrapper* s, int i)
-    { Calls::INTERNAL_CALL_MoveKey(s, i, &key); };
-    const std::function<void(ScriptingWrapper*, int)> removeKey = [](ScriptingWrapper* s, int i)
-    { Calls::RemoveKey(s, i); };
-    const std::function<void(ScriptingWrapper*, int)> smooth = [](ScriptingWrapper* s, int i)
-    { Calls::SmoothTangents(s, i, 0.0f); };
+    const std::function<void(ScriptingWrapper*, int)> getKey = [&](ScriptingWrapper* s, int i) {
+        Calls::INTERNAL_CALL_GetKey_Internal(s, i, &out);
+    };
+    const std::function<void(ScriptingWrapper*, int)> moveKey = [&](ScriptingWrapper* s, int i) {
+        Calls::INTERNAL_CALL_MoveKey(s, i, &key);
+    };
+    const std::function<void(ScriptingWrapper*, int)> removeKey = [](ScriptingWrapper* s, int i) {
+        Calls::RemoveKey(s, i);
+    };
+    const std::function<void(ScriptingWrapper*, int)> smooth = [](ScriptingWrapper* s, int i) {
+        Calls::SmoothTangents(s, i, 0.0f);
+    };
     const std::vector<Keyframe> twoKeys = {Keyframe(0, 0), Keyframe(1, 1)};
     const struct
     {

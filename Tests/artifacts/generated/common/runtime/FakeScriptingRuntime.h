@@ -55,14 +55,14 @@ public:
     const std::vector<CreatedArray>& Created() const { return m_Created; }
 
     // An array the test fills itself, as managed code would pass it.
-    template <class Element> ManagedArrayRef MakeArray(const std::vector<Element>& elements)
+    template<class Element> ManagedArrayRef MakeArray(const std::vector<Element>& elements)
     {
         ManagedArrayRef array = Allocate(int(sizeof(Element)), int(elements.size()));
         for (size_t i = 0; i < elements.size(); ++i)
             *static_cast<Element*>(ManagedArrayElementAddress(array, int(i), int(sizeof(Element)))) = elements[i];
         return array;
     }
-    template <class Element> static std::vector<Element> ReadArray(ManagedArrayRef array)
+    template<class Element> static std::vector<Element> ReadArray(ManagedArrayRef array)
     {
         std::vector<Element> out;
         for (int i = 0; i < GetManagedArrayLength(array); ++i)

@@ -152,8 +152,7 @@ TEST_F(GradientInternalCalls, EveryCallChecksForAMissingGradient)
         {"set_alphaKeys",
          [&](ScriptingWrapper* s) { Calls::set_alphaKeys(s, runtime.MakeArray(std::vector<GradientAlphaKey>(2))); }},
         {"SetKeys",
-         [&](ScriptingWrapper* s)
-         {
+         [&](ScriptingWrapper* s) {
              Calls::SetKeys(s, runtime.MakeArray(std::vector<GradientColorKey>(2)),
                             runtime.MakeArray(std::vector<GradientAlphaKey>(2)));
          }},

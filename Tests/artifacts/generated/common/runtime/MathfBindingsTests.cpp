@@ -22,9 +22,11 @@ float FromBits(uint32_t bits)
 
 TEST(MathfBindings, TableNamesInOrder)
 {
-    const char* expected[] = {"ClosestPowerOfTwo", "IsPowerOfTwo",       "NextPowerOfTwo",
-                              "HalfToFloat",       "FloatToHalf",        "GammaToLinearSpace",
-                              "LinearToGammaSpace", "INTERNAL_CALL_CorrelatedColorTemperatureToRGB", "PerlinNoise"};
+    const char* expected[] = {"ClosestPowerOfTwo",  "IsPowerOfTwo",
+                              "NextPowerOfTwo",     "HalfToFloat",
+                              "FloatToHalf",        "GammaToLinearSpace",
+                              "LinearToGammaSpace", "INTERNAL_CALL_CorrelatedColorTemperatureToRGB",
+                              "PerlinNoise"};
     ASSERT_EQ(MathfBindings::kInternalCallCount, std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
     {
@@ -40,7 +42,7 @@ TEST(MathfBindings, PowersOfTwo)
     {
         int value, closest, next;
         bool isPower;
-    } cases[] = {{0, 0, 0, true}, {1, 1, 1, true}, {3, 4, 4, false}, {5, 4, 8, false},
+    } cases[] = {{0, 0, 0, true},  {1, 1, 1, true},  {3, 4, 4, false},         {5, 4, 8, false},
                  {6, 8, 8, false}, {7, 8, 8, false}, {1025, 1024, 2048, false}};
     for (const Case& c : cases)
     {

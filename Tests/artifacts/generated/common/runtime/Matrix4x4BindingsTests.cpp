@@ -14,11 +14,20 @@ namespace
 {
 TEST(Matrix4x4Bindings, TableNamesInOrder)
 {
-    const char* expected[] = {"INTERNAL_CALL_Inverse",   "INTERNAL_CALL_Invert",       "INTERNAL_CALL_Transpose",
-                              "INTERNAL_get_rotation",   "INTERNAL_get_lossyScale",    "ValidTRS",
-                              "get_isIdentity",          "INTERNAL_CALL_Determinant",  "INTERNAL_CALL_TRS",
-                              "INTERNAL_CALL_Ortho",     "INTERNAL_CALL_Perspective",  "INTERNAL_CALL_LookAt",
-                              "INTERNAL_get_decomposeProjection", "INTERNAL_CALL_FrustumInternal"};
+    const char* expected[] = {"INTERNAL_CALL_Inverse",
+                              "INTERNAL_CALL_Invert",
+                              "INTERNAL_CALL_Transpose",
+                              "INTERNAL_get_rotation",
+                              "INTERNAL_get_lossyScale",
+                              "ValidTRS",
+                              "get_isIdentity",
+                              "INTERNAL_CALL_Determinant",
+                              "INTERNAL_CALL_TRS",
+                              "INTERNAL_CALL_Ortho",
+                              "INTERNAL_CALL_Perspective",
+                              "INTERNAL_CALL_LookAt",
+                              "INTERNAL_get_decomposeProjection",
+                              "INTERNAL_CALL_FrustumInternal"};
     ASSERT_EQ(Matrix4x4Bindings::kInternalCallCount, std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(std::string(Matrix4x4Bindings::kInternalCalls[i].managedName),

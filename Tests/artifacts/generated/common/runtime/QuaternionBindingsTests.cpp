@@ -17,12 +17,18 @@ namespace
 {
 TEST(QuaternionBindings, TableNamesInOrder)
 {
-    const char* expected[] = {"INTERNAL_CALL_Inverse",          "INTERNAL_CALL_Lerp",
-                              "INTERNAL_CALL_LerpUnclamped",    "INTERNAL_CALL_Slerp",
-                              "INTERNAL_CALL_SlerpUnclamped",   "INTERNAL_CALL_FromToRotation",
-                              "INTERNAL_CALL_LookRotation",     "INTERNAL_CALL_Internal_FromEulerRad",
-                              "INTERNAL_CALL_Internal_ToEulerRad", "INTERNAL_CALL_AngleAxis",
-                              "INTERNAL_CALL_AxisAngle",        "INTERNAL_CALL_Internal_ToAxisAngleRad"};
+    const char* expected[] = {"INTERNAL_CALL_Inverse",
+                              "INTERNAL_CALL_Lerp",
+                              "INTERNAL_CALL_LerpUnclamped",
+                              "INTERNAL_CALL_Slerp",
+                              "INTERNAL_CALL_SlerpUnclamped",
+                              "INTERNAL_CALL_FromToRotation",
+                              "INTERNAL_CALL_LookRotation",
+                              "INTERNAL_CALL_Internal_FromEulerRad",
+                              "INTERNAL_CALL_Internal_ToEulerRad",
+                              "INTERNAL_CALL_AngleAxis",
+                              "INTERNAL_CALL_AxisAngle",
+                              "INTERNAL_CALL_Internal_ToAxisAngleRad"};
     ASSERT_EQ(QuaternionBindings::kInternalCallCount, std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(std::string(QuaternionBindings::kInternalCalls[i].managedName),
