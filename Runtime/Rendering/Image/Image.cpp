@@ -109,6 +109,106 @@ void WritePixel(uint8_t* p, int format, RGBA c)
     }
 }
 
+uint16_t ReadU16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+RGBA Expand565(uint16_t v)
+{
+    const uint32_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+    return {static_cast<uint8_t>((r << 3) | (r >> 2)), static_cast<uint8_t>((g << 2) | (g >> 4)),
+            static_cast<uint8_t>((b << 3) | (b >> 2)), 255};
+}
+
+uint8_t Blend(uint32_t a, uint32_t b, uint32_t weightA, uint32_t weightB)
+{
+    return static_cast<uint8_t>((a * weightA + b * weightB) / (weightA + weightB));
+}
+
+// The colour half of a block: 16 pixels in row order. Blocks with alpha always
+// use four colours; an 8-byte block with colour0 <= colour1 has three and a
+// transparent black.
+void DecodeColorBlock(const uint8_t* block, bool alwaysFourColors, RGBA out[16])
+{
+    const uint16_t c0 = ReadU16(block);
+    const uint16_t c1 = ReadU16(block + 2);
+    RGBA palette[4];
+    palette[0] = Expand565(c0);
+    palette[1] = Expand565(c1);
+    if (alwaysFourColors || c0 > c1)
+    {
+        palette[2] = {Blend(palette[0].r, palette[1].r, 2, 1), Blend(palette[0].g, palette[1].g, 2, 1),
+                      Blend(palette[0].b, palette[1].b, 2, 1), 255};
+        palette[3] = {Blend(palette[0].r, palette[1].r, 1, 2), Blend(palette[0].g, palette[1].g, 1, 2),
+                      Blend(palette[0].b, palette[1].b, 1, 2), 255};
+    }
+    else
+    {
+        palette[2] = {Blend(palette[0].r, palette[1].r, 1, 1), Blend(palette[0].g, palette[1].g, 1, 1),
+                      Blend(palette[0].b, palette[1].b, 1, 1), 255};
+        palette[3] = {0, 0, 0, 0};
+    }
+    const uint32_t indices =
+        static_cast<uint32_t>(block[4]) | (static_cast<uint32_t>(block[5]) << 8) |
+        (static_cast<uint32_t>(block[6]) << 16) | (static_cast<uint32_t>(block[7]) << 24);
+    for (int i = 0; i < 16; ++i)
+        out[i] = palette[(indices >> (2 * i)) & 3];
+}
+
+// Explicit 4-bit alpha, pixel i in bits 4i..4i+3.
+void DecodeExplicitAlpha(const uint8_t* block, RGBA pixels[16])
+{
+    for (int i = 0; i < 16; ++i)
+        pixels[i].a = Expand4((block[i / 2] >> (4 * (i & 1))) & 15);
+}
+
+// Two end points and 3-bit indices: eight steps when alpha0 > alpha1, else six
+// steps plus 0 and 255.
+void DecodeInterpolatedAlpha(const uint8_t* block, RGBA pixels[16])
+{
+    const uint32_t a0 = block[0];
+    const uint32_t a1 = block[1];
+    uint8_t palette[8];
+    palette[0] = static_cast<uint8_t>(a0);
+    palette[1] = static_cast<uint8_t>(a1);
+    if (a0 > a1)
+    {
+        for (uint32_t i = 1; i < 7; ++i)
+            palette[i + 1] = Blend(a0, a1, 7 - i, i);
+    }
+    else
+    {
+        for (uint32_t i = 1; i < 5; ++i)
+            palette[i + 1] = Blend(a0, a1, 5 - i, i);
+        palette[6] = 0;
+        palette[7] = 255;
+    }
+    uint64_t bits = 0;
+    for (int i = 0; i < 6; ++i)
+        bits |= static_cast<uint64_t>(block[2 + i]) << (8 * i);
+    for (int i = 0; i < 16; ++i)
+        pixels[i].a = palette[(bits >> (3 * i)) & 7];
+}
+
+void DecodeBlock(const uint8_t* block, int format, RGBA pixels[16])
+{
+    switch (format)
+    {
+    case kTexFormatDXT1:
+        DecodeColorBlock(block, false, pixels);
+        break;
+    case kTexFormatDXT3:
+        DecodeColorBlock(block + 8, true, pixels);
+        DecodeExplicitAlpha(block, pixels);
+        break;
+    default:
+        DecodeColorBlock(block + 8, true, pixels);
+        DecodeInterpolatedAlpha(block, pixels);
+        break;
+    }
+}
+
 RGBA SampleBilinear(const ImageReference& src, float fx, float fy)
 {
     const int bpp = GetBytesPerPixel(src.GetFormat());
@@ -172,6 +272,45 @@ int GetBytesPerBlock(int format)
     }
 }
 
+int GetRowBytesFromWidthAndFormat(int width, int format)
+{
+    if (width <= 0)
+        return 0;
+    if (int block = GetBytesPerBlock(format))
+        return (width + 3) / 4 * block;
+    return width * GetBytesPerPixel(format);
+}
+
+bool DecompressBlockImage(const ImageReference& source, ImageReference& destination)
+{
+    const int format = source.GetFormat();
+    const int blockBytes = GetBytesPerBlock(format);
+    const int dstBpp = GetBytesPerPixel(destination.GetFormat());
+    if (blockBytes == 0 || dstBpp == 0 || source.GetImageData() == nullptr || destination.GetImageData() == nullptr)
+        return false;
+    const int width = source.GetWidth() < destination.GetWidth() ? source.GetWidth() : destination.GetWidth();
+    const int height = source.GetHeight() < destination.GetHeight() ? source.GetHeight() : destination.GetHeight();
+    const int sourceRowBytes = source.GetRowBytes() > 0 ? source.GetRowBytes()
+                                                        : GetRowBytesFromWidthAndFormat(source.GetWidth(), format);
+    for (int by = 0; by * 4 < height; ++by)
+    {
+        const uint8_t* blockRow = source.GetImageData() + static_cast<size_t>(by) * sourceRowBytes;
+        for (int bx = 0; bx * 4 < width; ++bx)
+        {
+            RGBA pixels[16];
+            DecodeBlock(blockRow + static_cast<size_t>(bx) * blockBytes, format, pixels);
+            for (int py = 0; py < 4 && by * 4 + py < height; ++py)
+            {
+                uint8_t* row = destination.GetImageData() + static_cast<size_t>(by * 4 + py) * destination.GetRowBytes();
+                for (int px = 0; px < 4 && bx * 4 + px < width; ++px)
+                    WritePixel(row + static_cast<size_t>(bx * 4 + px) * dstBpp, destination.GetFormat(),
+                               pixels[py * 4 + px]);
+            }
+        }
+    }
+    return true;
+}
+
 size_t CalculateImageSize(int width, int height, int format)
 {
     if (width <= 0 || height <= 0)
@@ -206,6 +345,18 @@ ImageReference ImageReference::ClipImage(int x, int y, int width, int height) co
 
 bool ImageReference::BlitImageFiltered(const ImageReference& source, ImageReference& destination, int filterMode)
 {
+    if (GetBytesPerBlock(source.GetFormat()) != 0)
+    {
+        if (GetBytesPerPixel(destination.GetFormat()) == 0 || source.GetWidth() <= 0 || source.GetHeight() <= 0)
+            return false;
+        if (source.GetWidth() == destination.GetWidth() && source.GetHeight() == destination.GetHeight())
+            return DecompressBlockImage(source, destination);
+        // Scaling reads neighbours, so the whole source is decoded once first.
+        Image decoded(source.GetWidth(), source.GetHeight(), kTexFormatRGBA32);
+        if (decoded.GetImageData() == nullptr || !DecompressBlockImage(source, decoded))
+            return false;
+        return BlitImageFiltered(decoded, destination, filterMode);
+    }
     const int srcBpp = GetBytesPerPixel(source.GetFormat());
     const int dstBpp = GetBytesPerPixel(destination.GetFormat());
     if (srcBpp == 0 || dstBpp == 0 || source.GetImageData() == nullptr || destination.GetImageData() == nullptr)
@@ -275,7 +426,7 @@ bool Image::Reformat(int width, int height, int format)
     m_Width = width;
     m_Height = height;
     m_Format = format;
-    m_RowBytes = width > 0 ? width * GetBytesPerPixel(format) : 0;
+    m_RowBytes = GetRowBytesFromWidthAndFormat(width, format);
     return true;
 }
 

@@ -26,7 +26,9 @@ public:
 
     // Copies source into destination, converting the pixel format and scaling
     // to the destination's size: filter mode 0 samples the nearest pixel, any
-    // other mode blends the four nearest. Uncompressed formats only; false otherwise.
+    // other mode blends the four nearest. A block-compressed source (codes 10
+    // to 12) is decoded first; the destination must be uncompressed. False for
+    // formats it cannot read or write.
     static bool BlitImageFiltered(const ImageReference& source, ImageReference& destination, int filterMode);
 
 protected:
@@ -59,6 +61,15 @@ private:
 int GetBytesPerPixel(int format);
 // Bytes per 4 x 4 block of a block format, 0 for others.
 int GetBytesPerBlock(int format);
+
+// Bytes of one row of pixels, or of one row of 4 x 4 blocks for a block format.
+int GetRowBytesFromWidthAndFormat(int width, int format);
+
+// Decodes a block image (codes 10 to 12; row bytes of the view are one row of
+// blocks) into an uncompressed destination of any size: pixels outside the
+// destination are dropped, destination pixels outside the source are left.
+// False when either format is not one it handles.
+bool DecompressBlockImage(const ImageReference& source, ImageReference& destination);
 
 // Byte size of one image: block formats round up to whole 4 x 4 blocks;
 // 0 for a width or height that is not positive.

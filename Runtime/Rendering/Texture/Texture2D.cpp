@@ -166,7 +166,7 @@ bool Texture2D::GetWriteImageReference(int imageIndex, int mipLevel, ImageRefere
     const TextureImageData& data = *m_ImageData;
     const int w = MipDimension(data.width, mipLevel);
     const int h = MipDimension(data.height, mipLevel);
-    *image = ImageReference(w, h, w * GetBytesPerPixel(data.format), data.format,
+    *image = ImageReference(w, h, GetRowBytesFromWidthAndFormat(w, data.format), data.format,
                             pixels + data.imageSize * imageIndex + MipOffset(data, mipLevel));
     return true;
 }
@@ -206,7 +206,8 @@ bool Texture2D::ExtractImage(ImageReference* image, int filterMode, bool matchMi
     }
     const int w = MipDimension(data.width, level);
     const int h = MipDimension(data.height, level);
-    ImageReference source(w, h, w * GetBytesPerPixel(data.format), data.format, data.data + MipOffset(data, level));
+    ImageReference source(w, h, GetRowBytesFromWidthAndFormat(w, data.format), data.format,
+                          data.data + MipOffset(data, level));
     return ImageReference::BlitImageFiltered(source, *image, filterMode);
 }
 

@@ -88,9 +88,10 @@ void CopyUncompressed(Texture2D& atlas, Texture2D* const* textures, const dynami
 
             ImageReference source;
             bool haveSource = false;
-            if (texture.HasReadablePixelData() && !IsCompressedTextureFormat(TextureFormatOf(texture)))
+            if (texture.HasReadablePixelData())
             {
-                // Writing through the view makes the pixels the texture's own first.
+                // Writing through the view makes the pixels the texture's own
+                // first. Block pixels are decoded by the filtered copy.
                 haveSource = texture.GetWriteImageReference(0, mip, &source);
             }
             if (!haveSource)

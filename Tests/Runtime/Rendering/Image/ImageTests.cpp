@@ -77,3 +77,103 @@ TEST(Image, BlockCopiesUseTheDestinationRowLength)
     EXPECT_EQ(9, expanded[24]);
     EXPECT_EQ(17, expanded[4 * 16 + 8]);
 }
+
+namespace
+{
+struct Pixel
+{
+    uint8_t r, g, b, a;
+};
+
+Pixel PixelAt(const Image& image, int x, int y)
+{
+    const uint8_t* p = image.GetImageData() + y * image.GetRowBytes() + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+void ExpectPixel(const Pixel& expected, const Pixel& actual)
+{
+    EXPECT_EQ(expected.r, actual.r);
+    EXPECT_EQ(expected.g, actual.g);
+    EXPECT_EQ(expected.b, actual.b);
+    EXPECT_EQ(expected.a, actual.a);
+}
+} // namespace
+
+TEST(Image, BlockDecodingFollowsEachFormatsPalette)
+{
+    struct Case
+    {
+        const char* name;
+        int format;
+        std::vector<uint8_t> block;
+        std::vector<Pixel> firstPixels; // in row order
+    };
+    const Case cases[] = {
+        // Red then blue, indices 0, 1, 2, 3: two thirds steps between them.
+        {"8-byte four colours",
+         kTexFormatDXT1,
+         {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0, 0, 0},
+         {{255, 0, 0, 255}, {0, 0, 255, 255}, {170, 0, 85, 255}, {85, 0, 170, 255}}},
+        // colour0 <= colour1: a half step and transparent black.
+        {"8-byte three colours",
+         kTexFormatDXT1,
+         {0x1F, 0x00, 0x00, 0xF8, 0xE4, 0, 0, 0},
+         {{0, 0, 255, 255}, {255, 0, 0, 255}, {127, 0, 127, 255}, {0, 0, 0, 0}}},
+        // Explicit alpha 15, 0, 8; colours always four even with colour0 < colour1.
+        {"explicit alpha",
+         kTexFormatDXT3,
+         {0x0F, 0x08, 0, 0, 0, 0, 0, 0, 0x1F, 0x00, 0x00, 0xF8, 0xE4, 0, 0, 0},
+         {{0, 0, 255, 255}, {255, 0, 0, 0}, {85, 0, 170, 0x88}, {170, 0, 85, 0}}},
+        // alpha0 > alpha1: indices 0, 1, 2, 7 give 200, 100, 185, 114.
+        {"interpolated alpha, eight steps",
+         kTexFormatDXT5,
+         {200, 100, 0x88, 0x0E, 0, 0, 0, 0, 0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0},
+         {{255, 0, 0, 200}, {255, 0, 0, 100}, {255, 0, 0, 185}, {255, 0, 0, 114}}},
+        // alpha0 <= alpha1: indices 0, 1, 6, 7, 2 give 100, 200, 0, 255, 120.
+        {"interpolated alpha, six steps",
+         kTexFormatDXT5,
+         {100, 200, 0x88, 0x2F, 0, 0, 0, 0, 0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0},
+         {{255, 0, 0, 100}, {255, 0, 0, 200}, {255, 0, 0, 0}, {255, 0, 0, 255}, {255, 0, 0, 120}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> block = c.block;
+        ImageReference source(4, 4, GetRowBytesFromWidthAndFormat(4, c.format), c.format, block.data());
+        Image decoded(4, 4, kTexFormatRGBA32);
+        ASSERT_TRUE(DecompressBlockImage(source, decoded));
+        for (size_t i = 0; i < c.firstPixels.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            ExpectPixel(c.firstPixels[i], PixelAt(decoded, static_cast<int>(i % 4), static_cast<int>(i / 4)));
+        }
+    }
+}
+
+TEST(Image, BlockImagesBlitIntoUncompressedImages)
+{
+    // A 6 x 2 image is two blocks wide: pixel (5, 1) comes from the second block.
+    std::vector<uint8_t> blocks = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0, 0x1F, 0x00, 0x1F, 0x00, 0, 0, 0, 0};
+    ImageReference source(6, 2, GetRowBytesFromWidthAndFormat(6, kTexFormatDXT1), kTexFormatDXT1, blocks.data());
+    EXPECT_EQ(16, source.GetRowBytes());
+
+    Image same(6, 2, kTexFormatARGB32);
+    ASSERT_TRUE(ImageReference::BlitImageFiltered(source, same, 0));
+    const uint8_t* first = same.GetImageData();
+    const uint8_t* last = same.GetImageData() + same.GetRowBytes() + 5 * 4;
+    EXPECT_EQ((std::vector<uint8_t>{255, 255, 0, 0}), std::vector<uint8_t>(first, first + 4));
+    EXPECT_EQ((std::vector<uint8_t>{255, 0, 0, 255}), std::vector<uint8_t>(last, last + 4));
+
+    // Scaled: decoded whole, then filtered.
+    Image scaled(3, 1, kTexFormatRGBA32);
+    ASSERT_TRUE(ImageReference::BlitImageFiltered(source, scaled, 2));
+    ExpectPixel({255, 0, 0, 255}, PixelAt(scaled, 0, 0));
+    ExpectPixel({0, 0, 255, 255}, PixelAt(scaled, 2, 0));
+
+    // A block destination is not written.
+    std::vector<uint8_t> target(16, 0);
+    ImageReference blockTarget(6, 2, 16, kTexFormatDXT1, target.data());
+    EXPECT_FALSE(ImageReference::BlitImageFiltered(source, blockTarget, 0));
+    EXPECT_FALSE(DecompressBlockImage(same, scaled));
+}

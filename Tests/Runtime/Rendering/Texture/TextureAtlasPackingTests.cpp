@@ -72,6 +72,42 @@ TEST_F(TextureAtlasTest, OversizedTextureIsHalvedAndForcesAnUncompressedAtlas)
     EXPECT_EQ(1024, atlas.GetGPUWidth());
     EXPECT_EQ(kTexFormatARGB32, atlas.GetImageData()->format);
     ExpectRect(Rectf(0, 0, 1, 1), rects[0]);
+    // The block pixels were decoded into the atlas: 0x8080 is (132, 16, 0).
+    const uint8_t* pixel = atlas.GetImageData()->data;
+    EXPECT_EQ((std::vector<uint8_t>{255, 132, 16, 0}), std::vector<uint8_t>(pixel, pixel + 4));
+}
+
+TEST_F(TextureAtlasTest, BlockTexturesInAnUncompressedAtlasAreDecoded)
+{
+    struct Case
+    {
+        const char* name;
+        bool readable;
+        bool mips;
+    };
+    // Readable ones are read directly, unreadable ones extracted through the
+    // scratch image; with mip maps every level arrives.
+    const Case cases[] = {{"readable", true, false}, {"unreadable", false, false}, {"mip maps", true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto block = MakeTexture("block", 16, 16, kTexFormatDXT1, c.mips, 0x80);
+        auto plain = MakeTexture("plain", 16, 16, kTexFormatRGBA32, c.mips, 0x40);
+        block->SetReadable(c.readable);
+        ASSERT_TRUE(Pack({block.get(), plain.get()}));
+        ASSERT_EQ(kTexFormatARGB32, atlas.GetImageData()->format);
+        const int levels = c.mips ? atlas.GetMipmapCount() - 1 : 1;
+        for (int mip = 0; mip < levels; ++mip)
+        {
+            SCOPED_TRACE(mip);
+            ImageReference level;
+            ASSERT_TRUE(atlas.GetWriteImageReference(0, mip, &level));
+            const int x = static_cast<int>(rects[0].x * atlas.GetGPUWidth()) >> mip;
+            const int y = static_cast<int>(rects[0].y * atlas.GetGPUHeight()) >> mip;
+            const uint8_t* pixel = level.GetImageData() + y * level.GetRowBytes() + x * 4;
+            EXPECT_EQ((std::vector<uint8_t>{255, 132, 16, 0}), std::vector<uint8_t>(pixel, pixel + 4));
+        }
+    }
 }
 
 TEST_F(TextureAtlasTest, MaximumSizeIsLimitedByTheDeviceAndRaisedToEight)
