@@ -1,4 +1,4 @@
-#include "Runtime/Files/Lz4Compressor.h"
+#include "Runtime/Files/Archive/LZ4Compressor.h"
 
 #include <lz4.h>
 #include <string>
@@ -12,17 +12,18 @@ namespace
 {
 struct BoundCase
 {
-    int32_t size;
-    int64_t bound;
+    uint64_t size;
+    uint64_t bound;
 };
 
 const BoundCase kBoundCases[] = {
-    {0, 16}, {255, 272}, {1000, 1019}, {65536, 65809}, {0x7E000000, 2122219150}, {0x7E000001, 0}, {-1, 0},
+    {0, 16},           {255, 272},       {1000, 1019},           {65536, 65809}, {0x7E000000, 2122219150},
+    {2113929217, 0}, {UINT64_MAX, 0}, {uint64_t(1) << 32, 0},
 };
 
-TEST(Lz4Compressor, WorstCaseBound)
+TEST(LZ4Compressor, WorstCaseBound)
 {
-    Lz4Compressor compressor;
+    LZ4Compressor compressor;
     for (const BoundCase& c : kBoundCases)
         EXPECT_EQ(compressor.GetMaxCompressedSize(c.size), c.bound) << c.size;
 }
@@ -41,13 +42,13 @@ std::vector<uint8_t> Incompressible(size_t size)
     return bytes;
 }
 
-TEST(Lz4Compressor, CompressesIntoTheBoundAndDecompressesBack)
+TEST(LZ4Compressor, CompressesIntoTheBoundAndDecompressesBack)
 {
-    Lz4Compressor compressor;
+    LZ4Compressor compressor;
     std::string text;
     for (int i = 0; i < 200; ++i)
         text += "repeated words repeated words ";
-    std::vector<char> block(static_cast<size_t>(compressor.GetMaxCompressedSize(static_cast<int32_t>(text.size()))));
+    std::vector<char> block(static_cast<size_t>(compressor.GetMaxCompressedSize(text.size())));
     uint64_t size = block.size();
     ASSERT_TRUE(compressor.Compress(text.data(), text.size(), block.data(), &size, 0));
     EXPECT_LT(size, text.size());
@@ -63,9 +64,9 @@ TEST(Lz4Compressor, CompressesIntoTheBoundAndDecompressesBack)
     EXPECT_GT(roomSize, 0u);
 }
 
-TEST(Lz4Compressor, IncompressibleDataAtItsOwnSizeFails)
+TEST(LZ4Compressor, IncompressibleDataAtItsOwnSizeFails)
 {
-    Lz4Compressor compressor;
+    LZ4Compressor compressor;
     const std::vector<uint8_t> noise = Incompressible(4096);
     std::vector<char> block(noise.size() + 64, '#');
     uint64_t size = noise.size();
@@ -75,9 +76,9 @@ TEST(Lz4Compressor, IncompressibleDataAtItsOwnSizeFails)
         ASSERT_EQ(block[i], '#');
 }
 
-TEST(Lz4Compressor, OversizedArgumentsLeaveTheSizeUnchanged)
+TEST(LZ4Compressor, OversizedArgumentsLeaveTheSizeUnchanged)
 {
-    Lz4Compressor compressor;
+    LZ4Compressor compressor;
     char byte = 0;
     uint64_t size = 0x7FFFFFFF;
     EXPECT_FALSE(compressor.Compress(&byte, 1, &byte, &size, 0));
@@ -87,9 +88,9 @@ TEST(Lz4Compressor, OversizedArgumentsLeaveTheSizeUnchanged)
     EXPECT_EQ(size, 16u);
 }
 
-TEST(Lz4Compressor, HasNoStreamedCompression)
+TEST(LZ4Compressor, HasNoStreamedCompression)
 {
-    Lz4Compressor compressor;
+    LZ4Compressor compressor;
     void* state = &compressor;
     EXPECT_FALSE(compressor.CreateStreamState(&state, 0));
     EXPECT_EQ(state, &compressor);
@@ -97,21 +98,28 @@ TEST(Lz4Compressor, HasNoStreamedCompression)
     uint64_t out = 1;
     EXPECT_FALSE(compressor.CompressStream(state, "x", &in, &state, &out, true));
     compressor.DestroyStreamState(state);
-    EXPECT_EQ(compressor.GetCompressionType(), 2);
+    EXPECT_EQ(compressor.GetKind(), kCompressionLZ4);
 }
 
-TEST(CreateCompressor, ByType)
+TEST(CreateCompressor, ByKind)
 {
     orvix::test::EngineMessageCapture log;
     EXPECT_EQ(CreateCompressor(kCompressionNone, kMemFile), nullptr);
     EXPECT_TRUE(log.Messages().empty());
-    Compressor* lz4 = CreateCompressor(kCompressionLz4, kMemFile);
+    Compressor* lz4 = CreateCompressor(kCompressionLZ4, kMemFile);
     ASSERT_NE(lz4, nullptr);
-    EXPECT_EQ(lz4->GetCompressionType(), 2);
+    EXPECT_EQ(lz4->GetKind(), kCompressionLZ4);
     DestroyCompressor(lz4, kMemFile);
-    EXPECT_EQ(CreateCompressor(3, kMemFile), nullptr);
-    ASSERT_EQ(log.Messages().size(), 1u);
-    EXPECT_EQ(log.CountStartingWith("Compressing this format (3) is not supported on this platform."), 1);
-    EXPECT_EQ(log.Messages()[0].mode, kLogModeError);
+    const uint32_t refused[] = {1, 3, 4, 63};
+    for (uint32_t kind : refused)
+    {
+        const size_t before = log.Messages().size();
+        EXPECT_EQ(CreateCompressor(static_cast<CompressionKind>(kind), kMemFile), nullptr) << kind;
+        ASSERT_EQ(log.Messages().size(), before + 1) << kind;
+        EXPECT_EQ(log.Messages().back().text.rfind("Compressing this format (" + std::to_string(kind) +
+                                                   ") is not supported on this platform.", 0),
+                  0u);
+        EXPECT_EQ(log.Messages().back().mode, kLogModeError);
+    }
 }
 } // namespace
