@@ -1,0 +1,492 @@
+#include "Runtime/Objects/DelayedCallManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/ObjectLookup.h"
+#include "Runtime/Objects/ObjectRegistry.h"
+#include "Tests/Runtime/Objects/ObjectTestWorld.h"
+
+namespace orvix::test
+{
+namespace
+{
+GameClockValues g_Clocks;
+
+void ReadTestClocks(GameClockValues& out)
+{
+    out = g_Clocks;
+}
+
+// What the callbacks saw, in order.
+std::vector<std::string> g_Runs;
+int g_CleanupCount = 0;
+
+struct CallTag
+{
+    std::string name;
+    int32_t result = 0;
+};
+
+int32_t RecordRun(Object*, void* userData)
+{
+    const CallTag* tag = static_cast<CallTag*>(userData);
+    g_Runs.push_back(tag->name);
+    return tag->result;
+}
+
+void CountCleanup(void*)
+{
+    ++g_CleanupCount;
+}
+
+class DelayedCallTest : public ObjectWorldTest
+{
+protected:
+    void RegisterMoreClasses() override
+    {
+        RegisterGameManagerClasses();
+        RegisterDelayedCallManagerClass();
+    }
+    void SetUp() override
+    {
+        ObjectWorldTest::SetUp();
+        g_Clocks = GameClockValues();
+        g_Runs.clear();
+        g_CleanupCount = 0;
+        SetGameClockReader(&ReadTestClocks);
+        Object* object = ProduceObject(DelayedCallManager::GetClassType(), DelayedCallManager::GetClassType(), 0,
+                                       kMemBaseObject, kObjectCreateNormal);
+        ASSERT_NE(object, nullptr);
+        manager = static_cast<DelayedCallManager*>(object);
+        SetGameManagerByIndex(kDelayedCallManager, manager);
+        owner = ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject,
+                              kObjectCreateNormal);
+        ASSERT_NE(owner, nullptr);
+    }
+    void TearDown() override
+    {
+        ObjectWorldTest::TearDown();
+        SetGameManagerByIndex(kDelayedCallManager, nullptr);
+        SetGameClockReader(nullptr);
+    }
+
+    void SetTime(double time)
+    {
+        g_Clocks.fixedTime = time;
+        g_Clocks.frameTime = time;
+        g_Clocks.activeTime = time;
+    }
+    void Queue(CallTag& tag, int32_t mode, float delay, float rate = 0.0f)
+    {
+        manager->CallDelayed(&RecordRun, owner->GetInstanceID(), &tag, &CountCleanup, mode, delay, rate);
+    }
+
+    DelayedCallManager* manager = nullptr;
+    Object* owner = nullptr;
+};
+
+TEST_F(DelayedCallTest, EqualDueTimesRunInQueueOrder)
+{
+    CallTag late{"late"}, first{"first"}, second{"second"}, third{"third"}, early{"early"};
+    Queue(late, kRunFrame, 2.0f);
+    Queue(first, kRunFrame, 1.0f);
+    Queue(second, kRunFrame, 1.0f);
+    Queue(early, kRunFrame, 0.5f);
+    Queue(third, kRunFrame, 1.0f);
+    SetTime(5.0);
+    manager->Update(kRunFrame);
+    EXPECT_EQ(g_Runs, (std::vector<std::string>{"early", "first", "second", "third", "late"}));
+}
+
+TEST_F(DelayedCallTest, WalkStopsAtFirstCallNotDue)
+{
+    CallTag soon{"soon"}, later{"later"};
+    Queue(soon, kRunFrame, 1.0f);
+    Queue(later, kRunFrame, 3.0f);
+    SetTime(0.999);
+    manager->Update(kRunFrame);
+    EXPECT_TRUE(g_Runs.empty());
+    SetTime(1.0);
+    manager->Update(kRunFrame);
+    EXPECT_EQ(g_Runs, (std::vector<std::string>{"soon"}));
+    EXPECT_EQ(manager->GetQueuedCallCount(), 1u);
+}
+
+// The base clock of a call by its mode: fixed, frame, the earlier of both, or active.
+TEST_F(DelayedCallTest, BaseClockFollowsMode)
+{
+    struct Case
+    {
+        int32_t mode;
+        double expectedDue;
+    };
+    const Case cases[] = {
+        {kRunFixedStep, 10.0 + 1.0},
+        {kRunFrame, 20.0 + 1.0},
+        {kRunFixedStep | kRunFrame, 10.0 + 1.0},
+        {kRunFrameStart, 30.0 + 1.0},
+        {kRunEndOfFrame, 30.0 + 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        g_Runs.clear();
+        g_Clocks = GameClockValues{10.0, 20.0, 30.0, 0};
+        CallTag tag{"call"};
+        Queue(tag, c.mode, 1.0f);
+        const int32_t allMasks = 0x7F;
+        g_Clocks.activeTime = c.expectedDue - 0.001;
+        manager->Update(allMasks);
+        EXPECT_TRUE(g_Runs.empty()) << "mode " << c.mode;
+        g_Clocks.activeTime = c.expectedDue;
+        manager->Update(allMasks);
+        EXPECT_EQ(g_Runs.size(), 1u) << "mode " << c.mode;
+    }
+}
+
+TEST_F(DelayedCallTest, FrameClockAloneIsNotLimitedByFixedClock)
+{
+    g_Clocks = GameClockValues{50.0, 20.0, 0.0, 0};
+    CallTag tag{"call"};
+    Queue(tag, kRunFrame, 0.0f);
+    g_Clocks.activeTime = 20.0;
+    manager->Update(kRunFrame);
+    EXPECT_EQ(g_Runs.size(), 1u);
+}
+
+TEST_F(DelayedCallTest, ModeAndMaskSelectPasses)
+{
+    struct Case
+    {
+        int32_t mode;
+        int32_t mask;
+        bool runs;
+    };
+    const Case cases[] = {
+        {kRunFixedStep, kRunFrame, false},     {kRunFixedStep, kRunFixedStep, true},
+        {kRunFrame, kRunFixedStep, false},     {0x07, kRunFrameStart, true},
+        {0x07, kRunEndOfFrame, false},         {kRunEndOfFrame, kRunEndOfFrame, true},
+        {kRunAfterSceneLoad, kRunFrame, false}, {kRunAfterSceneLoad, kRunAfterSceneLoad, true},
+        {0x43, kRunFrame, true},               {0x43, kRunFrameStart, false},
+    };
+    for (const Case& c : cases)
+    {
+        g_Runs.clear();
+        SetTime(0.0);
+        CallTag tag{"call"};
+        Queue(tag, c.mode, -1.0f);
+        SetTime(100.0);
+        manager->Update(c.mask);
+        EXPECT_EQ(!g_Runs.empty(), c.runs) << "mode " << c.mode << " mask " << c.mask;
+        manager->CancelAllCallDelayed(owner->GetInstanceID());
+    }
+}
+
+struct QueueDuringPass
+{
+    DelayedCallManager* manager;
+    InstanceID owner;
+    CallTag inner{"inner"};
+};
+
+int32_t QueueAnotherDueAtOnce(Object*, void* userData)
+{
+    QueueDuringPass* state = static_cast<QueueDuringPass*>(userData);
+    g_Runs.push_back("outer");
+    state->manager->CallDelayed(&RecordRun, state->owner, &state->inner, nullptr, kRunFrame, -100.0f, 0.0f);
+    return 0;
+}
+
+TEST_F(DelayedCallTest, CallQueuedDuringPassWaitsForLaterPass)
+{
+    QueueDuringPass state{manager, owner->GetInstanceID()};
+    manager->CallDelayed(&QueueAnotherDueAtOnce, owner->GetInstanceID(), &state, nullptr, kRunFrame, 0.0f, 0.0f);
+    manager->Update(kRunFrame);
+    EXPECT_EQ(g_Runs, (std::vector<std::string>{"outer"}));
+    manager->Update(kRunFrame);
+    EXPECT_EQ(g_Runs, (std::vector<std::string>{"outer", "inner"}));
+}
+
+TEST_F(DelayedCallTest, WaitNextFrameRunsInFollowingFrame)
+{
+    g_Clocks.frameCount = 7;
+    CallTag tag{"call"};
+    Queue(tag, kRunFrame | kWaitNextFrame, 0.0f);
+    manager->Update(kRunFrame);
+    manager->Update(kRunFrame);
+    EXPECT_TRUE(g_Runs.empty());
+    g_Clocks.frameCount = 8;
+    manager->Update(kRunFrame);
+    EXPECT_EQ(g_Runs.size(), 1u);
+}
+
+TEST_F(DelayedCallTest, RepeatingCallKeepsItsCadenceThroughLatePasses)
+{
+    CallTag tag{"tick"};
+    Queue(tag, kRunFixedStep | kRunFrame, 1.0f, 0.5f);
+    struct Step
+    {
+        double time;
+        size_t runsSoFar;
+    };
+    // Late passes at 1.2 and 1.7 must not move the next due times.
+    const Step steps[] = {{0.9, 0}, {1.0, 1}, {1.2, 1}, {1.5, 2}, {1.7, 2}, {1.99, 2}, {2.0, 3}, {2.4, 3}, {2.5, 4}};
+    for (const Step& step : steps)
+    {
+        SetTime(step.time);
+        manager->Update(kRunFrame);
+        EXPECT_EQ(g_Runs.size(), step.runsSoFar) << "at " << step.time;
+    }
+    EXPECT_EQ(g_CleanupCount, 0);
+}
+
+int32_t CancelOwnInvocation(Object* object, void* userData)
+{
+    g_Runs.push_back("self");
+    DelayedCallManager* manager = GetDelayedCallManager();
+    manager->CancelCallDelayed(object->GetInstanceID(), &CancelOwnInvocation, nullptr, userData);
+    return 0;
+}
+
+TEST_F(DelayedCallTest, RepeatingCallCancellingItselfDoesNotRunAgain)
+{
+    manager->CallDelayed(&CancelOwnInvocation, owner->GetInstanceID(), nullptr, &CountCleanup, kRunFrame, 0.0f,
+                         1.0f);
+    for (double time : {0.0, 1.0, 2.0, 3.0})
+    {
+        SetTime(time);
+        manager->Update(kRunFrame);
+    }
+    EXPECT_EQ(g_Runs.size(), 1u);
+    EXPECT_EQ(g_CleanupCount, 1);
+    EXPECT_EQ(manager->GetQueuedCallCount(), 0u);
+}
+
+TEST_F(DelayedCallTest, OneShotCleanupFollowsCallbackResult)
+{
+    struct Case
+    {
+        int32_t result;
+        int expectedCleanups;
+    };
+    const Case cases[] = {{1, 1}, {0, 0}, {2, 0}, {-1, 0}};
+    for (const Case& c : cases)
+    {
+        g_CleanupCount = 0;
+        CallTag tag{"call", c.result};
+        Queue(tag, kRunFrame, 0.0f);
+        manager->Update(kRunFrame);
+        EXPECT_EQ(g_CleanupCount, c.expectedCleanups) << "result " << c.result;
+        EXPECT_EQ(manager->GetQueuedCallCount(), 0u);
+    }
+}
+
+TEST_F(DelayedCallTest, CallOfDestroyedObjectIsDroppedAtFirstSelectingPass)
+{
+    CallTag tag{"call", 1};
+    Queue(tag, kRunFrame, 0.0f);
+    DestroySingleObject(owner);
+    owner = nullptr;
+    manager->Update(kRunFixedStep);
+    EXPECT_EQ(manager->GetQueuedCallCount(), 1u);
+    EXPECT_EQ(g_CleanupCount, 0);
+    manager->Update(kRunFrame);
+    EXPECT_TRUE(g_Runs.empty());
+    EXPECT_EQ(g_CleanupCount, 1);
+    EXPECT_EQ(manager->GetQueuedCallCount(), 0u);
+}
+
+// A callback that cancels the next call, queues two more, asks about them
+// and cancels one of them again; every removal happens under a running pass.
+struct Juggler
+{
+    DelayedCallManager* manager;
+    InstanceID owner;
+    CallTag victim{"victim"};
+    CallTag added{"added"};
+    CallTag dropped{"dropped"};
+    bool sawAdded = false;
+};
+
+bool SameTag(void* userData, void* matchData)
+{
+    return userData == matchData;
+}
+
+int32_t Juggle(Object*, void* userData)
+{
+    Juggler* j = static_cast<Juggler*>(userData);
+    g_Runs.push_back("juggle");
+    j->manager->CancelCallDelayed(j->owner, &RecordRun, &SameTag, &j->victim);
+    j->manager->CallDelayed(&RecordRun, j->owner, &j->added, &CountCleanup, kRunFrame, -5.0f, 0.0f);
+    j->manager->CallDelayed(&RecordRun, j->owner, &j->dropped, &CountCleanup, kRunFrame, 0.0f, 0.0f);
+    j->sawAdded = j->manager->HasDelayedCall(j->owner, &RecordRun, &SameTag, &j->added);
+    j->manager->CancelCallDelayed(j->owner, &RecordRun, &SameTag, &j->dropped);
+    return 0;
+}
+
+TEST_F(DelayedCallTest, CallbacksMayQueueCancelAndQueryDuringPass)
+{
+    Juggler j{manager, owner->GetInstanceID()};
+    manager->CallDelayed(&Juggle, owner->GetInstanceID(), &j, nullptr, kRunFrame, 0.0f, 0.0f);
+    manager->CallDelayed(&RecordRun, owner->GetInstanceID(), &j.victim, &CountCleanup, kRunFrame, 0.0f, 0.0f);
+    manager->Update(kRunFrame);
+    EXPECT_EQ(g_Runs, (std::vector<std::string>{"juggle"}));
+    EXPECT_TRUE(j.sawAdded);
+    EXPECT_EQ(g_CleanupCount, 2); // victim and dropped
+    manager->Update(kRunFrame);
+    EXPECT_EQ(g_Runs, (std::vector<std::string>{"juggle", "added"}));
+}
+
+TEST_F(DelayedCallTest, CancellationFormsRemoveOnlyTheirCalls)
+{
+    Object* other = ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject,
+                                  kObjectCreateNormal);
+    ASSERT_NE(other, nullptr);
+    auto otherCallback = [](Object*, void*) -> int32_t { return 0; };
+    CallTag a{"a"}, b{"b"};
+    const auto queueAll = [&] {
+        Queue(a, kRunFrame, 1.0f);
+        Queue(b, kRunFrame, 1.0f);
+        manager->CallDelayed(otherCallback, owner->GetInstanceID(), nullptr, &CountCleanup, kRunFrame, 1.0f, 0.0f);
+        manager->CallDelayed(&RecordRun, other->GetInstanceID(), &a, &CountCleanup, kRunFrame, 1.0f, 0.0f);
+    };
+    struct Case
+    {
+        const char* name;
+        int removed;
+    };
+    const Case cases[] = {{"matcher", 1}, {"callback", 2}, {"two callbacks", 3}, {"all", 3}};
+    for (const Case& c : cases)
+    {
+        queueAll();
+        g_CleanupCount = 0;
+        const std::string name = c.name;
+        if (name == "matcher")
+            manager->CancelCallDelayed(owner->GetInstanceID(), &RecordRun, &SameTag, &b);
+        else if (name == "callback")
+            manager->CancelCallDelayed(owner->GetInstanceID(), &RecordRun, nullptr, nullptr);
+        else if (name == "two callbacks")
+            manager->CancelCallDelayed2(owner->GetInstanceID(), &RecordRun, otherCallback);
+        else
+            manager->CancelAllCallDelayed(owner->GetInstanceID());
+        EXPECT_EQ(g_CleanupCount, c.removed) << name;
+        EXPECT_EQ(manager->GetQueuedCallCount(), 4u - c.removed) << name;
+        EXPECT_TRUE(manager->HasDelayedCall(other->GetInstanceID(), &RecordRun, nullptr, nullptr)) << name;
+        manager->CancelAllCallDelayed(owner->GetInstanceID());
+        manager->CancelAllCallDelayed(other->GetInstanceID());
+    }
+}
+
+TEST_F(DelayedCallTest, NaNDelayQueuesNothingAndCleansUpAtOnce)
+{
+    CallTag tag{"call", 1};
+    Queue(tag, kRunFrame, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(manager->GetQueuedCallCount(), 0u);
+    EXPECT_EQ(g_CleanupCount, 1);
+}
+
+TEST_F(DelayedCallTest, NaNRateMakesTheCallOneShot)
+{
+    CallTag tag{"call", 1};
+    CallTag after{"after"};
+    Queue(tag, kRunFrame, 1.0f, std::numeric_limits<float>::quiet_NaN());
+    Queue(after, kRunFrame, 2.0f);
+    for (double time : {1.0, 2.0, 3.0})
+    {
+        SetTime(time);
+        manager->Update(kRunFrame);
+    }
+    EXPECT_EQ(g_Runs, (std::vector<std::string>{"call", "after"}));
+}
+
+// At a time so large that adding the rate changes nothing, two repeating
+// calls would requeue behind each other forever; each runs once per pass.
+TEST_F(DelayedCallTest, RateTooSmallToMoveDueTimeRunsOncePerPass)
+{
+    SetTime(1e17);
+    CallTag a{"a"}, b{"b"};
+    Queue(a, kRunFrame, 0.0f, 1.0f);
+    Queue(b, kRunFrame, 0.0f, 1.0f);
+    manager->Update(kRunFrame);
+    EXPECT_EQ(g_Runs, (std::vector<std::string>{"a", "b"}));
+    manager->Update(kRunFrame);
+    EXPECT_EQ(g_Runs.size(), 4u);
+}
+
+TEST_F(DelayedCallTest, NegativeRateRunsOncePerPass)
+{
+    CallTag a{"a"};
+    Queue(a, kRunFrame, 0.0f, -1.0f);
+    CallTag b{"b"};
+    Queue(b, kRunFrame, 0.0f, -1.0f);
+    manager->Update(kRunFrame);
+    EXPECT_EQ(g_Runs.size(), 2u);
+}
+
+struct DestroyProbe
+{
+    InstanceID target;
+    bool aliveInsideCall = false;
+};
+
+int32_t RequestDestruction(Object* object, void* userData)
+{
+    DestroyProbe* probe = static_cast<DestroyProbe*>(userData);
+    DestroyObjectDelayed(object, 0.0f);
+    probe->aliveInsideCall = FindInObjectRegistry(probe->target) != nullptr;
+    return 0;
+}
+
+TEST_F(DelayedCallTest, DelayedDestructionWaitsForNextFixedOrFramePass)
+{
+    struct Case
+    {
+        int32_t mask;
+        bool destroys;
+    };
+    const Case cases[] = {{kRunFrameStart, false}, {kRunEndOfFrame, false}, {kRunFixedStep, true},
+                          {kRunFrame, true}};
+    for (const Case& c : cases)
+    {
+        Object* target = ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject,
+                                       kObjectCreateNormal);
+        ASSERT_NE(target, nullptr);
+        const InstanceID id = target->GetInstanceID();
+        DestroyProbe probe{id};
+        manager->CallDelayed(&RequestDestruction, id, &probe, nullptr, kRunFrameStart, 0.0f, 0.0f);
+        manager->Update(kRunFrameStart);
+        EXPECT_TRUE(probe.aliveInsideCall);
+        EXPECT_NE(FindInObjectRegistry(id), nullptr) << "destroyed during the requesting pass";
+        manager->Update(c.mask);
+        EXPECT_EQ(FindInObjectRegistry(id) == nullptr, c.destroys) << "mask " << c.mask;
+        manager->CancelAllCallDelayed(id);
+        if (Object* left = FindInObjectRegistry(id))
+            DestroySingleObject(left);
+    }
+}
+
+TEST_F(DelayedCallTest, ShutdownDestroysPendingTargetsAndCleansUpTheRest)
+{
+    Object* target = ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject,
+                                   kObjectCreateNormal);
+    ASSERT_NE(target, nullptr);
+    const InstanceID id = target->GetInstanceID();
+    DestroyObjectDelayed(target, 100.0f);
+    CallTag plain{"plain", 1};
+    Queue(plain, kRunFrame, 100.0f);
+    Queue(plain, kRunFrame | kRunOnClear, 100.0f);
+    DestroySingleObject(manager);
+    manager = nullptr;
+    EXPECT_EQ(FindInObjectRegistry(id), nullptr);
+    EXPECT_EQ(g_Runs, (std::vector<std::string>{"plain"})); // only the 0x40 one
+    EXPECT_EQ(g_CleanupCount, 2);
+    EXPECT_EQ(GetGameManagerByIndex(kDelayedCallManager), nullptr);
+}
+} // namespace
+} // namespace orvix::test
