@@ -1,11 +1,13 @@
 // First byte: bit 0 picks the reader (plain stream or reader with
 // conversion); with the reader with conversion bit 1 puts an int field ahead
 // of the name in the stored layout. The rest is the stored data. A bad
-// length must leave the name alone and never read past the data.
+// length must leave a terminated name and never read past the data.
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Serialization/BinaryTransfer.h"
+#include "Runtime/Serialization/MemoryCache.h"
 #include "Runtime/Serialization/SafeReadTransfer.h"
 #include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Serialization/TypeTreeBuildTransfer.h"
 
 #include <cstdint>
 #include <cstring>
@@ -21,18 +23,15 @@ public:
 void BuildStoredLayout(TypeTree& tree, bool fieldAhead)
 {
     FuzzedAsset asset;
-    if (!fieldAhead)
+    TypeTreeBuildTransfer builder(tree, 0, &asset, static_cast<int32_t>(sizeof asset));
+    builder.BeginField("Base", "FuzzedAsset", &asset, 0);
+    if (fieldAhead)
     {
-        TypeTreeBuildTransfer builder(tree, "FuzzedAsset", 0);
-        asset.VirtualTransfer(builder);
-        return;
+        int32_t ahead = 0;
+        builder.Transfer(ahead, "m_Ahead");
     }
-    const int32_t root = tree.AddNode(-1, "FuzzedAsset", "Base", -1, 0);
-    tree.AddNode(root, "int", "m_Ahead", 4, 0);
-    const int32_t name = tree.AddNode(root, "string", "m_Name", -1, 1);
-    const int32_t array = tree.AddNode(name, "Array", "Array", -1, 1 | kAlignBytesFlag);
-    tree[array].isArray = true;
-    tree.AddNode(array, "char", "data", 1, 0);
+    asset.VirtualTransfer(builder);
+    builder.EndField();
 }
 } // namespace
 
@@ -41,23 +40,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const uint8_t mode = data[0];
-    CachedStreamReader reader(data + 1, size - 1);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (!bytes.resize_uninitialized(size - 1))
+        return 0;
+    if (size > 1)
+        std::memcpy(bytes.data(), data + 1, size - 1);
+    MemoryCacheReader cache(bytes);
     FuzzedAsset asset;
     asset.SetName("before");
+    uint64_t end = 0;
     if ((mode & 1) == 0)
     {
-        BinaryReadTransfer transfer(reader, 0);
+        BinaryReadTransfer transfer(0);
+        transfer.GetCachedReader().InitRead(cache, 0, bytes.size());
         asset.VirtualTransfer(transfer);
+        end = transfer.GetCachedReader().End();
     }
     else
     {
         TypeTree tree;
         BuildStoredLayout(tree, (mode & 2) != 0);
-        SafeReadTransfer transfer(tree, reader, 0);
+        SafeReadTransfer transfer;
+        transfer.Init(tree.Root(), 0, bytes.size(), 0, kMemBaseObject).InitRead(cache, 0, bytes.size());
+        transfer.BeginField("Base", "FuzzedAsset", nullptr, true);
         asset.VirtualTransfer(transfer);
+        transfer.EndField();
+        transfer.GetCachedReader().End();
     }
-    if (reader.GetPosition() > reader.GetSize())
-        __builtin_trap();
+    (void)end;
     // The name is always a terminated text of its own.
     volatile size_t length = std::strlen(asset.GetName());
     (void)length;

@@ -8,6 +8,7 @@
 #include "Runtime/Serialization/PPtrRemapTransfer.h"
 #include "Runtime/Serialization/SafeReadTransfer.h"
 #include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Serialization/TypeTreeBuildTransfer.h"
 
 namespace
 {
@@ -74,16 +75,16 @@ void NamedObject::SetName(const char* name)
 void NamedObject::VirtualTransfer(BinaryWriteTransfer& transfer)
 {
     Transfer(transfer);
-    const char* name = m_Name.c_str();
-    transfer.TransferString(name, std::strlen(name));
+    EngineString text = EngineString::Reference(m_Name.c_str());
+    transfer.Transfer(text, "m_Name", kHideInEditorMask);
 }
 
 void NamedObject::VirtualTransfer(BinaryReadTransfer& transfer)
 {
     Transfer(transfer);
     EngineString text(kMemString);
-    if (transfer.TransferString(text))
-        StoreReadName(m_Name, text);
+    transfer.Transfer(text, "m_Name", kHideInEditorMask);
+    StoreReadName(m_Name, text);
 }
 
 void NamedObject::VirtualTransfer(PPtrRemapTransfer& transfer)
@@ -95,34 +96,16 @@ void NamedObject::VirtualTransfer(PPtrRemapTransfer& transfer)
 void NamedObject::VirtualTransfer(TypeTreeBuildTransfer& transfer)
 {
     Transfer(transfer);
-    transfer.BeginField("m_Name", "string", &m_Name, 1);
-    transfer.BeginArray(1);
-    transfer.BeginField("data", "char", nullptr, 0);
-    transfer.SetByteSize(1);
-    transfer.EndField();
-    transfer.EndArray();
-    transfer.Align();
-    transfer.EndField();
+    transfer.TransferString(&m_Name, "m_Name", kHideInEditorMask);
 }
 
 void NamedObject::VirtualTransfer(SafeReadTransfer& transfer)
 {
     Transfer(transfer);
-    SafeReadConverter converter = nullptr;
-    const int32_t result = transfer.BeginField("m_Name", "string", &converter, false);
-    if (result == kSafeReadFieldAbsent)
-        return;
-    if (result != kSafeReadFieldConverted)
-    {
-        EngineString text(kMemString);
-        if (transfer.TransferString(text))
-            StoreReadName(m_Name, text);
-    }
-    else if (converter != nullptr)
-    {
-        converter(transfer, &m_Name);
-    }
-    transfer.EndField();
+    EngineString text(m_Name.c_str(), std::strlen(m_Name.c_str()), kMemString);
+    transfer.Transfer(text, "m_Name", kHideInEditorMask);
+    if (std::strcmp(text.c_str(), m_Name.c_str()) != 0)
+        StoreReadName(m_Name, text);
 }
 
 void RegisterEditorExtensionClass()

@@ -1,34 +1,97 @@
 #pragma once
-// Visits every object reference of an object: each instance ID goes through
-// the remap function object, and in read-back mode the answer replaces it.
+// Visits only the object references of an object: each instance ID goes to a
+// remapping function with the combined meta flags of the field that holds it;
+// in write-back mode the answer replaces the reference.
 #include <cstdint>
 
+#include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Serialization/StreamingInfo.h"
+#include "Runtime/Serialization/TransferTraits.h"
 #include "Runtime/Serialization/TransferVisitor.h"
 
-class InstanceIDRemapFunctor
+class InstanceIDRemapper
 {
 public:
-    virtual ~InstanceIDRemapFunctor() = default;
-    virtual int32_t GenerateInstanceID(int32_t instanceID, TransferMetaFlags metaFlags) = 0;
+    virtual ~InstanceIDRemapper() = default;
+    virtual int32_t Remap(int32_t instanceID, TransferMetaFlags metaFlags) = 0;
 };
 
 class PPtrRemapTransfer : public TransferVisitor
 {
 public:
-    PPtrRemapTransfer(InstanceIDRemapFunctor& remap, bool readBack, uint32_t flags)
-        : TransferVisitor(flags), m_Remap(remap), m_ReadBack(readBack)
-    {
-    }
+    PPtrRemapTransfer(uint32_t flags, bool writeBack);
 
+    void SetRemapper(InstanceIDRemapper* remapper) { m_Remapper = remapper; }
+    InstanceIDRemapper* GetRemapper() const { return m_Remapper; }
+    bool IsWritingBack() const { return m_WriteBack; }
+
+    void PushMetaFlags(TransferMetaFlags flags);
+    void PopMetaFlags();
+    void AddMetaFlags(TransferMetaFlags flags);
+    TransferMetaFlags GetMetaFlags() const { return m_CurrentMetaFlags; }
+
+    // One reference: through the remapper; stored back in write-back mode.
     void TransferInstanceID(int32_t& instanceID)
     {
-        const int32_t remapped = m_Remap.GenerateInstanceID(instanceID, GetMetaFlags());
-        if (m_ReadBack)
+        if (m_Remapper == nullptr)
+            return;
+        const int32_t remapped = m_Remapper->Remap(instanceID, m_CurrentMetaFlags);
+        if (m_WriteBack)
             instanceID = remapped;
     }
-    bool IsReadingBack() const { return m_ReadBack; }
+
+    // The named form: references are remapped under the field's meta flags,
+    // structures and arrays are walked, everything else is passed over.
+    template<class T> void Transfer(T& data, const char* name, TransferMetaFlags metaFlags = 0)
+    {
+        (void)name;
+        if constexpr (TransferScalar<T> || IsTransferString<T> || std::is_same_v<T, StreamingInfo>)
+        {
+            (void)data;
+            (void)metaFlags;
+        }
+        else if constexpr (IsDynamicArrayType<T>::value)
+        {
+            using Element = typename IsDynamicArrayType<T>::Element;
+            if constexpr (TransferScalar<Element> || IsTransferString<Element>)
+                return;
+            if (metaFlags != 0)
+                PushMetaFlags(metaFlags);
+            for (Element& element : data)
+                Transfer(element, "data");
+            if (metaFlags != 0)
+                PopMetaFlags();
+        }
+        else if constexpr (TransferPPtr<T>)
+        {
+            if (metaFlags != 0)
+                PushMetaFlags(metaFlags);
+            int32_t id = data.GetInstanceID();
+            TransferInstanceID(id);
+            if (m_WriteBack)
+                data.SetInstanceID(id);
+            if (metaFlags != 0)
+                PopMetaFlags();
+        }
+        else
+        {
+            static_assert(TransferStructure<T, PPtrRemapTransfer>, "the field's type has no transfer function");
+            if (metaFlags != 0)
+                PushMetaFlags(metaFlags);
+            data.Transfer(*this);
+            if (metaFlags != 0)
+                PopMetaFlags();
+        }
+    }
+
+    void Align() {}
+    void TransferTypelessDataSize(int32_t*, const char*, TransferMetaFlags) {}
+    void TransferTypelessData(uint32_t, void*, TransferMetaFlags) {}
+    void TransferStreamingInfo(int32_t, const char*, StreamingInfo*, void*, uint32_t) {}
 
 private:
-    InstanceIDRemapFunctor& m_Remap;
-    bool m_ReadBack;
+    InstanceIDRemapper* m_Remapper = nullptr;
+    dynamic_array<TransferMetaFlags> m_MetaFlagStack;
+    TransferMetaFlags m_CurrentMetaFlags = 0;
+    bool m_WriteBack;
 };

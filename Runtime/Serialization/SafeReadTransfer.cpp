@@ -1,214 +1,447 @@
 #include "Runtime/Serialization/SafeReadTransfer.h"
 
+#include <climits>
 #include <cstring>
+#include <map>
+#include <new>
 
-#include "Runtime/Core/EngineString.h"
-#include "Runtime/Serialization/BinaryTransfer.h"
-#include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Serialization/FieldRenameRegistry.h"
 
-SafeReadTransfer::SafeReadTransfer(const TypeTree& storedTree, CachedStreamReader& reader, uint32_t flags)
-    : TransferVisitor(flags), m_Tree(storedTree), m_Reader(reader), m_Base(reader.GetPosition())
+namespace
 {
-    if (m_Tree.GetNodeCount() == 0)
+struct ConversionKeyLess
+{
+    bool operator()(const std::pair<const char*, const char*>& a, const std::pair<const char*, const char*>& b) const
     {
-        m_Failed = true;
+        const int stored = std::strcmp(a.first, b.first);
+        if (stored != 0)
+            return stored < 0;
+        return std::strcmp(a.second, b.second) < 0;
+    }
+};
+using ConversionMap = std::map<std::pair<const char*, const char*>, ConversionFunction, ConversionKeyLess>;
+
+// Filled during start-up, only read afterwards: no lock.
+ConversionMap* g_Conversions = nullptr;
+
+void CreateConversionsEntry(void*)
+{
+    CreateConversionRegistry();
+}
+void DestroyConversionsEntry(void*)
+{
+    DestroyConversionRegistry();
+}
+const RegisterRuntimeInitializeAndCleanup s_Conversions(&CreateConversionsEntry, &DestroyConversionsEntry, 0);
+
+bool IsFixedSize(const TypeTreeNode& node)
+{
+    return node.m_ByteSize != -1 && (node.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) == 0;
+}
+
+bool IsVariableElement(const TypeTreeNode& node)
+{
+    return node.m_ByteSize == -1 || (node.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) != 0;
+}
+} // namespace
+
+void CreateConversionRegistry()
+{
+    if (g_Conversions != nullptr)
         return;
-    }
-    m_Frames[0] = {0, m_Base, m_Tree[0].firstChild, m_Base};
-    m_Depth = 1;
+    void* storage = AllocateMemory(sizeof(ConversionMap), 16, kMemSerialization);
+    if (storage != nullptr)
+        g_Conversions = ::new (storage) ConversionMap;
 }
 
-bool SafeReadTransfer::AlignAfter(int32_t node, size_t start)
+void DestroyConversionRegistry()
 {
-    (void)start;
-    if ((m_Tree[node].metaFlags & kAlignBytesFlag) == 0)
-        return true;
-    const size_t offset = m_Reader.GetPosition() - m_Base;
-    return m_Reader.Skip((4 - (offset & 3)) & 3);
+    if (g_Conversions == nullptr)
+        return;
+    g_Conversions->~ConversionMap();
+    FreeMemory(g_Conversions, kMemSerialization);
+    g_Conversions = nullptr;
 }
 
-bool SafeReadTransfer::SkipChildren(int32_t node)
+void RegisterConversion(const char* storedType, const char* declaredType, ConversionFunction function)
 {
-    for (int32_t child = m_Tree[node].firstChild; child != -1; child = m_Tree[child].nextSibling)
+    if (g_Conversions == nullptr)
+        return;
+    (*g_Conversions)[{storedType, declaredType}] = function;
+}
+
+ConversionFunction FindConversion(const char* storedType, const char* declaredType)
+{
+    if (g_Conversions == nullptr)
+        return nullptr;
+    const auto found = g_Conversions->find({storedType, declaredType});
+    return found != g_Conversions->end() ? found->second : nullptr;
+}
+
+void ClearConversions()
+{
+    if (g_Conversions != nullptr)
+        g_Conversions->clear();
+}
+
+SafeReadTransfer::SafeReadTransfer() : TransferVisitor(0), m_ReadStack(kMemTempAlloc), m_ArrayStack(kMemTempAlloc)
+{
+    m_ReadStack.reserve(64);
+    m_ArrayStack.reserve(64);
+}
+
+CachedStreamReader& SafeReadTransfer::Init(const TypeTreeIterator& storedRoot, uint64_t basePosition, uint64_t size,
+                                           uint32_t flags, MemoryLabel label)
+{
+    (void)size;
+    m_StoredRoot = storedRoot;
+    m_BasePosition = basePosition;
+    m_Flags = flags;
+    m_MemoryLabel = label;
+    m_ReadStack.clear();
+    m_ArrayStack.clear();
+    m_DidReadLastProperty = false;
+    return m_Reader;
+}
+
+TypeTreeIterator SafeReadTransfer::GetCurrentNode() const
+{
+    return m_ReadStack.empty() ? TypeTreeIterator() : m_ReadStack.back().node;
+}
+
+uint64_t SafeReadTransfer::GetCurrentBytePosition() const
+{
+    return m_ReadStack.empty() ? m_BasePosition : m_ReadStack.back().bytePosition;
+}
+
+void SafeReadTransfer::SetCurrentBytePosition(uint64_t position)
+{
+    if (m_ReadStack.empty())
+        return;
+    ReadEntry& entry = m_ReadStack.back();
+    entry.bytePosition = position;
+    entry.cachedBytePosition = position;
+    entry.cachedChild = entry.node.FirstChild();
+}
+
+void SafeReadTransfer::SetArrayElementIndex(int32_t index)
+{
+    if (!m_ArrayStack.empty())
+        m_ArrayStack.back().elementIndex = index;
+}
+
+void SafeReadTransfer::SkipField(const TypeTreeIterator& node, uint64_t& position)
+{
+    const TypeTreeNode& record = node.GetNode();
+    if (record.m_ByteSize != -1 && (record.m_MetaFlag & kAnyChildUsesAlignBytesFlag) == 0)
     {
-        if (!Skip(child))
-            return false;
+        position += static_cast<uint64_t>(record.m_ByteSize);
     }
-    return true;
-}
-
-bool SafeReadTransfer::Skip(int32_t node)
-{
-    const TypeTreeNode& stored = m_Tree[node];
-    const size_t start = m_Reader.GetPosition();
-    if (stored.isArray)
+    else if (record.m_IsArray != 0)
     {
         int32_t count = 0;
-        if (!m_Reader.Read(&count, sizeof(count)) || count < 0)
-            return false;
-        const int32_t element = stored.firstChild;
-        if (element == -1)
-            return AlignAfter(node, start);
-        const TypeTreeNode& elementNode = m_Tree[element];
-        if (elementNode.firstChild == -1 && !elementNode.isArray && elementNode.byteSize >= 0 &&
-            (elementNode.metaFlags & kAlignBytesFlag) == 0)
+        m_Reader.PlaceCursor(position);
+        m_Reader.ReadValue(count);
+        if (ConvertEndianess())
+            SwapEndianBytes(count);
+        position += 4;
+        const TypeTreeIterator size = node.FirstChild();
+        const TypeTreeIterator element = size.IsNull() ? size : size.NextSibling();
+        if (!element.IsNull() && count > 0)
         {
-            const uint64_t bytes = static_cast<uint64_t>(count) * static_cast<uint64_t>(elementNode.byteSize);
-            if (bytes > m_Reader.GetBytesLeft() || !m_Reader.Skip(static_cast<size_t>(bytes)))
-                return false;
-        }
-        else
-        {
-            for (int32_t i = 0; i < count; ++i)
+            if (IsVariableElement(element.GetNode()))
             {
-                const size_t before = m_Reader.GetPosition();
-                if (!Skip(element))
-                    return false;
-                // Elements that take no bytes are all alike: no need to walk the rest.
-                if (m_Reader.GetPosition() == before)
-                    break;
+                // Each element takes at least one byte: a count past the data stops at its end.
+                for (int32_t i = 0; i < count && position < m_Reader.GetRangeEnd(); ++i)
+                    SkipField(element, position);
+            }
+            else
+            {
+                position += static_cast<uint64_t>(count) * static_cast<uint64_t>(element.GetNode().m_ByteSize);
             }
         }
-        return AlignAfter(node, start);
     }
-    if (stored.firstChild == -1)
+    else
     {
-        if (stored.byteSize < 0 || !m_Reader.Skip(static_cast<size_t>(stored.byteSize)))
-            return false;
-        return AlignAfter(node, start);
+        for (TypeTreeIterator child = node.FirstChild(); !child.IsNull(); child = child.NextSibling())
+            SkipField(child, position);
     }
-    return SkipChildren(node) && AlignAfter(node, start);
+    if ((record.m_MetaFlag & kAlignBytesFlag) != 0)
+        position = (position + 3) & ~uint64_t(3);
 }
 
-bool SafeReadTransfer::MoveToChild(Frame& frame, int32_t child)
+bool SafeReadTransfer::IsRenamed(const char* storedName, const char* declaredTypeName, const char* name) const
 {
-    // Fields read out of stored order start again from the first child.
-    bool reached = false;
-    for (int32_t c = frame.cursorChild; c != -1; c = m_Tree[c].nextSibling)
-    {
-        if (c == child)
-        {
-            reached = true;
-            break;
-        }
-    }
-    if (!reached)
-    {
-        frame.cursorChild = m_Tree[frame.node].firstChild;
-        frame.cursorPosition = frame.dataStart;
-    }
-    m_Reader.SetPosition(frame.cursorPosition);
-    while (frame.cursorChild != child)
-    {
-        if (!Skip(frame.cursorChild))
-            return false;
-        frame.cursorChild = m_Tree[frame.cursorChild].nextSibling;
-        frame.cursorPosition = m_Reader.GetPosition();
-    }
-    return true;
+    const FieldRenameSet* own = FieldRenameRegistry::Find(m_Renames, declaredTypeName, name);
+    if (FieldRenameSetContains(own, storedName))
+        return true;
+    const FieldRenameSet* global = FieldRenameRegistry::Find(GetGlobalFieldRenameRegistry(), declaredTypeName, name);
+    return FieldRenameSetContains(global, storedName);
 }
 
-int32_t SafeReadTransfer::BeginField(const char* name, const char* typeName, SafeReadConverter* converter, bool)
+int32_t SafeReadTransfer::BeginField(const char* name, const char* typeName, ConversionFunction* converter,
+                                     bool asStructure)
 {
     if (converter != nullptr)
         *converter = nullptr;
-    m_DidReadLastField = false;
-    if (m_Failed || m_Depth == 0 || m_Depth >= kMaxDepth)
-        return kSafeReadFieldAbsent;
-    Frame& frame = m_Frames[m_Depth - 1];
-    const int32_t child = m_Tree.FindChild(frame.node, name);
-    if (child == -1)
-        return kSafeReadFieldAbsent;
-    if (!MoveToChild(frame, child))
+    m_DidReadLastProperty = false;
+
+    if (m_ReadStack.empty())
     {
-        m_Failed = true;
-        return kSafeReadFieldAbsent;
+        if (m_StoredRoot.IsNull())
+            return kSafeReadFieldAbsent;
+        if (!AreTypeTreeNamesEqual(name, m_StoredRoot.Name()))
+            LogMessage("name != m_OldBaseType.Name()", 0, "", __LINE__, kLogModeError, 0, 0, 0);
+        m_ReadStack.push_back(
+            ReadEntry{m_StoredRoot, typeName, m_BasePosition, 1, m_BasePosition, m_StoredRoot.FirstChild()});
+        return kSafeReadFieldPresent;
     }
-    const size_t start = m_Reader.GetPosition();
-    m_Frames[m_Depth++] = {child, start, m_Tree[child].firstChild, start};
-    m_DidReadLastField = true;
-    const TypeTreeNode& stored = m_Tree[child];
-    if (std::strcmp(stored.typeName, typeName) != 0)
-        return kSafeReadFieldConverted;
-    if (stored.firstChild == -1 && !stored.isArray && stored.byteSize >= 0)
-        return kSafeReadFieldIdentical;
-    return kSafeReadFieldPresent;
+
+    ReadEntry& entry = m_ReadStack.back();
+    TypeTreeIterator found;
+    uint64_t position = entry.cachedBytePosition;
+    for (TypeTreeIterator child = entry.cachedChild; !child.IsNull(); child = child.NextSibling())
+    {
+        if (AreTypeTreeNamesEqual(child.Name(), name))
+        {
+            found = child;
+            break;
+        }
+        SkipField(child, position);
+    }
+    if (found.IsNull())
+    {
+        position = entry.bytePosition;
+        for (TypeTreeIterator child = entry.node.FirstChild(); !child.IsNull(); child = child.NextSibling())
+        {
+            if (AreTypeTreeNamesEqual(child.Name(), name) || IsRenamed(child.Name(), entry.declaredTypeName, name))
+            {
+                found = child;
+                break;
+            }
+            SkipField(child, position);
+        }
+        if (found.IsNull())
+            return kSafeReadFieldAbsent;
+    }
+    entry.cachedChild = found;
+    entry.cachedBytePosition = position;
+
+    if (entry.node.GetNode().m_IsArray != 0 && !m_ArrayStack.empty() && found.GetPosition() != entry.node.FirstChild().GetPosition())
+    {
+        ArrayEntry& array = m_ArrayStack.back();
+        const int32_t n = array.elementIndex;
+        if (IsVariableElement(found.GetNode()))
+        {
+            int32_t index = 0;
+            uint64_t at = position;
+            if (array.cachedBytePosition >= 0 && n >= array.cachedElementIndex)
+            {
+                index = array.cachedElementIndex;
+                at = static_cast<uint64_t>(array.cachedBytePosition);
+            }
+            for (; index < n && at < m_Reader.GetRangeEnd(); ++index)
+                SkipField(found, at);
+            array.cachedElementIndex = n;
+            array.cachedBytePosition = static_cast<int64_t>(at);
+            position = at;
+        }
+        else
+        {
+            position += static_cast<uint64_t>(n) * static_cast<uint64_t>(found.GetNode().m_ByteSize);
+        }
+        ++array.elementIndex;
+    }
+
+    m_ReadStack.push_back(ReadEntry{found, typeName, position, 1, position, found.FirstChild()});
+    const TypeTreeNode& record = found.GetNode();
+    if (asStructure || AreTypeTreeNamesEqual(found.Type(), typeName))
+        return IsFixedSize(record) ? kSafeReadFieldFixedSize : kSafeReadFieldPresent;
+    if (converter != nullptr)
+        *converter = FindConversion(found.Type(), typeName);
+    return kSafeReadTypeDiffers;
 }
 
 void SafeReadTransfer::EndField()
 {
-    if (m_Depth <= 1)
-        return;
-    const Frame frame = m_Frames[--m_Depth];
-    Frame& parent = m_Frames[m_Depth - 1];
-    // Whatever of the field was not read is stepped over from its start.
-    m_Reader.SetPosition(frame.dataStart);
-    if (!m_Failed && !Skip(frame.node))
-        m_Failed = true;
-    parent.cursorChild = m_Tree[frame.node].nextSibling;
-    parent.cursorPosition = m_Reader.GetPosition();
+    if (!m_ReadStack.empty())
+        m_ReadStack.pop_back();
+    m_DidReadLastProperty = true;
 }
 
-int32_t SafeReadTransfer::BeginArray()
+int32_t SafeReadTransfer::ReadCountField()
 {
-    if (BeginField("Array", "Array", nullptr, false) == kSafeReadFieldAbsent)
+    int32_t count = 0;
+    ConversionFunction converter = nullptr;
+    const int32_t result = BeginField("size", "int", &converter, false);
+    if (result == kSafeReadFieldAbsent)
         return -1;
-    int32_t count = -1;
-    if (!m_Reader.Read(&count, sizeof(count)) || count < 0)
+    if (result == kSafeReadTypeDiffers)
     {
-        m_Failed = true;
-        return -1;
+        if (converter != nullptr)
+            converter(&count, *this);
     }
+    else
+    {
+        ReadStoredValue(count);
+    }
+    EndField();
     return count;
+}
+
+bool SafeReadTransfer::BeginArray(const char* name, const char* typeName, int32_t* count)
+{
+    if (BeginField(name, typeName, nullptr, false) == kSafeReadFieldAbsent)
+        return false;
+    // An absent "size" leaves the count as the caller had it.
+    const int32_t stored = ReadCountField();
+    if (stored != -1 && count != nullptr)
+        *count = stored;
+    m_ArrayStack.push_back(ArrayEntry{0, -1, INT_MAX});
+    return true;
 }
 
 void SafeReadTransfer::EndArray()
 {
+    if (!m_ArrayStack.empty())
+        m_ArrayStack.pop_back();
     EndField();
+}
+
+void SafeReadTransfer::SetVersion(int32_t version)
+{
+    if (!m_ReadStack.empty())
+        m_ReadStack.back().declaredVersion = version;
+}
+
+bool SafeReadTransfer::StoredVersionIsCurrent() const
+{
+    if (m_ReadStack.empty())
+        return true;
+    const ReadEntry& entry = m_ReadStack.back();
+    return entry.node.GetNode().m_Version == entry.declaredVersion;
 }
 
 bool SafeReadTransfer::StoredVersionEquals(int32_t version) const
 {
-    return m_Depth > 0 && m_Tree[m_Frames[m_Depth - 1].node].version == version;
+    return !m_ReadStack.empty() && m_ReadStack.back().node.GetNode().m_Version == version;
 }
 
 bool SafeReadTransfer::StoredVersionAtMost(int32_t version) const
 {
-    return m_Depth > 0 && m_Tree[m_Frames[m_Depth - 1].node].version <= version;
+    return !m_ReadStack.empty() && m_ReadStack.back().node.GetNode().m_Version <= version;
 }
 
-bool SafeReadTransfer::ReadDirect(void* destination, size_t size)
+void SafeReadTransfer::SetCurrentTypeName(const char* typeName)
 {
-    if (m_Failed || !m_Reader.Read(destination, size))
-    {
-        m_Failed = true;
-        return false;
-    }
-    return true;
+    if (!m_ReadStack.empty())
+        m_ReadStack.back().declaredTypeName = typeName;
 }
 
-bool SafeReadTransfer::TransferString(EngineString& output)
+void SafeReadTransfer::TransferString(EngineString& text)
 {
-    if (m_Failed || m_Depth == 0)
-        return false;
-    const Frame& frame = m_Frames[m_Depth - 1];
-    const int32_t array = m_Tree[frame.node].firstChild;
-    if (array == -1 || !m_Tree[array].isArray)
-        return false;
-    m_Reader.SetPosition(frame.dataStart);
-    int32_t length = 0;
-    if (!m_Reader.Read(&length, sizeof(length)) || !IsStoredLengthAcceptable(length, m_Reader.GetBytesLeft()))
+    int32_t count = static_cast<int32_t>(text.size());
+    if (!BeginArray("Array", "Array", &count))
+        return;
+    // A length beyond the object's bytes is corrupt: refused before allocating.
+    if (count < 0 || static_cast<uint64_t>(count) > m_Reader.GetRangeEnd() - m_Reader.GetRangeStart())
     {
-        m_Failed = true;
-        return false;
+        m_Reader.ReportOutOfBounds();
+        count = 0;
     }
-    EngineString text(kMemString);
-    char* characters = text.resize(static_cast<size_t>(length)) ? text.GetMutableData() : nullptr;
-    if (characters == nullptr || !m_Reader.Read(characters, static_cast<size_t>(length)))
+    if (!text.resize(static_cast<size_t>(count)))
     {
-        m_Failed = true;
-        return false;
+        EndArray();
+        return;
     }
-    output = static_cast<EngineString&&>(text);
-    return true;
+    if (count > 0)
+    {
+        char* chars = text.GetMutableData();
+        const int32_t probe = BeginField("data", "char", nullptr, false);
+        SetArrayElementIndex(0);
+        if (probe == kSafeReadFieldFixedSize)
+        {
+            const uint64_t first = GetCurrentBytePosition();
+            const uint64_t size = static_cast<uint64_t>(GetCurrentNode().GetNode().m_ByteSize);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                m_Reader.PlaceCursor(first + static_cast<uint64_t>(i) * size);
+                m_Reader.Read1Byte(chars + i);
+            }
+            EndField();
+        }
+        else
+        {
+            if (probe != kSafeReadFieldAbsent)
+                EndField();
+            for (int32_t i = 0; i < count; ++i)
+            {
+                ConversionFunction converter = nullptr;
+                const int32_t result = BeginField("data", "char", &converter, false);
+                if (result == kSafeReadFieldAbsent)
+                    continue;
+                if (result == kSafeReadTypeDiffers)
+                {
+                    if (converter != nullptr)
+                        converter(chars + i, *this);
+                }
+                else
+                {
+                    ReadStoredValue(chars[i]);
+                }
+                EndField();
+            }
+        }
+    }
+    EndArray();
+}
+
+void SafeReadTransfer::TransferTypelessDataSize(int32_t* size, const char* name, TransferMetaFlags)
+{
+    if (BeginField(name, "TypelessData", nullptr, false) == kSafeReadFieldAbsent)
+    {
+        *size = 0;
+        return;
+    }
+    int32_t count = ReadCountField();
+    if (count < 0)
+        count = 0;
+    if (static_cast<uint64_t>(count) > m_Reader.GetRangeEnd() - m_Reader.GetRangeStart())
+    {
+        m_Reader.ReportOutOfBounds();
+        count = 0;
+    }
+    *size = count;
+    // The reader stands just behind the stored count.
+    m_Reader.PlaceCursor(GetCurrentBytePosition() + 4);
+    EndField();
+}
+
+void SafeReadTransfer::TransferTypelessData(uint32_t size, void* data, TransferMetaFlags)
+{
+    if (data != nullptr && size != 0)
+        m_Reader.ReadDirect(data, size);
+}
+
+void SafeReadTransfer::TransferStreamingInfo(int32_t, const char* name, StreamingInfo* info, void*, uint32_t)
+{
+    ConversionFunction converter = nullptr;
+    const int32_t result = BeginField(name, "StreamingInfo", &converter, true);
+    if (result == kSafeReadFieldAbsent)
+        return;
+    if (result == kSafeReadTypeDiffers)
+    {
+        if (converter != nullptr)
+            converter(info, *this);
+    }
+    else
+    {
+        Transfer(info->offset, "offset");
+        Transfer(info->size, "size");
+        Transfer(info->path, "path");
+    }
+    EndField();
 }

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "Runtime/Serialization/BinaryTransfer.h"
+#include "Runtime/Serialization/MemoryCache.h"
 #include "Runtime/Serialization/PPtrRemapTransfer.h"
 #include "Runtime/Serialization/SafeReadTransfer.h"
 #include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Serialization/TypeTreeBuildTransfer.h"
 #include "Tests/Runtime/Objects/ObjectTestWorld.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -23,10 +25,13 @@ std::vector<uint8_t> WriteName(const char* name)
 {
     TestAsset asset(kMemBaseObject, kObjectCreateNormal);
     asset.SetName(name);
-    MemoryCacheWriter store(kMemTest);
-    BinaryWriteTransfer writer(store, 0);
+    dynamic_array<uint8_t> bytes(kMemTest);
+    MemoryCacheWriter store(bytes);
+    BinaryWriteTransfer writer(0);
+    writer.GetCachedWriter().InitWrite(store);
     asset.VirtualTransfer(writer);
-    return std::vector<uint8_t>(store.GetData(), store.GetData() + store.GetLength());
+    writer.GetCachedWriter().CompleteWriting();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 TEST_F(NamedObjectTest, TheNameIsWrittenAsLengthBytesAndPadding)
@@ -61,33 +66,46 @@ TEST_F(NamedObjectTest, AFreshAssetHasTheEmptyNameAndSettingItAgainKeepsTheText)
     EXPECT_STREQ(asset.GetName(), "Shield");
 }
 
-TEST_F(NamedObjectTest, AStreamReadTakesTheNameAndABadLengthKeepsTheOldOne)
+dynamic_array<uint8_t> Bytes(const std::vector<uint8_t>& values)
+{
+    dynamic_array<uint8_t> bytes(kMemTest);
+    for (uint8_t value : values)
+        bytes.push_back(value);
+    return bytes;
+}
+
+// A corrupt length is refused before anything is allocated: the corrupted-data
+// report and an empty name, never a read past the data.
+TEST_F(NamedObjectTest, AStreamReadTakesTheNameAndABadLengthReadsAsEmpty)
 {
     const struct
     {
         const char* name;
         std::vector<uint8_t> bytes;
         const char* expected;
-        bool refused;
+        bool corrupt;
     } cases[] = {
         {"well formed", {5, 0, 0, 0, 'h', 'e', 'l', 'l', 'o', 0, 0, 0}, "hello", false},
-        {"negative length", {0xFF, 0xFF, 0xFF, 0xFF, 'x'}, "kept", true},
-        {"beyond the data", {9, 0, 0, 0, 'a', 'b'}, "kept", true},
-        {"huge length", {0xFF, 0xFF, 0xFF, 0x7F}, "kept", true},
-        {"truncated length", {3, 0}, "kept", false},
+        {"negative length", {0xFF, 0xFF, 0xFF, 0xFF, 'x'}, "", true},
+        {"beyond the data", {9, 0, 0, 0, 'a', 'b'}, "", true},
+        {"huge length", {0xFF, 0xFF, 0xFF, 0x7F}, "", true},
+        {"truncated length", {3, 0}, "", true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         TestAsset asset(kMemBaseObject, kObjectCreateNormal);
         asset.SetName("kept");
-        CachedStreamReader reader(c.bytes.data(), c.bytes.size());
-        BinaryReadTransfer transfer(reader, 0);
+        dynamic_array<uint8_t> bytes = Bytes(c.bytes);
+        MemoryCacheReader cache(bytes);
+        BinaryReadTransfer transfer(0);
+        transfer.GetCachedReader().InitRead(cache, 0, bytes.size());
         LogMessageRecorder recorder;
         asset.VirtualTransfer(transfer);
+        transfer.GetCachedReader().End();
         EXPECT_STREQ(asset.GetName(), c.expected);
-        EXPECT_EQ(transfer.IsFailed(), std::strcmp(c.expected, "kept") == 0);
-        EXPECT_EQ(recorder.CountContaining("Serialized string length") == 1, c.refused);
+        EXPECT_EQ(transfer.GetCachedReader().IsOutOfBounds(), c.corrupt);
+        EXPECT_EQ(recorder.CountContaining("is corrupted!") >= 1, c.corrupt);
     }
 }
 
@@ -95,53 +113,70 @@ TEST_F(NamedObjectTest, TheTypeTreeDescribesOneStringField)
 {
     TestAsset asset(kMemBaseObject, kObjectCreateNormal);
     TypeTree tree;
-    TypeTreeBuildTransfer builder(tree, "TestAsset", 0);
+    TypeTreeBuildTransfer builder(tree, 0, &asset, static_cast<int32_t>(sizeof asset));
+    builder.BeginField("Base", "TestAsset", &asset, 0);
     asset.VirtualTransfer(builder);
-    ASSERT_EQ(tree.GetNodeCount(), 4);
-    const int32_t name = tree.FindChild(0, "m_Name");
-    ASSERT_EQ(name, 1);
-    EXPECT_STREQ(tree[name].typeName, "string");
-    EXPECT_EQ(tree[name].metaFlags & 1, 1);
-    const int32_t array = tree.FindChild(name, "Array");
-    ASSERT_NE(array, -1);
-    EXPECT_TRUE(tree[array].isArray);
-    EXPECT_EQ(tree[array].metaFlags & 1, 1);
-    const int32_t data = tree.FindChild(array, "data");
-    ASSERT_NE(data, -1);
-    EXPECT_STREQ(tree[data].typeName, "char");
-    EXPECT_EQ(tree[data].byteSize, 1);
-    EXPECT_EQ(tree[data].metaFlags, 0);
+    builder.EndField();
+    ASSERT_EQ(tree.GetNodeCount(), 5u);
+    const TypeTreeIterator name = tree.Root().FindChildByPath("m_Name");
+    ASSERT_FALSE(name.IsNull());
+    EXPECT_STREQ(name.Type(), "string");
+    EXPECT_EQ(name.GetNode().m_MetaFlag & 1, 1u);
+    EXPECT_NE(name.ByteOffset(), kNoByteOffset) << "the name lies inside the object";
+    const TypeTreeIterator array = name.FindChildByPath("Array");
+    ASSERT_FALSE(array.IsNull());
+    EXPECT_EQ(array.GetNode().m_IsArray, 1);
+    EXPECT_EQ(array.GetNode().m_MetaFlag & 1, 1u);
+    const TypeTreeIterator data = array.FindChildByPath("data");
+    ASSERT_FALSE(data.IsNull());
+    EXPECT_STREQ(data.Type(), "char");
+    EXPECT_EQ(data.GetNode().m_ByteSize, 1);
 }
+
+struct StoredNameLayout
+{
+    int32_t before = 7;
+    EngineString name{"xyz"};
+    bool withName;
+    template<class T> void Transfer(T& transfer)
+    {
+        transfer.Transfer(before, "m_Before");
+        if (withName)
+            transfer.Transfer(name, "m_Name", kHideInEditorMask);
+    }
+};
 
 // The stored layout with another field ahead of the name: the safe reader
 // finds the name by its field name and steps over the rest.
 TEST_F(NamedObjectTest, TheSafeReaderFindsTheNameAmongOtherFieldsOrLeavesItWhenAbsent)
 {
-    TypeTree stored;
-    const int32_t root = stored.AddNode(-1, "TestAsset", "Base", -1, 0);
-    stored.AddNode(root, "int", "m_Before", 4, 0);
-    const int32_t name = stored.AddNode(root, "string", "m_Name", -1, 1);
-    const int32_t array = stored.AddNode(name, "Array", "Array", -1, 1 | kAlignBytesFlag);
-    stored[array].isArray = true;
-    stored.AddNode(array, "char", "data", 1, 0);
-    const std::vector<uint8_t> bytes = {7, 0, 0, 0, 3, 0, 0, 0, 'x', 'y', 'z', 0};
+    for (bool withName : {true, false})
+    {
+        SCOPED_TRACE(withName);
+        StoredNameLayout stored{7, EngineString("xyz"), withName};
+        TypeTree tree;
+        TypeTreeBuildTransfer builder(tree, 0, nullptr, 0);
+        builder.BeginField("Base", "TestAsset", nullptr, 0);
+        stored.Transfer(builder);
+        builder.EndField();
+        dynamic_array<uint8_t> bytes(kMemTest);
+        MemoryCacheWriter writerCache(bytes);
+        BinaryWriteTransfer writer(0);
+        writer.GetCachedWriter().InitWrite(writerCache);
+        stored.Transfer(writer);
+        writer.GetCachedWriter().CompleteWriting();
 
-    TestAsset asset(kMemBaseObject, kObjectCreateNormal);
-    CachedStreamReader reader(bytes.data(), bytes.size());
-    SafeReadTransfer transfer(stored, reader, 0);
-    asset.VirtualTransfer(transfer);
-    EXPECT_STREQ(asset.GetName(), "xyz");
-    EXPECT_FALSE(transfer.IsFailed());
-
-    TypeTree nameless;
-    const int32_t nameRoot = nameless.AddNode(-1, "TestAsset", "Base", -1, 0);
-    nameless.AddNode(nameRoot, "int", "m_Before", 4, 0);
-    TestAsset other(kMemBaseObject, kObjectCreateNormal);
-    other.SetName("unchanged");
-    CachedStreamReader shortReader(bytes.data(), 4);
-    SafeReadTransfer absent(nameless, shortReader, 0);
-    other.VirtualTransfer(absent);
-    EXPECT_STREQ(other.GetName(), "unchanged");
+        TestAsset asset(kMemBaseObject, kObjectCreateNormal);
+        asset.SetName("unchanged");
+        MemoryCacheReader cache(bytes);
+        SafeReadTransfer transfer;
+        transfer.Init(tree.Root(), 0, bytes.size(), 0, kMemBaseObject).InitRead(cache, 0, bytes.size());
+        transfer.BeginField("Base", "TestAsset", nullptr, true);
+        asset.VirtualTransfer(transfer);
+        transfer.EndField();
+        EXPECT_STREQ(asset.GetName(), withName ? "xyz" : "unchanged");
+        EXPECT_FALSE(transfer.GetCachedReader().IsOutOfBounds());
+    }
 }
 
 TEST_F(NamedObjectTest, TheRegisteredClassesAreAbstractWithTheirIDs)
@@ -158,10 +193,10 @@ TEST_F(NamedObjectTest, TheRegisteredClassesAreAbstractWithTheirIDs)
     EXPECT_TRUE(TestAsset::GetClassType()->IsDerivedFrom(named));
 }
 
-struct CountingRemap : InstanceIDRemapFunctor
+struct CountingRemap : InstanceIDRemapper
 {
     int calls = 0;
-    int32_t GenerateInstanceID(int32_t id, TransferMetaFlags) override
+    int32_t Remap(int32_t id, TransferMetaFlags) override
     {
         ++calls;
         return id;
@@ -173,7 +208,8 @@ TEST_F(NamedObjectTest, ANameHoldsNoReferences)
     TestAsset asset(kMemBaseObject, kObjectCreateNormal);
     asset.SetName("refless");
     CountingRemap remap;
-    PPtrRemapTransfer transfer(remap, true, 0x4080);
+    PPtrRemapTransfer transfer(0x4080, true);
+    transfer.SetRemapper(&remap);
     asset.VirtualTransfer(transfer);
     EXPECT_EQ(remap.calls, 0);
     EXPECT_STREQ(asset.GetName(), "refless");
