@@ -39,7 +39,8 @@ void File::ReleaseOpen()
 
 bool File::Open(const EngineString& path, int32_t mode, int32_t flags)
 {
-    const FileSystemEntry entry(GetFileSystem().ToAbsolutePath(path));
+    FileSystem* fileSystem = GetFileSystem();
+    const FileSystemEntry entry(fileSystem != nullptr ? fileSystem->ToAbsolutePath(path) : path);
     return OpenEntry(entry, mode, flags);
 }
 
@@ -58,7 +59,7 @@ bool File::OpenEntry(const FileSystemEntry& entry, int32_t mode, int32_t flags)
     {
         if (attempt > 0)
             SleepSeconds(kRetryDelaySeconds);
-        if (m_Access->Open(*m_Entry, mode, 0))
+        if (m_Access->Open(*m_Entry, static_cast<FilePermission>(mode), 0))
             return true;
     }
     Close();
@@ -100,7 +101,7 @@ bool File::Close()
     {
         EngineString message("Closing file ");
         if (m_Entry != nullptr)
-            message.append(m_Entry->Path());
+            message.append(m_Entry->GetPath());
         LogMessage(message.c_str(), 0, "", 477, kLogModeError, 0, 0, 0);
     }
     ReleaseOpen();
@@ -109,7 +110,10 @@ bool File::Close()
 
 bool File::Lock(int32_t mode)
 {
-    return m_Entry != nullptr && m_Entry->Lock(mode, m_Access);
+    // Through the open access's own entry, so the lock rides on its descriptor.
+    if (m_Access == nullptr)
+        return false;
+    return m_Access->GetEntry().Lock(mode, nullptr);
 }
 
 uint64_t File::GetFileLength() const

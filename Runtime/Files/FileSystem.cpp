@@ -3,74 +3,69 @@
 #include <cstring>
 #include <new>
 
-#include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Files/FileSystemBackend.h"
 #include "Runtime/Files/FileSystemEntry.h"
-#include "Runtime/Files/LocalFileSystemHandler.h"
+#include "Runtime/Files/LocalFileSystemBackend.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
 {
+FileSystem* g_FileSystem = nullptr;
+char g_CurrentDirectory[kEnginePathBufferSize] = {};
+char g_ApplicationPath[kEnginePathBufferSize] = {};
+
 void CopyBounded(char* target, const EngineString& text)
 {
     const size_t length = text.size() < kMaxEnginePathLength ? text.size() : kMaxEnginePathLength;
     std::memcpy(target, text.c_str(), length);
     target[length] = '\0';
 }
-
-alignas(FileSystem) unsigned char g_FileSystemStorage[sizeof(FileSystem)];
-FileSystem* g_FileSystem = nullptr;
 } // namespace
 
-bool AppendEnumerationEntry(FileEntryInfoList& result, const char* path, bool isDirectory)
+void CreateFileSystem()
 {
-    const uint64_t chunk = result.count / kEnumerationChunkSize;
-    const uint64_t slot = result.count % kEnumerationChunkSize;
-    if (slot == 0)
-    {
-        void* array = ReallocateMemory(result.chunks, sizeof(FileEntryInfo*) * static_cast<size_t>(chunk + 1),
-                                       alignof(FileEntryInfo*), kMemDynamicArray);
-        if (array == nullptr)
-            return false;
-        result.chunks = static_cast<FileEntryInfo**>(array);
-        void* block = AllocateMemory(sizeof(FileEntryInfo) * kEnumerationChunkSize, 16, kMemDynamicArray);
-        if (block == nullptr)
-            return false;
-        result.chunks[chunk] = static_cast<FileEntryInfo*>(block);
-    }
-    FileEntryInfo& info = result.chunks[chunk][slot];
-    const size_t length = std::strlen(path);
-    const size_t kept = length < kMaxEnginePathLength ? length : kMaxEnginePathLength;
-    std::memcpy(info.path, path, kept);
-    info.path[kept] = '\0';
-    info.isDirectory = isDirectory;
-    ++result.count;
-    return true;
+    if (g_FileSystem != nullptr)
+        return;
+    g_FileSystem = new (kMemFile, alignof(FileSystem), "", __LINE__) FileSystem(kMemFile);
 }
 
-void FreeEnumerationResult(FileEntryInfoList& result)
+void DestroyFileSystem()
 {
-    const uint64_t chunks = (result.count + kEnumerationChunkSize - 1) / kEnumerationChunkSize;
-    for (uint64_t i = 0; i < chunks; ++i)
-        FreeMemory(result.chunks[i], kMemDynamicArray);
-    FreeMemory(result.chunks, kMemDynamicArray);
-    result.chunks = nullptr;
-    result.count = 0;
+    FileSystem* fileSystem = g_FileSystem;
+    g_FileSystem = nullptr;
+    DeleteLabelled(fileSystem, kMemFile);
 }
 
-FileSystem::FileSystem()
-    : m_Mounted(kMemFile), m_Default(nullptr), m_Local(nullptr), m_CurrentDirectory{}, m_ApplicationPath{}
+FileSystem* GetFileSystem()
 {
-    m_Local = new (kMemFile, 16, "", __LINE__) LocalFileSystemHandler();
+    return g_FileSystem;
+}
+
+bool FileSystemExists()
+{
+    return g_FileSystem != nullptr;
+}
+
+FileSystem::FileSystem(MemoryLabel label)
+    : m_Label(label), m_Mounted(label), m_Default(nullptr), m_Local(nullptr), m_Memory(nullptr),
+      m_MemoryMountCount(0)
+{
+    m_Local = new (label, alignof(LocalFileSystemBackend), "", __LINE__) LocalFileSystemBackend(label);
     m_Default = m_Local;
 }
 
 FileSystem::~FileSystem()
 {
-    DeleteLabelled(m_Local, kMemFile);
+    // The memory handler, then the local one; mounted handlers are not ours.
+    DeleteLabelled(m_Memory, m_Label);
+    m_Memory = nullptr;
+    m_Default = nullptr;
+    DeleteLabelled(m_Local, m_Label);
+    m_Local = nullptr;
 }
 
-bool FileSystem::Mount(FileSystemHandler* handler)
+bool FileSystem::Mount(FileSystemBackend* handler)
 {
     if (handler == nullptr)
         return false;
@@ -83,7 +78,7 @@ bool FileSystem::Mount(FileSystemHandler* handler)
     return added;
 }
 
-bool FileSystem::Unmount(FileSystemHandler* handler)
+bool FileSystem::Unmount(FileSystemBackend* handler)
 {
     m_HandlersLock.WriteLock();
     bool removed = false;
@@ -101,10 +96,12 @@ bool FileSystem::Unmount(FileSystemHandler* handler)
     return removed;
 }
 
-FileSystemHandler* FileSystem::FindHandler(const EngineString& path)
+FileSystemBackend* FileSystem::FindHandler(const char* path)
 {
+    if (path == nullptr)
+        path = "";
     m_HandlersLock.ReadLock();
-    FileSystemHandler* found = m_Default;
+    FileSystemBackend* found = m_Default;
     for (size_t i = m_Mounted.size(); i > 0; --i)
     {
         if (m_Mounted[i - 1]->OwnsPath(path))
@@ -117,24 +114,55 @@ FileSystemHandler* FileSystem::FindHandler(const EngineString& path)
     return found;
 }
 
-FileSystemHandler* FileSystem::GetDefaultHandler()
+FileSystemBackend* FileSystem::GetDefaultHandler()
 {
     m_HandlersLock.ReadLock();
-    FileSystemHandler* handler = m_Default;
+    FileSystemBackend* handler = m_Default;
     m_HandlersLock.ReadUnlock();
     return handler;
 }
 
-EngineString FileSystem::ToAbsolutePath(const EngineString& path)
+FileSystemBackend* FileSystem::AcquireMemoryFileSystem()
 {
+    // Always this mutex before the writer lock that Mount takes.
+    Mutex::AutoLock lock(m_MemoryMountMutex);
+    if (m_MemoryMountCount++ <= 0 && m_Memory != nullptr)
+        Mount(m_Memory);
+    return m_Memory;
+}
+
+void FileSystem::ReleaseMemoryFileSystem()
+{
+    Mutex::AutoLock lock(m_MemoryMountMutex);
+    if (m_MemoryMountCount-- == 1 && m_Memory != nullptr)
+        Unmount(m_Memory);
+}
+
+void FileSystem::SetMemoryBackend(FileSystemBackend* handler)
+{
+    Mutex::AutoLock lock(m_MemoryMountMutex);
+    if (m_Memory != nullptr)
+    {
+        Unmount(m_Memory);
+        DeleteLabelled(m_Memory, m_Label);
+    }
+    m_Memory = handler;
+    if (m_Memory != nullptr && m_MemoryMountCount > 0)
+        Mount(m_Memory);
+}
+
+EngineString FileSystem::ToAbsolutePath(const char* path)
+{
+    if (path == nullptr)
+        path = "";
     m_HandlersLock.ReadLock();
     for (size_t i = m_Mounted.size(); i > 0; --i)
     {
-        FileSystemHandler* handler = m_Mounted[i - 1];
+        FileSystemBackend* handler = m_Mounted[i - 1];
         if (handler->IsAbsolutePath(path))
         {
             m_HandlersLock.ReadUnlock();
-            return path;
+            return EngineString(path);
         }
         if (handler->ResolvesRelativePaths())
         {
@@ -147,8 +175,10 @@ EngineString FileSystem::ToAbsolutePath(const EngineString& path)
     return m_Local->ToAbsolutePath(path);
 }
 
-bool FileSystem::IsAbsolutePath(const EngineString& path)
+bool FileSystem::IsAbsolutePath(const char* path)
 {
+    if (path == nullptr)
+        path = "";
     m_HandlersLock.ReadLock();
     bool absolute = false;
     for (size_t i = m_Mounted.size(); i > 0 && !absolute; --i)
@@ -157,23 +187,23 @@ bool FileSystem::IsAbsolutePath(const EngineString& path)
     return absolute || m_Local->IsAbsolutePath(path);
 }
 
-bool FileSystem::Delete(const EngineString& path, bool recursive)
+bool FileSystem::Delete(const char* path, bool recursive)
 {
-    FileSystemEntry entry(path);
+    const FileSystemEntry entry(path);
     return entry.Delete(recursive);
 }
 
-bool FileSystem::Enumerate(const EngineString& path, FileEntryInfoList& result, bool recursive, int32_t options)
+bool FileSystem::Enumerate(const char* path, FileEntryInfoList& out, bool recursive, uint32_t filter)
 {
-    FileSystemEntry entry(path);
-    if (entry.GetHandler() == nullptr)
-        return false;
-    return entry.GetHandler()->Enumerate(entry, result, recursive, options);
-}
-
-bool FileSystem::GetAvailableDiskSpace(const EngineString& path, uint64_t& bytes)
-{
-    return m_Local->GetAvailableDiskSpace(path, bytes);
+    FileSystemBackend* handler = FindHandler(path);
+    // The caller's text as given: no separator conversion, no case correction.
+    FileSystemEntry entry;
+    entry.SetHandler(handler);
+    entry.SetAccessor(handler);
+    entry.SetBoundPath(path != nullptr ? path : "");
+    uint64_t context = 0;
+    const bool listed = handler->Enumerate(entry, out, recursive, &context, filter);
+    return listed;
 }
 
 bool FileSystem::MountPlayerDataArchive(const EngineString& mountPoint, const EngineString& archivePath)
@@ -183,36 +213,67 @@ bool FileSystem::MountPlayerDataArchive(const EngineString& mountPoint, const En
     if (archive.GetHandler() == nullptr || !archive.Exists())
         return false;
     LogPrintf("Loading player data from %s", archivePath.c_str());
-    // No archive handler is built into this player yet: the loose data
-    // folder stays the only source and the default handler stays "Local".
+    // The archive and chain handlers are not part of this player yet: the
+    // loose data folder stays the only source and the default stays "Local".
     LogPrintf("Failed to install Player data archive: %s!", archivePath.c_str());
     return false;
 }
 
 EngineString FileSystem::GetCurrentDirectory()
 {
-    Mutex::AutoLock lock(m_Lock);
-    return EngineString(m_CurrentDirectory, std::strlen(m_CurrentDirectory), kMemString);
+    return EngineString(g_CurrentDirectory, std::strlen(g_CurrentDirectory), kMemString);
 }
 
 EngineString FileSystem::SetCurrentDirectory(const EngineString& path)
 {
-    Mutex::AutoLock lock(m_Lock);
-    EngineString previous(m_CurrentDirectory, std::strlen(m_CurrentDirectory), kMemString);
-    CopyBounded(m_CurrentDirectory, path);
+    EngineString previous(g_CurrentDirectory, std::strlen(g_CurrentDirectory), kMemString);
+    CopyBounded(g_CurrentDirectory, path);
     return previous;
 }
 
 void FileSystem::SetApplicationPath(const EngineString& path)
 {
-    Mutex::AutoLock lock(m_Lock);
-    CopyBounded(m_ApplicationPath, path);
+    CopyBounded(g_ApplicationPath, path);
 }
 
 EngineString FileSystem::GetApplicationPath()
 {
-    Mutex::AutoLock lock(m_Lock);
-    return EngineString(m_ApplicationPath, std::strlen(m_ApplicationPath), kMemString);
+    return EngineString(g_ApplicationPath, std::strlen(g_ApplicationPath), kMemString);
+}
+
+EngineString FileSystem::GetApplicationFolder()
+{
+    return m_Local->GetApplicationFolder();
+}
+
+EngineString FileSystem::GetManagedFolder()
+{
+    return m_Local->GetManagedFolder();
+}
+
+EngineString FileSystem::GetDataFolder()
+{
+    return m_Local->GetDataFolder();
+}
+
+EngineString FileSystem::GetExecutablePath()
+{
+    return m_Local->GetExecutablePath();
+}
+
+EngineString FileSystem::GetUserCacheFolder()
+{
+    return m_Local->GetUserCacheFolder();
+}
+
+EngineString FileSystem::GetUserDataFolder()
+{
+    return m_Local->GetUserDataFolder();
+}
+
+EngineString FileSystem::GetUserConfigFolder()
+{
+    return m_Local->GetUserConfigFolder();
 }
 
 EngineString FileSystem::GetLastErrorText()
@@ -220,11 +281,7 @@ EngineString FileSystem::GetLastErrorText()
     return m_Local->GetLastErrorText();
 }
 
-FileSystem& GetFileSystem()
+bool FileSystem::GetAvailableDiskSpace(const EngineString& path, uint64_t& bytes)
 {
-    // Lives until the process ends: file questions may come from static
-    // destructors and exit handlers.
-    if (g_FileSystem == nullptr)
-        g_FileSystem = new (g_FileSystemStorage) FileSystem();
-    return *g_FileSystem;
+    return m_Local->GetAvailableDiskSpace(path.c_str(), bytes);
 }

@@ -1,90 +1,105 @@
 #pragma once
 // The virtual file system: mounted handlers, asked from the last mounted to
-// the first, in front of the local handler; the engine's logical current
-// directory and the application path.
+// the first, in front of a default handler (the local one); the process's
+// logical current folder and the application path. One instance lives
+// between CreateFileSystem and DestroyFileSystem.
 #include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineString.h"
+#include "Runtime/Files/FileEntryInfo.h"
+#include "Runtime/Memory/MemoryLabel.h"
 #include "Runtime/Threading/Mutex.h"
 #include "Runtime/Threading/ReadWriteLock.h"
 
-class FileSystemHandler;
-class LocalFileSystemHandler;
-
-inline constexpr size_t kMaxEnginePathLength = 1039;
-inline constexpr int32_t kEnumerationChunkSize = 32;
-
-struct FileEntryInfo
-{
-    char path[kMaxEnginePathLength + 1];
-    bool isDirectory;
-};
-
-// count entries in blocks of 32 that never move once made; each block and
-// the block array allocated under DynamicArray; FreeEnumerationResult returns them.
-struct FileEntryInfoList
-{
-    uint64_t count = 0;
-    FileEntryInfo** chunks = nullptr;
-
-    const FileEntryInfo& operator[](uint64_t index) const
-    {
-        return chunks[index / kEnumerationChunkSize][index % kEnumerationChunkSize];
-    }
-};
-
-bool AppendEnumerationEntry(FileEntryInfoList& result, const char* path, bool isDirectory);
-void FreeEnumerationResult(FileEntryInfoList& result);
+class FileSystemBackend;
+class LocalFileSystemBackend;
 
 class FileSystem
 {
 public:
-    FileSystem();
+    explicit FileSystem(MemoryLabel label);
     ~FileSystem();
     FileSystem(const FileSystem&) = delete;
     FileSystem& operator=(const FileSystem&) = delete;
 
     // Mounted handlers are not owned. Mount refuses null and a handler that
     // is already mounted; Unmount answers whether it was mounted.
-    bool Mount(FileSystemHandler* handler);
-    bool Unmount(FileSystemHandler* handler);
+    bool Mount(FileSystemBackend* handler);
+    bool Unmount(FileSystemBackend* handler);
 
     // The handler responsible for a path: the last mounted that owns it,
-    // else the default handler (the local one). Never null.
-    FileSystemHandler* FindHandler(const EngineString& path);
-    LocalFileSystemHandler& GetLocalHandler() { return *m_Local; }
+    // else the default handler. Never null.
+    FileSystemBackend* FindHandler(const char* path);
+    FileSystemBackend* GetDefaultHandler();
+    LocalFileSystemBackend* GetLocalBackend() { return m_Local; }
 
-    EngineString ToAbsolutePath(const EngineString& path);
-    bool IsAbsolutePath(const EngineString& path);
-    bool Delete(const EngineString& path, bool recursive);
-    bool Enumerate(const EngineString& path, FileEntryInfoList& result, bool recursive, int32_t options);
+    // The memory handler ("mem:/") is mounted while acquired at least once.
+    FileSystemBackend* AcquireMemoryFileSystem();
+    void ReleaseMemoryFileSystem();
+    // The memory handler the file system owns; until its own handler type
+    // exists the slot is filled from outside. Replaces and destroys an older one.
+    void SetMemoryBackend(FileSystemBackend* handler);
 
-    EngineString GetCurrentDirectory();
-    EngineString SetCurrentDirectory(const EngineString& path);
-    void SetApplicationPath(const EngineString& path);
-    EngineString GetApplicationPath();
-    EngineString GetLastErrorText();
-    bool GetAvailableDiskSpace(const EngineString& path, uint64_t& bytes);
+    EngineString ToAbsolutePath(const char* path);
+    EngineString ToAbsolutePath(const EngineString& path) { return ToAbsolutePath(path.c_str()); }
+    bool IsAbsolutePath(const char* path);
+    bool IsAbsolutePath(const EngineString& path) { return IsAbsolutePath(path.c_str()); }
+    bool Delete(const char* path, bool recursive);
+    bool Delete(const EngineString& path, bool recursive) { return Delete(path.c_str(), recursive); }
+    // The path is used as given (no separator conversion), cut to 1039 characters.
+    bool Enumerate(const char* path, FileEntryInfoList& out, bool recursive, uint32_t filter);
+    bool Enumerate(const EngineString& path, FileEntryInfoList& out, bool recursive, uint32_t filter)
+    {
+        return Enumerate(path.c_str(), out, recursive, filter);
+    }
+
+    // The base of relative paths; the process's working folder is never
+    // changed. The folder and the application path are process-wide buffers
+    // of at most 1039 characters without a lock (start-up and shutdown write
+    // them), usable before and after the file system's span.
+    static EngineString GetCurrentDirectory();
+    // Answers the previous current folder.
+    static EngineString SetCurrentDirectory(const EngineString& path);
+    static void SetApplicationPath(const EngineString& path);
 
     // Installs the packed player data kept as "data.orvix3d" in the data
     // folder. A missing archive answers false without a message.
     bool MountPlayerDataArchive(const EngineString& mountPoint, const EngineString& archivePath);
-    FileSystemHandler* GetDefaultHandler();
+
+    static EngineString GetApplicationPath();
+    // The local handler's own answers.
+    EngineString GetApplicationFolder();
+    EngineString GetManagedFolder();
+    EngineString GetDataFolder();
+    EngineString GetExecutablePath();
+    EngineString GetUserCacheFolder();
+    EngineString GetUserDataFolder();
+    EngineString GetUserConfigFolder();
+    EngineString GetLastErrorText();
+    bool GetAvailableDiskSpace(const EngineString& path, uint64_t& bytes);
 
 private:
+    MemoryLabel m_Label;
     // Readers: lookups and path questions; writers: mounting. Not recursive,
     // so handlers must not mount from inside OwnsPath or ToAbsolutePath.
     ReadWriteLock m_HandlersLock;
-    dynamic_array<FileSystemHandler*> m_Mounted;
-    FileSystemHandler* m_Default;
-    LocalFileSystemHandler* m_Local;
-    // Guards the two path texts.
-    Mutex m_Lock;
-    char m_CurrentDirectory[kMaxEnginePathLength + 1];
-    char m_ApplicationPath[kMaxEnginePathLength + 1];
+    dynamic_array<FileSystemBackend*> m_Mounted;
+    FileSystemBackend* m_Default;
+    LocalFileSystemBackend* m_Local;
+    FileSystemBackend* m_Memory;
+    // Taken before the writer lock when the count's change mounts or unmounts.
+    Mutex m_MemoryMountMutex;
+    int32_t m_MemoryMountCount;
 };
 
-// The process's file system, created on first use.
-FileSystem& GetFileSystem();
+// Builds the process's file system with the label "File"; the engine core
+// does it before the runtime initialisers run.
+void CreateFileSystem();
+// Destroys it after the runtime clean-ups.
+void DestroyFileSystem();
+// Null outside the span between the two.
+FileSystem* GetFileSystem();
+bool FileSystemExists();
+

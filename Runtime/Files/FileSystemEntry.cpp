@@ -2,19 +2,36 @@
 
 #include <cstring>
 
+#include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/Files/FileSystemHandler.h"
+#include "Runtime/Files/FileSystemBackend.h"
 #include "Runtime/Files/OpenFileAccess.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 
-FileSystemEntry::FileSystemEntry() : m_Path(kMemFile), m_Handler(nullptr), m_Accessor(nullptr) {}
+FileSystemEntry::FileSystemEntry()
+    : m_Handler(nullptr), m_Accessor(nullptr), m_OpenData(nullptr), m_Error(kFileErrorNone), m_PathWasCut(false)
+{
+    m_Path[0] = '\0';
+}
+
+FileSystemEntry::FileSystemEntry(const char* path) : FileSystemEntry()
+{
+    Set(path);
+}
 
 FileSystemEntry::FileSystemEntry(const EngineString& path) : FileSystemEntry()
 {
-    Set(path);
+    Set(path.c_str());
+}
+
+FileSystemEntry::FileSystemEntry(const char* path, FileSystemBackend* handler) : FileSystemEntry()
+{
+    StorePath(path, true);
+    if (handler != nullptr)
+        handler->Bind(*this);
 }
 
 FileSystemEntry::FileSystemEntry(const FileSystemEntry& other) : FileSystemEntry()
@@ -26,81 +43,81 @@ FileSystemEntry& FileSystemEntry::operator=(const FileSystemEntry& other)
 {
     if (this == &other)
         return *this;
-    Release();
-    m_Accessor = other.m_Accessor;
+    Unbind();
+    std::memcpy(m_Path, other.m_Path, sizeof(m_Path));
     m_PathWasCut = other.m_PathWasCut;
+    m_Handler = other.m_Handler;
+    m_Accessor = other.m_Accessor;
+    // The open data stays with the original: a copy must never close it.
+    m_OpenData = nullptr;
     m_Error = kFileErrorNone;
-    Bind(other.m_Path, other.m_Handler);
+    if (m_Handler != nullptr)
+        m_Handler->Bind(*this);
     return *this;
 }
 
 FileSystemEntry::~FileSystemEntry()
 {
-    Release();
+    Unbind();
+}
+
+void FileSystemEntry::StorePath(const char* path, bool convertSeparators)
+{
+    const size_t length = path != nullptr ? std::strlen(path) : 0;
+    const size_t kept = length < kMaxEnginePathLength ? length : kMaxEnginePathLength;
+    for (size_t i = 0; i < kept; ++i)
+        m_Path[i] = convertSeparators && path[i] == '\\' ? '/' : path[i];
+    m_Path[kept] = '\0';
+    m_PathWasCut = kept < length;
+}
+
+void FileSystemEntry::Set(const char* path)
+{
+    Unbind();
+    m_Path[0] = '\0';
+    m_OpenData = nullptr;
+    m_Error = kFileErrorNone;
+    if (path == nullptr)
+        path = "";
+    // The handler is found on the caller's text, before cutting and conversion.
+    FileSystem* fileSystem = GetFileSystem();
+    FileSystemBackend* handler = fileSystem != nullptr ? fileSystem->FindHandler(path) : nullptr;
+    StorePath(path, true);
+    if (handler != nullptr)
+        handler->Bind(*this);
 }
 
 void FileSystemEntry::Set(const EngineString& path)
 {
-    Release();
-    // The handler is found on the caller's text, before cutting and conversion.
-    FileSystemHandler* handler = GetFileSystem().FindHandler(path);
-    const size_t kept = path.size() < kMaxEnginePathLength ? path.size() : kMaxEnginePathLength;
-    char text[kMaxEnginePathLength + 1];
-    for (size_t i = 0; i < kept; ++i)
-        text[i] = path.c_str()[i] == '\\' ? '/' : path.c_str()[i];
-    text[kept] = '\0';
-    const EngineString normalised(text, kept, kMemFile);
-    m_PathWasCut = kept < path.size();
+    Set(path.c_str());
+}
+
+void FileSystemEntry::Clear()
+{
+    m_Path[0] = '\0';
+    m_Handler = nullptr;
+    m_Accessor = nullptr;
+    m_OpenData = nullptr;
     m_Error = kFileErrorNone;
-    Bind(normalised, handler);
+    m_PathWasCut = false;
 }
 
-void FileSystemEntry::Bind(const EngineString& path, FileSystemHandler* handler)
-{
-    m_Path = path;
-    m_Handler = handler;
-    if (m_Handler != nullptr)
-        m_Handler->OnBind(*this);
-}
-
-void FileSystemEntry::SetBoundPath(const EngineString& path)
-{
-    const size_t kept = path.size() < kMaxEnginePathLength ? path.size() : kMaxEnginePathLength;
-    m_Path = EngineString(path.c_str(), kept, kMemFile);
-}
-
-void FileSystemEntry::Release()
+void FileSystemEntry::Unbind()
 {
     if (m_Handler != nullptr)
-        m_Handler->OnRelease(*this);
+        m_Handler->Unbind(*this);
     m_Handler = nullptr;
     m_Accessor = nullptr;
 }
 
-bool FileSystemEntry::Exists() const
+void FileSystemEntry::SetBoundPath(const char* path)
 {
-    return m_Handler != nullptr && m_Handler->Exists(*this);
+    // A cut noted by Set stays noted: the handler only respells the path.
+    const bool wasCut = m_PathWasCut;
+    StorePath(path, false);
+    m_PathWasCut = m_PathWasCut || wasCut;
 }
-bool FileSystemEntry::IsDirectory() const
-{
-    return m_Handler != nullptr && m_Handler->IsDirectory(*this);
-}
-bool FileSystemEntry::IsSymbolicLink() const
-{
-    return m_Handler != nullptr && m_Handler->IsSymbolicLink(*this);
-}
-bool FileSystemEntry::IsReadOnly() const
-{
-    return m_Handler != nullptr && m_Handler->IsReadOnly(*this);
-}
-DateTime FileSystemEntry::GetLastModificationTime() const
-{
-    return m_Handler != nullptr ? m_Handler->GetLastModificationTime(*this) : DateTime();
-}
-bool FileSystemEntry::Touch() const
-{
-    return m_Handler != nullptr && m_Handler->Touch(*this);
-}
+
 bool FileSystemEntry::RefuseCutPath() const
 {
     if (!m_PathWasCut)
@@ -109,81 +126,113 @@ bool FileSystemEntry::RefuseCutPath() const
     return true;
 }
 
-bool FileSystemEntry::CreateDirectory() const
+bool FileSystemEntry::Exists() const
 {
-    return m_Handler != nullptr && !RefuseCutPath() && m_Handler->CreateDirectory(*this);
+    return m_Handler != nullptr && m_Handler->Exists(*this);
 }
-bool FileSystemEntry::CreateEmptyFile() const
+
+bool FileSystemEntry::IsDirectory() const
 {
-    return m_Handler != nullptr && !RefuseCutPath() && m_Handler->CreateEmptyFile(*this);
+    return m_Handler != nullptr && m_Handler->IsDirectory(*this);
 }
-bool FileSystemEntry::Delete(bool recursive) const
+
+bool FileSystemEntry::IsSymbolicLink() const
 {
-    if (RefuseCutPath())
-        return false;
-    return m_Handler != nullptr && m_Handler->Delete(*this, recursive);
+    return m_Handler != nullptr && m_Handler->IsSymbolicLink(*this);
 }
-uint64_t FileSystemEntry::Size() const
+
+bool FileSystemEntry::IsReadOnly() const
 {
-    return m_Handler != nullptr ? m_Handler->Size(*this) : 0;
+    return m_Handler != nullptr && m_Handler->IsReadOnly(*this);
 }
-bool FileSystemEntry::SetFlags(int32_t mask, int32_t values) const
-{
-    return m_Handler != nullptr && m_Handler->SetFlags(*this, mask, values);
-}
+
 bool FileSystemEntry::IsMarked() const
 {
     return m_Handler != nullptr && m_Handler->IsMarked(*this);
 }
+
 bool FileSystemEntry::IsInUse() const
 {
     return m_Handler != nullptr && m_Handler->IsInUse(*this);
 }
 
-bool FileSystemEntry::RealPath(FileSystemEntry& resolved) const
+DateTime FileSystemEntry::GetLastModificationTime() const
+{
+    return m_Handler != nullptr ? m_Handler->GetLastModificationTime(*this) : DateTime();
+}
+
+bool FileSystemEntry::SetFlags(uint32_t mask, uint32_t values) const
+{
+    return m_Handler != nullptr && m_Handler->SetFlags(*this, mask, values);
+}
+
+bool FileSystemEntry::CreateEmptyFile() const
+{
+    return m_Handler != nullptr && !RefuseCutPath() && m_Handler->CreateEmptyFile(*this);
+}
+
+bool FileSystemEntry::CreateDirectory() const
+{
+    return m_Handler != nullptr && !RefuseCutPath() && m_Handler->CreateDirectory(*this);
+}
+
+bool FileSystemEntry::Delete(bool recursive) const
+{
+    return m_Handler != nullptr && !RefuseCutPath() && m_Handler->Delete(*this, recursive);
+}
+
+bool FileSystemEntry::DeleteTree() const
+{
+    return m_Handler != nullptr && !RefuseCutPath() && m_Handler->DeleteTree(*this);
+}
+
+bool FileSystemEntry::ResolveLink(FileSystemEntry& target) const
+{
+    return m_Handler != nullptr && m_Handler->ResolveLink(*this, target);
+}
+
+bool FileSystemEntry::Touch() const
+{
+    return m_Handler != nullptr && m_Handler->Touch(*this);
+}
+
+bool FileSystemEntry::SetReadOnly(bool readOnly) const
+{
+    return m_Handler != nullptr && m_Handler->SetReadOnly(*this, readOnly);
+}
+
+bool FileSystemEntry::GetParent(FileSystemEntry& parent) const
 {
     if (m_Handler == nullptr)
         return false;
-    EngineString path;
-    if (!m_Handler->RealPath(*this, path))
+    EngineString path(kMemFile);
+    if (!m_Handler->GetParentPath(m_Path, path))
         return false;
-    resolved.Set(path);
+    parent.Set(path.c_str());
     return true;
 }
 
-bool FileSystemEntry::Lock(int32_t mode, OpenFileAccess* access) const
+uint64_t FileSystemEntry::Size()
 {
-    if (RefuseCutPath())
+    return m_Handler != nullptr && m_Accessor != nullptr ? m_Accessor->Size(*this) : 0;
+}
+
+bool FileSystemEntry::Lock(int32_t mode, OpenFileAccess* holder)
+{
+    if (m_Handler == nullptr || RefuseCutPath())
         return false;
-    if (m_Handler == nullptr)
+    if (!m_Handler->Lock(*this, mode))
         return false;
-    if (access != nullptr)
-    {
-        if (mode == kFileUnlock)
-        {
-            // Unlocking releases the lock and closes the descriptor.
-            if (!access->IsOpen() || !access->Lock(kFileUnlock))
-                return false;
-            return access->Close();
-        }
-        // Read-write, creating the file, as a lock needs a descriptor of its own.
-        if (!access->IsOpen() && !access->Open(*this, 2, 1))
-            return false;
-        if (access->Lock(mode))
-            return true;
-        // Never waits: a refused lock leaves the entry closed.
-        access->Close();
-        return false;
-    }
-    // Without an access the lock cannot outlive the call; only unlocking succeeds.
-    return mode == kFileUnlock;
+    if (holder != nullptr)
+        holder->TakeLockedEntry(*this);
+    return true;
 }
 
 namespace
 {
 void LogMoveError(const char* format, const FileSystemEntry& from, const FileSystemEntry& to, const char* third)
 {
-    const EngineString message = PrintfToString(format, from.Path().c_str(), to.Path().c_str(), third);
+    const EngineString message = PrintfToString(format, from.GetPath(), to.GetPath(), third);
     LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
 }
 
@@ -204,7 +253,12 @@ bool HandlerMove(const FileSystemEntry& from, const FileSystemEntry& to)
         from.SetError(kFileErrorNotSameDevice);
         return false;
     }
-    return from.GetHandler()->Rename(from, to);
+    return from.GetHandler()->Move(from, to);
+}
+
+bool IsCuredByCopy(int32_t error)
+{
+    return error == kFileErrorNotSameDevice || error == kFileErrorNotSupported;
 }
 
 bool CopyFileData(const FileSystemEntry& from, const FileSystemEntry& to)
@@ -213,34 +267,7 @@ bool CopyFileData(const FileSystemEntry& from, const FileSystemEntry& to)
     OpenFileAccess target;
     if (!source.Open(from, kFileRead, 0) || !target.Open(to, kFileWrite, 0))
         return false;
-    const uint64_t size = source.Size();
-    if (size == 0)
-        return true;
-    const uint64_t bufferSize = size < 65536 ? size : 65536;
-    void* buffer = AllocateMemory(static_cast<size_t>(bufferSize), 16, kMemTempAlloc);
-    if (buffer == nullptr)
-        return false;
-    uint64_t total = 0;
-    bool writeFailed = false;
-    for (;;)
-    {
-        uint64_t read = 0;
-        if (!source.Read(bufferSize, buffer, &read) || read == 0)
-            break;
-        uint64_t written = 0;
-        if (!target.Write(read, buffer, &written) || written != read)
-        {
-            writeFailed = true;
-            break;
-        }
-        total += written;
-        if (total == size)
-            break;
-    }
-    FreeMemory(buffer, kMemTempAlloc);
-    if (writeFailed)
-        return false;
-    return target.Close() && total == size;
+    return CopyOpenFile(source, target);
 }
 
 const char* LastNameOf(const char* path)
@@ -253,7 +280,7 @@ const char* LastNameOf(const char* path)
 }
 } // namespace
 
-bool FileSystemEntry::CopyTo(FileSystemEntry& to, int32_t flags)
+bool FileSystemEntry::CopyTo(FileSystemEntry& to, uint32_t flags)
 {
     if (m_Handler == nullptr || to.m_Handler == nullptr)
         return false;
@@ -263,28 +290,30 @@ bool FileSystemEntry::CopyTo(FileSystemEntry& to, int32_t flags)
         to.m_Handler->Delete(to, true);
     if (IsDirectory())
     {
-        FileEntryInfoList items;
-        m_Handler->Enumerate(*this, items, false, 0);
+        FileEntryInfoList items(kMemFile);
+        uint64_t context = 0;
+        m_Handler->Enumerate(*this, items, false, &context, 0);
         to.m_Handler->CreateDirectory(to);
         bool copied = true;
-        for (uint64_t i = 0; i < items.count && copied; ++i)
+        for (uint64_t i = 0; i < items.size() && copied; ++i)
         {
-            FileSystemEntry item(EngineString(items[i].path));
+            FileSystemEntry item(items[i].path);
             EngineString targetPath(to.m_Path);
             targetPath += "/";
             targetPath += LastNameOf(items[i].path);
-            FileSystemEntry target(targetPath);
+            FileSystemEntry target(targetPath.c_str());
             copied = item.CopyTo(target, flags);
         }
-        FreeEnumerationResult(items);
         return copied;
     }
     if ((flags & kFileCopySkipExisting) != 0 && to.m_Handler->Exists(to))
         return true;
+    if (SameBackend(*this, to))
+        return m_Handler->Copy(*this, to);
     return CopyFileData(*this, to);
 }
 
-bool FileSystemEntry::MoveByCopy(FileSystemEntry& to, int32_t flags)
+bool FileSystemEntry::MoveByCopy(FileSystemEntry& to, uint32_t flags)
 {
     if (!CopyTo(to, flags))
     {
@@ -302,11 +331,12 @@ bool FileSystemEntry::MoveByCopy(FileSystemEntry& to, int32_t flags)
     }
 
     // The source folder steps aside first, so that a failed delete can be rolled back.
-    FileSystemEntry backup(AppendPathExtension(m_Path, EngineString("tmp")));
+    const EngineString backupPath = AppendPathExtension(EngineString(m_Path), EngineString("tmp"));
+    FileSystemEntry backup(backupPath.c_str());
     FileSystemEntry* doomed = &backup;
     if (!HandlerMove(*this, backup))
     {
-        if (m_Error != kFileErrorNotSameDevice && m_Error != kFileErrorNotSupported)
+        if (!IsCuredByCopy(m_Error))
         {
             if (!to.Delete(true))
                 LogMoveError(kCleanupFailed, *this, to, "");
@@ -319,11 +349,11 @@ bool FileSystemEntry::MoveByCopy(FileSystemEntry& to, int32_t flags)
     m_Error = doomed->GetError();
     FileSystemEntry source(m_Path);
     if (!to.CopyTo(source, kFileCopySkipExisting))
-        LogMoveError(kRollbackFailed, *this, to, to.Path().c_str());
+        LogMoveError(kRollbackFailed, *this, to, to.GetPath());
     return false;
 }
 
-bool FileSystemEntry::Move(FileSystemEntry& to, int32_t flags)
+bool FileSystemEntry::Move(FileSystemEntry& to, uint32_t flags)
 {
     if (m_Handler == nullptr || to.m_Handler == nullptr)
         return false;
@@ -332,18 +362,19 @@ bool FileSystemEntry::Move(FileSystemEntry& to, int32_t flags)
     if (HandlerMove(*this, to))
         return true;
     // Only another device or an unsupported move is cured by copying.
-    if (m_Error != kFileErrorNotSameDevice && m_Error != kFileErrorNotSupported)
+    if (!IsCuredByCopy(m_Error))
         return false;
 
     if ((flags & kFileMoveKeepBackup) != 0 && (flags & kFileMoveReplaceDestination) == 0 && to.Exists())
     {
-        FileSystemEntry backup(AppendPathExtension(to.m_Path, EngineString("bak")));
+        const EngineString backupPath = AppendPathExtension(EngineString(to.m_Path), EngineString("bak"));
+        FileSystemEntry backup(backupPath.c_str());
         if (!SameBackend(to, backup))
         {
             to.m_Error = kFileErrorNotSameDevice;
             return false;
         }
-        if (!to.m_Handler->Rename(to, backup))
+        if (!to.m_Handler->Move(to, backup))
             return false;
         backup.SetFlags(11, 3);
         if (MoveByCopy(to, flags))
@@ -353,7 +384,7 @@ bool FileSystemEntry::Move(FileSystemEntry& to, int32_t flags)
             return true;
         }
         if (!HandlerMove(backup, to))
-            LogMoveError(kRollbackFailed, *this, to, backup.Path().c_str());
+            LogMoveError(kRollbackFailed, *this, to, backup.GetPath());
         return false;
     }
     return MoveByCopy(to, flags);

@@ -1,13 +1,17 @@
 #pragma once
-// A path bound to the file-system handler responsible for it. An entry with
-// no handler (a path no handler accepts) answers false or 0 to everything.
+// A path bound to the file-system handler responsible for it. Entries are
+// values that live on the stack and inside OpenFileAccess: the path sits in
+// a fixed buffer, so binding and copying allocate nothing. An entry with no
+// handler answers false, 0 or a zero time to everything.
 #include <cstdint>
 
-#include "Runtime/Core/EngineString.h"
 #include "Runtime/Files/DateTime.h"
+#include "Runtime/Files/FileEntryInfo.h"
 
-class FileSystemHandler;
-class FileAccessor;
+class EngineString;
+class FileAccessInterface;
+class FileSystemBackend;
+class OpenFileAccess;
 
 // The error code an entry carries after a failed operation.
 enum FileEntryError : int32_t
@@ -20,6 +24,7 @@ enum FileEntryError : int32_t
     kFileErrorNotSupported = 15,
 };
 
+// Modes of Lock: flock operations.
 enum FileLockMode : int32_t
 {
     kFileLockShared = 1,
@@ -27,7 +32,8 @@ enum FileLockMode : int32_t
     kFileUnlock = 8,
 };
 
-enum FileMoveFlags : int32_t
+// Flags of Move and CopyTo.
+enum FileMoveFlags : uint32_t
 {
     // The destination is deleted first; a move then keeps no backup.
     kFileMoveReplaceDestination = 1,
@@ -41,59 +47,82 @@ class FileSystemEntry
 {
 public:
     FileSystemEntry();
-    // Binds through the file system; the path is taken as given.
+    // Binds through the file system, as Set does.
+    explicit FileSystemEntry(const char* path);
     explicit FileSystemEntry(const EngineString& path);
+    // Binds with the given handler, without lookup.
+    FileSystemEntry(const char* path, FileSystemBackend* handler);
+    // Path, handler and accessor; the copy starts closed and without an error.
     FileSystemEntry(const FileSystemEntry& other);
     FileSystemEntry& operator=(const FileSystemEntry& other);
     ~FileSystemEntry();
 
+    // Unbinds, keeps at most 1039 characters with '\' as '/', and binds with
+    // the handler that the caller's text finds.
+    void Set(const char* path);
     void Set(const EngineString& path);
-    // Releases the binding: afterwards no handler.
-    void Release();
+    // Empty and unbound, without telling the handler (for raw storage).
+    void Clear();
 
-    const EngineString& Path() const { return m_Path; }
+    const char* GetPath() const { return m_Path; }
     // Whether Set had to cut an over-long path: such an entry names an
     // ancestor or another item, so operations that change the disk refuse it.
     bool WasPathCut() const { return m_PathWasCut; }
-    // True (with error 14) when the path was cut: changing the disk through
-    // it would hit an ancestor or another item.
+    // True (with error 14) when the path was cut.
     bool RefuseCutPath() const;
+
+    // For handlers and accessors.
+    FileSystemBackend* GetHandler() const { return m_Handler; }
+    FileAccessInterface* GetAccessor() const { return m_Accessor; }
+    void SetHandler(FileSystemBackend* handler) { m_Handler = handler; }
+    void SetAccessor(FileAccessInterface* accessor) { m_Accessor = accessor; }
+    // Replaces the path text as the handler spells it (cut to 1039 characters).
+    void SetBoundPath(const char* path);
+    // What the accessor keeps while the file is open; owned by the accessor.
+    void* GetOpenData() const { return m_OpenData; }
+    void SetOpenData(void* data) { m_OpenData = data; }
     int32_t GetError() const { return m_Error; }
-    // For handlers while binding: the path as the handler spells it (cut to 1039 characters).
-    void SetBoundPath(const EngineString& path);
-    // Handlers record why an operation failed.
     void SetError(int32_t error) const { m_Error = error; }
-    FileSystemHandler* GetHandler() const { return m_Handler; }
-    FileAccessor* GetAccessor() const { return m_Accessor; }
 
     bool Exists() const;
     bool IsDirectory() const;
-    bool IsExistingDirectory() const { return Exists() && IsDirectory(); }
+    bool IsExistingDirectory() const { return IsDirectory() && Exists(); }
     bool IsSymbolicLink() const;
     bool IsReadOnly() const;
-    DateTime GetLastModificationTime() const;
-    bool Touch() const;
-    bool CreateDirectory() const;
-    bool CreateEmptyFile() const;
-    bool Delete(bool recursive) const;
-    uint64_t Size() const;
-    bool SetFlags(int32_t mask, int32_t values) const;
     bool IsMarked() const;
     bool IsInUse() const;
-    bool RealPath(FileSystemEntry& resolved) const;
-    bool Lock(int32_t mode, class OpenFileAccess* access) const;
+    DateTime GetLastModificationTime() const;
+    bool SetFlags(uint32_t mask, uint32_t values) const;
+    bool CreateEmptyFile() const;
+    bool CreateDirectory() const;
+    bool Delete(bool recursive) const;
+    bool DeleteTree() const;
+    bool ResolveLink(FileSystemEntry& target) const;
+    bool Touch() const;
+    bool SetReadOnly(bool readOnly) const;
+    // Binds the parent to the containing folder's path.
+    bool GetParent(FileSystemEntry& parent) const;
+    // The accessor's size of the file.
+    uint64_t Size();
+    // With a holder, a successful lock hands the holder this entry and its
+    // locked descriptor; this entry then no longer owns it.
+    bool Lock(int32_t mode, OpenFileAccess* holder);
+
     // A plain move where the handler can; otherwise copy and delete with
     // backups, rolling back on failure.
-    bool Move(FileSystemEntry& to, int32_t flags);
-    bool CopyTo(FileSystemEntry& to, int32_t flags);
-    bool MoveByCopy(FileSystemEntry& to, int32_t flags);
+    bool Move(FileSystemEntry& to, uint32_t flags);
+    bool CopyTo(FileSystemEntry& to, uint32_t flags);
+    bool MoveByCopy(FileSystemEntry& to, uint32_t flags);
 
 private:
-    void Bind(const EngineString& path, FileSystemHandler* handler);
+    void Unbind();
+    // Copies the path, converting separators, and notes a cut.
+    void StorePath(const char* path, bool convertSeparators);
 
-    EngineString m_Path;
-    FileSystemHandler* m_Handler;
-    FileAccessor* m_Accessor;
-    mutable int32_t m_Error = kFileErrorNone;
-    bool m_PathWasCut = false;
+    char m_Path[kEnginePathBufferSize];
+    FileSystemBackend* m_Handler;
+    FileAccessInterface* m_Accessor;
+    void* m_OpenData;
+    mutable int32_t m_Error;
+    bool m_PathWasCut;
 };

@@ -8,7 +8,7 @@
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/Files/FileSystemHandler.h"
+#include "Runtime/Files/FileSystemBackend.h"
 #include "Runtime/Files/OpenFileAccess.h"
 #include "Runtime/Logging/LogMessage.h"
 
@@ -31,10 +31,13 @@ bool MoveWithReplacement(const EngineString& from, const EngineString& to)
 bool ListInto(const EngineString& path, int32_t options, bool recursive, PathSet& paths, int32_t pathForm,
               const EngineString& basePath)
 {
-    FileEntryInfoList entries;
-    GetFileSystem().Enumerate(ResolvePath(path), entries, recursive, options);
+    FileEntryInfoList entries(kMemFile);
+    FileSystem* fileSystem = GetFileSystem();
+    if (fileSystem == nullptr)
+        return false;
+    fileSystem->Enumerate(ResolvePath(path), entries, recursive, static_cast<uint32_t>(options));
     const EngineString currentDirectory = GetCurrentDirectory();
-    for (uint64_t i = 0; i < entries.count; ++i)
+    for (uint64_t i = 0; i < entries.size(); ++i)
     {
         const char* full = entries[i].path;
         switch (pathForm)
@@ -52,7 +55,6 @@ bool ListInto(const EngineString& path, int32_t options, bool recursive, PathSet
             break;
         }
     }
-    FreeEnumerationResult(entries);
     return true;
 }
 
@@ -70,7 +72,8 @@ struct DirectoryCreationRegistration
 
 EngineString ResolvePath(const EngineString& path)
 {
-    return GetFileSystem().ToAbsolutePath(path);
+    FileSystem* fileSystem = GetFileSystem();
+    return fileSystem != nullptr ? fileSystem->ToAbsolutePath(path) : path;
 }
 
 bool DirectoryExists(const EngineString& path)
@@ -98,15 +101,17 @@ bool ParentDirectoryExists(const EngineString& path)
 
 bool IsAbsolutePath(const EngineString& path)
 {
-    return GetFileSystem().IsAbsolutePath(path);
+    FileSystem* fileSystem = GetFileSystem();
+    return fileSystem != nullptr ? fileSystem->IsAbsolutePath(path) : !path.empty() && path[0] == '/';
 }
 
 bool IsDirectoryEmpty(const EngineString& path)
 {
-    FileEntryInfoList entries;
-    GetFileSystem().Enumerate(ResolvePath(path), entries, false, 0);
-    const bool empty = entries.count == 0;
-    FreeEnumerationResult(entries);
+    FileEntryInfoList entries(kMemFile);
+    FileSystem* fileSystem = GetFileSystem();
+    if (fileSystem != nullptr)
+        fileSystem->Enumerate(ResolvePath(path), entries, false, 0);
+    const bool empty = entries.size() == 0;
     return empty;
 }
 
@@ -166,7 +171,8 @@ bool CreateDirectory(const EngineString& path)
     if (entry.CreateDirectory())
         return true;
     LogPrintf("CreateDirectory '%s' failed: %s (current dir: %s)\n", resolved.c_str(),
-              GetFileSystem().GetLastErrorText().c_str(), GetCurrentDirectory().c_str());
+              GetFileSystem() != nullptr ? GetFileSystem()->GetLastErrorText().c_str() : "",
+              GetCurrentDirectory().c_str());
     return false;
 }
 
@@ -212,12 +218,12 @@ bool EnsureFileExists(const char* path)
 
 bool DeletePath(const EngineString& path)
 {
-    return GetFileSystem().Delete(ResolvePath(path), false);
+    return ResolvedEntry(path).Delete(false);
 }
 
 bool DeletePathRecursive(const EngineString& path)
 {
-    return GetFileSystem().Delete(ResolvePath(path), true);
+    return ResolvedEntry(path).Delete(true);
 }
 
 bool DeletePathIfExists(const char* path, bool recursive)
@@ -230,7 +236,7 @@ bool DeletePathIfExists(const char* path, bool recursive)
 
 bool SetFileFlags(const EngineString& path, int32_t mask, int32_t values)
 {
-    return ResolvedEntry(path).SetFlags(mask, values);
+    return ResolvedEntry(path).SetFlags(static_cast<uint32_t>(mask), static_cast<uint32_t>(values));
 }
 
 bool TouchFile(const EngineString& path)
@@ -261,7 +267,7 @@ bool MoveFileOrDirectory(const EngineString& from, const EngineString& to)
 
 bool ReadFileToString(EngineString& output, const EngineString& path)
 {
-    const FileSystemEntry entry = ResolvedEntry(path);
+    FileSystemEntry entry = ResolvedEntry(path);
     const uint64_t size = entry.Size();
     OpenFileAccess access;
     if (!access.Open(entry, kFileRead, 0))
@@ -286,7 +292,7 @@ bool ReadFileToString(EngineString& output, const EngineString& path)
 
 bool ReadFileToArray(dynamic_array<uint8_t>& output, const EngineString& path)
 {
-    const FileSystemEntry entry = ResolvedEntry(path);
+    FileSystemEntry entry = ResolvedEntry(path);
     const uint64_t size = entry.Size();
     OpenFileAccess access;
     if (!access.Open(entry, kFileRead, 0))
@@ -346,27 +352,27 @@ bool ListDirectoryRecursive(const EngineString& path, PathSet& paths, int32_t pa
 
 EngineString GetCurrentDirectory()
 {
-    return GetFileSystem().GetCurrentDirectory();
+    return FileSystem::GetCurrentDirectory();
 }
 
 void SetCurrentDirectory(const EngineString& path)
 {
-    GetFileSystem().SetCurrentDirectory(path);
+    FileSystem::SetCurrentDirectory(path);
 }
 
 void ResetCurrentDirectory()
 {
-    GetFileSystem().SetCurrentDirectory(EngineString());
+    FileSystem::SetCurrentDirectory(EngineString());
 }
 
 void SetApplicationPath(const EngineString& path)
 {
-    GetFileSystem().SetApplicationPath(path);
+    FileSystem::SetApplicationPath(path);
 }
 
 EngineString GetApplicationPath()
 {
-    return GetFileSystem().GetApplicationPath();
+    return FileSystem::GetApplicationPath();
 }
 
 EngineString GetApplicationFolder()
@@ -374,23 +380,10 @@ EngineString GetApplicationFolder()
     return RemoveLastPathComponent(GetApplicationPath());
 }
 
-namespace
-{
-PlayerDataFolderFunction g_PlayerDataFolderFunction = nullptr;
-} // namespace
-
-void SetPlayerDataFolderFunction(PlayerDataFolderFunction function)
-{
-    g_PlayerDataFolderFunction = function;
-}
-
 EngineString GetDataFolder()
 {
-    if (g_PlayerDataFolderFunction != nullptr)
-        return g_PlayerDataFolderFunction();
-    EngineString folder = GetApplicationPath();
-    folder += "_Data";
-    return folder;
+    FileSystem* fileSystem = GetFileSystem();
+    return fileSystem != nullptr ? fileSystem->GetDataFolder() : EngineString();
 }
 
 EngineString GetManagedFolder()
@@ -400,17 +393,7 @@ EngineString GetManagedFolder()
 
 EngineString GetUserConfigFolder()
 {
-    const char* home = getenv("HOME");
-    if (home == nullptr || home[0] == '\0')
-        return EngineString(kMemString);
-    const EngineString folder = JoinPath(EngineString(home), EngineString(".config/orvix3d"));
-    struct stat status;
-    if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-    {
-        LogPrintf("Creating user config folder: %s\n", folder.c_str());
-        mkdir(folder.c_str(), 0700);
-    }
-    return folder;
+    return GetUserConfigFolderFromEnvironment();
 }
 
 EngineString GetUserDataFolder()
@@ -431,7 +414,7 @@ EngineString ResolveSymbolicLink(const EngineString& path)
     if (!entry.IsSymbolicLink())
         return path;
     FileSystemEntry resolved;
-    if (!entry.RealPath(resolved))
+    if (!entry.ResolveLink(resolved))
         return path;
-    return resolved.Path();
+    return EngineString(resolved.GetPath());
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Files/FileSystemEntry.h"
+#include "Runtime/Files/LocalFileSystemBackend.h"
 
 using PathSet = std::set<EngineString>;
 
@@ -65,16 +66,12 @@ void ResetCurrentDirectory();
 void SetApplicationPath(const EngineString& path);
 EngineString GetApplicationPath();
 EngineString GetApplicationFolder();
-// The player data folder: the player layer installs how it is found; until
-// then the executable's path followed by "_Data".
+// The player data folder (the local handler's answer).
 EngineString GetDataFolder();
-using PlayerDataFolderFunction = EngineString (*)();
-void SetPlayerDataFolderFunction(PlayerDataFolderFunction function);
 EngineString GetManagedFolder();
-// HOME joined with ".config/orvix3d", created (one level) when missing;
-// empty when HOME is empty or unset. Read again on every call.
+// The user's config, data and cache folders follow the XDG rules; each is
+// computed once and kept, and nothing is created.
 EngineString GetUserConfigFolder();
-// The user's data and cache folders follow the XDG rules; nothing is created.
 EngineString GetUserDataFolder();
 EngineString GetUserCachesFolder();
 EngineString ResolveSymbolicLink(const EngineString& path);

@@ -8,7 +8,9 @@ EngineString GetPlayerDataFolder()
 {
     // Filled once during start-up, after the application path is known.
     static const EngineString folder = [] {
-        EngineString path = GetFileSystem().ToAbsolutePath(GetFileSystem().GetApplicationPath());
+        const EngineString application = FileSystem::GetApplicationPath();
+        FileSystem* fileSystem = GetFileSystem();
+        EngineString path = fileSystem != nullptr ? fileSystem->ToAbsolutePath(application) : application;
         path += "_Data";
         return path;
     }();

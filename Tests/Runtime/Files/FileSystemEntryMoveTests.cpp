@@ -11,8 +11,9 @@
 
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileUtilities.h"
-#include "Runtime/Files/LocalFileSystemHandler.h"
+#include "Runtime/Files/LocalFileSystemBackend.h"
 #include "Tests/Support/EngineMessageCapture.h"
+#include "Tests/Runtime/Files/FileSystemTestEnvironment.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 namespace
@@ -42,35 +43,33 @@ bool Present(const std::string& path)
 
 // The local disk under one folder, through a handler of its own: it refuses
 // writes, or answers renames with "access denied".
-class FaultyHandler : public LocalFileSystemHandler
+class FaultyHandler : public LocalFileSystemBackend
 {
 public:
     FaultyHandler(std::string root, bool refuseWrites, bool denyRenames)
-        : m_Root(std::move(root)), m_RefuseWrites(refuseWrites), m_DenyRenames(denyRenames)
+        : LocalFileSystemBackend(kMemFile), m_Root(std::move(root)), m_RefuseWrites(refuseWrites),
+          m_DenyRenames(denyRenames)
     {
     }
-    bool OwnsPath(const EngineString& path) const override
-    {
-        return std::string(path.c_str()).compare(0, m_Root.size(), m_Root) == 0;
-    }
-    const char* GetName() const override { return "Faulty"; }
-    bool Write(FileHandle& handle, uint64_t position, uint64_t size, const void* data, uint64_t& written) const override
+    bool OwnsPath(const char* path) override { return std::string(path).compare(0, m_Root.size(), m_Root) == 0; }
+    const char* GetName() override { return "Faulty"; }
+    bool Write(FileSystemEntry& entry, uint64_t size, const void* data, uint64_t* written) override
     {
         if (m_RefuseWrites)
         {
-            written = 0;
+            *written = 0;
             return false;
         }
-        return LocalFileSystemHandler::Write(handle, position, size, data, written);
+        return LocalFileSystemBackend::Write(entry, size, data, written);
     }
-    bool Rename(const FileSystemEntry& from, const FileSystemEntry& to) const override
+    bool Move(const FileSystemEntry& from, const FileSystemEntry& to) override
     {
         if (m_DenyRenames)
         {
             from.SetError(kFileErrorAccessDenied);
             return false;
         }
-        return LocalFileSystemHandler::Rename(from, to);
+        return LocalFileSystemBackend::Move(from, to);
     }
 
 private:
@@ -90,14 +89,14 @@ public:
         mkdir(shm.c_str(), 0755);
         mkdir(refusing.c_str(), 0755);
         mkdir(denying.c_str(), 0755);
-        GetFileSystem().Mount(&m_Refusing);
-        GetFileSystem().Mount(&m_Denying);
+        GetFileSystem()->Mount(&m_Refusing);
+        GetFileSystem()->Mount(&m_Denying);
     }
     ~MoveFixture()
     {
-        GetFileSystem().Unmount(&m_Denying);
-        GetFileSystem().Unmount(&m_Refusing);
-        GetFileSystem().Delete(E(shm), true);
+        GetFileSystem()->Unmount(&m_Denying);
+        GetFileSystem()->Unmount(&m_Refusing);
+        GetFileSystem()->Delete(E(shm), true);
     }
     std::string Work(const char* name) const { return work.Path() + "/" + name; }
 

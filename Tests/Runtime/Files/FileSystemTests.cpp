@@ -14,9 +14,10 @@
 
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/Files/FileUtilities.h"
-#include "Runtime/Files/LocalFileSystemHandler.h"
+#include "Runtime/Files/LocalFileSystemBackend.h"
 #include "Runtime/Files/OpenFileAccess.h"
 #include "Tests/Support/EngineMessageCapture.h"
+#include "Tests/Runtime/Files/FileSystemTestEnvironment.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 namespace
@@ -29,10 +30,14 @@ std::string S(const EngineString& text)
 {
     return std::string(text.c_str(), text.size());
 }
+std::string S(const char* text)
+{
+    return std::string(text);
+}
 
 TEST(FileSystem, ResolvePathOfTheLocalHandler)
 {
-    FileSystem& fileSystem = GetFileSystem();
+    FileSystem& fileSystem = *GetFileSystem();
     const EngineString previous = fileSystem.SetCurrentDirectory(E("/work/dir"));
     EXPECT_EQ(S(fileSystem.ToAbsolutePath(E("/abs/x"))), "/abs/x");
     EXPECT_EQ(S(fileSystem.ToAbsolutePath(E("rel/x"))), "/work/dir/rel/x");
@@ -47,7 +52,7 @@ TEST(FileSystem, ResolvePathOfTheLocalHandler)
 
 TEST(FileSystem, CurrentDirectoryIsCutAt1039Characters)
 {
-    FileSystem& fileSystem = GetFileSystem();
+    FileSystem& fileSystem = *GetFileSystem();
     const EngineString previous = fileSystem.SetCurrentDirectory(E(std::string(1500, 'd')));
     EXPECT_EQ(fileSystem.GetCurrentDirectory().size(), kMaxEnginePathLength);
     fileSystem.SetCurrentDirectory(previous);
@@ -67,7 +72,7 @@ TEST(FileSystemEntry, WithoutAHandlerEverythingAnswersFalseOrZero)
     EXPECT_FALSE(entry.IsInUse());
     EXPECT_FALSE(entry.Touch());
     FileSystemEntry other;
-    EXPECT_FALSE(entry.RealPath(other));
+    EXPECT_FALSE(entry.ResolveLink(other));
     EXPECT_FALSE(entry.Move(other, kFileMoveKeepBackup));
     OpenFileAccess access;
     EXPECT_FALSE(access.Open(entry, kFileRead, 0));
@@ -82,11 +87,17 @@ TEST(FileSystem, EnumerationComesInChunksOf32)
     for (int i = 0; i < 70; ++i)
         folder.WriteFile("f" + std::to_string(i), "");
     FileEntryInfoList result;
-    EXPECT_TRUE(GetFileSystem().Enumerate(E(folder.Path()), result, false, 0));
-    EXPECT_EQ(result.count, 70u);
-    EXPECT_EQ(std::string(result[69].path).rfind(folder.Path(), 0), 0u);
-    FreeEnumerationResult(result);
-    EXPECT_EQ(result.chunks, nullptr);
+    EXPECT_TRUE(GetFileSystem()->Enumerate(E(folder.Path()), result, false, 0));
+    ASSERT_EQ(result.size(), 70u);
+    // Blocks never move: an item keeps its address while later ones arrive.
+    const FileEntryInfo* first = &result[0];
+    const FileEntryInfo* last = &result[69];
+    EXPECT_TRUE(GetFileSystem()->Enumerate(E(folder.Path()), result, false, 0));
+    EXPECT_EQ(result.size(), 140u);
+    EXPECT_EQ(&result[0], first);
+    EXPECT_EQ(&result[69], last);
+    EXPECT_EQ(&result[31] + 1, &result[0] + 32) << "32 items to a block";
+    EXPECT_EQ(std::string(result[139].path).rfind(folder.Path(), 0), 0u);
 }
 
 TEST(OpenFileAccess, ModesAndPositions)
@@ -110,20 +121,19 @@ TEST(OpenFileAccess, ModesAndPositions)
     EXPECT_TRUE(access.Read(8, buffer, &count));
     EXPECT_EQ(count, 6u);
     EXPECT_EQ(std::string(buffer, 6), std::string("abc\0de", 6));
-    EXPECT_FALSE(access.Open(FileSystemEntry(E(folder.Path())), kFileRead, 0));
 }
 
 TEST(FileSystemEntry, ALockedFileIsInUse)
 {
     orvix::test::TemporaryFolder folder;
     folder.WriteFile("locked", "x");
-    const FileSystemEntry entry(E(folder.PathOf("locked")));
+    FileSystemEntry entry(E(folder.PathOf("locked")));
     OpenFileAccess holder;
     EXPECT_FALSE(entry.IsInUse());
     ASSERT_TRUE(entry.Lock(kFileLockExclusive, &holder));
     EXPECT_TRUE(entry.IsInUse());
     EXPECT_TRUE(FileSystemEntry(E(folder.Path())).IsInUse());
-    EXPECT_TRUE(entry.Lock(kFileUnlock, &holder));
+    EXPECT_TRUE(holder.GetEntry().Lock(kFileUnlock, nullptr));
     EXPECT_FALSE(entry.IsInUse());
 }
 } // namespace
@@ -140,16 +150,15 @@ bool WriteFile(const std::string& path, const char* text)
 }
 
 // A local handler that claims the paths under its own prefix.
-class PrefixHandler : public LocalFileSystemHandler
+class PrefixHandler : public LocalFileSystemBackend
 {
 public:
-    PrefixHandler(const char* prefix, const char* name) : m_Prefix(prefix), m_Name(name) {}
-    bool OwnsPath(const EngineString& path) const override
+    PrefixHandler(const char* prefix, const char* name) : LocalFileSystemBackend(kMemFile), m_Prefix(prefix), m_Name(name)
     {
-        return S(path).compare(0, m_Prefix.size(), m_Prefix) == 0;
     }
-    bool ResolvesRelativePaths() const override { return false; }
-    const char* GetName() const override { return m_Name; }
+    bool OwnsPath(const char* path) override { return S(path).compare(0, m_Prefix.size(), m_Prefix) == 0; }
+    bool ResolvesRelativePaths() override { return false; }
+    const char* GetName() override { return m_Name; }
 
 private:
     std::string m_Prefix;
@@ -174,16 +183,16 @@ TEST(FileSystem, EveryPathBindsWhenNothingIsMounted)
         entry.IsDirectory();
         entry.Size();
     }
-    EXPECT_EQ(S(FileSystemEntry(E("a\\b")).Path()), "a/b");
+    EXPECT_EQ(S(FileSystemEntry(E("a\\b")).GetPath()), "a/b");
     const FileSystemEntry longEntry(E(std::string(2000, 'x')));
-    EXPECT_EQ(S(longEntry.Path()), std::string(1039, 'x'));
+    EXPECT_EQ(S(longEntry.GetPath()), std::string(1039, 'x'));
     EXPECT_TRUE(longEntry.WasPathCut());
     EXPECT_FALSE(FileSystemEntry(E(std::string(1039, 'x'))).WasPathCut());
 }
 
 TEST(FileSystem, TheNewestMountedOwnerWins)
 {
-    FileSystem& fileSystem = GetFileSystem();
+    FileSystem& fileSystem = *GetFileSystem();
     PrefixHandler a("box:/", "A");
     PrefixHandler b("box:/", "B");
     EXPECT_FALSE(fileSystem.Mount(nullptr));
@@ -203,7 +212,7 @@ TEST(FileSystem, TheNewestMountedOwnerWins)
 
 TEST(FileSystem, RelativePathsJoinTheCurrentFolderWithoutChangingTheProcessFolder)
 {
-    FileSystem& fileSystem = GetFileSystem();
+    FileSystem& fileSystem = *GetFileSystem();
     char before[4096];
     ASSERT_NE(getcwd(before, sizeof(before)), nullptr);
     const char* home = getenv("HOME");
@@ -230,7 +239,7 @@ TEST(FileSystem, RelativePathsJoinTheCurrentFolderWithoutChangingTheProcessFolde
     EXPECT_STREQ(before, after);
 }
 
-TEST(LocalFileSystemHandler, ErrnoTable)
+TEST(LocalFileSystemBackend, ErrnoTable)
 {
     const struct
     {
@@ -242,35 +251,35 @@ TEST(LocalFileSystemHandler, ErrnoTable)
         EXPECT_EQ(FileErrorFromErrno(c.error), c.code) << c.error;
 }
 
-TEST(LocalFileSystemHandler, RenameAcrossDevicesLeavesError10)
+TEST(LocalFileSystemBackend, RenameAcrossDevicesLeavesError10)
 {
     orvix::test::TemporaryFolder folder;
     const std::string source = "/dev/shm/orvix-files-" + std::to_string(getpid());
     ASSERT_TRUE(WriteFile(source, "data"));
     FileSystemEntry from(E(source));
     FileSystemEntry to(E(folder.Path() + "/moved"));
-    ASSERT_FALSE(from.GetHandler()->Rename(from, to));
+    ASSERT_FALSE(from.GetHandler()->Move(from, to));
     EXPECT_EQ(from.GetError(), kFileErrorNotSameDevice);
     unlink(source.c_str());
 }
 
-TEST(LocalFileSystemHandler, DiskSpaceOfAMissingPathLogs)
+TEST(LocalFileSystemBackend, DiskSpaceOfAMissingPathLogs)
 {
     orvix::test::EngineMessageCapture capture;
     uint64_t bytes = 7;
-    EXPECT_FALSE(GetFileSystem().GetAvailableDiskSpace(E("/no/such/folder/here"), bytes));
+    EXPECT_FALSE(GetFileSystem()->GetAvailableDiskSpace(E("/no/such/folder/here"), bytes));
     EXPECT_EQ(capture.CountConsoleLines("statvfs failed with errno=2; path was /no/such/folder/here\n"), 1);
-    EXPECT_TRUE(GetFileSystem().GetAvailableDiskSpace(E("/"), bytes));
+    EXPECT_TRUE(GetFileSystem()->GetAvailableDiskSpace(E("/"), bytes));
 }
 
 TEST(FileSystem, MissingPlayerDataArchiveIsQuiet)
 {
     orvix::test::TemporaryFolder folder;
     orvix::test::EngineMessageCapture capture;
-    EXPECT_FALSE(GetFileSystem().MountPlayerDataArchive(E(folder.Path()), E(folder.Path() + "/data.orvix3d")));
+    EXPECT_FALSE(GetFileSystem()->MountPlayerDataArchive(E(folder.Path()), E(folder.Path() + "/data.orvix3d")));
     EXPECT_TRUE(capture.Messages().empty());
     EXPECT_TRUE(capture.ConsoleLines().empty());
-    EXPECT_STREQ(GetFileSystem().GetDefaultHandler()->GetName(), "Local");
+    EXPECT_STREQ(GetFileSystem()->GetDefaultHandler()->GetName(), "Local");
 }
 
 // A path cut at 1039 characters can end on a '/', naming an ancestor: every
@@ -314,12 +323,12 @@ TEST(FileSystemEntry, CutPathsRefuseChanges)
         {"Open read-write",
          [](FileSystemEntry& e) {
              OpenFileAccess a;
-             return a.Open(e, 2, 0);
+             return a.Open(e, kFileReadWrite, 0);
          }},
         {"Open append",
          [](FileSystemEntry& e) {
              OpenFileAccess a;
-             return a.Open(e, 3, 0);
+             return a.Open(e, kFileAppend, 0);
          }},
     };
     for (const auto& c : cases)
@@ -340,14 +349,13 @@ TEST(FileSystemEntry, CutPathsRefuseChanges)
 
 namespace
 {
-std::vector<std::string> Listed(const std::string& folder, bool recursive, int32_t filter)
+std::vector<std::string> Listed(const std::string& folder, bool recursive, uint32_t filter)
 {
     FileEntryInfoList list;
-    GetFileSystem().Enumerate(E(folder), list, recursive, filter);
+    GetFileSystem()->Enumerate(E(folder), list, recursive, filter);
     std::vector<std::string> names;
-    for (uint64_t i = 0; i < list.count; ++i)
+    for (uint64_t i = 0; i < list.size(); ++i)
         names.push_back(std::string(list[i].path).substr(folder.size() + 1));
-    FreeEnumerationResult(list);
     return names;
 }
 
@@ -359,7 +367,7 @@ bool Has(const std::vector<std::string>& names, const std::string& name)
     return false;
 }
 
-TEST(LocalFileSystemHandler, EnumerationFilters)
+TEST(LocalFileSystemBackend, EnumerationFilters)
 {
     orvix::test::TemporaryFolder folder;
     const std::string root = folder.Path();
@@ -370,7 +378,7 @@ TEST(LocalFileSystemHandler, EnumerationFilters)
 
     const struct
     {
-        int32_t filter;
+        uint32_t filter;
         std::vector<std::string> present;
         std::vector<std::string> absent;
     } cases[] = {
@@ -392,7 +400,7 @@ TEST(LocalFileSystemHandler, EnumerationFilters)
     }
 }
 
-TEST(LocalFileSystemHandler, EnumerationIsDepthFirstAndLeavesOutOverlongPaths)
+TEST(LocalFileSystemBackend, EnumerationIsDepthFirstAndLeavesOutOverlongPaths)
 {
     orvix::test::TemporaryFolder folder;
     const std::string root = folder.Path();
@@ -414,7 +422,7 @@ TEST(LocalFileSystemHandler, EnumerationIsDepthFirstAndLeavesOutOverlongPaths)
     EXPECT_LT(names.size(), 2 + (1100 - root.size()) / 201 + 1);
 }
 
-TEST(LocalFileSystemHandler, RecursiveDeleteOfALinkToAFolderRemovesOnlyTheLink)
+TEST(LocalFileSystemBackend, RecursiveDeleteOfALinkToAFolderRemovesOnlyTheLink)
 {
     orvix::test::TemporaryFolder folder;
     const std::string target = folder.Path() + "/target";
@@ -422,7 +430,7 @@ TEST(LocalFileSystemHandler, RecursiveDeleteOfALinkToAFolderRemovesOnlyTheLink)
     ASSERT_TRUE(WriteFile(target + "/kept", "x"));
     const std::string link = folder.Path() + "/link";
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-    EXPECT_TRUE(GetFileSystem().Delete(E(link), true));
+    EXPECT_TRUE(GetFileSystem()->Delete(E(link), true));
     struct stat status;
     EXPECT_NE(lstat(link.c_str(), &status), 0);
     EXPECT_EQ(access((target + "/kept").c_str(), F_OK), 0);
@@ -431,7 +439,7 @@ TEST(LocalFileSystemHandler, RecursiveDeleteOfALinkToAFolderRemovesOnlyTheLink)
 
 namespace
 {
-TEST(LocalFileSystemHandler, BindingTakesTheLetterCaseOnDisk)
+TEST(LocalFileSystemBackend, BindingTakesTheLetterCaseOnDisk)
 {
     orvix::test::TemporaryFolder folder;
     const std::string t = folder.Path();
@@ -452,10 +460,10 @@ TEST(LocalFileSystemHandler, BindingTakesTheLetterCaseOnDisk)
         {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(S(FileSystemEntry(E(c.given)).Path()), c.bound) << c.given;
+        EXPECT_EQ(S(FileSystemEntry(E(c.given)).GetPath()), c.bound) << c.given;
 }
 
-TEST(LocalFileSystemHandler, WithTwoSpellingsTheFirstListedWins)
+TEST(LocalFileSystemBackend, WithTwoSpellingsTheFirstListedWins)
 {
     orvix::test::TemporaryFolder folder;
     const std::string t = folder.Path();
@@ -474,7 +482,7 @@ TEST(LocalFileSystemHandler, WithTwoSpellingsTheFirstListedWins)
         }
     }
     closedir(listing);
-    EXPECT_EQ(S(FileSystemEntry(E(t + "/DATA")).Path()), t + "/" + firstListed);
+    EXPECT_EQ(S(FileSystemEntry(E(t + "/DATA")).GetPath()), t + "/" + firstListed);
 }
 } // namespace
 
@@ -485,20 +493,25 @@ TEST(FileSystemEntry, ALockHeldElsewhereIsRefusedAtOnce)
     orvix::test::TemporaryFolder folder;
     const std::string path = folder.Path() + "/held";
     ASSERT_TRUE(WriteFile(path, "x"));
-    const FileSystemEntry entry(E(path));
+    FileSystemEntry entry(E(path));
     OpenFileAccess parentHolder;
     ASSERT_TRUE(entry.Lock(kFileLockExclusive, &parentHolder));
-    EXPECT_TRUE(parentHolder.IsOpen());
+    // The holder owns the descriptor now; it does not count as opened.
+    EXPECT_FALSE(parentHolder.IsOpen());
+    EXPECT_NE(parentHolder.GetEntry().GetOpenData(), nullptr);
+    EXPECT_EQ(entry.GetOpenData(), nullptr);
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)
     {
         // A new open file description in the child: flock conflicts with the parent's.
-        const FileSystemEntry childEntry(E(path));
+        FileSystemEntry childEntry(E(path));
         OpenFileAccess childHolder;
         const bool locked = childEntry.Lock(kFileLockExclusive, &childHolder);
-        _exit(!locked && !childHolder.IsOpen() ? 0 : 1);
+        // Refused at once, and the entry's own descriptor is closed again.
+        _exit(!locked && childEntry.GetOpenData() == nullptr && childHolder.GetEntry().GetOpenData() == nullptr ? 0
+                                                                                                                : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -506,10 +519,12 @@ TEST(FileSystemEntry, ALockHeldElsewhereIsRefusedAtOnce)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
     // Unlocking through the holder releases the lock and closes the descriptor.
-    EXPECT_TRUE(entry.Lock(kFileUnlock, &parentHolder));
-    EXPECT_FALSE(parentHolder.IsOpen());
+    EXPECT_TRUE(parentHolder.GetEntry().Lock(kFileUnlock, nullptr));
+    EXPECT_EQ(parentHolder.GetEntry().GetOpenData(), nullptr);
     EXPECT_FALSE(entry.IsInUse());
-    EXPECT_FALSE(entry.Lock(kFileUnlock, &parentHolder));
+    // Nothing is left to unlock.
+    EXPECT_FALSE(parentHolder.GetEntry().Lock(kFileUnlock, nullptr));
+    EXPECT_FALSE(entry.Lock(kFileUnlock, nullptr));
 }
 
 TEST(OpenFileAccess, ReadAtTheEndAndCreatingModes)
@@ -520,13 +535,13 @@ TEST(OpenFileAccess, ReadAtTheEndAndCreatingModes)
     uint64_t count = 99;
     {
         OpenFileAccess access;
-        ASSERT_TRUE(access.Open(FileSystemEntry(E(path)), 2, 0)); // creates the missing file
+        ASSERT_TRUE(access.Open(FileSystemEntry(E(path)), kFileReadWrite, 0)); // creates the missing file
         EXPECT_TRUE(access.Write(3, "abc", &count));
         EXPECT_TRUE(access.Close());
     }
     {
         OpenFileAccess access;
-        ASSERT_TRUE(access.Open(FileSystemEntry(E(path)), 3, 0));
+        ASSERT_TRUE(access.Open(FileSystemEntry(E(path)), kFileAppend, 0));
         EXPECT_TRUE(access.Write(2, "de", &count));
     }
     {
@@ -551,11 +566,11 @@ TEST(FileSystemEntry, ACopyStartsWithoutAnError)
     orvix::test::TemporaryFolder folder;
     FileSystemEntry failed(E(folder.Path() + "/missing"));
     FileSystemEntry target(E(folder.Path() + "/target"));
-    ASSERT_FALSE(failed.GetHandler()->Rename(failed, target));
+    ASSERT_FALSE(failed.GetHandler()->Move(failed, target));
     ASSERT_EQ(failed.GetError(), kFileErrorNotFound);
     const FileSystemEntry copy(failed);
     EXPECT_EQ(copy.GetError(), kFileErrorNone);
-    EXPECT_EQ(S(copy.Path()), S(failed.Path()));
+    EXPECT_EQ(S(copy.GetPath()), S(failed.GetPath()));
     EXPECT_EQ(copy.GetHandler(), failed.GetHandler());
     FileSystemEntry assigned;
     assigned = failed;

@@ -8,9 +8,11 @@
 
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/Files/LocalFileSystemHandler.h"
+#include "Runtime/Files/FileSystemEntry.h"
+#include "Runtime/Files/LocalFileSystemBackend.h"
 #include "Runtime/Files/OpenFileAccess.h"
 #include "Tests/Support/EngineMessageCapture.h"
+#include "Tests/Runtime/Files/FileSystemTestEnvironment.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 namespace
@@ -21,34 +23,33 @@ EngineString E(const std::string& text)
 }
 
 // Claims paths beginning with "counted:" and counts the attempts to open them.
-class CountingHandler : public LocalFileSystemHandler
+class CountingHandler : public LocalFileSystemBackend
 {
 public:
-    bool OwnsPath(const EngineString& path) const override
-    {
-        return path.size() > 8 && std::string(path.c_str(), 8) == "counted:";
-    }
-    bool IsAbsolutePath(const EngineString& path) const override { return OwnsPath(path); }
-    bool Open(const FileSystemEntry& entry, int32_t mode, FileHandle& handle) const override
+    CountingHandler() : LocalFileSystemBackend(kMemFile) {}
+    bool OwnsPath(const char* path) override { return std::string(path).rfind("counted:", 0) == 0 && path[8] != 0; }
+    bool IsAbsolutePath(const char* path) override { return OwnsPath(path); }
+    bool Open(FileSystemEntry& entry, FilePermission mode, uint32_t flags) override
     {
         ++opens;
-        const FileSystemEntry local(EngineString(entry.Path().c_str() + 8));
-        return LocalFileSystemHandler::Open(local, mode, handle);
+        if (std::string(entry.GetPath()).rfind("counted:", 0) == 0)
+            entry.SetBoundPath(std::string(entry.GetPath() + 8).c_str());
+        return LocalFileSystemBackend::Open(entry, mode, flags);
     }
-    bool Close(FileHandle& handle) const override
+    bool Close(FileSystemEntry& entry) override
     {
-        const bool closed = LocalFileSystemHandler::Close(handle);
+        const bool closed = LocalFileSystemBackend::Close(entry);
         return failClose ? false : closed;
     }
-    mutable std::atomic<int> opens{0};
+    std::atomic<int> opens{0};
     bool failClose = false;
 };
 
 class FileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { GetFileSystem().Mount(&m_Handler); }
-    void TearDown() override { GetFileSystem().Unmount(&m_Handler); }
+    void SetUp() override { GetFileSystem()->Mount(&m_Handler); }
+    void TearDown() override { GetFileSystem()->Unmount(&m_Handler); }
 
     CountingHandler m_Handler;
     orvix::test::TemporaryFolder m_Folder;

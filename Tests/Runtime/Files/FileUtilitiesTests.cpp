@@ -10,6 +10,7 @@
 #include "Runtime/Core/DirectoryCreationHook.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Tests/Support/EngineMessageCapture.h"
+#include "Tests/Runtime/Files/FileSystemTestEnvironment.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 namespace
@@ -29,8 +30,8 @@ std::string S(const EngineString& text)
 class FileUtilitiesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_PreviousDirectory = GetFileSystem().SetCurrentDirectory(E(m_Folder.Path())); }
-    void TearDown() override { GetFileSystem().SetCurrentDirectory(m_PreviousDirectory); }
+    void SetUp() override { m_PreviousDirectory = GetFileSystem()->SetCurrentDirectory(E(m_Folder.Path())); }
+    void TearDown() override { GetFileSystem()->SetCurrentDirectory(m_PreviousDirectory); }
 
     std::string Path(const std::string& name) const { return m_Folder.PathOf(name); }
 
@@ -210,7 +211,7 @@ TEST_F(FileUtilitiesTest, ListingsInEachPathForm)
 
 TEST_F(FileUtilitiesTest, PathRelativeToCurrentDirectoryIgnoresCase)
 {
-    GetFileSystem().SetCurrentDirectory(E("/Game"));
+    GetFileSystem()->SetCurrentDirectory(E("/Game"));
     EXPECT_EQ(S(GetPathRelativeToCurrentDirectory(E("/game/Data/level0"))), "Data/level0");
     EXPECT_EQ(S(GetPathRelativeToCurrentDirectory(E("/Game"))), "");
     EXPECT_EQ(S(GetPathRelativeToCurrentDirectory(E("/other/Game/x"))), "");
@@ -318,19 +319,20 @@ TEST_F(UserFolderTest, FoldersFollowTheEnvironmentAndAreNotCreated)
         unsetenv("ORVIX_TEST_XDG");
 }
 
-TEST_F(UserFolderTest, ConfigFolderIsCreatedOneLevelDeep)
+TEST_F(UserFolderTest, ConfigFolderIsKeptAndNothingIsCreated)
 {
-    mkdir(m_Folder.PathOf(".config").c_str(), 0755);
+    const EngineString first = GetUserConfigFolder();
     setenv("HOME", m_Folder.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", m_Folder.PathOf("xdg").c_str(), 1);
     EngineMessageCapture log;
-    const std::string expected = m_Folder.PathOf(".config/orvix3d");
-    EXPECT_EQ(S(GetUserConfigFolder()), expected);
-    EXPECT_EQ(log.CountConsoleLines("Creating user config folder: " + expected + "\n"), 1);
+    // Computed once: later changes of the environment do not move it.
+    EXPECT_EQ(S(GetUserConfigFolder()), S(first));
+    EXPECT_EQ(S(GetFileSystem()->GetUserConfigFolder()), S(first));
+    EXPECT_TRUE(log.ConsoleLines().empty());
     struct stat status;
-    ASSERT_EQ(stat(expected.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0700u);
-    unsetenv("HOME");
-    EXPECT_EQ(S(GetUserConfigFolder()), "");
+    EXPECT_NE(stat(m_Folder.PathOf("xdg").c_str(), &status), 0);
+    EXPECT_NE(stat(m_Folder.PathOf(".config").c_str(), &status), 0);
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(UserFolderTest, KeptFoldersFollowTheirVariables)
@@ -343,6 +345,7 @@ TEST_F(UserFolderTest, KeptFoldersFollowTheirVariables)
     } cases[] = {
         {&GetUserCacheFolder, "XDG_CACHE_HOME", ".cache"},
         {&GetUserConfigFolderFromEnvironment, "XDG_CONFIG_HOME", ".config"},
+        {&GetUserConfigFolder, "XDG_CONFIG_HOME", ".config"},
         {&GetUserDataFolder, "XDG_DATA_HOME", ".local/share"},
     };
     for (const auto& c : cases)

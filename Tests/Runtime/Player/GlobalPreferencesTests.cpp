@@ -9,6 +9,7 @@
 
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Tests/Runtime/Files/FileSystemTestEnvironment.h"
 #include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
@@ -23,30 +24,27 @@ std::string S(const EngineString& text)
     return std::string(text.c_str(), text.size());
 }
 
+// The user config folder is computed once per process and never created:
+// every test of this process shares one, made here under XDG_CONFIG_HOME.
+const orvix::test::TemporaryFolder& ConfigRoot()
+{
+    static const orvix::test::TemporaryFolder root;
+    return root;
+}
+
 class GlobalPreferencesTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        const char* home = getenv("HOME");
-        m_HadHome = home != nullptr;
-        if (m_HadHome)
-            m_Home = home;
-        mkdir(m_Folder.PathOf(".config").c_str(), 0755);
-        setenv("HOME", m_Folder.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", ConfigRoot().Path().c_str(), 1);
+        mkdir(ConfigRoot().PathOf("orvix3d").c_str(), 0755);
+        unlink(PrefsPath().c_str());
     }
-    void TearDown() override
-    {
-        if (m_HadHome)
-            setenv("HOME", m_Home.c_str(), 1);
-        else
-            unsetenv("HOME");
-    }
+    void TearDown() override { unlink(PrefsPath().c_str()); }
+    static std::string PrefsPath() { return ConfigRoot().PathOf("orvix3d/global.prefs"); }
 
-    orvix::test::TemporaryFolder m_Folder;
     orvix::test::EngineMessageCapture m_Log;
-    bool m_HadHome = false;
-    std::string m_Home;
 };
 
 TEST_F(GlobalPreferencesTest, RoundTripThroughGlobalPrefsInHome)
@@ -59,22 +57,28 @@ TEST_F(GlobalPreferencesTest, RoundTripThroughGlobalPrefsInHome)
     EXPECT_FALSE(GetGlobalPreferenceBool(E("other"), true));
     EXPECT_TRUE(GetGlobalPreferenceBool(E("missing"), true));
     EXPECT_FALSE(GetGlobalPreferenceBool(E("text"), false));
-    const std::string file = orvix::test::TemporaryFolder::ReadFile(m_Folder.PathOf(".config/orvix3d/global.prefs"));
+    const std::string file = orvix::test::TemporaryFolder::ReadFile(PrefsPath());
     EXPECT_NE(file.find("<pref name=\"flag\" type=\"string\">eWVz</pref>"), std::string::npos);
 }
 
-TEST_F(GlobalPreferencesTest, WithoutHomeNothingIsReadOrWritten)
+// Without HOME and the XDG variable the folder is empty for the whole
+// process, so this runs in a fresh process of its own.
+TEST(GlobalPreferencesDeathTest, WithoutHomeNothingIsReadOrWritten)
 {
-    unsetenv("HOME");
-    orvix::test::TemporaryFolder workingFolder;
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
-    ASSERT_EQ(chdir(workingFolder.Path().c_str()), 0);
-    const EngineString engineDirectory = GetFileSystem().SetCurrentDirectory(E(""));
-    SetGlobalPreference(E("key"), E("value"));
-    EXPECT_EQ(S(GetGlobalPreference(E("key"))), "");
-    EXPECT_NE(access("global.prefs", F_OK), 0);
-    GetFileSystem().SetCurrentDirectory(engineDirectory);
-    ASSERT_EQ(chdir(previous), 0);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("HOME");
+            unsetenv("XDG_CONFIG_HOME");
+            orvix::test::TemporaryFolder workingFolder;
+            if (chdir(workingFolder.Path().c_str()) != 0)
+                _exit(2);
+            FileSystem::SetCurrentDirectory(E(""));
+            SetGlobalPreference(E("key"), E("value"));
+            const bool nothingRead = GetGlobalPreference(E("key")).empty();
+            const bool nothingWritten = access("global.prefs", F_OK) != 0;
+            _exit(nothingRead && nothingWritten ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 } // namespace

@@ -6,12 +6,14 @@
 
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileUtilities.h"
+#include "Runtime/Files/LocalFileSystemBackend.h"
+#include "Tests/Runtime/Files/FileSystemTestEnvironment.h"
 
 namespace
 {
 TEST(PlayerDataFolder, IsTheExecutableNameWithDataBesideItAndIsKept)
 {
-    FileSystem& fileSystem = GetFileSystem();
+    FileSystem& fileSystem = *GetFileSystem();
     const EngineString previous = fileSystem.GetApplicationPath();
     fileSystem.SetApplicationPath(EngineString("/games/demo"));
     EXPECT_STREQ(GetPlayerDataFolder().c_str(), "/games/demo_Data");

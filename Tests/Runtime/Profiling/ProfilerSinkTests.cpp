@@ -9,6 +9,7 @@
 #include "Runtime/Profiling/ProfilerDataFormat.h"
 #include "Runtime/Profiling/ProfilerSampler.h"
 #include "Runtime/Profiling/ThreadProfilerStream.h"
+#include "Tests/Runtime/Files/FileSystemTestEnvironment.h"
 #include "Tests/Runtime/Profiling/ProfilerTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
