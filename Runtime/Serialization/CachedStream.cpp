@@ -1,6 +1,7 @@
 #include "Runtime/Serialization/CachedStream.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Serialization/ResourceImage.h"
@@ -77,10 +78,11 @@ uint64_t CachedStreamReader::End()
 
 void CachedStreamReader::ReportOutOfBounds()
 {
-    EngineString message("The file '");
-    message.append(GetPathName());
-    message.append("' is corrupted! Remove it and launch orvix again!\n[Position out of bounds!]");
-    LogMessage(message.c_str(), 0, "", __LINE__, kCorruptedDataMode, 0, 0, 0);
+    char message[1200];
+    std::snprintf(message, sizeof message,
+                  "The file '%s' is corrupted! Remove it and launch orvix again!\n[Position out of bounds!]",
+                  GetPathName().c_str());
+    LogMessage(message, 0, "", __LINE__, kCorruptedDataMode, 0, 0, 0);
     m_OutOfBounds = true;
 }
 
@@ -235,19 +237,18 @@ void* CachedStreamReader::FetchResourceImageData(int32_t kind, uint64_t offset, 
     ResourceImage* image = (kind >= 0 && kind < 3) ? m_ResourceImages[kind] : nullptr;
     if (image == nullptr)
     {
-        EngineString message("Resource image for '");
-        message.append(GetPathName());
-        message.append("' couldn't be loaded!");
-        LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
+        char message[1200];
+        std::snprintf(message, sizeof message, "Resource image for '%s' couldn't be loaded!", GetPathName().c_str());
+        LogMessage(message, 0, "", __LINE__, kLogModeError, 0, 0, 0);
         return nullptr;
     }
     // A range outside the image would hand out memory that is not the image's.
     if (offset > image->size || size > image->size - offset || image->data == nullptr)
     {
-        EngineString message("Resource image for '");
-        message.append(GetPathName());
-        message.append("' is smaller than the requested data!");
-        LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
+        char message[1200];
+        std::snprintf(message, sizeof message, "Resource image for '%s' is smaller than the requested data!",
+                      GetPathName().c_str());
+        LogMessage(message, 0, "", __LINE__, kLogModeError, 0, 0, 0);
         return nullptr;
     }
     return static_cast<char*>(image->data) + offset;

@@ -96,6 +96,10 @@ private:
     };
     struct ArrayEntry
     {
+        ArrayEntry(int32_t index, int64_t position, int32_t cachedIndex)
+            : elementIndex(index), cachedBytePosition(position), cachedElementIndex(cachedIndex)
+        {
+        }
         int32_t elementIndex;
         int64_t cachedBytePosition;
         int32_t cachedElementIndex;

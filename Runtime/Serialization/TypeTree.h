@@ -11,6 +11,14 @@
 // 24 bytes, no padding: also the node record of the stored blob form.
 struct TypeTreeNode
 {
+    TypeTreeNode() = default;
+    constexpr TypeTreeNode(int16_t version, uint8_t level, uint8_t isArray, uint32_t type, uint32_t name,
+                           int32_t byteSize, int32_t index, uint32_t metaFlag)
+        : m_Version(version), m_Level(level), m_IsArray(isArray), m_Type(type), m_Name(name), m_ByteSize(byteSize),
+          m_Index(index), m_MetaFlag(metaFlag)
+    {
+    }
+
     int16_t m_Version;
     uint8_t m_Level;
     uint8_t m_IsArray;
