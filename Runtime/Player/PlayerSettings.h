@@ -4,10 +4,14 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/Core/EngineString.h"
+
 struct PlayerSettings
 {
     // Serialized as "graphicsJobs": while set, GPU sampling stays off.
     uint8_t graphicsJobs = 0;
+    // The game's version text, answered by the application's version query.
+    EngineString bundleVersion;
 };
 
 inline std::atomic<PlayerSettings*> g_PlayerSettingsInstance{nullptr};
