@@ -1,113 +1,71 @@
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
 
-#include <cstring>
 #include <new>
 
-#include "Runtime/Core/DynamicArray.h"
-#include "Runtime/Core/EngineString.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectRegistry.h"
-#include "Runtime/Objects/RegistryHashMap.h"
-#include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Serialization/PersistentStore/InstanceIDRemapper.h"
+#include "Runtime/Serialization/PersistentStore/SortedPairArray.h"
+#include "Runtime/Serialization/SerializedData/BuiltinConversions.h"
+#include "Runtime/Serialization/SerializedFile/SerializedObjectFile.h"
 
 namespace
 {
 PersistentStore* g_PersistentStore = nullptr;
 
-struct FileLocalKey
+PersistentStore* Self(void* store)
 {
-    int32_t file;
-    int64_t local;
-};
+    return static_cast<PersistentStore*>(store);
+}
 
-struct FileLocalKeyTraits
-{
-    static uint32_t Hash(const FileLocalKey& key)
-    {
-        const uint64_t local = static_cast<uint64_t>(key.local);
-        return HashInstanceID(static_cast<uint32_t>(key.file) ^ HashInstanceID(static_cast<uint32_t>(local)) ^
-                              HashInstanceID(static_cast<uint32_t>(local >> 32)));
-    }
-    static bool Equal(const FileLocalKey& a, const FileLocalKey& b) { return a.file == b.file && a.local == b.local; }
-};
-
-struct StoredFile
-{
-    explicit StoredFile(const char* filePath)
-        : path(filePath, std::strlen(filePath), kMemSerialization), externals(kMemSerialization),
-          destroyed(kMemSerialization)
-    {
-    }
-    EngineString path;
-    SerializedObjectSource* source = nullptr;
-    dynamic_array<int32_t> externals;
-    dynamic_array<int64_t> destroyed;
-};
-} // namespace
-
-struct PersistentStore::Impl
-{
-    Impl() : files(kMemSerialization), byID(kMemSerialization), byPair(kMemSerialization), pending(kMemSerialization) {}
-    ~Impl()
-    {
-        for (StoredFile* file : files)
-            DeleteLabelled(file, kMemSerialization);
-    }
-
-    bool Lookup(InstanceID id, FileLocalKey& out) const
-    {
-        const FileLocalKey* found = byID.Find(id);
-        if (found == nullptr || found->file < 0)
-            return false;
-        out = *found;
-        return true;
-    }
-
-    dynamic_array<StoredFile*> files;
-    RegistryHashMap<int32_t, FileLocalKey, RegistryIntKey> byID;
-    RegistryHashMap<FileLocalKey, InstanceID, FileLocalKeyTraits> byPair;
-    // Produced by the loading thread, not yet taken over by the main thread.
-    RegistryHashMap<int32_t, Object*, RegistryIntKey> pending;
-    InstanceID lastID = 0;
-};
-
-namespace
-{
 Object* CallLoadObject(void* store, InstanceID id)
 {
-    return static_cast<PersistentStore*>(store)->LoadObject(id);
+    return Self(store)->LoadObject(id);
 }
-Object* CallThreadSafe(void* store, InstanceID id)
+Object* CallLoadingThread(void* store, InstanceID id)
 {
-    return static_cast<PersistentStore*>(store)->InstanceIDToObjectThreadSafe(id);
+    return Self(store)->GetObjectForLoadingThread(id);
 }
-Object* CallFindPending(void* store, InstanceID id)
+Object* CallFindReadPending(void* store, InstanceID id)
 {
-    return static_cast<PersistentStore*>(store)->FindPendingObject(id);
+    return Self(store)->FindReadPendingObject(id);
 }
-bool CallIsAvailable(void* store, InstanceID id)
+bool CallIsLoadable(void* store, InstanceID id)
 {
-    return static_cast<PersistentStore*>(store)->IsObjectAvailable(id);
+    return Self(store)->IsObjectLoadableFromDisk(id);
 }
-void CallMakeUnpersistent(void* store, InstanceID id, int32_t mode)
+void CallNoLongerPersistent(void* store, InstanceID id, int32_t mode)
 {
-    static_cast<PersistentStore*>(store)->MakeObjectUnpersistent(id, mode);
+    Self(store)->ObjectNoLongerPersistent(id, mode == 1);
 }
-void CallToPair(void* store, InstanceID id, FileIDAndPathID& out)
+void CallToLocalReference(void* store, InstanceID id, FileIDAndPathID& out)
 {
-    static_cast<PersistentStore*>(store)->InstanceIDToFileIDAndPathID(id, out);
+    LocalReference reference;
+    Self(store)->InstanceIDToLocalReference(id, reference);
+    out.fileID = reference.fileID;
+    out.pathID = reference.localIdentifier;
 }
-void CallToID(void* store, const FileIDAndPathID& pair, InstanceID& out)
+void CallToInstanceID(void* store, const FileIDAndPathID& pair, InstanceID& out)
 {
-    static_cast<PersistentStore*>(store)->FileIDAndPathIDToInstanceID(pair, out);
+    LocalReference reference;
+    reference.fileID = pair.fileID;
+    reference.localIdentifier = pair.pathID;
+    Self(store)->LocalReferenceToInstanceID(reference, out);
+}
+
+SortedPairArray* NewPairArray()
+{
+    return new (kMemSerialization, 8, __FILE__, __LINE__) SortedPairArray(kMemSerialization);
 }
 } // namespace
 
 PersistentStore::PersistentStore()
-    : m_Impl(new (kMemSerialization, 16, __FILE__, __LINE__) Impl),
-      m_Calls{this,        &CallLoadObject, &CallThreadSafe, &CallFindPending, &CallIsAvailable, &CallMakeUnpersistent,
-              &CallToPair, &CallToID}
+    : m_FileSlots(kMemManager), m_WriteFileIDs(kMemSerialization), m_ReadFileIDs(kMemSerialization),
+      m_Remapper(new (kMemSerialization, 8, __FILE__, __LINE__) InstanceIDRemapper), m_Redirects(kMemSerialization),
+      m_Pending(kMemSerialization),
+      m_Calls{this,           &CallLoadObject,         &CallLoadingThread,   &CallFindReadPending, &CallIsLoadable,
+              &CallNoLongerPersistent, &CallToLocalReference, &CallToInstanceID}
 {
     SetPersistentStoreCalls(&m_Calls);
 }
@@ -116,227 +74,204 @@ PersistentStore::~PersistentStore()
 {
     if (GetPersistentStoreCalls() == &m_Calls)
         SetPersistentStoreCalls(nullptr);
-    DeleteLabelled(m_Impl, kMemSerialization);
-}
-
-int32_t PersistentStore::RegisterFile(const char* path, SerializedObjectSource* source)
-{
-    Mutex::AutoLock lock(m_StoreLock);
-    for (size_t i = 0; i < m_Impl->files.size(); ++i)
+    m_StoreLock.Lock();
+    for (FileSlot& slot : m_FileSlots)
     {
-        if (m_Impl->files[i]->path == path)
-        {
-            if (source != nullptr)
-                m_Impl->files[i]->source = source;
-            return static_cast<int32_t>(i);
-        }
+        if (slot.destroyedLocalIDs != nullptr)
+            DeleteLabelled(slot.destroyedLocalIDs, kMemSerialization);
+        slot.destroyedLocalIDs = nullptr;
+        ReleaseSerializedObjectFile(slot.file);
+        slot.file = nullptr;
     }
-    StoredFile* file = new (kMemSerialization, 16, __FILE__, __LINE__) StoredFile(path);
-    file->source = source;
-    m_Impl->files.push_back(file);
-    return static_cast<int32_t>(m_Impl->files.size() - 1);
+    DeleteLabelled(m_Remapper, kMemSerialization);
+    m_Remapper = nullptr;
+    m_StoreLock.Unlock();
+    m_Pending.Clear();
+    for (SortedPairArray* table : m_WriteFileIDs)
+        DeleteLabelled(table, kMemSerialization);
+    for (SortedPairArray* table : m_ReadFileIDs)
+        DeleteLabelled(table, kMemSerialization);
 }
 
-void PersistentStore::AddExternalFile(int32_t fileIndex, int32_t externalFileIndex)
+bool PersistentStore::AddFileSlot()
 {
-    Mutex::AutoLock lock(m_StoreLock);
-    if (fileIndex >= 0 && static_cast<size_t>(fileIndex) < m_Impl->files.size())
-        m_Impl->files[static_cast<size_t>(fileIndex)]->externals.push_back(externalFileIndex);
-}
-
-InstanceID PersistentStore::GetInstanceIDForFileAndLocalID(const char* path, int64_t localID)
-{
-    const int32_t file = RegisterFile(path, nullptr);
-    Mutex::AutoLock lock(m_StoreLock);
-    const FileLocalKey key = {file, localID};
-    if (const InstanceID* known = m_Impl->byPair.Find(key))
-        return *known;
-    // Positive IDs belong to files; run-time IDs are negative.
-    m_Impl->lastID += 2;
-    m_Impl->byPair.Insert(key, m_Impl->lastID);
-    m_Impl->byID.Insert(m_Impl->lastID, key) = key;
-    return m_Impl->lastID;
-}
-
-Object* PersistentStore::ProduceFromFile(InstanceID id, ObjectCreationMode mode)
-{
-    FileLocalKey key;
-    SerializedObjectSource* source = nullptr;
-    int32_t classID = 0;
-    {
-        Mutex::AutoLock lock(m_StoreLock);
-        if (!m_Impl->Lookup(id, key))
-            return nullptr;
-        source = m_Impl->files[static_cast<size_t>(key.file)]->source;
-        if (source == nullptr || !source->GetObjectClassID(key.local, classID))
-            return nullptr;
-    }
-    const TypeRecord* type = FindTypeByPersistentTypeID(classID);
-    if (type == nullptr)
-        type = GetOrCreateTypeForPersistentTypeID(classID);
-    // A class ID that no class owns gives a placeholder without a factory: null.
-    Object* object = ProduceObject(Object::GetClassType(), type, id, kMemBaseObject, mode);
-    if (object == nullptr)
-        return nullptr;
-    if (!source->ReadObject(key.local, *object))
-    {
-        DestroySingleObjectWithoutStore(object);
-        return nullptr;
-    }
-    object->SetIsPersistent(true);
-    return object;
-}
-
-Object* PersistentStore::LoadObject(InstanceID id)
-{
-    if (id <= 0)
-        return nullptr;
-    Object* pending = nullptr;
-    {
-        Mutex::AutoLock lock(m_IntegrationLock);
-        if (Object** found = m_Impl->pending.Find(id))
-        {
-            pending = *found;
-            *found = nullptr;
-        }
-    }
-    if (pending != nullptr)
-    {
-        RegisterObject(pending);
-        pending->AwakeAfterLoad(0);
-        return pending;
-    }
-    Object* object = ProduceFromFile(id, kObjectCreateNormal);
-    if (object != nullptr)
-        object->AwakeAfterLoad(0);
-    return object;
-}
-
-Object* PersistentStore::InstanceIDToObjectThreadSafe(InstanceID id)
-{
-    Mutex::AutoLock integration(m_IntegrationLock);
-    LockObjectRegistry();
-    Object* object = nullptr;
-    if (const ObjectRegistry* registry = GetObjectRegistry())
-        object = registry->Find(id);
-    if (object == nullptr)
-    {
-        Object** found = m_Impl->pending.Find(id);
-        object = found != nullptr ? *found : nullptr;
-    }
-    if (object == nullptr && id > 0)
-    {
-        // Produced for the main thread to take over; awoken there.
-        object = ProduceFromFile(id, kObjectCreateDeferRegistration);
-        if (object != nullptr)
-            m_Impl->pending.Insert(id, object) = object;
-    }
-    UnlockObjectRegistry();
-    return object;
-}
-
-Object* PersistentStore::FindPendingObject(InstanceID id)
-{
-    Mutex::AutoLock lock(m_IntegrationLock);
-    Object** found = m_Impl->pending.Find(id);
-    return found != nullptr ? *found : nullptr;
-}
-
-bool PersistentStore::IsObjectAvailable(InstanceID id)
-{
-    Mutex::AutoLock lock(m_StoreLock);
-    FileLocalKey key;
-    if (!m_Impl->Lookup(id, key))
+    SortedPairArray* write = NewPairArray();
+    SortedPairArray* read = NewPairArray();
+    if (!m_FileSlots.push_back(FileSlot()) || !m_WriteFileIDs.push_back(write) || !m_ReadFileIDs.push_back(read))
         return false;
-    SerializedObjectSource* source = m_Impl->files[static_cast<size_t>(key.file)]->source;
-    int32_t classID = 0;
-    if (source == nullptr || !source->GetObjectClassID(key.local, classID))
-        return false;
-    const TypeRecord* type = FindTypeByPersistentTypeID(classID);
-    return type == nullptr || type->isAbstract == 0;
+    return true;
 }
 
-void PersistentStore::MakeObjectUnpersistent(InstanceID id, int32_t mode)
+void PersistentStore::EmptyFileIDTables(int32_t index)
 {
-    Object* object = nullptr;
-    if (const ObjectRegistry* registry = GetObjectRegistry())
-        object = registry->Find(id);
-    if (object != nullptr && !object->IsPersistent())
-        return;
-    Mutex::AutoLock lock(m_StoreLock);
-    FileLocalKey key;
-    if (m_Impl->Lookup(id, key))
-    {
-        if (mode == 1)
-            m_Impl->files[static_cast<size_t>(key.file)]->destroyed.push_back(key.local);
-        // The map keeps no erase: a forgotten pair maps to 0 and back to no file.
-        m_Impl->byPair.Insert(key, 0) = 0;
-        m_Impl->byID.Insert(id, key) = FileLocalKey{-1, 0};
-    }
-    if (object != nullptr)
-        object->SetIsPersistent(false);
+    m_WriteFileIDs[static_cast<size_t>(index)]->Clear();
+    m_ReadFileIDs[static_cast<size_t>(index)]->Clear();
 }
 
-void PersistentStore::InstanceIDToFileIDAndPathID(InstanceID id, FileIDAndPathID& out)
-{
-    out = FileIDAndPathID{};
-    Mutex::AutoLock lock(m_StoreLock);
-    FileLocalKey key;
-    if (id == 0 || !m_Impl->Lookup(id, key))
-        return;
-    out.pathID = key.local;
-    if (key.file == m_ActiveFile)
-        return;
-    if (m_ActiveFile < 0 || static_cast<size_t>(m_ActiveFile) >= m_Impl->files.size())
-    {
-        out = FileIDAndPathID{};
-        return;
-    }
-    dynamic_array<int32_t>& externals = m_Impl->files[static_cast<size_t>(m_ActiveFile)]->externals;
-    for (size_t i = 0; i < externals.size(); ++i)
-    {
-        if (externals[i] == key.file)
-        {
-            out.fileID = static_cast<int32_t>(i + 1);
-            return;
-        }
-    }
-    externals.push_back(key.file);
-    out.fileID = static_cast<int32_t>(externals.size());
-}
-
-void PersistentStore::FileIDAndPathIDToInstanceID(const FileIDAndPathID& pair, InstanceID& out)
+void PersistentStore::LocalReferenceToInstanceID(const LocalReference& reference, int32_t& out)
 {
     out = 0;
-    if (pair.pathID == 0)
+    if (reference.localIdentifier == 0)
         return;
-    int32_t file = -1;
+    const int32_t active = m_ActiveFiles[0];
+    if (active < 0 || static_cast<size_t>(active) >= m_ReadFileIDs.size())
+        return;
+    int32_t file = active;
+    if (reference.fileID != 0)
     {
-        Mutex::AutoLock lock(m_StoreLock);
-        if (m_ActiveFile < 0 || static_cast<size_t>(m_ActiveFile) >= m_Impl->files.size())
+        const int32_t* global = m_ReadFileIDs[static_cast<size_t>(active)]->Find(reference.fileID);
+        if (global == nullptr)
             return;
-        const StoredFile& active = *m_Impl->files[static_cast<size_t>(m_ActiveFile)];
-        if (pair.fileID == 0)
-            file = m_ActiveFile;
-        else if (pair.fileID > 0 && static_cast<size_t>(pair.fileID) <= active.externals.size())
-            file = active.externals[static_cast<size_t>(pair.fileID - 1)];
-        else
-            return;
+        file = *global;
     }
-    const char* path = nullptr;
-    {
-        Mutex::AutoLock lock(m_StoreLock);
-        path = m_Impl->files[static_cast<size_t>(file)]->path.c_str();
-    }
-    out = GetInstanceIDForFileAndLocalID(path, pair.pathID);
+    FileObjectKey key;
+    key.serializedFileIndex = file;
+    key.localIdentifier = reference.localIdentifier;
+    out = m_Remapper->FileObjectKeyToInstanceID(key);
 }
 
-int32_t PersistentStore::GetDestroyedObjectCount(int32_t fileIndex)
+void PersistentStore::InstanceIDToLocalReference(int32_t id, LocalReference& out)
+{
+    out = LocalReference{};
+    FileObjectKey key;
+    if (id == 0 || !m_Remapper->InstanceIDToFileObjectKey(id, key))
+        return;
+    const int32_t writer = m_ActiveFiles[1];
+    if (writer < 0 || static_cast<size_t>(writer) >= m_WriteFileIDs.size())
+        return;
+    int32_t fileID = 0;
+    if (const int32_t* known = m_WriteFileIDs[static_cast<size_t>(writer)]->Find(key.serializedFileIndex))
+    {
+        fileID = *known;
+    }
+    else
+    {
+        SerializedObjectFile* file = m_FileSlots[static_cast<size_t>(writer)].file;
+        if (file == nullptr || !file->AddExternalReference(FileIndexToExternalReference(key.serializedFileIndex)))
+            return;
+        fileID = static_cast<int32_t>(file->GetExternalCount());
+        m_WriteFileIDs[static_cast<size_t>(writer)]->Set(key.serializedFileIndex, fileID);
+        m_ReadFileIDs[static_cast<size_t>(writer)]->Set(fileID, key.serializedFileIndex);
+    }
+    out.fileID = fileID;
+    out.localIdentifier = key.localIdentifier;
+}
+
+int32_t PersistentStore::GetInstanceIDOfPathID(const EngineString& path, int64_t localID)
 {
     Mutex::AutoLock lock(m_StoreLock);
-    if (fileIndex < 0 || static_cast<size_t>(fileIndex) >= m_Impl->files.size())
-        return 0;
-    return static_cast<int32_t>(m_Impl->files[static_cast<size_t>(fileIndex)]->destroyed.size());
+    FileObjectKey key;
+    key.serializedFileIndex = PathToFileIndex(path, true);
+    key.localIdentifier = localID;
+    return m_Remapper->FileObjectKeyToInstanceID(key);
+}
+
+void PersistentStore::ExternalReferenceAndLocalIDToInstanceID(const ExternalFileReference& reference, int64_t localID,
+                                                              int32_t& out)
+{
+    FileObjectKey key;
+    key.serializedFileIndex = ExternalReferenceToFileIndex(reference, true);
+    key.localIdentifier = localID;
+    out = m_Remapper->FileObjectKeyToInstanceID(key);
+}
+
+bool PersistentStore::ForgetInstanceIDsOfFile(const EngineString& path)
+{
+    Mutex::AutoLock lock(m_StoreLock);
+    const int32_t index = PathToFileIndex(path, false);
+    if (index == -1)
+        return false;
+    dynamic_array<int32_t> removed(kMemTempAlloc);
+    m_Remapper->RemoveFile(index, removed);
+    return true;
+}
+
+void PersistentStore::CollectLiveInstanceIDsOfFile(const EngineString& path, std::set<int32_t>& out)
+{
+    Mutex::AutoLock lock(m_StoreLock);
+    const int32_t index = PathToFileIndex(path, false);
+    if (index != -1)
+        m_Remapper->CollectLiveInstanceIDsOfFile(index, out);
+}
+
+void PersistentStore::CollectLiveInstanceIDsOfFileIndex(int32_t index, std::set<int32_t>& out)
+{
+    Mutex::AutoLock lock(m_StoreLock);
+    if (index != -1)
+        m_Remapper->CollectLiveInstanceIDsOfFile(index, out);
+}
+
+EngineString PersistentStore::InstanceIDToPath(int32_t id)
+{
+    Mutex::AutoLock lock(m_StoreLock);
+    FileObjectKey key;
+    if (!m_Remapper->InstanceIDToFileObjectKey(id, key))
+        return EngineString(kMemString);
+    return FileIndexToPath(key.serializedFileIndex);
+}
+
+bool PersistentStore::LockedInstanceIDToFileObjectKey(int32_t id, FileObjectKey& out)
+{
+    Mutex::AutoLock lock(m_StoreLock);
+    return m_Remapper->InstanceIDToFileObjectKey(id, out);
+}
+
+int32_t PersistentStore::LockedFileObjectKeyToInstanceID(const FileObjectKey& key)
+{
+    Mutex::AutoLock lock(m_StoreLock);
+    return m_Remapper->FileObjectKeyToInstanceID(key);
+}
+
+int64_t PersistentStore::LockedInstanceIDToLocalID(int32_t id)
+{
+    Mutex::AutoLock lock(m_StoreLock);
+    FileObjectKey key;
+    return m_Remapper->InstanceIDToFileObjectKey(id, key) ? key.localIdentifier : 0;
+}
+
+PlayerPersistentStore::PlayerPersistentStore() : m_PathByIndex(kMemSerialization) {}
+
+PlayerPersistentStore::~PlayerPersistentStore() = default;
+
+int32_t PlayerPersistentStore::PathToFileIndex(const EngineString& path, bool create)
+{
+    const auto found = m_IndexByPath.find(path);
+    if (found != m_IndexByPath.end())
+        return found->second;
+    if (!create)
+        return -1;
+    const int32_t index = static_cast<int32_t>(m_PathByIndex.size());
+    EngineString stored(path.c_str(), path.size(), kMemSerialization);
+    if (!m_PathByIndex.push_back(stored))
+        return -1;
+    if (!AddFileSlot())
+        return -1;
+    m_IndexByPath.emplace(stored, index);
+    return index;
+}
+
+int32_t PlayerPersistentStore::ExternalReferenceToFileIndex(const ExternalFileReference& reference, bool create)
+{
+    return PathToFileIndex(reference.pathName, create);
+}
+
+EngineString PlayerPersistentStore::FileIndexToPath(int32_t index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_PathByIndex.size())
+        return EngineString(kMemString);
+    const EngineString& stored = m_PathByIndex[static_cast<size_t>(index)];
+    return EngineString(stored.c_str(), stored.size(), stored.GetMemoryLabel());
+}
+
+ExternalFileReference PlayerPersistentStore::FileIndexToExternalReference(int32_t index)
+{
+    ExternalFileReference reference(kMemString);
+    if (index >= 0 && static_cast<size_t>(index) < m_PathByIndex.size())
+    {
+        const EngineString& stored = m_PathByIndex[static_cast<size_t>(index)];
+        reference.pathName = EngineString(stored.c_str(), stored.size(), kMemString);
+    }
+    return reference;
 }
 
 PersistentStore* GetPersistentStore()
@@ -346,12 +281,16 @@ PersistentStore* GetPersistentStore()
 
 void CreatePersistentStore()
 {
-    if (g_PersistentStore == nullptr)
-        g_PersistentStore = new (kMemSerialization, 16, __FILE__, __LINE__) PersistentStore;
+    if (g_PersistentStore != nullptr)
+        return;
+    g_PersistentStore = new (kMemManager, 16, __FILE__, __LINE__) PlayerPersistentStore;
+    RegisterBuiltinConversions();
 }
 
 void DestroyPersistentStore()
 {
-    DeleteLabelled(g_PersistentStore, kMemSerialization);
+    PersistentStore* store = g_PersistentStore;
     g_PersistentStore = nullptr;
+    if (store != nullptr)
+        DeleteLabelled(store, kMemManager);
 }

@@ -1,0 +1,36 @@
+#pragma once
+// The one place where serialized files meet the file system: whether a path
+// names a readable regular file, its length, and reads at an offset through
+// one open access per reader.
+#include <cstdint>
+
+#include "Runtime/Core/EngineString.h"
+
+class OpenFileAccess;
+
+// True for an existing regular file. Devices, FIFOs and sockets answer false,
+// so that opening never blocks on them or reads a stream as a file; paths of
+// other handlers (archives, memory files) answer as their handler does.
+bool IsRegularSerializedFile(const EngineString& path);
+EngineString ResolveSerializedFilePath(const EngineString& path);
+
+class SerializedFileHandle
+{
+public:
+    SerializedFileHandle();
+    ~SerializedFileHandle();
+    SerializedFileHandle(const SerializedFileHandle&) = delete;
+    SerializedFileHandle& operator=(const SerializedFileHandle&) = delete;
+
+    // Opens on first use; the length of a file that cannot be opened is 0.
+    uint64_t GetLength(const EngineString& path);
+    // The bytes actually read (fewer at the end of the file or on failure).
+    uint64_t ReadAt(const EngineString& path, uint64_t position, uint64_t size, void* destination);
+    void Close();
+
+private:
+    bool EnsureOpen(const EngineString& path);
+
+    OpenFileAccess* m_Access = nullptr;
+    bool m_OpenFailed = false;
+};
