@@ -1,0 +1,112 @@
+#include "Runtime/Player/PlayerStartup.h"
+
+#include <climits>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/FileSystemBackend.h"
+#include "Tests/Runtime/Files/FileSystemTestEnvironment.h"
+#include "Tests/Support/EngineMessageCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+namespace
+{
+std::string S(const EngineString& text)
+{
+    return std::string(text.c_str(), text.size());
+}
+
+// Restores the process-wide folders that the start-up steps set.
+class PlayerStartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Current = FileSystem::GetCurrentDirectory();
+        m_Application = FileSystem::GetApplicationPath();
+    }
+    void TearDown() override
+    {
+        FileSystem::SetCurrentDirectory(m_Current);
+        FileSystem::SetApplicationPath(m_Application);
+    }
+    EngineString m_Current;
+    EngineString m_Application;
+};
+
+TEST_F(PlayerStartupTest, TheExecutablePathSetsTheCurrentFolderAndTheApplicationPath)
+{
+    char working[PATH_MAX];
+    ASSERT_NE(getcwd(working, sizeof(working)), nullptr);
+    const struct
+    {
+        const char* executable;
+        std::string current;
+        std::string application;
+        bool printsCurrent;
+    } cases[] = {
+        {"/games/demo/player", "/games/demo", "/games/demo/player", false},
+        {"bin/player", working, std::string(working) + "/bin/player", true},
+    };
+    for (const auto& c : cases)
+    {
+        orvix::test::EngineMessageCapture capture;
+        SetUpPlayerApplicationPath(c.executable);
+        EXPECT_EQ(S(FileSystem::GetCurrentDirectory()), c.current) << c.executable;
+        EXPECT_EQ(S(FileSystem::GetApplicationPath()), c.application) << c.executable;
+        EXPECT_EQ(capture.CountConsoleLines("Found path: " + c.application + "\n"), 1) << c.executable;
+        EXPECT_EQ(capture.CountConsoleLines("Set current directory to " + c.current + "\n"), c.printsCurrent ? 1 : 0)
+            << c.executable;
+        // The process's own working folder never moves.
+        char after[PATH_MAX];
+        ASSERT_NE(getcwd(after, sizeof(after)), nullptr);
+        EXPECT_STREQ(after, working);
+    }
+}
+
+TEST_F(PlayerStartupTest, InitWithoutPackedDataOrManagers)
+{
+    orvix::test::TemporaryFolder data;
+    {
+        orvix::test::EngineMessageCapture capture;
+        EXPECT_FALSE(PlayerInitEngineNoGraphics(EngineString(data.Path().c_str())));
+        EXPECT_EQ(S(FileSystem::GetCurrentDirectory()), data.Path());
+        EXPECT_EQ(capture.CountConsoleLines("No GlobalGameManagers file was found at " + data.Path() +
+                                            "/globalgamemanagers, quitting player!\n"),
+                  1);
+        // No "data.orvix3d": nothing about packed data, the local disk stays the default.
+        EXPECT_EQ(capture.ConsoleLines().size(), 1u);
+        EXPECT_STREQ(GetFileSystem()->GetDefaultHandler()->GetName(), "Local");
+    }
+    data.WriteFile("globalgamemanagers", "");
+    orvix::test::EngineMessageCapture capture;
+    EXPECT_TRUE(PlayerInitEngineNoGraphics(EngineString(data.Path().c_str())));
+    EXPECT_TRUE(capture.ConsoleLines().empty());
+}
+
+// The engine core's span is the file system's: run in a process of its own,
+// as it ends with no file system.
+TEST(PlayerStartupDeathTest, TheEngineCoreCreatesAndDestroysTheFileSystem)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            DestroyFileSystem();
+            const bool noneBefore = GetFileSystem() == nullptr;
+            StartEngineCore();
+            const bool created = FileSystemExists();
+            FileSystem* first = GetFileSystem();
+            StartEngineCore();
+            const bool once = GetFileSystem() == first;
+            FileSystem::SetCurrentDirectory(EngineString("/games/demo_Data"));
+            StopEngineCore();
+            const bool destroyed = GetFileSystem() == nullptr && FileSystem::GetCurrentDirectory().empty();
+            _exit(noneBefore && created && once && destroyed ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+} // namespace
