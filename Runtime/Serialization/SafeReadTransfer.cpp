@@ -112,6 +112,11 @@ TypeTreeIterator SafeReadTransfer::GetCurrentNode() const
     return m_ReadStack.empty() ? TypeTreeIterator() : m_ReadStack.back().node;
 }
 
+TypeTreeIterator SafeReadTransfer::GetCachedChild() const
+{
+    return m_ReadStack.empty() ? TypeTreeIterator() : m_ReadStack.back().cachedChild;
+}
+
 uint64_t SafeReadTransfer::GetCurrentBytePosition() const
 {
     return m_ReadStack.empty() ? m_BasePosition : m_ReadStack.back().bytePosition;

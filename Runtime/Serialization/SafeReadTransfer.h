@@ -60,6 +60,8 @@ public:
     TypeTreeIterator GetCurrentNode() const;
     uint64_t GetCurrentBytePosition() const;
     void SetCurrentBytePosition(uint64_t position);
+    // Where the next child lookup of the innermost entry starts.
+    TypeTreeIterator GetCachedChild() const;
     // Sets the element index of the innermost array (for fixed-size reads).
     void SetArrayElementIndex(int32_t index);
 
