@@ -307,6 +307,20 @@ TEST(FileSystemEntry, CutPathsRefuseChanges)
         bool (*operation)(FileSystemEntry&);
     } cases[] = {
         {"Delete", [](FileSystemEntry& e) { return e.Delete(true); }},
+        {"DeleteTree", [](FileSystemEntry& e) { return e.DeleteTree(); }},
+        {"CopyTo",
+         [](FileSystemEntry& e) {
+             FileSystemEntry to(E("/tmp/orvix-nowhere"));
+             return e.CopyTo(to, 0);
+         }},
+        {"SetLength",
+         [](FileSystemEntry& e) {
+             OpenFileAccess a;
+             a.Open(e, kFileRead, 0);
+             const bool changed = a.SetLength(0);
+             e.SetError(a.GetEntry().GetError());
+             return changed;
+         }},
         {"CreateDirectory", [](FileSystemEntry& e) { return e.CreateDirectory(); }},
         {"CreateEmptyFile", [](FileSystemEntry& e) { return e.CreateEmptyFile(); }},
         {"Lock", [](FileSystemEntry& e) { return e.Lock(kFileLockExclusive, nullptr); }},
@@ -400,7 +414,34 @@ TEST(LocalFileSystemBackend, EnumerationFilters)
     }
 }
 
-TEST(LocalFileSystemBackend, EnumerationIsDepthFirstAndLeavesOutOverlongPaths)
+TEST(LocalFileSystemBackend, EnumerationIsDepthFirst)
+{
+    orvix::test::TemporaryFolder folder;
+    const std::string root = folder.Path();
+    for (const char* sub : {"/a", "/a/deeper", "/b", "/c"})
+        ASSERT_EQ(mkdir((root + sub).c_str(), 0755), 0);
+    for (const char* file : {"/a/one", "/a/deeper/two", "/b/three", "/top"})
+        ASSERT_TRUE(WriteFile(root + file, "x"));
+    const std::vector<std::string> names = Listed(root, true, 0);
+    ASSERT_EQ(names.size(), 8u);
+    // Every item comes after its folder, with only that folder's items between them.
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        const size_t slash = names[i].rfind('/');
+        if (slash == std::string::npos)
+            continue;
+        const std::string parent = names[i].substr(0, slash);
+        size_t parentAt = names.size();
+        for (size_t k = 0; k < names.size(); ++k)
+            if (names[k] == parent)
+                parentAt = k;
+        ASSERT_LT(parentAt, i) << names[i];
+        for (size_t k = parentAt + 1; k < i; ++k)
+            EXPECT_EQ(names[k].rfind(parent + "/", 0), 0u) << names[k] << " between " << parent << " and " << names[i];
+    }
+}
+
+TEST(LocalFileSystemBackend, EnumerationLeavesOutOverlongPaths)
 {
     orvix::test::TemporaryFolder folder;
     const std::string root = folder.Path();

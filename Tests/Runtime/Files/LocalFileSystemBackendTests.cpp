@@ -86,6 +86,24 @@ TEST(LocalFileSystemBackend, OpenRecordsTheErrorCode)
     }
 }
 
+TEST(LocalFileSystemBackend, CreatedFilesAskForReadAndWriteForEveryone)
+{
+    TemporaryFolder folder;
+    const mode_t previous = umask(0);
+    const FilePermission modes[] = {kFileWrite, kFileReadWrite, kFileAppend};
+    int index = 0;
+    for (const FilePermission mode : modes)
+    {
+        const std::string path = folder.PathOf("created" + std::to_string(index++));
+        OpenFileAccess access;
+        ASSERT_TRUE(access.OpenPath(path.c_str(), mode, 0)) << mode;
+        struct stat status;
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0666u) << mode;
+    }
+    umask(previous);
+}
+
 TEST(LocalFileSystemBackend, SeekPositionAndShortReadsThroughTheDescriptor)
 {
     TemporaryFolder folder;
