@@ -10,7 +10,9 @@
 #include "Runtime/Serialization/SerializedFile/MetadataCursor.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileTypeTrees.h"
 #include "Runtime/Serialization/SerializedFile/SerializedObjectFile.h"
+#include "Runtime/Serialization/MemoryCache.h"
 #include "Runtime/Serialization/TransferVisitor.h"
+#include "Runtime/Serialization/TypeTree.h"
 
 namespace
 {
@@ -499,4 +501,38 @@ const ScriptTypeReference* FindScriptTypeReference(const ScriptTypeReference* fi
             return first;
     }
     return last;
+}
+
+bool ExtractScriptReference(const TypeTree* storedTree, uint64_t dataPosition, CacheReaderBase& cache, bool swap,
+                            ScriptTypeReference& out)
+{
+    if (storedTree == nullptr || storedTree->GetNodeCount() == 0)
+        return false;
+    uint64_t offset = 0;
+    for (TypeTreeIterator child = storedTree->Root().FirstChild(); child; child = child.NextSibling())
+    {
+        const TypeTreeNode& node = child.GetNode();
+        if (node.m_ByteSize == -1)
+            return false;
+        if (AreTypeTreeNamesEqual(child.Name(), "m_Script"))
+        {
+            // The 8 bytes must exist: past the end they would read as zeros.
+            if (dataPosition + offset + 8 > cache.GetFileLength())
+                return false;
+            uint32_t words[2];
+            ReadFromCacheBlocks(cache, words, dataPosition + offset, 8);
+            if (swap)
+            {
+                words[0] = __builtin_bswap32(words[0]);
+                words[1] = __builtin_bswap32(words[1]);
+            }
+            out.fileIndex = static_cast<int32_t>(words[0]);
+            out.localIdentifier = static_cast<int32_t>(words[1]);
+            return true;
+        }
+        offset += static_cast<uint32_t>(node.m_ByteSize);
+        if ((node.m_MetaFlag & kAlignBytesFlag) != 0)
+            offset = (offset + 3) & ~uint64_t(3);
+    }
+    return false;
 }

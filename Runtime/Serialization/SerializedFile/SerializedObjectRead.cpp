@@ -37,7 +37,14 @@ uint64_t ReadConverting(const TypeTree& storedTree, CacheReaderBase& cache, uint
     CachedStreamReader& reader = transfer.Init(storedTree.Root(), position, size, flags, object.GetMemoryLabel());
     reader.InitRead(cache, position, size);
     object.Reset();
-    object.VirtualTransfer(transfer);
+    // The root "Base" is opened here, as the layout generator opens it.
+    const TypeRecord* type = object.GetType();
+    if (transfer.BeginField("Base", type != nullptr ? type->className : "Object", nullptr, true) !=
+        kSafeReadFieldAbsent)
+    {
+        object.VirtualTransfer(transfer);
+        transfer.EndField();
+    }
     const uint64_t reached = reader.GetPosition();
     reader.End();
     return reached > position ? reached - position : 0;

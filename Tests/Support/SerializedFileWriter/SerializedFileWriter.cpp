@@ -11,7 +11,7 @@
 #include "Runtime/Serialization/BinaryTransfer.h"
 #include "Runtime/Serialization/MemoryCache.h"
 #include "Runtime/Serialization/TypeTree.h"
-#include "Runtime/Serialization/TypeTreeBuildTransfer.h"
+#include "Runtime/Serialization/SerializedData/SerializedDataUtility.h"
 
 namespace
 {
@@ -327,9 +327,7 @@ std::vector<uint8_t> WriteObjectData(Object& object, uint32_t flags)
 TypeTree* BuildObjectTypeTree(Object& object)
 {
     TypeTree* tree = new (kMemTypeTree, 8, __FILE__, __LINE__) TypeTree(kMemTypeTree);
-    const TypeRecord* type = object.GetType();
-    TypeTreeBuildTransfer transfer(*tree, 0, &object, type != nullptr ? type->size : 0);
-    object.VirtualTransfer(transfer);
+    GenerateTypeTree(object, *tree, 0);
     return tree;
 }
 

@@ -1,0 +1,115 @@
+#pragma once
+// Opening fixture bytes as a serialized file through a memory cache, and
+// building the fixture asset's file in any version.
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Serialization/MemoryCache.h"
+#include "Runtime/Serialization/SerializedFile/SerializedObjectFile.h"
+#include "Runtime/Serialization/TypeTree.h"
+#include "Tests/Support/SerializedFileWriter/FixtureAsset.h"
+#include "Tests/Support/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace orvix::test
+{
+struct OpenedFixture
+{
+    explicit OpenedFixture(const std::vector<uint8_t>& data, int32_t readFlags = 0) : bytes(kMemTest)
+    {
+        for (uint8_t byte : data)
+            bytes.push_back(byte);
+        file = NewSerializedObjectFile();
+        auto* cache = new (kMemSerialization, 16, __FILE__, __LINE__) MemoryCacheReader(bytes);
+        result = file->InitializeReadWithCache(cache, readFlags, 0, -1);
+    }
+    ~OpenedFixture() { ReleaseSerializedObjectFile(file); }
+    OpenedFixture(const OpenedFixture&) = delete;
+    OpenedFixture& operator=(const OpenedFixture&) = delete;
+
+    dynamic_array<uint8_t> bytes;
+    SerializedObjectFile* file = nullptr;
+    int32_t result = 0;
+};
+
+// A live asset whose data and layout the fixtures store.
+class FixtureSource
+{
+public:
+    FixtureSource()
+    {
+        asset = static_cast<FixtureAsset*>(ProduceObjectOfClass<FixtureAsset>(kMemBaseObject, kObjectCreateDeferRegistration));
+        asset->SetName("stored");
+        asset->m_Value = 41;
+        asset->m_Scale = 2.5f;
+        tree = BuildObjectTypeTree(*asset);
+    }
+    ~FixtureSource()
+    {
+        DeleteFixtureTypeTree(tree);
+        asset->~FixtureAsset();
+        FreeMemory(asset, kMemBaseObject);
+    }
+    FixtureSource(const FixtureSource&) = delete;
+    FixtureSource& operator=(const FixtureSource&) = delete;
+
+    std::vector<uint8_t> Data() { return WriteObjectData(*asset); }
+
+    FixtureAsset* asset = nullptr;
+    TypeTree* tree = nullptr;
+};
+
+// One type (the fixture asset) and the given objects of it.
+inline FixtureFile MakeAssetFile(int32_t version, bool bigEndian, const TypeTree* tree,
+                                 const std::vector<uint8_t>& data, const std::vector<int64_t>& localIDs)
+{
+    FixtureFile file;
+    file.version = version;
+    file.bigEndian = bigEndian;
+    FixtureTypeEntry type;
+    type.classID = kFixtureAssetClassID;
+    type.typeHash[0] = 0x1234;
+    type.tree = tree;
+    file.types.push_back(type);
+    for (int64_t local : localIDs)
+    {
+        FixtureObjectEntry object;
+        object.localIdentifier = local;
+        object.typeKey = version >= 16 ? 0 : kFixtureAssetClassID;
+        object.classID = static_cast<int16_t>(kFixtureAssetClassID);
+        object.data = data;
+        file.objects.push_back(object);
+    }
+    return file;
+}
+} // namespace orvix::test
+
+namespace orvix::test
+{
+// The fixture asset's stream data in big-endian order, written field by
+// field: name, m_Value, m_Scale, m_Ref (file ID, path ID).
+inline std::vector<uint8_t> BigEndianAssetData(const char* name, int32_t value, float scale, int32_t fileID,
+                                               int64_t pathID)
+{
+    std::vector<uint8_t> out;
+    auto put = [&](uint64_t bits, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+    };
+    const uint32_t length = static_cast<uint32_t>(std::strlen(name));
+    put(length, 4);
+    for (uint32_t i = 0; i < length; ++i)
+        out.push_back(static_cast<uint8_t>(name[i]));
+    while (out.size() % 4 != 0)
+        out.push_back(0);
+    put(static_cast<uint32_t>(value), 4);
+    uint32_t scaleBits = 0;
+    std::memcpy(&scaleBits, &scale, 4);
+    put(scaleBits, 4);
+    put(static_cast<uint32_t>(fileID), 4);
+    put(static_cast<uint64_t>(pathID), 8);
+    return out;
+}
+} // namespace orvix::test
