@@ -15,10 +15,30 @@ const ManagedCallRuntime* SetManagedCallRuntime(const ManagedCallRuntime* runtim
     return g_CallRuntime.exchange(runtime, std::memory_order_acq_rel);
 }
 
+namespace
+{
+const char* TextOrEmpty(const char* text)
+{
+    return text != nullptr ? text : "";
+}
+} // namespace
+
+void ManagedCall::InitForStaticMethod(const char* assemblyName, const char* namespaceName, const char* className,
+                                      const char* methodName)
+{
+    InitForObject(nullptr, methodName);
+    m_AssemblyName = TextOrEmpty(assemblyName);
+    m_NamespaceName = TextOrEmpty(namespaceName);
+    m_ClassName = TextOrEmpty(className);
+}
+
 void ManagedCall::InitForObject(ManagedObjectRef target, const char* methodName)
 {
     m_Target = target;
-    m_MethodName = methodName != nullptr ? methodName : "";
+    m_AssemblyName = "";
+    m_NamespaceName = "";
+    m_ClassName = "";
+    m_MethodName = TextOrEmpty(methodName);
     m_ArgumentCount = 0;
     m_Overflow = false;
     m_LogExceptions = true;

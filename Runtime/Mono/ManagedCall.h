@@ -41,6 +41,10 @@ public:
 
     // A call of a method of the target's class by name; exception logging on.
     void InitForObject(ManagedObjectRef target, const char* methodName);
+    // A static call of a method found by name (any parameter count) in a class
+    // of a loaded assembly; a class or method that is not found runs nothing.
+    void InitForStaticMethod(const char* assemblyName, const char* namespaceName, const char* className,
+                             const char* methodName);
 
     void AddInt(int32_t value);
     void AddInt64(int64_t value);
@@ -57,6 +61,10 @@ public:
     ManagedObjectRef Invoke(ScriptingException** exception = nullptr);
 
     ManagedObjectRef GetTarget() const { return m_Target; }
+    // Empty for a call on a target.
+    const char* GetAssemblyName() const { return m_AssemblyName; }
+    const char* GetNamespaceName() const { return m_NamespaceName; }
+    const char* GetClassName() const { return m_ClassName; }
     const char* GetMethodName() const { return m_MethodName; }
     int GetArgumentCount() const { return m_ArgumentCount; }
     const ManagedArgument& GetArgument(int index) const { return m_Arguments[index]; }
@@ -67,6 +75,9 @@ private:
     ManagedArgument& Append(ManagedArgumentKind kind);
 
     ManagedObjectRef m_Target = nullptr;
+    const char* m_AssemblyName = "";
+    const char* m_NamespaceName = "";
+    const char* m_ClassName = "";
     const char* m_MethodName = "";
     ManagedArgument m_Arguments[kMaxArguments] = {};
     int m_ArgumentCount = 0;

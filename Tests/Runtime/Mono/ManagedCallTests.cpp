@@ -118,3 +118,27 @@ TEST_F(ManagedCallTest, NoRuntimeOrTooManyArgumentsRunsNothing)
     EXPECT_EQ(nullptr, call.Invoke());
     EXPECT_EQ(nullptr, g_Seen);
 }
+
+TEST_F(ManagedCallTest, StaticCallsNameTheirClassAndTargetCallsDoNot)
+{
+    ManagedCall call;
+    call.InitForStaticMethod("Game.dll", "Game.Start", "Boot", "Run");
+    call.AddInt(1);
+    call.Invoke();
+    ASSERT_EQ(&call, g_Seen);
+    EXPECT_EQ(nullptr, call.GetTarget());
+    EXPECT_STREQ("Game.dll", call.GetAssemblyName());
+    EXPECT_STREQ("Game.Start", call.GetNamespaceName());
+    EXPECT_STREQ("Boot", call.GetClassName());
+    EXPECT_STREQ("Run", call.GetMethodName());
+    EXPECT_EQ(1, call.GetArgumentCount());
+
+    // Initialising again for a target forgets the class and the arguments.
+    call.InitForObject(&target, "Invoke");
+    EXPECT_STREQ("", call.GetClassName());
+    EXPECT_STREQ("", call.GetAssemblyName());
+    EXPECT_EQ(0, call.GetArgumentCount());
+    call.InitForStaticMethod(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_STREQ("", call.GetNamespaceName());
+    EXPECT_STREQ("", call.GetMethodName());
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The static methods the build marked to run once when the game starts, just
+// before the first scene's objects awake or just after it has loaded. The
+// build lists and orders them; the player only resolves and calls them.
+#include <cstdint>
+
+#include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/Objects/GameManager.h"
+
+struct SceneLoadedObjects;
+
+class RuntimeInitializeOnLoadManager : public GlobalGameManager
+{
+public:
+    struct ClassInfo
+    {
+        int32_t m_AssemblyNameIndex = 0;
+        int32_t m_NamespaceIndex = 0;
+        EngineString m_ClassName{kMemManager};
+        int32_t m_NumOfMethods = 0;
+        int32_t m_MethodIndex = 0;
+        bool m_IsOrvixClass = false;
+    };
+
+    struct ClassMethodInfo
+    {
+        int32_t m_ClassIndex = 0;
+        EngineString m_MethodName{kMemManager};
+        int32_t m_OrderNumber = 0;
+    };
+
+    RuntimeInitializeOnLoadManager(MemoryLabel label, ObjectCreationMode mode);
+    ~RuntimeInitializeOnLoadManager() override;
+
+    const TypeRecord* GetType() const override;
+    static const TypeRecord* GetClassType();
+
+    // The class's initialise and clean-up functions: add and remove
+    // OnSceneObjectsLoaded (null user data) in the scene-objects-loaded list.
+    static void RegisterSceneLoadCallback();
+    static void UnregisterSceneLoadCallback();
+    // Load modes 2 and 4 only: the engine's before-scene methods, then the game's.
+    static void OnSceneObjectsLoaded(int sceneHandle, SceneLoadedObjects& loadedObjects, int loadMode);
+
+    // Phase 1 runs the before-scene lists, any other phase the after-scene lists.
+    void ExecuteLoadMethods(int phase);
+    // Runs one order list, first to last; entries that cannot be resolved are skipped.
+    void ExecuteMethods(const dynamic_array<int32_t>& order);
+
+    dynamic_array<EngineString> m_AssemblyNames{kMemManager};
+    dynamic_array<EngineString> m_NamespaceNames{kMemManager};
+    dynamic_array<ClassInfo> m_ClassInfos{kMemManager};
+    dynamic_array<ClassMethodInfo> m_ClassMethodInfos{kMemManager};
+    dynamic_array<int32_t> m_BeforeOrvixMethodExecutionOrders{kMemManager};
+    dynamic_array<int32_t> m_AfterOrvixMethodExecutionOrders{kMemManager};
+    dynamic_array<int32_t> m_BeforeMethodExecutionOrders{kMemManager};
+    dynamic_array<int32_t> m_AfterMethodExecutionOrders{kMemManager};
+
+private:
+    void ExecuteCopyOf(const dynamic_array<int32_t>& order);
+};
+
+// The manager in its manager-context slot, or null when none is loaded.
+RuntimeInitializeOnLoadManager* GetRuntimeInitializeOnLoadManager();
+
+// Type ID 300, base GlobalGameManager, with the two callback functions.
+void RegisterRuntimeInitializeOnLoadManagerClass();
