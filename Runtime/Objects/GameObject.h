@@ -13,6 +13,7 @@
 #include "Runtime/Objects/TypeRegistry.h"
 
 class ObjectAwakeQueue;
+class Transform;
 struct MessageData;
 
 // One entry of the component list. The type index is cached so that the
@@ -145,6 +146,8 @@ public:
     void RemoveComponentAtIndex(int index);
     void SwapComponents(int i, int j);
     void ReplaceTransformComponent(Component& newTransform);
+    // The Transform step of the repair; false when several were found.
+    bool EnsureSingleTransform();
     void CopyBasicState(GameObject& target) const;
     void MarkComponentsReachable(ReachabilityMarker marker, void* userData) const;
 
@@ -213,5 +216,13 @@ extern MessageDescriptor kLayersChangedMessage;
 extern MessageDescriptor kCullSceneChangedMessage;
 extern MessageDescriptor kDidAddComponentMessage;
 extern MessageDescriptor kDidRemoveComponentMessage;
+
+// Folds source into target during repair: target takes source's parent
+// slot (when it has none), its children and its scene; with copyLocalValues
+// also its local position, rotation and scale.
+void MergeTransformInto(Transform& source, Transform& target, bool copyLocalValues);
+// Produces, resets, appends and awakes a component of the class; null when
+// it cannot be made.
+Component* AddComponentOfClass(GameObject& gameObject, const TypeRecord* type);
 
 void RegisterGameObjectClass();

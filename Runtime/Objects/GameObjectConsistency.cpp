@@ -111,4 +111,11 @@ void GameObject::CheckConsistency()
     GameObjectRepair::RemoveUnloadable(*this);
     GameObjectRepair::RefreshTypeIndexes(*this);
     GameObjectRepair::FixBackReferences(*this);
+    if (!EnsureSingleTransform())
+    {
+        LogMessage(IsPersistent() ? "Prefab has multiple Transform components! Removing them automatically would not "
+                                    "be safe."
+                                  : "GameObject has multiple Transform components! Merged into single one.",
+                   0, "", 0, kLogModeError, GetInstanceID(), 0, 0);
+    }
 }

@@ -1,29 +1,32 @@
 #include "Runtime/Objects/GameObjectTransformAccess.h"
 
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
 
 const TypeRecord* GetTransformClassTypeForGameObjects()
 {
-    return nullptr;
+    return Transform::GetClassType();
 }
 
 Component* GetTransformOfGameObject(const GameObject& gameObject)
 {
-    const TypeRecord* type = GetTransformClassTypeForGameObjects();
-    return type != nullptr ? gameObject.QueryComponentByType(type) : nullptr;
+    return gameObject.QueryComponentByType(Transform::GetClassType());
 }
 
-Component* GetParentTransform(Component&)
+Component* GetParentTransform(Component& transform)
 {
-    return nullptr;
+    return static_cast<Transform&>(transform).GetParent();
 }
 
-int GetChildTransformCount(Component&)
+int GetChildTransformCount(Component& transform)
 {
-    return 0;
+    return static_cast<int>(static_cast<Transform&>(transform).GetChildrenCount());
 }
 
-Component* GetChildTransform(Component&, int)
+Component* GetChildTransform(Component& transform, int index)
 {
-    return nullptr;
+    Transform& parent = static_cast<Transform&>(transform);
+    if (index < 0 || static_cast<size_t>(index) >= parent.GetChildrenCount())
+        return nullptr;
+    return &parent.GetChild(static_cast<size_t>(index));
 }

@@ -1,6 +1,9 @@
 #include "Tests/Runtime/Objects/GameObjectTestWorld.h"
 
+#include <algorithm>
+
 #include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/MessageHandlerRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 
@@ -99,6 +102,8 @@ void GameObjectWorldTest::RegisterMoreClasses()
     RegisterComponentClass();
     RegisterGameObjectClass();
     RegisterBehaviourClass();
+    RegisterTransformClass();
+    RegisterRectTransformClass();
     RegisterTestClass(s_Probe, "ProbeComponent", 9101, Component::GetClassType(),
                       &ProduceObjectOfClass<ProbeComponent>);
     RegisterTestClass(s_MeshFilter, "MeshFilter", 9102, Component::GetClassType(),
@@ -123,6 +128,16 @@ void GameObjectWorldTest::SetUp()
 
 void GameObjectWorldTest::TearDown()
 {
+    // Deepest Transforms first: a root's storage holds every node below it.
+    dynamic_array<Object*> left(kMemTempAlloc);
+    FindObjectsOfType(Transform::GetClassType(), left, false);
+    std::vector<Transform*> transforms;
+    for (Object* object : left)
+        transforms.push_back(static_cast<Transform*>(object));
+    std::sort(transforms.begin(), transforms.end(),
+              [](Transform* a, Transform* b) { return a->GetDepth() > b->GetDepth(); });
+    for (Transform* transform : transforms)
+        DestroySingleObject(transform);
     GetTypeRegistry()->CallCleanupCallbacks();
     ObjectWorldTest::TearDown();
     // Other tests of this binary expect the messages as static
@@ -143,5 +158,22 @@ GameObject& GameObjectWorldTest::NewGameObject(const char* name, bool active)
     if (active)
         gameObject.Activate();
     return gameObject;
+}
+GameObject& GameObjectWorldTest::NewNode(const char* name, GameObject* parent, bool selfActive)
+{
+    GameObject& gameObject = NewGameObject(name);
+    Transform& transform = NewComponent<Transform>();
+    gameObject.AppendComponent(transform);
+    Add<ProbeComponent>(gameObject, name);
+    if (parent != nullptr)
+        transform.SetParent(&TransformOf(*parent), kSetParentKeepLocal);
+    if (selfActive)
+        gameObject.Activate();
+    return gameObject;
+}
+
+Transform& GameObjectWorldTest::TransformOf(GameObject& gameObject)
+{
+    return *gameObject.QueryComponent<Transform>();
 }
 } // namespace orvix::test

@@ -10,6 +10,8 @@
 #include "Runtime/Objects/BehaviourUpdateList.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Objects/RectTransform.h"
+#include "Runtime/Objects/Transform.h"
 #include "Tests/Runtime/Objects/ObjectTestWorld.h"
 
 namespace orvix::test
@@ -77,6 +79,10 @@ protected:
     void RegisterMoreClasses() override;
 
     GameObject& NewGameObject(const char* name, bool active = false);
+    // A GameObject with a Transform (and a probe tagged with the name) under
+    // the parent's Transform; its own flag set as given.
+    GameObject& NewNode(const char* name, GameObject* parent, bool selfActive);
+    static Transform& TransformOf(GameObject& gameObject);
     template<typename T> T& NewComponent(const char* tag = nullptr)
     {
         Object* object = ProduceObject(T::GetClassType(), T::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal);
