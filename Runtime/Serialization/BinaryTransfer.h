@@ -49,6 +49,7 @@ template<class A> void ResizeTransferArray(A& array, size_t count)
     }
     else
     {
+        static_assert(std::is_copy_assignable_v<Element>, "array elements are made by copying a default element");
         while (array.size() > count)
             array.pop_back();
         if (count > array.size() && !array.reserve(count))
