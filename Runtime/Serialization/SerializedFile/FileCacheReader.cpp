@@ -37,8 +37,10 @@ void FileCacheReadCommand::ReadNow()
 
 void FileCacheReadCommand::Wait()
 {
-    if (GetStatus() == kQueued)
-        done.WaitForSignal();
+    if (!awaitingSignal)
+        return;
+    done.WaitForSignal();
+    awaitingSignal = false;
 }
 
 FileCacheReader::FileCacheReader(MemoryLabel label, const EngineString& path, uint64_t blockSize, bool readAhead)
@@ -104,6 +106,7 @@ void FileCacheReader::QueueReadAhead(int other, int32_t block)
         return;
     FileCacheReadCommand& command = m_Commands[other];
     command.status.store(FileCacheReadCommand::kQueued, std::memory_order_release);
+    command.awaitingSignal = true;
     if (FileCacheReadQueue queue = g_ReadQueue.load(std::memory_order_acquire))
         queue(command);
     else

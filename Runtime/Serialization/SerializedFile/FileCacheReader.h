@@ -36,6 +36,9 @@ struct FileCacheReadCommand
     uint64_t bytesRead = 0;
     // Written by the read thread after the bytes (release), read before them (acquire).
     std::atomic<int32_t> status{kIdle};
+    // Owner thread only: a queued read posts once, and Wait takes that post,
+    // so no post is left over to end a later wait early.
+    bool awaitingSignal = false;
     Semaphore done;
 };
 

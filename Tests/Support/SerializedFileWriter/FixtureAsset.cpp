@@ -3,6 +3,7 @@
 #include "Runtime/Core/CommonStrings.h"
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Serialization/BinaryTransfer.h"
@@ -121,6 +122,8 @@ void SetUpFixtureWorld()
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     if (GetCommonStringIndex() == nullptr)
         CreateCommonStringIndex();
+    if (!FileSystemExists())
+        CreateFileSystem();
     ObjectRegistry::Destroy();
     TypeRegistry::Destroy();
     TypeRegistry::CreateGlobal();
