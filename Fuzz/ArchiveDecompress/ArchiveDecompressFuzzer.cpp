@@ -1,0 +1,72 @@
+// First byte: the kind (odd LZMA, even LZ4); second: the piece size of the
+// streamed pass; third: the output room in KiB. The rest is the block.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Files/Archive/Decompressor.h"
+
+namespace
+{
+constexpr uint8_t kGuard = 0xA5;
+constexpr size_t kGuardSize = 32;
+
+void CheckGuard(const std::vector<uint8_t>& out, size_t room)
+{
+    for (size_t i = room; i < out.size(); ++i)
+        if (out[i] != kGuard)
+            __builtin_trap();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 3)
+        return 0;
+    const CompressionKind kind = (data[0] & 1) != 0 ? kCompressionLZMA : kCompressionLZ4;
+    const size_t piece = static_cast<size_t>(data[1]) + 1;
+    const size_t room = (static_cast<size_t>(data[2]) + 1) * 1024;
+    const uint8_t* block = data + 3;
+    const size_t blockSize = size - 3;
+    Decompressor* decompressor = CreateDecompressor(kind, kMemFile);
+    if (decompressor == nullptr)
+        return 0;
+
+    std::vector<uint8_t> out(room + kGuardSize, kGuard);
+    uint64_t srcSize = blockSize;
+    uint64_t dstSize = room;
+    if (decompressor->Decompress(block, &srcSize, out.data(), &dstSize) && (dstSize > room || srcSize > blockSize))
+        __builtin_trap();
+    CheckGuard(out, room);
+
+    void* state = nullptr;
+    if (decompressor->CreateStreamState(&state))
+    {
+        std::vector<uint8_t> streamed(room + kGuardSize, kGuard);
+        size_t consumed = 0;
+        size_t produced = 0;
+        bool first = true;
+        while (consumed < blockSize && produced < room)
+        {
+            const size_t give = first ? piece + 5 : piece;
+            uint64_t in = give < blockSize - consumed ? give : blockSize - consumed;
+            uint64_t outRoom = room - produced;
+            const uint64_t offered = in;
+            if (!decompressor->DecompressStream(state, block + consumed, &in, streamed.data() + produced, &outRoom,
+                                                consumed + in == blockSize))
+                break;
+            if (in > offered || outRoom > room - produced)
+                __builtin_trap();
+            first = false;
+            consumed += in;
+            produced += outRoom;
+            if (in == 0 && outRoom == 0)
+                break;
+        }
+        CheckGuard(streamed, room);
+        decompressor->DestroyStreamState(state);
+    }
+    DestroyDecompressor(decompressor, kMemFile);
+    return 0;
+}
