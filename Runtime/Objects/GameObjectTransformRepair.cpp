@@ -56,12 +56,14 @@ void JoinSceneRootList(Scene* scene, Transform& transform)
 
 void MergeTransformInto(Transform& source, Transform& target, bool copyLocalValues)
 {
-    // Storage is rebuilt below from the cached local values.
-    source.GetRoot()->DismantleHierarchy();
-    target.GetRoot()->DismantleHierarchy();
+    source.EnsureHierarchy();
+    target.EnsureHierarchy();
     const Vector3f position = source.GetLocalPosition();
     const Quaternionf rotation = source.GetLocalRotation();
     const Vector3f scale = source.GetLocalScale();
+    // Storage is rebuilt below from the cached local values.
+    source.GetRoot()->DismantleHierarchy();
+    target.GetRoot()->DismantleHierarchy();
 
     Scene* sourceScene = source.GetScene();
     if (sourceScene != nullptr && sourceScene != target.GetScene())
