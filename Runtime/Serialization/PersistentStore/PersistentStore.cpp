@@ -7,6 +7,7 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Serialization/PersistentStore/InstanceIDRemapper.h"
 #include "Runtime/Serialization/PersistentStore/SortedPairArray.h"
+#include "Runtime/Serialization/PPtrStreamCalls.h"
 #include "Runtime/Serialization/SerializedData/BuiltinConversions.h"
 #include "Runtime/Serialization/SerializedFile/SerializedObjectFile.h"
 
@@ -53,6 +54,24 @@ void CallToInstanceID(void* store, const FileIDAndPathID& pair, InstanceID& out)
     reference.localIdentifier = pair.pathID;
     Self(store)->LocalReferenceToInstanceID(reference, out);
 }
+
+// The stream visitors' reference conversion: through the global store.
+void StreamInstanceIDToFile(int32_t instanceID, TransferVisitor&, int32_t& fileID, int64_t& pathID)
+{
+    LocalReference reference;
+    if (PersistentStore* store = GetPersistentStore())
+        store->InstanceIDToLocalReference(instanceID, reference);
+    fileID = reference.fileID;
+    pathID = reference.localIdentifier;
+}
+int32_t StreamFileToInstanceID(int32_t fileID, int64_t pathID, TransferVisitor&)
+{
+    int32_t id = 0;
+    if (PersistentStore* store = GetPersistentStore())
+        store->LocalReferenceToInstanceID(LocalReference{fileID, pathID}, id);
+    return id;
+}
+const PPtrStreamCalls kStreamCalls = {&StreamInstanceIDToFile, &StreamFileToInstanceID};
 
 SortedPairArray* NewPairArray()
 {
@@ -284,12 +303,15 @@ void CreatePersistentStore()
     if (g_PersistentStore != nullptr)
         return;
     g_PersistentStore = new (kMemManager, 16, __FILE__, __LINE__) PlayerPersistentStore;
+    SetPPtrStreamCalls(&kStreamCalls);
     RegisterBuiltinConversions();
 }
 
 void DestroyPersistentStore()
 {
     PersistentStore* store = g_PersistentStore;
+    if (GetPPtrStreamCalls() == &kStreamCalls)
+        SetPPtrStreamCalls(nullptr);
     g_PersistentStore = nullptr;
     if (store != nullptr)
         DeleteLabelled(store, kMemManager);

@@ -17,6 +17,7 @@ TypeRecord s_FixtureAsset = ORVIX_UNREGISTERED_TYPE_RECORD;
 TypeRecord s_FixtureWideAsset = ORVIX_UNREGISTERED_TYPE_RECORD;
 std::vector<FixtureAwake> g_AwakeLog;
 InstanceID g_DereferenceOnRead = 0;
+bool g_PullOnPrepare = false;
 
 void RegisterFixtureClass(TypeRecord& record, const TypeRecord* base, ObjectFactory factory, const char* name,
                           int32_t classID, int32_t size)
@@ -59,6 +60,8 @@ void FixtureAsset::AwakeAfterLoad(int32_t mode)
 void FixtureAsset::PrepareAfterLoadThreaded()
 {
     ++prepareCount;
+    if (g_PullOnPrepare && m_Ref.GetInstanceID() != 0)
+        dereferenced = InstanceIDToObject(m_Ref.GetInstanceID(), true);
 }
 
 template<class Visitor> void FixtureAsset::TransferFields(Visitor& transfer)
@@ -137,6 +140,7 @@ void SetUpFixtureWorld()
     GetTypeRegistry()->InitializeAllTypes();
     g_AwakeLog.clear();
     g_DereferenceOnRead = 0;
+    g_PullOnPrepare = false;
 }
 
 void TearDownFixtureWorld()
@@ -158,4 +162,9 @@ std::vector<FixtureAwake>& FixtureAwakeLog()
 void SetFixtureDereferenceOnRead(InstanceID id)
 {
     g_DereferenceOnRead = id;
+}
+
+void SetFixturePullReferencesOnPrepare(bool pull)
+{
+    g_PullOnPrepare = pull;
 }

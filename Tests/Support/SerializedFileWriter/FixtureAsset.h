@@ -70,3 +70,5 @@ void TearDownFixtureWorld();
 std::vector<FixtureAwake>& FixtureAwakeLog();
 // Set by the recursion test: every read of a FixtureAsset dereferences it.
 void SetFixtureDereferenceOnRead(InstanceID id);
+// When set, PrepareAfterLoadThreaded dereferences m_Ref the loading thread's way.
+void SetFixturePullReferencesOnPrepare(bool pull);

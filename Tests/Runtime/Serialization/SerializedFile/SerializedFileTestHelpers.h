@@ -90,13 +90,13 @@ namespace orvix::test
 {
 // The fixture asset's stream data in big-endian order, written field by
 // field: name, m_Value, m_Scale, m_Ref (file ID, path ID).
-inline std::vector<uint8_t> BigEndianAssetData(const char* name, int32_t value, float scale, int32_t fileID,
-                                               int64_t pathID)
+inline std::vector<uint8_t> AssetData(bool bigEndian, const char* name, int32_t value, float scale, int32_t fileID,
+                                      int64_t pathID)
 {
     std::vector<uint8_t> out;
     auto put = [&](uint64_t bits, int bytes) {
-        for (int i = bytes - 1; i >= 0; --i)
-            out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<uint8_t>(bits >> (8 * (bigEndian ? bytes - 1 - i : i))));
     };
     const uint32_t length = static_cast<uint32_t>(std::strlen(name));
     put(length, 4);
@@ -111,5 +111,11 @@ inline std::vector<uint8_t> BigEndianAssetData(const char* name, int32_t value, 
     put(static_cast<uint32_t>(fileID), 4);
     put(static_cast<uint64_t>(pathID), 8);
     return out;
+}
+
+inline std::vector<uint8_t> BigEndianAssetData(const char* name, int32_t value, float scale, int32_t fileID,
+                                               int64_t pathID)
+{
+    return AssetData(true, name, value, scale, fileID, pathID);
 }
 } // namespace orvix::test
