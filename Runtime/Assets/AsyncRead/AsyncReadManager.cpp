@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Files/FileAccessInterface.h"
@@ -11,6 +12,21 @@
 namespace
 {
 AsyncReadManager* g_AsyncReadManager = nullptr;
+
+// Engine initialisation creates the manager before any file is read through
+// it; the runtime clean-ups, run before the file system goes, destroy it.
+void CreateAsyncReadManagerAtStart(void*)
+{
+    CreateAsyncReadManager();
+}
+
+void DestroyAsyncReadManagerAtStop(void*)
+{
+    DestroyAsyncReadManager();
+}
+
+const RegisterRuntimeInitializeAndCleanup s_AsyncReadManagerRegistration(&CreateAsyncReadManagerAtStart,
+                                                                         &DestroyAsyncReadManagerAtStop, 0);
 } // namespace
 
 AsyncReadFileCache::AsyncReadFileCache() : m_Clock(0)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Tests/Runtime/Files/FileSystemTestEnvironment.h"
 #include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -241,5 +242,20 @@ TEST(AsyncReadManagerLifetime, DestroyingTheManagerCompletesWhatIsQueued)
             EXPECT_TRUE(commands[i].status.load() == 0 || commands[i].status.load() == 2) << i;
         EXPECT_EQ(GetAsyncReadManager(), nullptr);
     }
+}
+} // namespace
+
+namespace
+{
+TEST(AsyncReadManagerLifetime, EngineInitialisationCreatesTheManager)
+{
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    AsyncReadManager* manager = GetAsyncReadManager();
+    ASSERT_NE(manager, nullptr);
+    // Creating again keeps the one manager of the process.
+    CreateAsyncReadManager();
+    EXPECT_EQ(GetAsyncReadManager(), manager);
+    DestroyAsyncReadManager();
+    EXPECT_EQ(GetAsyncReadManager(), nullptr);
 }
 } // namespace
