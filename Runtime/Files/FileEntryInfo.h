@@ -6,11 +6,8 @@
 
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Files/DateTime.h"
+#include "Runtime/Files/FilePathLength.h"
 #include "Runtime/Memory/MemoryLabel.h"
-
-// Path buffers of entries and results: 1039 characters and the NUL.
-inline constexpr size_t kMaxEnginePathLength = 1039;
-inline constexpr size_t kEnginePathBufferSize = kMaxEnginePathLength + 1;
 
 struct FileEntryInfo
 {

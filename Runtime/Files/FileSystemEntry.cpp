@@ -5,6 +5,7 @@
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/StringFormatting.h"
+#include "Runtime/Files/FileEntryInfo.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileSystemBackend.h"
 #include "Runtime/Files/OpenFileAccess.h"

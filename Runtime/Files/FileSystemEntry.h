@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/Files/DateTime.h"
-#include "Runtime/Files/FileEntryInfo.h"
+#include "Runtime/Files/FilePathLength.h"
 
 class EngineString;
 class FileAccessInterface;

@@ -10,7 +10,6 @@
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Files/FileSystemEntry.h"
-#include "Runtime/Files/LocalFileSystemBackend.h"
 
 using PathSet = std::set<EngineString>;
 

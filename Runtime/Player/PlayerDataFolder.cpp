@@ -3,6 +3,7 @@
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileUtilities.h"
+#include "Runtime/Files/LocalFileSystemBackend.h"
 
 EngineString GetPlayerDataFolder()
 {
