@@ -30,8 +30,8 @@ constexpr uint64_t kLzmaDataSize = 4ull << 20;
 // about 2.5:1 under LZ4, nearer to asset data than long repeats.
 std::vector<uint8_t> AssetLikeData(size_t size, uint32_t seed)
 {
-    static const char* const kWords[] = {"mesh", "vertex", "normal", "texture", "material", "shader", "bone",
-                                         "weight", "clip", "curve", "key", "frame", "index", "uv", "color", "light"};
+    static const char* const kWords[] = {"mesh", "vertex", "normal", "texture", "material", "shader", "bone",  "weight",
+                                         "clip", "curve",  "key",    "frame",   "index",    "uv",     "color", "light"};
     std::vector<uint8_t> bytes;
     bytes.reserve(size + 32);
     uint32_t x = seed * 747796405u + 2891336453u;
@@ -143,7 +143,14 @@ void BM_ArchiveReaderLz4Blocks(benchmark::State& state)
     state.counters["ratio"] = peer > 0 ? ours / peer : 0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLz4DataSize));
 }
-BENCHMARK(BM_ArchiveReaderLz4Blocks)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveReaderLz4Blocks)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // One streamed LZMA block read front to back in 64 KiB reads, against one
 // LzmaDecode of the whole block.

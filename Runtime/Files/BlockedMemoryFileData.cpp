@@ -139,8 +139,8 @@ bool BlockedMemoryFileData::Lock(void*& data)
         data = m_Blocks.empty() ? nullptr : m_Blocks[0];
         return true;
     }
-    uint8_t* copy =
-        static_cast<uint8_t*>(AllocateMemory(static_cast<size_t>(m_Size), 16, m_DataLabel, kAllocateMayFail, "", __LINE__));
+    uint8_t* copy = static_cast<uint8_t*>(
+        AllocateMemory(static_cast<size_t>(m_Size), 16, m_DataLabel, kAllocateMayFail, "", __LINE__));
     if (copy == nullptr)
         return false;
     // The lock is held: read the blocks directly rather than through ReadAt.

@@ -29,8 +29,8 @@ ContiguousMemoryFileData::~ContiguousMemoryFileData()
 
 bool ContiguousMemoryFileData::Reallocate(uint64_t capacity)
 {
-    uint8_t* bytes =
-        static_cast<uint8_t*>(AllocateMemory(static_cast<size_t>(capacity), 16, m_DataLabel, kAllocateMayFail, "", __LINE__));
+    uint8_t* bytes = static_cast<uint8_t*>(
+        AllocateMemory(static_cast<size_t>(capacity), 16, m_DataLabel, kAllocateMayFail, "", __LINE__));
     if (bytes == nullptr)
         return false;
     if (m_Size != 0)
@@ -116,12 +116,14 @@ MemoryFileData* ContiguousMemoryFileData::Clone()
     uint8_t* bytes = nullptr;
     if (m_Size != 0)
     {
-        bytes = static_cast<uint8_t*>(AllocateMemory(static_cast<size_t>(m_Size), 16, kMemFile, kAllocateMayFail, "", __LINE__));
+        bytes = static_cast<uint8_t*>(
+            AllocateMemory(static_cast<size_t>(m_Size), 16, kMemFile, kAllocateMayFail, "", __LINE__));
         if (bytes == nullptr)
             return nullptr;
         std::memcpy(bytes, m_Bytes, static_cast<size_t>(m_Size));
     }
-    ContiguousMemoryFileData* copy = new (kMemFile, 16, "", __LINE__) ContiguousMemoryFileData(kMemFile, bytes, m_Size, true);
+    ContiguousMemoryFileData* copy =
+        new (kMemFile, 16, "", __LINE__) ContiguousMemoryFileData(kMemFile, bytes, m_Size, true);
     if (copy == nullptr && bytes != nullptr)
         FreeMemory(bytes, kMemFile);
     return copy;

@@ -36,8 +36,8 @@ bool MakeMemoryFileDataEntry(FileSystemEntry& entry, MemoryLabel label, FilePerm
     return MakeStreamFileEntry(entry, label, file, true);
 }
 
-bool MakeMemoryBufferEntry(FileSystemEntry& entry, MemoryLabel label, FilePermission mode, void* buffer,
-                           uint64_t size, bool takeOwnership)
+bool MakeMemoryBufferEntry(FileSystemEntry& entry, MemoryLabel label, FilePermission mode, void* buffer, uint64_t size,
+                           bool takeOwnership)
 {
     ContiguousMemoryFileData* data =
         new (label, 16, "", __LINE__) ContiguousMemoryFileData(label, buffer, size, takeOwnership);

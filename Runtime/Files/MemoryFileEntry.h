@@ -13,8 +13,8 @@ class MemoryFileData;
 class StreamFile;
 
 // Writes in a writing mode never run past the buffer unless it is owned.
-bool MakeMemoryBufferEntry(FileSystemEntry& entry, MemoryLabel label, FilePermission mode, void* buffer,
-                           uint64_t size, bool takeOwnership);
+bool MakeMemoryBufferEntry(FileSystemEntry& entry, MemoryLabel label, FilePermission mode, void* buffer, uint64_t size,
+                           bool takeOwnership);
 bool MakeMemoryFileDataEntry(FileSystemEntry& entry, MemoryLabel label, FilePermission mode, MemoryFileData* data,
                              bool releaseCallerReference);
 // With `owning`, closing the entry closes and destroys the file.

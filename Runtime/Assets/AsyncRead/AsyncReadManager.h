@@ -26,7 +26,11 @@ enum AsyncReadStatus : int32_t
 // to it while it is queued.
 struct AsyncReadCommand
 {
-    AsyncReadCommand() : path(kMemString), buffer(nullptr), size(0), offset(0), status(kAsyncReadNeverRequested), cancel(0), waiting(false) {}
+    AsyncReadCommand()
+        : path(kMemString), buffer(nullptr), size(0), offset(0), status(kAsyncReadNeverRequested), cancel(0),
+          waiting(false)
+    {
+    }
     AsyncReadCommand(const AsyncReadCommand&) = delete;
     AsyncReadCommand& operator=(const AsyncReadCommand&) = delete;
 

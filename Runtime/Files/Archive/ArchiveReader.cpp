@@ -175,8 +175,8 @@ public:
             if (available > Remaining())
                 available = Remaining();
             const void* nul = std::memchr(begin, 0, static_cast<size_t>(available));
-            const uint64_t take = nul != nullptr ? static_cast<uint64_t>(static_cast<const uint8_t*>(nul) - begin)
-                                                 : available;
+            const uint64_t take =
+                nul != nullptr ? static_cast<uint64_t>(static_cast<const uint8_t*>(nul) - begin) : available;
             if (text.size() + take > longest)
                 return kArchiveReadBadData;
             if (!text.append(reinterpret_cast<const char*>(begin), static_cast<size_t>(take)))
@@ -216,8 +216,8 @@ ArchiveReader::ArchiveReader(MemoryLabel label)
     : m_Label(label), m_RefCount(1), m_DataHash{}, m_Blocks(kMemFile), m_Nodes(kMemFile),
       m_UncompressedStarts(kMemDynamicArray), m_CompressedStarts(kMemDynamicArray), m_MaxBlockSizeEstimate(0),
       m_DirectoryComplete(false), m_FileOpen(false), m_CloseWhenUnused(1), m_DataStart(0), m_FileUseCount(0),
-      m_Name(kMemString), m_MountPrefix(kMemString), m_LegacyWebShift(false), m_Cache(kMemFile), m_NextStamp(0),
-      m_Decompressors{}
+      m_Name(kMemString), m_MountPrefix(kMemString), m_LegacyWebShift(false), m_Cache(kMemFile),
+      m_NextStamp(0), m_Decompressors{}
 {
 }
 
@@ -356,13 +356,14 @@ int ArchiveReader::ReadBlockInfo(uint64_t base)
         return kArchiveReadIncomplete;
     uint8_t stackInput[kStackBlockInfoLimit];
     uint8_t stackOutput[kStackBlockInfoLimit];
-    uint8_t* input = stored < kStackBlockInfoLimit
-                         ? stackInput
-                         : static_cast<uint8_t*>(AllocateMemory(stored, 16, kMemTempAlloc, kAllocateMayFail, "", __LINE__));
-    uint8_t* output = unpacked < kStackBlockInfoLimit
-                          ? stackOutput
-                          : static_cast<uint8_t*>(
-                                AllocateMemory(unpacked, 16, kMemTempAlloc, kAllocateMayFail, "", __LINE__));
+    uint8_t* input =
+        stored < kStackBlockInfoLimit
+            ? stackInput
+            : static_cast<uint8_t*>(AllocateMemory(stored, 16, kMemTempAlloc, kAllocateMayFail, "", __LINE__));
+    uint8_t* output =
+        unpacked < kStackBlockInfoLimit
+            ? stackOutput
+            : static_cast<uint8_t*>(AllocateMemory(unpacked, 16, kMemTempAlloc, kAllocateMayFail, "", __LINE__));
     int code = kArchiveReadOk;
     if (input == nullptr || output == nullptr)
         code = kArchiveReadBadData;
@@ -435,7 +436,8 @@ int ArchiveReader::ParseBlockInfo(ArchiveBlockInfoCursor& cursor)
         uint64_t offset = 0;
         uint64_t size = 0;
         if ((code = cursor.ReadU64(&offset)) != kArchiveReadOk || (code = cursor.ReadU64(&size)) != kArchiveReadOk ||
-            (code = cursor.ReadU32(&node.flags)) != kArchiveReadOk || (code = cursor.ReadString(node.path)) != kArchiveReadOk)
+            (code = cursor.ReadU32(&node.flags)) != kArchiveReadOk ||
+            (code = cursor.ReadString(node.path)) != kArchiveReadOk)
             return code;
         node.offset = static_cast<int64_t>(offset);
         node.size = static_cast<int64_t>(size);
@@ -455,7 +457,8 @@ int ArchiveReader::ValidateLayout() const
         dataSize += block.uncompressedSize;
         storedSize += block.compressedSize;
         const bool streamed = (block.flags & kArchiveBlockStreamed) != 0;
-        if (GetArchiveBlockKind(block) == kCompressionNone && !streamed && block.compressedSize != block.uncompressedSize)
+        if (GetArchiveBlockKind(block) == kCompressionNone && !streamed &&
+            block.compressedSize != block.uncompressedSize)
             return kArchiveReadBadData;
     }
     // The stored blocks lie inside totalSize.
@@ -683,7 +686,8 @@ bool ArchiveReader::ReadFromBlock(uint32_t blockIndex, uint64_t offset, uint64_t
     {
         uint64_t read = 0;
         Mutex::AutoLock lock(m_FileMutex);
-        const bool ok = m_FileOpen && m_File.ReadAt(m_DataStart + m_CompressedStarts[blockIndex] + offset, n, buffer, &read);
+        const bool ok =
+            m_FileOpen && m_File.ReadAt(m_DataStart + m_CompressedStarts[blockIndex] + offset, n, buffer, &read);
         *got = ok ? read : 0;
         return ok && read == n;
     }

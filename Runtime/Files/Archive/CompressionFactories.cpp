@@ -14,9 +14,10 @@ namespace
 void ReportUnsupported(bool compressing, uint32_t kind)
 {
     const EngineString message =
-        compressing ? PrintfToString("Compressing this format (%d) is not supported on this platform.", static_cast<int>(kind))
-                    : PrintfToString("Decompressing this format (%d) is not supported on this platform.",
-                                     static_cast<int>(kind));
+        compressing
+            ? PrintfToString("Compressing this format (%d) is not supported on this platform.", static_cast<int>(kind))
+            : PrintfToString("Decompressing this format (%d) is not supported on this platform.",
+                             static_cast<int>(kind));
     LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
 }
 } // namespace

@@ -29,8 +29,8 @@ void LZ4Decompressor::DestroyStreamState(void* state)
     (void)state;
 }
 
-bool LZ4Decompressor::DecompressStream(void* state, const void* src, uint64_t* srcSize, void* dst,
-                                       uint64_t* dstSize, bool finish)
+bool LZ4Decompressor::DecompressStream(void* state, const void* src, uint64_t* srcSize, void* dst, uint64_t* dstSize,
+                                       bool finish)
 {
     (void)state;
     (void)src;

@@ -84,8 +84,8 @@ void LZMADecompressor::DestroyStreamState(void* state)
     FreeMemory(stream, kMemFile);
 }
 
-bool LZMADecompressor::DecompressStream(void* state, const void* src, uint64_t* srcSize, void* dst,
-                                        uint64_t* dstSize, bool finish)
+bool LZMADecompressor::DecompressStream(void* state, const void* src, uint64_t* srcSize, void* dst, uint64_t* dstSize,
+                                        bool finish)
 {
     LzmaStreamState* stream = static_cast<LzmaStreamState*>(state);
     if (stream == nullptr)

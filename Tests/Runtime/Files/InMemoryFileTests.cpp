@@ -48,8 +48,8 @@ TEST(InMemoryFile, SeeksAndReadsAtTheEndInReadMode)
         uint64_t position;
     };
     const SeekCase seeks[] = {
-        {3, kFileOriginBegin, true, 3},     {2, kFileOriginCurrent, true, 5},   {-5, kFileOriginCurrent, true, 0},
-        {-1, kFileOriginCurrent, false, 0}, {12, kFileOriginBegin, false, 0},   {11, kFileOriginBegin, true, 11},
+        {3, kFileOriginBegin, true, 3},           {2, kFileOriginCurrent, true, 5}, {-5, kFileOriginCurrent, true, 0},
+        {-1, kFileOriginCurrent, false, 0},       {12, kFileOriginBegin, false, 0}, {11, kFileOriginBegin, true, 11},
         {4, static_cast<FileOrigin>(9), true, 0}, {0, kFileOriginEnd, true, 11},
     };
     for (const SeekCase& s : seeks)

@@ -110,7 +110,8 @@ TEST(BlockedMemoryFileData, LockCloneAndSharing)
 TEST(ContiguousMemoryFileData, ExternalBuffersNeverGrow)
 {
     uint8_t buffer[16] = {};
-    ContiguousMemoryFileData* data = Make<ContiguousMemoryFileData>(kMemFile, static_cast<void*>(buffer), uint64_t(16), false);
+    ContiguousMemoryFileData* data =
+        Make<ContiguousMemoryFileData>(kMemFile, static_cast<void*>(buffer), uint64_t(16), false);
     EXPECT_TRUE(data->IsExternal());
     uint8_t source[32];
     for (int i = 0; i < 32; ++i)

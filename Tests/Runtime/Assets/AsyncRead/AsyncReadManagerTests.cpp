@@ -63,8 +63,8 @@ TEST_F(AsyncReadManagerTest, QueuedAndSynchronousReadsOfRanges)
         const char* bytes;
     };
     const Case cases[] = {
-        {0, 4, 0, "0123"},  {10, 6, 0, "abcdef"}, {15, 1, 0, "f"}, {16, 1, 2, ""},
-        {14, 5, 2, ""},     {100, 3, 2, ""},      {16, 0, 0, ""},  {500, 0, 0, ""},
+        {0, 4, 0, "0123"}, {10, 6, 0, "abcdef"}, {15, 1, 0, "f"}, {16, 1, 2, ""},
+        {14, 5, 2, ""},    {100, 3, 2, ""},      {16, 0, 0, ""},  {500, 0, 0, ""},
     };
     for (bool queued : {true, false})
     {

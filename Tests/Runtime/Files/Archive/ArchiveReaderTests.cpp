@@ -36,12 +36,12 @@ std::vector<uint8_t> NinetyEightByteArchive()
     };
     for (char c : std::string("OrvixFS"))
         b.push_back(static_cast<uint8_t>(c));
-    put({0, 0, 0, 0, 6});                  // NUL, formatVersion 6
-    put({'5', '.', 'x', '.', 'x', 0, 0});  // engineVersion, empty engineRevision
-    put({0, 0, 0, 0, 0, 0, 0, 98});        // totalSize
-    put({0, 0, 0, 56, 0, 0, 0, 56});       // block-info sizes
-    put({0, 0, 0, 0x40});                  // flags: directory, stored, at the start
-    b.insert(b.end(), 16, 0);              // hash
+    put({0, 0, 0, 0, 6});                            // NUL, formatVersion 6
+    put({'5', '.', 'x', '.', 'x', 0, 0});            // engineVersion, empty engineRevision
+    put({0, 0, 0, 0, 0, 0, 0, 98});                  // totalSize
+    put({0, 0, 0, 56, 0, 0, 0, 56});                 // block-info sizes
+    put({0, 0, 0, 0x40});                            // flags: directory, stored, at the start
+    b.insert(b.end(), 16, 0);                        // hash
     put({0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 3, 0, 0}); // one block, 3/3, kind 0
     put({0, 0, 0, 1});                               // one node
     put({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 4, 'a', 0});
@@ -282,7 +282,7 @@ TEST_F(ArchiveReaderTest, ReadsAtTheEdgesOfTheDataSpace)
         uint64_t got;
     };
     const Case cases[] = {
-        {4999, 1, true, 1}, {4990, 100, true, 10}, {5000, 1, false, 0}, {5000, 0, false, 0},
+        {4999, 1, true, 1}, {4990, 100, true, 10},     {5000, 1, false, 0},   {5000, 0, false, 0},
         {0, 0, true, 0},    {1ull << 40, 5, false, 0}, {0, 5000, true, 5000},
     };
     for (const Case& c : cases)

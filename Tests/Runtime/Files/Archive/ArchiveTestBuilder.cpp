@@ -37,9 +37,9 @@ std::vector<uint8_t> Encode(const std::vector<uint8_t>& data, uint32_t kind)
     if (kind == 2 || kind == 3)
     {
         std::vector<uint8_t> out(static_cast<size_t>(LZ4_compressBound(static_cast<int>(data.size()))));
-        const int size = LZ4_compress_default(reinterpret_cast<const char*>(data.data()),
-                                              reinterpret_cast<char*>(out.data()), static_cast<int>(data.size()),
-                                              static_cast<int>(out.size()));
+        const int size =
+            LZ4_compress_default(reinterpret_cast<const char*>(data.data()), reinterpret_cast<char*>(out.data()),
+                                 static_cast<int>(data.size()), static_cast<int>(out.size()));
         out.resize(size > 0 ? static_cast<size_t>(size) : 0);
         return out;
     }
@@ -68,7 +68,8 @@ std::vector<uint8_t> TestArchiveData(size_t size, uint32_t seed)
         x ^= x << 13;
         x ^= x >> 17;
         x ^= x << 5;
-        bytes[i] = (i / 97) % 4 == 0 ? static_cast<uint8_t>(x) : static_cast<uint8_t>("block data in the archive "[i % 26]);
+        bytes[i] =
+            (i / 97) % 4 == 0 ? static_cast<uint8_t>(x) : static_cast<uint8_t>("block data in the archive "[i % 26]);
     }
     return bytes;
 }
@@ -96,8 +97,8 @@ uint64_t ArchiveTestBuilder::AddBlock(const std::vector<uint8_t>& data, uint32_t
 uint64_t ArchiveTestBuilder::AddStoredBlock(const std::vector<uint8_t>& data, uint32_t kind)
 {
     const uint64_t offset = DataSize();
-    blocks.push_back({static_cast<uint32_t>(data.size()), static_cast<uint32_t>(data.size()),
-                      static_cast<uint16_t>(kind), data});
+    blocks.push_back(
+        {static_cast<uint32_t>(data.size()), static_cast<uint32_t>(data.size()), static_cast<uint16_t>(kind), data});
     return offset;
 }
 

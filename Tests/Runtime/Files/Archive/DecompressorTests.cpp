@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Files/Archive/LZ4Compressor.h"
-#include "Runtime/Files/Archive/LZMADecompressor.h"
 #include "Runtime/Files/Archive/LZ4Decompressor.h"
+#include "Runtime/Files/Archive/LZMADecompressor.h"
 #include "Tests/Runtime/Files/Archive/LzmaTestEncoder.h"
 #include "Tests/Support/EngineMessageCapture.h"
 
@@ -30,7 +30,8 @@ std::vector<uint8_t> SampleData(size_t size, uint32_t seed = 12345u)
 std::vector<uint8_t> LzmaEncode(const std::vector<uint8_t>& data, bool endMark)
 {
     std::vector<uint8_t> out(data.size() + data.size() / 2 + 1024);
-    const size_t size = OrvixTestLzmaEncode(data.data(), data.size(), out.data(), out.size(), endMark ? 1 : 0, 1u << 16);
+    const size_t size =
+        OrvixTestLzmaEncode(data.data(), data.size(), out.data(), out.size(), endMark ? 1 : 0, 1u << 16);
     out.resize(size);
     return out;
 }
@@ -82,8 +83,8 @@ TEST(CreateDecompressor, ByKind)
         CompressionKind reported;
     };
     const Case cases[] = {
-        {0, false, kCompressionNone}, {1, true, kCompressionLZMA}, {2, true, kCompressionLZ4},
-        {3, true, kCompressionLZ4},   {4, false, kCompressionNone}, {5, false, kCompressionNone},
+        {0, false, kCompressionNone},  {1, true, kCompressionLZMA},  {2, true, kCompressionLZ4},
+        {3, true, kCompressionLZ4},    {4, false, kCompressionNone}, {5, false, kCompressionNone},
         {63, false, kCompressionNone},
     };
     for (const Case& c : cases)
@@ -100,7 +101,8 @@ TEST(CreateDecompressor, ByKind)
         if (reported)
         {
             EXPECT_EQ(log.Messages()[0].text.rfind("Decompressing this format (" + std::to_string(c.kind) +
-                                                   ") is not supported on this platform.", 0),
+                                                       ") is not supported on this platform.",
+                                                   0),
                       0u);
             EXPECT_EQ(log.Messages()[0].mode, kLogModeError);
         }
@@ -216,8 +218,8 @@ TEST(LZMADecompressor, CorruptInputFailsInsideTheBuffers)
         ASSERT_TRUE(holder.decompressor->CreateStreamState(&state));
         uint64_t in = c.input.size();
         uint64_t room = streamed.room;
-        const bool ok = holder.decompressor->DecompressStream(state, c.input.data(), &in, streamed.bytes.data(), &room,
-                                                              true);
+        const bool ok =
+            holder.decompressor->DecompressStream(state, c.input.data(), &in, streamed.bytes.data(), &room, true);
         // Too little input may only report that it needs more; it must never produce the data.
         if (ok)
         {

@@ -17,7 +17,7 @@ struct BoundCase
 };
 
 const BoundCase kBoundCases[] = {
-    {0, 16},           {255, 272},       {1000, 1019},           {65536, 65809}, {0x7E000000, 2122219150},
+    {0, 16},         {255, 272},      {1000, 1019},           {65536, 65809}, {0x7E000000, 2122219150},
     {2113929217, 0}, {UINT64_MAX, 0}, {uint64_t(1) << 32, 0},
 };
 
@@ -116,8 +116,8 @@ TEST(CreateCompressor, ByKind)
         const size_t before = log.Messages().size();
         EXPECT_EQ(CreateCompressor(static_cast<CompressionKind>(kind), kMemFile), nullptr) << kind;
         ASSERT_EQ(log.Messages().size(), before + 1) << kind;
-        EXPECT_EQ(log.Messages().back().text.rfind("Compressing this format (" + std::to_string(kind) +
-                                                   ") is not supported on this platform.", 0),
+        EXPECT_EQ(log.Messages().back().text.rfind(
+                      "Compressing this format (" + std::to_string(kind) + ") is not supported on this platform.", 0),
                   0u);
         EXPECT_EQ(log.Messages().back().mode, kLogModeError);
     }

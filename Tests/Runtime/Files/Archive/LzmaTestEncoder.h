@@ -4,12 +4,13 @@
 #include <stddef.h>
 
 #ifdef __cplusplus
-extern "C" {
+extern "C"
+{
 #endif
 
-// Bytes written into dst, or 0 when the encoder failed or dst was too small.
-size_t OrvixTestLzmaEncode(const void* src, size_t srcSize, void* dst, size_t dstCapacity, int writeEndMark,
-                           unsigned dictionarySize);
+    // Bytes written into dst, or 0 when the encoder failed or dst was too small.
+    size_t OrvixTestLzmaEncode(const void* src, size_t srcSize, void* dst, size_t dstCapacity, int writeEndMark,
+                               unsigned dictionarySize);
 
 #ifdef __cplusplus
 }
