@@ -148,9 +148,14 @@ void AsyncReadManager::Request(AsyncReadCommand& command)
 
 void AsyncReadManager::CompleteUnderLock(AsyncReadCommand& command, int32_t status)
 {
+    // Once the status leaves 1 the owner may reuse or destroy the command, so
+    // the waiting flag is read first. A waiter that set it is blocked until the
+    // post below and keeps the command alive; a later waiter needs the lock,
+    // held here, and then sees the new status.
+    const bool wake = command.waiting;
     // Release: a waiter that sees the status also sees the filled buffer.
     command.status.store(status, std::memory_order_release);
-    if (command.waiting)
+    if (wake)
         command.completion.Signal();
 }
 
