@@ -17,8 +17,8 @@ void FileEntryInfoList::Clear()
     m_Count = 0;
 }
 
-bool FileEntryInfoList::Append(const char* path, DateTime lastModificationTime, bool isDirectory,
-                               bool isSymbolicLink, bool isHidden)
+bool FileEntryInfoList::Append(const char* path, DateTime lastModificationTime, bool isDirectory, bool isSymbolicLink,
+                               bool isHidden)
 {
     if (m_Count == m_Blocks.size() * kBlockSize)
     {

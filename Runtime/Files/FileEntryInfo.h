@@ -29,8 +29,7 @@ public:
     FileEntryInfoList& operator=(const FileEntryInfoList&) = delete;
 
     // The path is cut to 1039 characters; false when no block could be made.
-    bool Append(const char* path, DateTime lastModificationTime, bool isDirectory, bool isSymbolicLink,
-                bool isHidden);
+    bool Append(const char* path, DateTime lastModificationTime, bool isDirectory, bool isSymbolicLink, bool isHidden);
     void Clear();
 
     uint64_t size() const { return m_Count; }

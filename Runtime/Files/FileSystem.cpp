@@ -48,8 +48,7 @@ bool FileSystemExists()
 }
 
 FileSystem::FileSystem(MemoryLabel label)
-    : m_Label(label), m_Mounted(label), m_Default(nullptr), m_Local(nullptr), m_Memory(nullptr),
-      m_MemoryMountCount(0)
+    : m_Label(label), m_Mounted(label), m_Default(nullptr), m_Local(nullptr), m_Memory(nullptr), m_MemoryMountCount(0)
 {
     m_Local = new (label, alignof(LocalFileSystemBackend), "", __LINE__) LocalFileSystemBackend(label);
     m_Default = m_Local;

@@ -102,4 +102,3 @@ void DestroyFileSystem();
 // Null outside the span between the two.
 FileSystem* GetFileSystem();
 bool FileSystemExists();
-

@@ -85,8 +85,8 @@ bool IsFilteredOut(const char* name, bool isFolder, bool hidden, uint32_t filter
         (!isFolder && !hidden && (filter & 0x08) != 0) || (isFolder && !hidden && (filter & 0x10) != 0))
         return true;
     const size_t length = std::strlen(name);
-    if ((filter & 0x20) != 0 && (hidden || (length == 3 && CompareNoCaseN(name, "cvs", 3) == 0) ||
-                                 (length > 0 && name[length - 1] == '~')))
+    if ((filter & 0x20) != 0 &&
+        (hidden || (length == 3 && CompareNoCaseN(name, "cvs", 3) == 0) || (length > 0 && name[length - 1] == '~')))
         return true;
     return (filter & 0x40) != 0 && !isFolder && EndsWithNoCase(name, length, ".tmp");
 }
@@ -123,7 +123,8 @@ bool EnumerateFolder(const char* path, FileEntryInfoList& out, bool recursive, u
         const bool hidden = name[0] == '.';
         if (IsFilteredOut(name, isFolder, hidden, filter))
             continue;
-        const DateTime time = found ? DateTime::FromUnixSeconds(static_cast<uint64_t>(status.st_mtim.tv_sec)) : DateTime();
+        const DateTime time =
+            found ? DateTime::FromUnixSeconds(static_cast<uint64_t>(status.st_mtim.tv_sec)) : DateTime();
         ok = out.Append(item, time, isFolder, isLink, hidden) && ok;
         if (recursive && isFolder && !EnumerateFolder(item, out, true, filter))
         {

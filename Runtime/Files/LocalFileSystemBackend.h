@@ -13,8 +13,7 @@ public:
     explicit LocalFileSystemBackend(MemoryLabel label);
 
     bool Open(FileSystemEntry& entry, FilePermission mode, uint32_t flags) override;
-    bool ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer,
-                uint64_t* bytesRead) override;
+    bool ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) override;
     bool Read(FileSystemEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead) override;
     bool WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* data,
                  uint64_t* bytesWritten) override;

@@ -12,8 +12,8 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Files/LocalFileSystemBackend.h"
-#include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Runtime/Files/FileSystemTestEnvironment.h"
+#include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 namespace

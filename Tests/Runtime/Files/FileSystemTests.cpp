@@ -16,8 +16,8 @@
 #include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Files/LocalFileSystemBackend.h"
 #include "Runtime/Files/OpenFileAccess.h"
-#include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Runtime/Files/FileSystemTestEnvironment.h"
+#include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 namespace
@@ -153,7 +153,8 @@ bool WriteFile(const std::string& path, const char* text)
 class PrefixHandler : public LocalFileSystemBackend
 {
 public:
-    PrefixHandler(const char* prefix, const char* name) : LocalFileSystemBackend(kMemFile), m_Prefix(prefix), m_Name(name)
+    PrefixHandler(const char* prefix, const char* name)
+        : LocalFileSystemBackend(kMemFile), m_Prefix(prefix), m_Name(name)
     {
     }
     bool OwnsPath(const char* path) override { return S(path).compare(0, m_Prefix.size(), m_Prefix) == 0; }

@@ -11,8 +11,8 @@
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/Files/LocalFileSystemBackend.h"
 #include "Runtime/Files/OpenFileAccess.h"
-#include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Runtime/Files/FileSystemTestEnvironment.h"
+#include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 namespace

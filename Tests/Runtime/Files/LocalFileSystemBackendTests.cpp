@@ -30,7 +30,7 @@ TEST(LocalFileSystemBackend, ParentPathAndFileName)
         bool hasParent;
         const char* parent;
     } parents[] = {
-        {"/a/b/", true, "/a"}, {"/a", true, ""},       {"name", false, "kept"}, {"///", false, "kept"},
+        {"/a/b/", true, "/a"}, {"/a", true, ""},         {"name", false, "kept"}, {"///", false, "kept"},
         {"", false, "kept"},   {"a\\b\\c", true, "a/b"}, {"/a//b", true, "/a/"},
     };
     for (const auto& c : parents)
@@ -43,8 +43,11 @@ TEST(LocalFileSystemBackend, ParentPathAndFileName)
     {
         const char* path;
         const char* name;
-    } names[] = {{"dir/file.txt", "file.txt"}, {"dir\\file.txt", "file.txt"}, {"file.txt", "file.txt"},
-                 {"/a\\b/c", "c"},             {"dir/", ""}};
+    } names[] = {{"dir/file.txt", "file.txt"},
+                 {"dir\\file.txt", "file.txt"},
+                 {"file.txt", "file.txt"},
+                 {"/a\\b/c", "c"},
+                 {"dir/", ""}};
     for (const auto& c : names)
         EXPECT_STREQ(Local().GetFileName(c.path), c.name) << c.path;
 

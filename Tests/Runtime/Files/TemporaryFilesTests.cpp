@@ -8,8 +8,8 @@
 
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Files/FileUtilities.h"
-#include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Runtime/Files/FileSystemTestEnvironment.h"
+#include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 namespace
