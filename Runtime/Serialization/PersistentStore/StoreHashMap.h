@@ -30,9 +30,8 @@ template<typename Key, typename Value, typename Traits> class StoreHashMap
                   "slots are moved as bytes");
 
 public:
-    struct Slot
+    struct Entry
     {
-        uint32_t hash;
         Key key;
         Value value;
     };
@@ -44,64 +43,71 @@ public:
     StoreHashMap(const StoreHashMap&) = delete;
     StoreHashMap& operator=(const StoreHashMap&) = delete;
     StoreHashMap(StoreHashMap&& other) noexcept
-        : m_Slots(other.m_Slots), m_Capacity(other.m_Capacity), m_Count(other.m_Count), m_Budget(other.m_Budget),
-          m_Label(other.m_Label)
+        : m_Hashes(other.m_Hashes), m_Entries(other.m_Entries), m_Capacity(other.m_Capacity), m_Count(other.m_Count),
+          m_Budget(other.m_Budget), m_Label(other.m_Label)
     {
-        other.m_Slots = nullptr;
+        other.m_Hashes = nullptr;
+        other.m_Entries = nullptr;
         other.m_Capacity = other.m_Count = other.m_Budget = 0;
     }
 
     Value* Find(Key key)
     {
-        Slot* slot = FindSlot(key);
-        return slot != nullptr ? &slot->value : nullptr;
+        const int64_t slot = FindSlot(key);
+        return slot >= 0 ? &m_Entries[slot].value : nullptr;
     }
     const Value* Find(Key key) const { return const_cast<StoreHashMap*>(this)->Find(key); }
 
-    // Inserts when absent; null only when no storage could be had.
+    // Inserts when absent; null only when no storage could be had. One probe
+    // walk both finds an existing key and the slot a new one takes.
     Value* Insert(Key key, const Value& value, bool* inserted = nullptr)
     {
         if (inserted != nullptr)
             *inserted = false;
-        if (Slot* existing = FindSlot(key))
-            return &existing->value;
-        if (m_Budget == 0 && !Grow())
-            return nullptr;
         const uint32_t hash = Traits::Hash(key) & kRegistryHashMask;
-        const uint32_t mask = m_Capacity - 1;
-        uint32_t index = Traits::Hash(key) & mask;
-        Slot* firstDeleted = nullptr;
-        for (uint32_t step = 1;; ++step)
+        if (m_Capacity != 0)
         {
-            Slot& slot = m_Slots[index];
-            if (slot.hash == kRegistrySlotDeleted && firstDeleted == nullptr)
-                firstDeleted = &slot;
-            if (slot.hash == kRegistrySlotEmpty)
+            const uint32_t mask = m_Capacity - 1;
+            uint32_t index = Home(hash, mask);
+            int64_t firstDeleted = -1;
+            for (uint32_t step = 1;; ++step)
             {
-                Slot* target = firstDeleted;
-                if (target == nullptr)
+                const uint32_t stored = m_Hashes[index];
+                if (stored == hash && m_Entries[index].key == key)
+                    return &m_Entries[index].value;
+                if (stored == kRegistrySlotEmpty)
                 {
-                    target = &slot;
-                    --m_Budget;
+                    if (firstDeleted >= 0)
+                        return Store(static_cast<uint32_t>(firstDeleted), hash, key, value, inserted);
+                    if (m_Budget != 0)
+                    {
+                        --m_Budget;
+                        return Store(index, hash, key, value, inserted);
+                    }
+                    break;
                 }
-                target->hash = hash;
-                target->key = key;
-                target->value = value;
-                ++m_Count;
-                if (inserted != nullptr)
-                    *inserted = true;
-                return &target->value;
+                if (stored == kRegistrySlotDeleted && firstDeleted < 0)
+                    firstDeleted = index;
+                index = (index + step) & mask;
             }
-            index = (index + step) & mask;
         }
+        // No never-used slot may be spent: grow, then take the new table's slot.
+        if (!Grow())
+            return nullptr;
+        const uint32_t mask = m_Capacity - 1;
+        uint32_t index = Home(hash, mask);
+        for (uint32_t step = 1; m_Hashes[index] != kRegistrySlotEmpty; ++step)
+            index = (index + step) & mask;
+        --m_Budget;
+        return Store(index, hash, key, value, inserted);
     }
 
     bool Erase(Key key)
     {
-        Slot* slot = FindSlot(key);
-        if (slot == nullptr)
+        const int64_t slot = FindSlot(key);
+        if (slot < 0)
             return false;
-        slot->hash = kRegistrySlotDeleted;
+        m_Hashes[slot] = kRegistrySlotDeleted;
         --m_Count;
         return true;
     }
@@ -109,9 +115,10 @@ public:
     // Back to the state of a new map: no storage.
     void Clear()
     {
-        if (m_Slots != nullptr)
-            FreeMemory(m_Slots, m_Label);
-        m_Slots = nullptr;
+        if (m_Hashes != nullptr)
+            FreeMemory(m_Hashes, m_Label);
+        m_Hashes = nullptr;
+        m_Entries = nullptr;
         m_Capacity = m_Count = m_Budget = 0;
     }
 
@@ -119,9 +126,8 @@ public:
     {
         for (uint32_t i = 0; i < m_Capacity; ++i)
         {
-            const Slot& slot = m_Slots[i];
-            if (slot.hash != kRegistrySlotEmpty && slot.hash != kRegistrySlotDeleted)
-                visit(slot.key, slot.value);
+            if (m_Hashes[i] != kRegistrySlotEmpty && m_Hashes[i] != kRegistrySlotDeleted)
+                visit(m_Entries[i].key, m_Entries[i].value);
         }
     }
 
@@ -130,57 +136,79 @@ public:
     bool IsEmpty() const { return m_Count == 0; }
 
 private:
-    Slot* FindSlot(Key key)
+    // The stored hash has its low two bits cleared; the home slot comes from
+    // the bits above them, so growth rehashes from the stored value.
+    static uint32_t Home(uint32_t storedHash, uint32_t mask) { return (storedHash >> 2) & mask; }
+
+    Value* Store(uint32_t index, uint32_t hash, Key key, const Value& value, bool* inserted)
     {
-        if (m_Capacity == 0)
-            return nullptr;
-        const uint32_t full = Traits::Hash(key);
-        const uint32_t hash = full & kRegistryHashMask;
-        const uint32_t mask = m_Capacity - 1;
-        uint32_t index = full & mask;
-        for (uint32_t step = 1; step <= m_Capacity; ++step)
-        {
-            Slot& slot = m_Slots[index];
-            if (slot.hash == hash && slot.key == key)
-                return &slot;
-            if (slot.hash == kRegistrySlotEmpty)
-                return nullptr;
-            index = (index + step) & mask;
-        }
-        return nullptr;
+        m_Hashes[index] = hash;
+        m_Entries[index].key = key;
+        m_Entries[index].value = value;
+        ++m_Count;
+        if (inserted != nullptr)
+            *inserted = true;
+        return &m_Entries[index].value;
     }
 
+    int64_t FindSlot(Key key) const
+    {
+        if (m_Capacity == 0)
+            return -1;
+        const uint32_t hash = Traits::Hash(key) & kRegistryHashMask;
+        const uint32_t mask = m_Capacity - 1;
+        uint32_t index = Home(hash, mask);
+        // Growth keeps never-used slots, so every walk ends at one.
+        for (uint32_t step = 1;; ++step)
+        {
+            const uint32_t stored = m_Hashes[index];
+            if (stored == hash && m_Entries[index].key == key)
+                return index;
+            if (stored == kRegistrySlotEmpty)
+                return -1;
+            index = (index + step) & mask;
+        }
+    }
+
+    // The slots' hashes lie apart from their keys and entries, so a probe
+    // walks a dense array and touches an entry only on a hash match.
     bool Grow()
     {
         const uint32_t capacity = m_Capacity == 0 ? kInitialCapacity : m_Capacity * 2;
         if (capacity == 0)
             return false;
-        auto* slots = static_cast<Slot*>(
-            AllocateMemory(sizeof(Slot) * capacity, alignof(Slot), m_Label, kAllocateOptionNone, __FILE__, __LINE__));
-        if (slots == nullptr)
+        const size_t hashBytes = (sizeof(uint32_t) * capacity + alignof(Entry) - 1) / alignof(Entry) * alignof(Entry);
+        auto* block = static_cast<char*>(AllocateMemory(hashBytes + sizeof(Entry) * capacity, alignof(Entry), m_Label,
+                                                        kAllocateOptionNone, __FILE__, __LINE__));
+        if (block == nullptr)
             return false;
+        auto* hashes = reinterpret_cast<uint32_t*>(block);
+        auto* entries = reinterpret_cast<Entry*>(block + hashBytes);
         for (uint32_t i = 0; i < capacity; ++i)
-            slots[i].hash = kRegistrySlotEmpty;
+            hashes[i] = kRegistrySlotEmpty;
         const uint32_t mask = capacity - 1;
         for (uint32_t i = 0; i < m_Capacity; ++i)
         {
-            const Slot& old = m_Slots[i];
-            if (old.hash == kRegistrySlotEmpty || old.hash == kRegistrySlotDeleted)
+            const uint32_t stored = m_Hashes[i];
+            if (stored == kRegistrySlotEmpty || stored == kRegistrySlotDeleted)
                 continue;
-            uint32_t index = Traits::Hash(old.key) & mask;
-            for (uint32_t step = 1; slots[index].hash != kRegistrySlotEmpty; ++step)
+            uint32_t index = Home(stored, mask);
+            for (uint32_t step = 1; hashes[index] != kRegistrySlotEmpty; ++step)
                 index = (index + step) & mask;
-            slots[index] = old;
+            hashes[index] = stored;
+            entries[index] = m_Entries[i];
         }
-        if (m_Slots != nullptr)
-            FreeMemory(m_Slots, m_Label);
-        m_Slots = slots;
+        if (m_Hashes != nullptr)
+            FreeMemory(m_Hashes, m_Label);
+        m_Hashes = hashes;
+        m_Entries = entries;
         m_Capacity = capacity;
         m_Budget = RegistryInsertionBudget(capacity, m_Count);
         return true;
     }
 
-    Slot* m_Slots = nullptr;
+    uint32_t* m_Hashes = nullptr;
+    Entry* m_Entries = nullptr;
     uint32_t m_Capacity = 0;
     uint32_t m_Count = 0;
     uint32_t m_Budget = 0;
