@@ -598,6 +598,10 @@ void ArchiveReader::ReleaseFile()
     if (m_FileOpen)
         m_File.Close();
     m_FileOpen = false;
+    // An accessor that lives for one opening (an entry over memory) is gone
+    // now: forget it, so a later acquisition fails instead of reaching it.
+    if (m_File.GetEntry().GetAccessor() == nullptr)
+        m_Entry.SetAccessor(nullptr);
     // Callers bring the count to 0 only when none of their reads is running.
     FreeCacheEntries();
 }

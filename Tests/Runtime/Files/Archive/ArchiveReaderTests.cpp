@@ -469,6 +469,21 @@ TEST_F(ArchiveReaderTest, ReleasingTheFileEmptiesTheCacheUntilAcquiredAgain)
     EXPECT_EQ(ReadRange(*reader, 100, 10), std::vector<uint8_t>(data.begin() + 100, data.begin() + 110));
     reader->ReleaseFile();
 
+    // Over memory the file opens once: released, it cannot be acquired again.
+    std::vector<uint8_t> copy = bytes;
+    FileSystemEntry memoryEntry;
+    MakeMemoryBufferEntry(memoryEntry, kMemFile, kFileRead, copy.data(), copy.size(), false);
+    ArchiveReader* once = NewReader();
+    ASSERT_EQ(once->OpenEntry(memoryEntry, 0, 1), 0);
+    once->ReleaseFile();
+    {
+        orvix::test::EngineMessageCapture log;
+        EXPECT_FALSE(once->AcquireFile());
+        EXPECT_EQ(log.CountStartingWith("Unable to open archive file: "), 1);
+    }
+    ReadRange(*once, 0, 10, &ok);
+    EXPECT_FALSE(ok);
+
     // Kept open: releasing changes nothing.
     ArchiveReader* kept = NewReader();
     const FileSystemEntry entry(WriteArchive(bytes, "kept.bin").c_str());
