@@ -302,7 +302,7 @@ public:
         if (count < 0 || static_cast<uint64_t>(count) * elementSize > m_Reader.GetBytesLeftInRange())
         {
             if (count != 0)
-                m_Reader.ReportOutOfBounds();
+                m_Reader.RefuseStoredCount();
             return 0;
         }
         return count;

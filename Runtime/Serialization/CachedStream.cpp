@@ -153,7 +153,7 @@ void CachedStreamReader::Read(void* dst, uint64_t n)
 void CachedStreamReader::ReadDirect(void* dst, uint64_t n)
 {
     const uint64_t offset = m_Position - m_BlockBase;
-    if (m_Position >= m_BlockBase && offset + n <= m_BlockLength)
+    if (offset <= m_BlockLength && n <= m_BlockLength - offset)
     {
         if (n != 0)
             std::memcpy(dst, m_BlockStart + offset, n);
@@ -205,7 +205,7 @@ void CachedStreamReader::ReadDirect(void* dst, uint64_t n)
 void CachedStreamReader::Skip(uint64_t n)
 {
     const uint64_t offset = m_Position - m_BlockBase;
-    if (m_Position >= m_BlockBase && offset + n <= m_BlockLength)
+    if (offset <= m_BlockLength && n <= m_BlockLength - offset)
     {
         m_Position += n;
         return;

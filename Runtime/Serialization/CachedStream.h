@@ -59,8 +59,9 @@ public:
 
     template<class T> void ReadValue(T& value)
     {
+        // Unsigned: a cursor before the block wraps to a large offset.
         const uint64_t offset = m_Position - m_BlockBase;
-        if (m_Position >= m_BlockBase && offset + sizeof(T) <= m_BlockLength)
+        if (offset < m_BlockLength && sizeof(T) <= m_BlockLength - offset)
         {
             std::memcpy(&value, m_BlockStart + offset, sizeof(T));
             m_Position += sizeof(T);
@@ -76,7 +77,7 @@ public:
     void ReadFast(void* dst, uint64_t n)
     {
         const uint64_t offset = m_Position - m_BlockBase;
-        if (m_Position >= m_BlockBase && offset + n <= m_BlockLength)
+        if (offset < m_BlockLength && n <= m_BlockLength - offset)
         {
             std::memcpy(dst, m_BlockStart + offset, n);
             m_Position += n;
@@ -107,6 +108,13 @@ public:
     // For a caller that refuses a stored count on its own: the corrupted-data
     // message and the flag, as a failed range check gives them.
     void ReportOutOfBounds();
+    // A stored count that cannot fit: reported as above, once per flagged
+    // reader (a flagged reader still copies bytes inside its held block).
+    void RefuseStoredCount()
+    {
+        if (!m_OutOfBounds)
+            ReportOutOfBounds();
+    }
     int32_t GetBlock() const { return m_Block; }
     CacheReaderBase* GetCache() const { return m_Cache; }
 

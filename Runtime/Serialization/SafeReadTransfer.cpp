@@ -354,7 +354,7 @@ void SafeReadTransfer::TransferString(EngineString& text)
     // A length beyond the object's bytes is corrupt: refused before allocating.
     if (count < 0 || static_cast<uint64_t>(count) > m_Reader.GetRangeEnd() - m_Reader.GetRangeStart())
     {
-        m_Reader.ReportOutOfBounds();
+        m_Reader.RefuseStoredCount();
         count = 0;
     }
     if (!text.resize(static_cast<size_t>(count)))
@@ -416,7 +416,7 @@ void SafeReadTransfer::TransferTypelessDataSize(int32_t* size, const char* name,
         count = 0;
     if (static_cast<uint64_t>(count) > m_Reader.GetRangeEnd() - m_Reader.GetRangeStart())
     {
-        m_Reader.ReportOutOfBounds();
+        m_Reader.RefuseStoredCount();
         count = 0;
     }
     *size = count;

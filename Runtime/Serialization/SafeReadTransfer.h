@@ -172,7 +172,7 @@ template<class A> void SafeReadTransfer::TransferArrayContents(A& data)
     // object's bytes is corrupt and is refused before any allocation.
     if (count < 0 || static_cast<uint64_t>(count) > m_Reader.GetRangeEnd() - m_Reader.GetRangeStart())
     {
-        m_Reader.ReportOutOfBounds();
+        m_Reader.RefuseStoredCount();
         count = 0;
     }
     ResizeTransferArray(data, static_cast<size_t>(count));
