@@ -148,7 +148,7 @@ template<class Writer> std::vector<uint8_t> WriteMetadataWith(const FixtureFile&
         {
             writer.I32(static_cast<int32_t>(object.localIdentifier));
         }
-        writer.U32(starts[i]);
+        writer.U32(object.byteStartOverride >= 0 ? static_cast<uint32_t>(object.byteStartOverride) : starts[i]);
         writer.U32(size);
         writer.I32(object.typeKey);
         if (version <= 15)

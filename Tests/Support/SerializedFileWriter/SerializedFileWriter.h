@@ -32,8 +32,10 @@ struct FixtureObjectEntry
     int16_t scriptTypeIndex = -1;
     bool stripped = false;
     std::vector<uint8_t> data;
-    // Stored size instead of data.size() when not negative.
+    // Stored size instead of data.size(), and stored start instead of the
+    // placed one, when not negative.
     int64_t byteSizeOverride = -1;
+    int64_t byteStartOverride = -1;
 };
 
 struct FixtureScriptType

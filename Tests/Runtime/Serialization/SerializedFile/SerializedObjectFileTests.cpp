@@ -296,6 +296,14 @@ TEST_F(SerializedObjectFileTest, MetadataChecks)
          },
          -1, nullptr},
         {"type index past the types", [](FixtureFile& f) { f.objects[0].typeKey = 1; }, -1, nullptr},
+        {"object range past 32 bits",
+         [](FixtureFile& f) {
+             f.objects[0].byteStartOverride = 0xFFFFFFF0;
+             f.objects[0].byteSizeOverride = 0x20;
+         },
+         -1, nullptr},
+        {"object start past the data", [](FixtureFile& f) { f.objects[0].byteStartOverride = 0x7FFFFFFF; }, -1, nullptr},
+
         {"negative type index", [](FixtureFile& f) { f.objects[0].typeKey = -1; }, -1, nullptr},
         {"version 16 type index past the types",
          [](FixtureFile& f) {
