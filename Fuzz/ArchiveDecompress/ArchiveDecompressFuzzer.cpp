@@ -9,6 +9,10 @@
 
 namespace
 {
+// A streamed LZMA decoder allocates the dictionary that the property word
+// names, up to 4 GiB; larger ones than this are left out of the streamed pass
+// so a run stays within the fuzzer's malloc limit.
+constexpr uint32_t kLargestStreamDictionary = 64u << 20;
 constexpr uint8_t kGuard = 0xA5;
 constexpr size_t kGuardSize = 32;
 
@@ -40,8 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     CheckGuard(out, room);
 
+    const bool hugeDictionary = kind == kCompressionLZMA && blockSize >= 5 &&
+                                (uint32_t(block[1]) | uint32_t(block[2]) << 8 | uint32_t(block[3]) << 16 |
+                                 uint32_t(block[4]) << 24) > kLargestStreamDictionary;
     void* state = nullptr;
-    if (decompressor->CreateStreamState(&state))
+    if (!hugeDictionary && decompressor->CreateStreamState(&state))
     {
         std::vector<uint8_t> streamed(room + kGuardSize, kGuard);
         size_t consumed = 0;

@@ -17,6 +17,27 @@ namespace
 // within the fuzzer's memory limit; the opening code still sees them.
 constexpr uint64_t kLargestDecodedBlock = 64u << 20;
 constexpr uint64_t kLargestReadPerNode = 4u << 20;
+// A streamed LZMA block allocates the dictionary its property word names.
+constexpr uint32_t kLargestStreamDictionary = 64u << 20;
+
+bool HasHugeStreamDictionary(const ArchiveReader& reader, const uint8_t* data, size_t size)
+{
+    uint64_t at = GetArchiveDataOffset(reader.GetHeader());
+    for (const ArchiveBlock& block : reader.GetBlocks())
+    {
+        const bool streamedLzma = (block.flags & kArchiveBlockStreamed) != 0 && GetArchiveBlockKind(block) == 1;
+        if (streamedLzma && at + 5 <= size)
+        {
+            const uint8_t* p = data + at;
+            const uint32_t dictionary =
+                uint32_t(p[1]) | uint32_t(p[2]) << 8 | uint32_t(p[3]) << 16 | uint32_t(p[4]) << 24;
+            if (dictionary > kLargestStreamDictionary)
+                return true;
+        }
+        at += block.compressedSize;
+    }
+    return false;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -28,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ArchiveReader* reader = new (kMemFile, 16, "", __LINE__) ArchiveReader(kMemFile);
     if (reader->OpenEntry(entry, 0, 0) == 0)
     {
-        bool small = true;
+        bool small = !HasHugeStreamDictionary(*reader, bytes.data(), bytes.size());
         for (const ArchiveBlock& block : reader->GetBlocks())
             small = small && block.uncompressedSize <= kLargestDecodedBlock;
         std::vector<uint8_t> buffer(65536);
