@@ -3,8 +3,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
-#include <set>
+#include <cstring>
 
+#include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/ObjectLookup.h"
@@ -19,161 +20,308 @@ GameClockReader g_ClockReader = nullptr;
 struct CallRecord
 {
     double dueTime;
+    // Orders calls of equal due time by when they were queued.
+    uint64_t sequence;
     int32_t earliestFrame;
     float repeatRate;
-    bool repeat;
     void* userData;
     DelayedCallback callback;
     DelayedCallCleanup cleanup;
     InstanceID object;
     int32_t mode;
     int32_t passNumber;
+    bool repeat;
 };
 
-struct EarlierDueTime
+struct CallKey
 {
-    bool operator()(const CallRecord& a, const CallRecord& b) const { return a.dueTime < b.dueTime; }
+    double dueTime = 0.0;
+    uint64_t sequence = 0;
 };
 
-// Tree nodes come and go at every pass; a free list of same-sized blocks
-// keeps that off the memory manager. Blocks of other sizes go to it directly.
-class CallNodePool
+inline bool KeyLess(const CallKey& a, const CallKey& b)
 {
-public:
-    explicit CallNodePool(MemoryLabel label) : m_Label(label) {}
-    ~CallNodePool()
-    {
-        while (m_Chunks != nullptr)
-        {
-            Chunk* next = m_Chunks->next;
-            FreeMemory(m_Chunks, m_Label);
-            m_Chunks = next;
-        }
-    }
-    CallNodePool(const CallNodePool&) = delete;
-    CallNodePool& operator=(const CallNodePool&) = delete;
+    return a.dueTime < b.dueTime || (a.dueTime == b.dueTime && a.sequence < b.sequence);
+}
 
-    void* Allocate(size_t size)
-    {
-        if (m_BlockSize == 0)
-            m_BlockSize = RoundUp(size);
-        if (RoundUp(size) != m_BlockSize)
-            return AllocateMemory(size, 16, m_Label, kAllocateOptionNone, __FILE__, __LINE__);
-        if (m_Free == nullptr && !Grow())
-            return nullptr;
-        FreeBlock* block = m_Free;
-        m_Free = block->next;
-        return block;
-    }
-    void Deallocate(void* pointer, size_t size)
-    {
-        if (pointer == nullptr)
-            return;
-        if (RoundUp(size) != m_BlockSize)
-        {
-            FreeMemory(pointer, m_Label);
-            return;
-        }
-        FreeBlock* block = static_cast<FreeBlock*>(pointer);
-        block->next = m_Free;
-        m_Free = block;
-    }
-    MemoryLabel GetLabel() const { return m_Label; }
+inline CallKey KeyOf(const CallRecord& record)
+{
+    return CallKey{record.dueTime, record.sequence};
+}
 
-private:
-    struct FreeBlock
+constexpr uint32_t kChunkCapacity = 64;
+
+// A run of consecutive calls in queue order, kept in the middle of its slots
+// so that removal and insertion shift whichever side is shorter.
+struct CallChunk
+{
+    uint32_t begin;
+    uint32_t end;
+    uint32_t index;
+    uint32_t padding;
+    CallRecord records[kChunkCapacity];
+};
+} // namespace
+
+// The queue: a balanced two-level tree of chunks of calls in (due time,
+// sequence) order. A walk over it (a pass or a cancellation) keeps the key of
+// the call it goes on with; after a change it finds its place again by that
+// key, so a removed call's walks go on with its successor and callbacks and
+// clean-ups may queue and cancel freely.
+struct DelayedCallQueue
+{
+    struct Position
     {
-        FreeBlock* next;
+        CallChunk* chunk = nullptr;
+        uint32_t slot = 0;
     };
-    struct Chunk
+    struct Walk
     {
-        Chunk* next;
-        size_t padding;
+        Position next;
+        CallKey key{0.0, 0};
+        bool atEnd = true;
+        uint64_t version = 0;
     };
-    static constexpr size_t kBlocksPerChunk = 256;
 
-    static size_t RoundUp(size_t size) { return (size + 15) & ~size_t(15); }
-
-    bool Grow()
+    explicit DelayedCallQueue(MemoryLabel memoryLabel) : label(memoryLabel), chunks(memoryLabel), lastKeys(memoryLabel)
     {
-        const size_t bytes = sizeof(Chunk) + m_BlockSize * kBlocksPerChunk;
-        void* storage = AllocateMemory(bytes, 16, m_Label, kAllocateOptionNone, __FILE__, __LINE__);
-        if (storage == nullptr)
+    }
+    ~DelayedCallQueue()
+    {
+        for (CallChunk* chunk : chunks)
+            FreeMemory(chunk, label);
+        FreeMemory(spare, label);
+    }
+    DelayedCallQueue(const DelayedCallQueue&) = delete;
+    DelayedCallQueue& operator=(const DelayedCallQueue&) = delete;
+
+    Position Begin() const
+    {
+        return chunks.empty() ? Position{} : Position{chunks[0], chunks[0]->begin};
+    }
+    Position ChunkStart(size_t index) const
+    {
+        return index < chunks.size() ? Position{chunks[index], chunks[index]->begin} : Position{};
+    }
+    Position Next(Position p) const
+    {
+        ++p.slot;
+        return p.slot < p.chunk->end ? p : ChunkStart(p.chunk->index + 1);
+    }
+    static CallRecord& At(Position p) { return p.chunk->records[p.slot]; }
+
+    // Branch-free lower bounds: the probes of a search do not depend on
+    // predicted branches, only on the loads.
+    Position LowerBound(const CallKey& key) const
+    {
+        const size_t chunkCount = chunks.size();
+        if (chunkCount == 0)
+            return Position{};
+        const CallKey* fences = lastKeys.data();
+        size_t length = chunkCount;
+        while (length > 1)
+        {
+            const size_t half = length / 2;
+            fences = KeyLess(fences[half - 1], key) ? fences + half : fences;
+            length -= half;
+        }
+        size_t index = static_cast<size_t>(fences - lastKeys.data());
+        if (KeyLess(*fences, key))
+            ++index;
+        if (index == chunkCount)
+            return Position{};
+        CallChunk* chunk = chunks[index];
+        const CallRecord* base = chunk->records + chunk->begin;
+        length = chunk->end - chunk->begin;
+        while (length > 1)
+        {
+            const size_t half = length / 2;
+            base = KeyLess(KeyOf(base[half - 1]), key) ? base + half : base;
+            length -= half;
+        }
+        uint32_t slot = static_cast<uint32_t>(base - chunk->records);
+        if (KeyLess(KeyOf(*base), key))
+            ++slot;
+        return Position{chunk, slot};
+    }
+
+    void SetWalk(Walk& walk, Position p) const
+    {
+        walk.next = p;
+        walk.atEnd = p.chunk == nullptr;
+        if (!walk.atEnd)
+            walk.key = KeyOf(At(p));
+        walk.version = version;
+    }
+    // The walk's next call, found again by its key after any change.
+    Position Refresh(Walk& walk) const
+    {
+        if (walk.version != version)
+        {
+            walk.next = walk.atEnd ? Position{} : LowerBound(walk.key);
+            walk.version = version;
+        }
+        return walk.next;
+    }
+
+    CallChunk* NewChunk()
+    {
+        CallChunk* chunk = spare;
+        spare = nullptr;
+        if (chunk == nullptr)
+            chunk = static_cast<CallChunk*>(
+                AllocateMemory(sizeof(CallChunk), 16, label, kAllocateOptionNone, __FILE__, __LINE__));
+        return chunk;
+    }
+    void InsertChunkAt(size_t index, CallChunk* chunk)
+    {
+        chunks.push_back(nullptr);
+        lastKeys.push_back(CallKey{0.0, 0});
+        for (size_t i = chunks.size() - 1; i > index; --i)
+        {
+            chunks[i] = chunks[i - 1];
+            chunks[i]->index = static_cast<uint32_t>(i);
+            lastKeys[i] = lastKeys[i - 1];
+        }
+        chunks[index] = chunk;
+        chunk->index = static_cast<uint32_t>(index);
+        UpdateLastKey(*chunk);
+    }
+    // The search goes by each chunk's last key, kept in one array.
+    void UpdateLastKey(const CallChunk& chunk)
+    {
+        if (chunk.end > chunk.begin)
+            lastKeys[chunk.index] = KeyOf(chunk.records[chunk.end - 1]);
+    }
+    void RemoveChunkAt(size_t index)
+    {
+        CallChunk* chunk = chunks[index];
+        for (size_t i = index; i + 1 < chunks.size(); ++i)
+        {
+            chunks[i] = chunks[i + 1];
+            chunks[i]->index = static_cast<uint32_t>(i);
+            lastKeys[i] = lastKeys[i + 1];
+        }
+        chunks.pop_back();
+        lastKeys.pop_back();
+        if (spare == nullptr)
+            spare = chunk;
+        else
+            FreeMemory(chunk, label);
+    }
+
+    // A full chunk gives its upper half to a new chunk after it.
+    bool Split(CallChunk& chunk)
+    {
+        CallChunk* upper = NewChunk();
+        if (upper == nullptr)
             return false;
-        Chunk* chunk = static_cast<Chunk*>(storage);
-        chunk->next = m_Chunks;
-        m_Chunks = chunk;
-        char* first = static_cast<char*>(storage) + sizeof(Chunk);
-        for (size_t i = kBlocksPerChunk; i-- > 0;)
-        {
-            FreeBlock* block = reinterpret_cast<FreeBlock*>(first + i * m_BlockSize);
-            block->next = m_Free;
-            m_Free = block;
-        }
+        const uint32_t half = kChunkCapacity / 2;
+        const uint32_t offset = kChunkCapacity / 4;
+        std::memcpy(static_cast<void*>(upper->records + offset), chunk.records + half, half * sizeof(CallRecord));
+        upper->begin = offset;
+        upper->end = offset + half;
+        chunk.end = half;
+        UpdateLastKey(chunk);
+        InsertChunkAt(chunk.index + 1, upper);
         return true;
     }
 
-    MemoryLabel m_Label;
-    size_t m_BlockSize = 0;
-    FreeBlock* m_Free = nullptr;
-    Chunk* m_Chunks = nullptr;
-};
-
-template<typename T> struct CallNodeAllocator
-{
-    using value_type = T;
-    explicit CallNodeAllocator(CallNodePool& pool) : pool(&pool) {}
-    template<typename U> CallNodeAllocator(const CallNodeAllocator<U>& other) : pool(other.pool) {}
-    T* allocate(size_t n) { return static_cast<T*>(pool->Allocate(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) { pool->Deallocate(p, n * sizeof(T)); }
-    template<typename U> bool operator==(const CallNodeAllocator<U>& other) const { return pool == other.pool; }
-    CallNodePool* pool;
-};
-
-using CallSet = std::multiset<CallRecord, EarlierDueTime, CallNodeAllocator<CallRecord>>;
-} // namespace
-
-// A walk over the queue (a pass or a cancellation) names the record it goes
-// on with; every removal moves the walks naming the removed record to its
-// successor, so callbacks and clean-ups may queue and cancel freely.
-struct DelayedCallQueue
-{
-    struct Walk
+    bool Insert(CallRecord record)
     {
-        CallSet::iterator next;
-        Walk* outer;
-    };
-
-    explicit DelayedCallQueue(MemoryLabel label) : pool(label), calls(EarlierDueTime(), CallNodeAllocator<CallRecord>(pool))
-    {
-    }
-
-    void BeginWalk(Walk& walk, CallSet::iterator start)
-    {
-        walk.next = start;
-        walk.outer = walks;
-        walks = &walk;
-    }
-    // Walks end in the reverse order of their start.
-    void EndWalk(Walk& walk) { walks = walk.outer; }
-
-    void MoveWalksPast(CallSet::iterator record)
-    {
-        for (Walk* walk = walks; walk != nullptr; walk = walk->outer)
+        record.sequence = nextSequence++;
+        const CallKey key = KeyOf(record);
+        for (;;)
         {
-            if (walk->next == record)
-                ++walk->next;
+            if (chunks.empty())
+            {
+                CallChunk* chunk = NewChunk();
+                if (chunk == nullptr)
+                    return false;
+                chunk->begin = chunk->end = kChunkCapacity / 2;
+                InsertChunkAt(0, chunk);
+            }
+            // The new key is above every equal due time: its lower bound is
+            // the place after all calls due at the same time.
+            Position at = LowerBound(key);
+            if (at.chunk == nullptr)
+                at = Position{chunks.back(), chunks.back()->end};
+            CallChunk& chunk = *at.chunk;
+            const uint32_t left = at.slot - chunk.begin;
+            const uint32_t right = chunk.end - at.slot;
+            uint32_t slot;
+            if (chunk.begin > 0 && (left <= right || chunk.end == kChunkCapacity))
+            {
+                std::memmove(static_cast<void*>(chunk.records + chunk.begin - 1), chunk.records + chunk.begin,
+                             left * sizeof(CallRecord));
+                --chunk.begin;
+                slot = at.slot - 1;
+            }
+            else if (chunk.end < kChunkCapacity)
+            {
+                std::memmove(static_cast<void*>(chunk.records + at.slot + 1), chunk.records + at.slot,
+                             right * sizeof(CallRecord));
+                ++chunk.end;
+                slot = at.slot;
+            }
+            else
+            {
+                if (!Split(chunk))
+                    return false;
+                continue;
+            }
+            chunk.records[slot] = record;
+            if (slot + 1 == chunk.end)
+                lastKeys[chunk.index] = key;
+            ++count;
+            ++version;
+            return true;
         }
     }
-    void Remove(CallSet::iterator record)
+
+    // Removes the call and answers where its successor now is.
+    Position Remove(Position p)
     {
-        MoveWalksPast(record);
-        calls.erase(record);
+        CallChunk& chunk = *p.chunk;
+        const uint32_t left = p.slot - chunk.begin;
+        const uint32_t right = chunk.end - p.slot - 1;
+        const bool wasLast = right == 0;
+        Position successor;
+        if (left < right)
+        {
+            std::memmove(static_cast<void*>(chunk.records + chunk.begin + 1), chunk.records + chunk.begin,
+                         left * sizeof(CallRecord));
+            ++chunk.begin;
+            successor = Position{&chunk, p.slot + 1};
+        }
+        else
+        {
+            std::memmove(static_cast<void*>(chunk.records + p.slot), chunk.records + p.slot + 1,
+                         right * sizeof(CallRecord));
+            --chunk.end;
+            successor = Position{&chunk, p.slot};
+        }
+        --count;
+        ++version;
+        if (chunk.begin == chunk.end)
+        {
+            const size_t index = chunk.index;
+            RemoveChunkAt(index);
+            return ChunkStart(index);
+        }
+        if (wasLast)
+            UpdateLastKey(chunk);
+        return successor.slot < chunk.end ? successor : ChunkStart(chunk.index + 1);
     }
 
-    CallNodePool pool;
-    CallSet calls;
-    Walk* walks = nullptr;
+    MemoryLabel label;
+    dynamic_array<CallChunk*> chunks;
+    dynamic_array<CallKey> lastKeys;
+    CallChunk* spare = nullptr;
+    size_t count = 0;
+    uint64_t nextSequence = 0;
+    // Counts every change; a walk that saw another count looks again.
+    uint64_t version = 0;
 };
 
 void SetGameClockReader(GameClockReader reader)
@@ -200,7 +348,7 @@ DelayedCallManager::~DelayedCallManager()
     // Whatever is left goes without calling anything.
     if (m_Queue == nullptr)
         return;
-    const MemoryLabel label = m_Queue->pool.GetLabel();
+    const MemoryLabel label = m_Queue->label;
     m_Queue->~DelayedCallQueue();
     FreeMemory(m_Queue, label);
 }
@@ -217,7 +365,7 @@ const TypeRecord* DelayedCallManager::GetType() const
 
 size_t DelayedCallManager::GetQueuedCallCount() const
 {
-    return m_Queue != nullptr ? m_Queue->calls.size() : 0;
+    return m_Queue != nullptr ? m_Queue->count : 0;
 }
 
 void DelayedCallManager::CallDelayed(DelayedCallback callback, InstanceID object, void* userData,
@@ -255,7 +403,9 @@ void DelayedCallManager::CallDelayed(DelayedCallback callback, InstanceID object
     record.object = object;
     record.mode = mode;
     record.passNumber = m_PassNumber;
-    m_Queue->calls.insert(record);
+    record.sequence = 0;
+    if (!m_Queue->Insert(record) && cleanup != nullptr)
+        cleanup(userData);
 }
 
 void DelayedCallManager::Update(int32_t mask)
@@ -270,52 +420,49 @@ void DelayedCallManager::Update(int32_t mask)
     const int32_t pass = m_PassNumber;
 
     DelayedCallQueue::Walk walk;
-    queue.BeginWalk(walk, queue.calls.begin());
-    while (walk.next != queue.calls.end() && now >= walk.next->dueTime)
+    queue.SetWalk(walk, queue.Begin());
+    for (;;)
     {
-        const CallSet::iterator record = walk.next;
-        ++walk.next;
-        if ((record->mode & mask) == 0 || record->passNumber == pass || frame < record->earliestFrame)
-            continue;
-
-        Object* object = FindInObjectRegistry(record->object);
-        if (object == nullptr)
+        const DelayedCallQueue::Position position = queue.Refresh(walk);
+        if (position.chunk == nullptr)
+            break;
+        CallRecord& record = DelayedCallQueue::At(position);
+        // A call is never run early: the walk ends at the first call not due.
+        if (!(now >= record.dueTime))
+            break;
+        if ((record.mode & mask) == 0 || record.passNumber == pass || frame < record.earliestFrame)
         {
-            const DelayedCallCleanup cleanup = record->cleanup;
-            void* const userData = record->userData;
-            queue.Remove(record);
-            if (cleanup != nullptr)
-                cleanup(userData);
+            queue.SetWalk(walk, queue.Next(position));
             continue;
         }
 
-        const DelayedCallback callback = record->callback;
-        void* const userData = record->userData;
-        if (record->repeat)
+        const CallRecord call = record;
+        Object* object = FindInObjectRegistry(call.object);
+        queue.SetWalk(walk, queue.Remove(position));
+        if (object == nullptr)
         {
-            queue.MoveWalksPast(record);
-            CallSet::node_type node = queue.calls.extract(record);
-            CallRecord& copy = node.value();
-            const double previousDue = copy.dueTime;
-            copy.dueTime = previousDue + static_cast<double>(copy.repeatRate);
+            if (call.cleanup != nullptr)
+                call.cleanup(call.userData);
+            continue;
+        }
+        if (call.repeat)
+        {
+            CallRecord copy = call;
+            copy.dueTime = call.dueTime + static_cast<double>(call.repeatRate);
             if (copy.mode & kWaitNextFrame)
                 copy.earliestFrame = ReadGameClocks().frameCount + 1;
             // A rate too small to move the due time would let such calls
             // requeue after each other forever within this pass.
-            if (!(copy.dueTime > previousDue))
+            if (!(copy.dueTime > call.dueTime))
                 copy.passNumber = pass;
-            queue.calls.insert(std::move(node));
-            callback(object, userData);
+            queue.Insert(copy);
+            call.callback(object, call.userData);
         }
-        else
+        else if (call.callback(object, call.userData) == 1 && call.cleanup != nullptr)
         {
-            const DelayedCallCleanup cleanup = record->cleanup;
-            queue.Remove(record);
-            if (callback(object, userData) == 1 && cleanup != nullptr)
-                cleanup(userData);
+            call.cleanup(call.userData);
         }
     }
-    queue.EndWalk(walk);
 }
 
 template<typename Match> void DelayedCallManager::CancelMatching(Match&& match)
@@ -324,20 +471,24 @@ template<typename Match> void DelayedCallManager::CancelMatching(Match&& match)
         return;
     DelayedCallQueue& queue = *m_Queue;
     DelayedCallQueue::Walk walk;
-    queue.BeginWalk(walk, queue.calls.begin());
-    while (walk.next != queue.calls.end())
+    queue.SetWalk(walk, queue.Begin());
+    for (;;)
     {
-        const CallSet::iterator record = walk.next;
-        ++walk.next;
-        if (!match(*record))
+        const DelayedCallQueue::Position position = queue.Refresh(walk);
+        if (position.chunk == nullptr)
+            break;
+        const CallRecord& record = DelayedCallQueue::At(position);
+        if (!match(record))
+        {
+            queue.SetWalk(walk, queue.Next(position));
             continue;
-        const DelayedCallCleanup cleanup = record->cleanup;
-        void* const userData = record->userData;
-        queue.Remove(record);
+        }
+        const DelayedCallCleanup cleanup = record.cleanup;
+        void* const userData = record.userData;
+        queue.SetWalk(walk, queue.Remove(position));
         if (cleanup != nullptr)
             cleanup(userData);
     }
-    queue.EndWalk(walk);
 }
 
 void DelayedCallManager::CancelCallDelayed(InstanceID object, DelayedCallback callback, DelayedCallMatcher matcher,
@@ -366,11 +517,15 @@ bool DelayedCallManager::HasDelayedCall(InstanceID object, DelayedCallback callb
 {
     if (m_Queue == nullptr)
         return false;
-    for (const CallRecord& record : m_Queue->calls)
+    for (const CallChunk* chunk : m_Queue->chunks)
     {
-        if (record.object == object && record.callback == callback &&
-            (matcher == nullptr || matcher(record.userData, matchData)))
-            return true;
+        for (uint32_t slot = chunk->begin; slot < chunk->end; ++slot)
+        {
+            const CallRecord& record = chunk->records[slot];
+            if (record.object == object && record.callback == callback &&
+                (matcher == nullptr || matcher(record.userData, matchData)))
+                return true;
+        }
     }
     return false;
 }
@@ -381,25 +536,17 @@ void DelayedCallManager::ClearQueue()
         return;
     DelayedCallQueue& queue = *m_Queue;
     // Callbacks run here may queue more calls; those are cleared in turn.
-    while (!queue.calls.empty())
+    while (queue.count != 0)
     {
-        DelayedCallQueue::Walk walk;
-        queue.BeginWalk(walk, queue.calls.begin());
-        while (walk.next != queue.calls.end())
+        const CallRecord call = DelayedCallQueue::At(queue.Begin());
+        queue.Remove(queue.Begin());
+        if (call.mode & kRunOnClear)
         {
-            const CallSet::iterator record = walk.next;
-            ++walk.next;
-            const CallRecord call = *record;
-            queue.Remove(record);
-            if (call.mode & kRunOnClear)
-            {
-                if (Object* object = FindInObjectRegistry(call.object))
-                    call.callback(object, call.userData);
-            }
-            if (call.cleanup != nullptr)
-                call.cleanup(call.userData);
+            if (Object* object = FindInObjectRegistry(call.object))
+                call.callback(object, call.userData);
         }
-        queue.EndWalk(walk);
+        if (call.cleanup != nullptr)
+            call.cleanup(call.userData);
     }
 }
 

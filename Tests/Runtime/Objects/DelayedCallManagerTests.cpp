@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -427,6 +428,62 @@ TEST_F(DelayedCallTest, NegativeRateRunsOncePerPass)
     Queue(b, kRunFrame, 0.0f, -1.0f);
     manager->Update(kRunFrame);
     EXPECT_EQ(g_Runs.size(), 2u);
+}
+
+// Thousands of calls, many due at the same times, some cancelled: the passes
+// run them in due order, ties in queue order, as a plain sorted list says.
+TEST_F(DelayedCallTest, LargeQueueRunsInDueThenQueueOrder)
+{
+    constexpr int kCount = 3000;
+    constexpr int kOwners = 7;
+    std::vector<Object*> owners;
+    for (int i = 0; i < kOwners; ++i)
+        owners.push_back(ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject,
+                                       kObjectCreateNormal));
+    std::vector<CallTag> tags(kCount);
+    struct Expected
+    {
+        float delay;
+        int order;
+        int owner;
+    };
+    std::vector<Expected> expected;
+    uint32_t seed = 99;
+    for (int i = 0; i < kCount; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const float delay = static_cast<float>((seed >> 16) % 50) * 0.25f; // many equal due times
+        const int owner = static_cast<int>((seed >> 8) % kOwners);
+        tags[i].name = std::to_string(i);
+        manager->CallDelayed(&RecordRun, owners[owner]->GetInstanceID(), &tags[i], &CountCleanup, kRunFrame, delay,
+                             0.0f);
+        expected.push_back({delay, i, owner});
+        // Cancel an owner's calls now and then, mid-way through the queueing.
+        if (i % 997 == 996)
+        {
+            const int cancelled = i % kOwners;
+            manager->CancelAllCallDelayed(owners[cancelled]->GetInstanceID());
+            std::vector<Expected> kept;
+            for (const Expected& e : expected)
+            {
+                if (e.owner != cancelled)
+                    kept.push_back(e);
+            }
+            expected.swap(kept);
+        }
+    }
+    EXPECT_EQ(manager->GetQueuedCallCount(), expected.size());
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Expected& a, const Expected& b) { return a.delay < b.delay; });
+    for (double time = 0.0; time <= 13.0; time += 0.6)
+    {
+        SetTime(time);
+        manager->Update(kRunFrame);
+    }
+    ASSERT_EQ(g_Runs.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(g_Runs[i], std::to_string(expected[i].order)) << "position " << i;
+    EXPECT_EQ(manager->GetQueuedCallCount(), 0u);
 }
 
 struct DestroyProbe
