@@ -452,9 +452,17 @@ void BuildTransformHierarchy(Transform& transform)
     hierarchy->CutFreeChainAfter(static_cast<int32_t>(count) - 1);
 
     const uint64_t hasChanged = Transform::GetHasChangedMask();
+    // Storage of every tree this one absorbs (loaded data may link roots that
+    // were awakened on their own) is replaced like the root's own.
+    dynamic_array<TransformHierarchy*> replaced(kMemTempAlloc);
+    if (old != nullptr)
+        replaced.push_back(old);
     for (uint32_t node = 0; node < count; ++node)
     {
         Transform* u = nodes[node].transform;
+        if (node != 0 && u->m_Hierarchy != nullptr && u->m_Hierarchy != old && u->m_NodeIndex == 0 &&
+            u->m_Hierarchy->transforms[0] == u)
+            replaced.push_back(u->m_Hierarchy);
         const int32_t i = static_cast<int32_t>(node);
         hierarchy->parentIndices[i] = nodes[node].parent;
         hierarchy->transforms[i] = u;
@@ -491,17 +499,17 @@ void BuildTransformHierarchy(Transform& transform)
         hierarchy->subtreeSizes[nodes[node].parent] += hierarchy->subtreeSizes[node];
 
     GetTransformChangeDispatch()->QueueHierarchy(*hierarchy);
-    if (old != nullptr && old != hierarchy)
+    for (TransformHierarchy* previous : replaced)
     {
         // Transforms of the old storage that this tree did not take over must
         // not keep pointing at it.
-        for (int32_t n = 0; n != -1; n = old->nextIndices[n])
+        for (int32_t n = 0; n != -1; n = previous->nextIndices[n])
         {
-            Transform* t = old->transforms[n];
-            if (t != nullptr && t->m_Hierarchy == old)
+            Transform* t = previous->transforms[n];
+            if (t != nullptr && t->m_Hierarchy == previous)
                 t->m_Hierarchy = nullptr;
         }
-        DestroyTransformHierarchy(old);
+        DestroyTransformHierarchy(previous);
     }
     GetTransformHierarchyChangeDispatch()->DispatchSelfAndAllChildren(*hierarchy, 0, kHierarchyChangeStorage);
 }

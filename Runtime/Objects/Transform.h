@@ -114,7 +114,9 @@ public:
         m_LocalScale = scale;
     }
 
-    // Local and world space reads.
+    // Local and world space. Before the hierarchy exists (AwakeAfterLoad
+    // builds it) the local values and the world position and rotation are
+    // the serialized ones; the matrices and conversions need the hierarchy.
     Vector3f GetLocalPosition() const;
     Quaternionf GetLocalRotation() const;
     Vector3f GetLocalScale() const;

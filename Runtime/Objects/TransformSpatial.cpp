@@ -193,21 +193,32 @@ void WorldPoseToParentSpace(const TransformHierarchy& hierarchy, int32_t node, V
 
 uint64_t Transform::PositionMask() const
 {
+    if (m_Hierarchy == nullptr)
+        return 0;
     return m_Hierarchy->positionInterest;
 }
 
 uint64_t Transform::RotationMask() const
 {
+    if (m_Hierarchy == nullptr)
+        return 0;
     return m_Hierarchy->positionInterest | m_Hierarchy->rotationInterest;
 }
 
 uint64_t Transform::ScaleMask() const
 {
+    if (m_Hierarchy == nullptr)
+        return 0;
     return m_Hierarchy->positionInterest | m_Hierarchy->rotationInterest | m_Hierarchy->scaleInterest;
 }
 
 bool Transform::WriteLocalPosition(const Vector3f& v, uint64_t mask)
 {
+    if (m_Hierarchy == nullptr)
+    {
+        m_LocalPosition = v;
+        return false;
+    }
     Vector3f& stored = m_Hierarchy->localTRS[m_NodeIndex].position;
     if (SameVector(stored, v))
         return false;
@@ -218,6 +229,11 @@ bool Transform::WriteLocalPosition(const Vector3f& v, uint64_t mask)
 
 bool Transform::WriteLocalRotation(const Quaternionf& r, uint64_t mask)
 {
+    if (m_Hierarchy == nullptr)
+    {
+        m_LocalRotation = r;
+        return false;
+    }
     Quaternionf& stored = m_Hierarchy->localTRS[m_NodeIndex].rotation;
     if (SameRotation(stored, r))
         return false;
@@ -228,6 +244,11 @@ bool Transform::WriteLocalRotation(const Quaternionf& r, uint64_t mask)
 
 bool Transform::WriteLocalScale(const Vector3f& v, uint64_t mask)
 {
+    if (m_Hierarchy == nullptr)
+    {
+        m_LocalScale = v;
+        return false;
+    }
     Vector3f& stored = m_Hierarchy->localTRS[m_NodeIndex].scale;
     if (SameVector(stored, v))
         return false;
@@ -239,21 +260,30 @@ bool Transform::WriteLocalScale(const Vector3f& v, uint64_t mask)
 
 Vector3f Transform::GetLocalPosition() const
 {
+    // Before its hierarchy is built a Transform is its serialized values.
+    if (m_Hierarchy == nullptr)
+        return m_LocalPosition;
     return m_Hierarchy->localTRS[m_NodeIndex].position;
 }
 
 Quaternionf Transform::GetLocalRotation() const
 {
+    if (m_Hierarchy == nullptr)
+        return m_LocalRotation;
     return m_Hierarchy->localTRS[m_NodeIndex].rotation;
 }
 
 Vector3f Transform::GetLocalScale() const
 {
+    if (m_Hierarchy == nullptr)
+        return m_LocalScale;
     return m_Hierarchy->localTRS[m_NodeIndex].scale;
 }
 
 Vector3f Transform::GetPosition() const
 {
+    if (m_Hierarchy == nullptr)
+        return m_LocalPosition;
     const TransformHierarchy& h = *m_Hierarchy;
     int32_t n = GetNode();
     Vector3f v = h.localTRS[n].position;
@@ -267,6 +297,8 @@ Vector3f Transform::GetPosition() const
 
 Quaternionf Transform::GetRotation() const
 {
+    if (m_Hierarchy == nullptr)
+        return m_LocalRotation;
     const TransformHierarchy& h = *m_Hierarchy;
     int32_t n = GetNode();
     Quaternionf w = h.localTRS[n].rotation;
@@ -277,6 +309,12 @@ Quaternionf Transform::GetRotation() const
 
 void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
 {
+    if (m_Hierarchy == nullptr)
+    {
+        position = m_LocalPosition;
+        rotation = m_LocalRotation;
+        return;
+    }
     const TransformHierarchy& h = *m_Hierarchy;
     int32_t n = GetNode();
     Vector3f v = h.localTRS[n].position;
@@ -538,7 +576,7 @@ Vector3f Transform::CalculatePositionOfLocalPoint(const Vector3f& worldPoint, co
 bool Transform::GetHasChanged() const
 {
     const uint64_t mask = GetHasChangedMask();
-    return mask != 0 && (m_Hierarchy->changed[m_NodeIndex] & mask) != 0;
+    return mask != 0 && m_Hierarchy != nullptr && (m_Hierarchy->changed[m_NodeIndex] & mask) != 0;
 }
 
 void Transform::QueueChangeDispatch()
@@ -555,12 +593,22 @@ void Transform::SetLocalPosition(const Vector3f& v)
 
 void Transform::SetPositionNoDispatch(const Vector3f& v)
 {
+    if (m_Hierarchy == nullptr)
+    {
+        WriteLocalPosition(v, 0);
+        return;
+    }
     WriteLocalPosition(InversePointThrough(*m_Hierarchy, m_Hierarchy->parentIndices[m_NodeIndex], v),
                        PositionMask());
 }
 
 void Transform::SetPosition(const Vector3f& v)
 {
+    if (m_Hierarchy == nullptr)
+    {
+        WriteLocalPosition(v, 0);
+        return;
+    }
     if (WriteLocalPosition(InversePointThrough(*m_Hierarchy, m_Hierarchy->parentIndices[m_NodeIndex], v),
                            PositionMask()))
         QueueChangeDispatch();
@@ -574,12 +622,22 @@ void Transform::SetLocalRotation(const Quaternionf& r)
 
 void Transform::SetRotationNoDispatch(const Quaternionf& r)
 {
+    if (m_Hierarchy == nullptr)
+    {
+        WriteLocalRotation(NormalizeSafe(r), 0);
+        return;
+    }
     const Quaternionf local = InverseRotationThrough(*m_Hierarchy, m_Hierarchy->parentIndices[m_NodeIndex], r);
     WriteLocalRotation(NormalizeSafe(local), RotationMask());
 }
 
 void Transform::SetRotation(const Quaternionf& r)
 {
+    if (m_Hierarchy == nullptr)
+    {
+        WriteLocalRotation(NormalizeSafe(r), 0);
+        return;
+    }
     const Quaternionf local = InverseRotationThrough(*m_Hierarchy, m_Hierarchy->parentIndices[m_NodeIndex], r);
     if (WriteLocalRotation(NormalizeSafe(local), RotationMask()))
         QueueChangeDispatch();
@@ -593,6 +651,12 @@ void Transform::SetLocalScale(const Vector3f& v)
 
 void Transform::SetPositionAndRotationNoDispatch(const Vector3f& v, const Quaternionf& r)
 {
+    if (m_Hierarchy == nullptr)
+    {
+        WriteLocalPosition(v, 0);
+        WriteLocalRotation(NormalizeSafe(r), 0);
+        return;
+    }
     Vector3f position = v;
     Quaternionf rotation = r;
     WorldPoseToParentSpace(*m_Hierarchy, m_Hierarchy->parentIndices[m_NodeIndex], position, rotation);
@@ -604,6 +668,12 @@ void Transform::SetPositionAndRotationNoDispatch(const Vector3f& v, const Quater
 
 void Transform::SetPositionAndRotation(const Vector3f& v, const Quaternionf& r)
 {
+    if (m_Hierarchy == nullptr)
+    {
+        WriteLocalPosition(v, 0);
+        WriteLocalRotation(NormalizeSafe(r), 0);
+        return;
+    }
     Vector3f position = v;
     Quaternionf rotation = r;
     WorldPoseToParentSpace(*m_Hierarchy, m_Hierarchy->parentIndices[m_NodeIndex], position, rotation);
@@ -656,6 +726,8 @@ void Transform::SetPositionOfLocalPoint(const Vector3f& worldPoint, const Vector
 
 void Transform::SetHasChanged(bool flag)
 {
+    if (m_Hierarchy == nullptr)
+        return;
     const uint64_t mask = GetHasChangedMask();
     if (mask != 0)
         m_Hierarchy->SetChanged(GetNode(), mask, flag);
@@ -683,6 +755,8 @@ void Transform::SetLocalPositionExcluding(const Vector3f& v, uint64_t excluded)
 
 void Transform::SnapLocalPositionAndScale()
 {
+    if (m_Hierarchy == nullptr)
+        return;
     const TransformTRS& trs = m_Hierarchy->localTRS[m_NodeIndex];
     const Vector3f p(SnapComponent(trs.position.x), SnapComponent(trs.position.y), SnapComponent(trs.position.z));
     const Vector3f s(SnapComponent(trs.scale.x), SnapComponent(trs.scale.y), SnapComponent(trs.scale.z));
@@ -692,6 +766,8 @@ void Transform::SnapLocalPositionAndScale()
 
 void Transform::MarkScaleChanged()
 {
+    if (m_Hierarchy == nullptr)
+        return;
     m_Hierarchy->MarkSubtreeChanged(GetNode(), m_Hierarchy->scaleInterest);
     QueueChangeDispatch();
 }

@@ -118,16 +118,12 @@ void TransformWorldTest::SetUp()
 void TransformWorldTest::TearDown()
 {
     SetTransformSceneCalls(nullptr);
-    // Roots last: their hierarchies hold every node below them.
+    // Any order will do: a destroyed root takes the storage with it, and the
+    // Transforms below it only drop their pointer to it.
     dynamic_array<Object*> left(kMemTempAlloc);
-    FindObjectsOfType(Transform::GetClassType(), left, false);
-    std::vector<Transform*> transforms;
+    FindObjectsOfType(Object::GetClassType(), left, false);
     for (Object* object : left)
-        transforms.push_back(static_cast<Transform*>(object));
-    std::sort(transforms.begin(), transforms.end(),
-              [](Transform* a, Transform* b) { return a->GetDepth() > b->GetDepth(); });
-    for (Transform* t : transforms)
-        DestroySingleObject(t);
+        DestroySingleObject(object);
     GetTypeRegistry()->CallCleanupCallbacks();
     ObjectWorldTest::TearDown();
     s_World = nullptr;

@@ -2,6 +2,7 @@
 // The object model with GameObject, Transform and RectTransform registered
 // and initialised, a fake scene that records its roots, and a probe
 // component that logs the transform messages it receives.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ public:
     TransformProbe(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
     const TypeRecord* GetType() const override;
     static const TypeRecord* GetClassType();
+    void Deactivate(int32_t) override
+    {
+        if (onDeactivate)
+            onDeactivate();
+    }
+    // Runs inside the GameObject's deactivation pass.
+    std::function<void()> onDeactivate;
 };
 
 // A RectTransform that records its awake modes.
