@@ -41,7 +41,7 @@ std::vector<Particle> MakeParticles(float side)
 {
     std::mt19937 random(1234);
     std::uniform_real_distribution<float> box(-side / 2, side / 2);
-        std::uniform_real_distribution<float> speed(-3.0f, 3.0f);
+    std::uniform_real_distribution<float> speed(-3.0f, 3.0f);
     std::vector<Particle> out(kParticleCount);
     for (Particle& p : out)
         p = {{box(random), box(random), box(random)}, {speed(random), speed(random), speed(random)}};

@@ -150,9 +150,9 @@ void SpatialContactCache::Grow()
     const uint32_t newCapacity = wasEmpty ? kFirstCapacity : oldCapacity * 2;
     const uint32_t newMask = (newCapacity - 1) * 16;
 
-    Entry* table = static_cast<Entry*>(AllocateMemory(static_cast<size_t>(newCapacity) * sizeof(Entry), 8,
-                                                      static_cast<MemoryLabel>(label), kAllocateOptionNone, __FILE__,
-                                                      __LINE__));
+    Entry* table =
+        static_cast<Entry*>(AllocateMemory(static_cast<size_t>(newCapacity) * sizeof(Entry), 8,
+                                           static_cast<MemoryLabel>(label), kAllocateOptionNone, __FILE__, __LINE__));
     for (uint32_t i = 0; i < newCapacity; ++i)
         table[i].tag = kEmptyTag;
 
@@ -185,8 +185,8 @@ void SpatialContactCache::Release()
 
 SpatialContactCache* NewSpatialContactCache()
 {
-    SpatialContactCache* cache = static_cast<SpatialContactCache*>(AllocateMemory(
-        sizeof(SpatialContactCache), 16, kMemParticles, kAllocateOptionNone, __FILE__, __LINE__));
+    SpatialContactCache* cache = static_cast<SpatialContactCache*>(
+        AllocateMemory(sizeof(SpatialContactCache), 16, kMemParticles, kAllocateOptionNone, __FILE__, __LINE__));
     if (cache != nullptr)
         cache->Init();
     return cache;

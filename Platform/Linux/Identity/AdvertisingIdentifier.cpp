@@ -22,8 +22,8 @@ AdvertisingIdentifierService* g_Service = nullptr;
 
 void CreateService(void*)
 {
-    void* memory = AllocateMemory(sizeof(AdvertisingIdentifierService), 16, kMemManager, kAllocateOptionNone,
-                                  __FILE__, __LINE__);
+    void* memory =
+        AllocateMemory(sizeof(AdvertisingIdentifierService), 16, kMemManager, kAllocateOptionNone, __FILE__, __LINE__);
     if (memory != nullptr)
         g_Service = new (memory) AdvertisingIdentifierService();
 }

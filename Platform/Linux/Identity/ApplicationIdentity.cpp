@@ -25,8 +25,8 @@ ApplicationIdentityRecord* g_Record = nullptr;
 
 void CreateRecord(void*)
 {
-    void* memory = AllocateMemory(sizeof(ApplicationIdentityRecord), 16, kMemManager, kAllocateOptionNone, __FILE__,
-                                  __LINE__);
+    void* memory =
+        AllocateMemory(sizeof(ApplicationIdentityRecord), 16, kMemManager, kAllocateOptionNone, __FILE__, __LINE__);
     if (memory != nullptr)
         g_Record = new (memory) ApplicationIdentityRecord();
 }

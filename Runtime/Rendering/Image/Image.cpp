@@ -149,9 +149,8 @@ void DecodeColorBlock(const uint8_t* block, bool alwaysFourColors, RGBA out[16])
                       Blend(palette[0].b, palette[1].b, 1, 1), 255};
         palette[3] = {0, 0, 0, 0};
     }
-    const uint32_t indices =
-        static_cast<uint32_t>(block[4]) | (static_cast<uint32_t>(block[5]) << 8) |
-        (static_cast<uint32_t>(block[6]) << 16) | (static_cast<uint32_t>(block[7]) << 24);
+    const uint32_t indices = static_cast<uint32_t>(block[4]) | (static_cast<uint32_t>(block[5]) << 8) |
+                             (static_cast<uint32_t>(block[6]) << 16) | (static_cast<uint32_t>(block[7]) << 24);
     for (int i = 0; i < 16; ++i)
         out[i] = palette[(indices >> (2 * i)) & 3];
 }
@@ -290,8 +289,8 @@ bool DecompressBlockImage(const ImageReference& source, ImageReference& destinat
         return false;
     const int width = source.GetWidth() < destination.GetWidth() ? source.GetWidth() : destination.GetWidth();
     const int height = source.GetHeight() < destination.GetHeight() ? source.GetHeight() : destination.GetHeight();
-    const int sourceRowBytes = source.GetRowBytes() > 0 ? source.GetRowBytes()
-                                                        : GetRowBytesFromWidthAndFormat(source.GetWidth(), format);
+    const int sourceRowBytes =
+        source.GetRowBytes() > 0 ? source.GetRowBytes() : GetRowBytesFromWidthAndFormat(source.GetWidth(), format);
     for (int by = 0; by * 4 < height; ++by)
     {
         const uint8_t* blockRow = source.GetImageData() + static_cast<size_t>(by) * sourceRowBytes;
@@ -301,7 +300,8 @@ bool DecompressBlockImage(const ImageReference& source, ImageReference& destinat
             DecodeBlock(blockRow + static_cast<size_t>(bx) * blockBytes, format, pixels);
             for (int py = 0; py < 4 && by * 4 + py < height; ++py)
             {
-                uint8_t* row = destination.GetImageData() + static_cast<size_t>(by * 4 + py) * destination.GetRowBytes();
+                uint8_t* row =
+                    destination.GetImageData() + static_cast<size_t>(by * 4 + py) * destination.GetRowBytes();
                 for (int px = 0; px < 4 && bx * 4 + px < width; ++px)
                     WritePixel(row + static_cast<size_t>(bx * 4 + px) * dstBpp, destination.GetFormat(),
                                pixels[py * 4 + px]);

@@ -101,10 +101,10 @@ TEST_F(SpatialContactCacheTest, GrowsAtFirstInsertAndWhenTheBudgetIsSpent)
         SpatialContactCache copy;
         copy.Init();
         for (int i = 0; i < 42; ++i)
-            ASSERT_TRUE(copy.InsertOrUpdate(Vector3f(i + 0.5f, 0, 0), Vector3f(1, 0, 0), Vector3f(), Vector3f(), i,
-                                            1.0f, 0));
-        ASSERT_TRUE(copy.InsertOrUpdate(Vector3f(c.cell + 0.5f, 0, 0), Vector3f(1, 0, 0), Vector3f(), Vector3f(), -1,
-                                        1.0f, 0));
+            ASSERT_TRUE(
+                copy.InsertOrUpdate(Vector3f(i + 0.5f, 0, 0), Vector3f(1, 0, 0), Vector3f(), Vector3f(), i, 1.0f, 0));
+        ASSERT_TRUE(
+            copy.InsertOrUpdate(Vector3f(c.cell + 0.5f, 0, 0), Vector3f(1, 0, 0), Vector3f(), Vector3f(), -1, 1.0f, 0));
         EXPECT_EQ(128u, copy.Capacity());
         EXPECT_EQ(c.count, copy.count);
         EXPECT_EQ(c.budget, copy.freeBudget);
@@ -150,7 +150,7 @@ TEST(SpatialContactCacheKey, CellsAreFlooredWithTallYCells)
         int32_t cx, cy, cz;
     };
     const Case cases[] = {
-        {{-0.5f, 0, 0}, 1.0f, -1, 0, 0}, {{0, 3.9f, 0}, 1.0f, 0, 0, 0},   {{0, 4.0f, 0}, 1.0f, 0, 1, 0},
+        {{-0.5f, 0, 0}, 1.0f, -1, 0, 0},    {{0, 3.9f, 0}, 1.0f, 0, 0, 0}, {{0, 4.0f, 0}, 1.0f, 0, 1, 0},
         {{0, -0.1f, 2.5f}, 1.0f, 0, -1, 2}, {{5, 9, -5}, 2.0f, 2, 1, -3},  {{0.99f, 7.9f, 1}, 0.5f, 1, 3, 2},
     };
     for (const Case& c : cases)
@@ -168,8 +168,8 @@ TEST(SpatialContactCacheKey, DominantDirectionPicksTheIndex)
         int index;
     };
     // Ties go to x before y before z; zero is not positive.
-    const Case cases[] = {{{1, 1, 0}, 0},   {{0, 1, -1}, 2}, {{0, 0, 0}, 1},  {{-2, 1, 0}, 1},
-                          {{0, 0, -3}, 5},  {{0, 0, 3}, 4},  {{0, -2, 1}, 3}, {{0.5f, -0.7f, 0.6f}, 3}};
+    const Case cases[] = {{{1, 1, 0}, 0},  {{0, 1, -1}, 2}, {{0, 0, 0}, 1},  {{-2, 1, 0}, 1},
+                          {{0, 0, -3}, 5}, {{0, 0, 3}, 4},  {{0, -2, 1}, 3}, {{0.5f, -0.7f, 0.6f}, 3}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.direction.x << ", " << c.direction.y << ", " << c.direction.z);

@@ -62,9 +62,9 @@ TEST_F(ManagedCallTest, ArgumentsReachTheRuntimeInOrder)
     {
         ManagedArgumentKind kind;
     };
-    const ManagedArgumentKind kinds[] = {kManagedArgumentInt32,   kManagedArgumentInt64,   kManagedArgumentBool,
-                                         kManagedArgumentEnum,    kManagedArgumentCString, kManagedArgumentCString,
-                                         kManagedArgumentObject,  kManagedArgumentPointer};
+    const ManagedArgumentKind kinds[] = {kManagedArgumentInt32,  kManagedArgumentInt64,   kManagedArgumentBool,
+                                         kManagedArgumentEnum,   kManagedArgumentCString, kManagedArgumentCString,
+                                         kManagedArgumentObject, kManagedArgumentPointer};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(kinds[i], call.GetArgument(i).kind) << i;
     EXPECT_EQ(-3, call.GetArgument(0).int32Value);

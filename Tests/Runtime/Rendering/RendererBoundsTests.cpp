@@ -97,8 +97,8 @@ protected:
 
     template<typename T> T& Produce()
     {
-        return *static_cast<T*>(ProduceObject(T::GetClassType(), T::GetClassType(), 0, kMemBaseObject,
-                                              kObjectCreateNormal));
+        return *static_cast<T*>(
+            ProduceObject(T::GetClassType(), T::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal));
     }
 
     GameObject& NewGameObject(const Vector3f& position)

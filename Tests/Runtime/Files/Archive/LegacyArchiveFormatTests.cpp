@@ -124,9 +124,9 @@ TEST_F(LegacyArchiveTest, StreamHeadersOfEachVersion)
     };
     // Version 1 has no reserved block, reserved word 1, fileSize or reserved
     // word 3, so its totalSize is 0.
-    const Case cases[] = {{"OrvixRaw", 1, 0, kCompressionNone}, {"OrvixRaw", 2, 4096, kCompressionNone},
+    const Case cases[] = {{"OrvixRaw", 1, 0, kCompressionNone},    {"OrvixRaw", 2, 4096, kCompressionNone},
                           {"OrvixRaw", 3, 4096, kCompressionNone}, {"OrvixRaw", 5, 4096, kCompressionNone},
-                          {"OrvixWeb", 1, 0, kCompressionLZMA},   {"OrvixWeb", 5, 4096, kCompressionLZMA}};
+                          {"OrvixWeb", 1, 0, kCompressionLZMA},    {"OrvixWeb", 5, 4096, kCompressionLZMA}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.signature << " " << c.version);
@@ -202,9 +202,9 @@ TEST_F(LegacyArchiveTest, SignaturesAreRecognisedExactly)
 
 TEST_F(LegacyArchiveTest, DirectoryMarksSerializedFilesByExtension)
 {
-    const std::vector<DirectoryEntry> directory = {{"a.assets", 0, 1},     {"mainData", 1, 2},  {"level0", 3, 4},
+    const std::vector<DirectoryEntry> directory = {{"a.assets", 0, 1},       {"mainData", 1, 2},    {"level0", 3, 4},
                                                    {"b.sharedAssets", 7, 5}, {"c.resource", 12, 6}, {"d.Assets", 18, 7},
-                                                   {"dir.x/level1", 25, 8}, {"e.", 33, 9}};
+                                                   {"dir.x/level1", 25, 8},  {"e.", 33, 9}};
     const uint32_t expectedFlags[] = {4, 4, 4, 4, 0, 0, 4, 4};
     LegacyBuilder b = StreamArchive("OrvixRaw", 5, directory);
     ASSERT_EQ(kArchiveReadOk, ReadAll(b.bytes));

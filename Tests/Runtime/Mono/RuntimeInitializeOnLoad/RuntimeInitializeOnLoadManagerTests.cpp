@@ -253,9 +253,9 @@ TEST_F(RuntimeInitializeOnLoadTest, ClassCallbacksAddAndRemoveTheSceneLoadHook)
 
 TEST_F(RuntimeInitializeOnLoadTest, EmptyListsRunNothingAndAllocateNothing)
 {
-    manager = static_cast<RuntimeInitializeOnLoadManager*>(
-        ProduceObject(RuntimeInitializeOnLoadManager::GetClassType(), RuntimeInitializeOnLoadManager::GetClassType(),
-                      0, kMemBaseObject, kObjectCreateNormal));
+    manager = static_cast<RuntimeInitializeOnLoadManager*>(ProduceObject(RuntimeInitializeOnLoadManager::GetClassType(),
+                                                                         RuntimeInitializeOnLoadManager::GetClassType(),
+                                                                         0, kMemBaseObject, kObjectCreateNormal));
     SetGameManagerByIndex(kRuntimeInitializeOnLoadManager, manager);
     const uint64_t before = GetTotalAllocatedMemory();
     RuntimeInitializeOnLoadManager::OnSceneObjectsLoaded(0, NoObjects(), 2);
