@@ -7,8 +7,8 @@
 #include <absl/container/btree_map.h>
 #include <absl/container/flat_hash_map.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -197,7 +197,6 @@ void BM_FlatHashMapCycle(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPendingCount);
 }
 } // namespace
-
 
 BENCHMARK(BM_RemapperKeyToID)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BtreeKeyToID)->Unit(benchmark::kMillisecond);

@@ -89,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         for (size_t i = 0; i < file->GetObjects().size(); ++i)
         {
-            Object* object = ProduceObject(Object::GetClassType(), &s_FuzzAsset, 0, kMemBaseObject,
-                                           kObjectCreateDeferRegistration);
+            Object* object =
+                ProduceObject(Object::GetClassType(), &s_FuzzAsset, 0, kMemBaseObject, kObjectCreateDeferRegistration);
             const TypeTree* stored = nullptr;
             bool converted = false;
             file->ReadObject(file->GetObjects()[i].localIdentifier, 1, false, &stored, &converted, *object);

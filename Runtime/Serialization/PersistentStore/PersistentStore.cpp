@@ -5,9 +5,9 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Serialization/PPtrStreamCalls.h"
 #include "Runtime/Serialization/PersistentStore/InstanceIDRemapper.h"
 #include "Runtime/Serialization/PersistentStore/SortedPairArray.h"
-#include "Runtime/Serialization/PPtrStreamCalls.h"
 #include "Runtime/Serialization/SerializedData/BuiltinConversions.h"
 #include "Runtime/Serialization/SerializedFile/SerializedObjectFile.h"
 
@@ -82,9 +82,14 @@ SortedPairArray* NewPairArray()
 PersistentStore::PersistentStore()
     : m_FileSlots(kMemManager), m_WriteFileIDs(kMemSerialization), m_ReadFileIDs(kMemSerialization),
       m_Remapper(new (kMemSerialization, 8, __FILE__, __LINE__) InstanceIDRemapper), m_Redirects(kMemSerialization),
-      m_Pending(kMemSerialization),
-      m_Calls{this,           &CallLoadObject,         &CallLoadingThread,   &CallFindReadPending, &CallIsLoadable,
-              &CallNoLongerPersistent, &CallToLocalReference, &CallToInstanceID}
+      m_Pending(kMemSerialization), m_Calls{this,
+                                            &CallLoadObject,
+                                            &CallLoadingThread,
+                                            &CallFindReadPending,
+                                            &CallIsLoadable,
+                                            &CallNoLongerPersistent,
+                                            &CallToLocalReference,
+                                            &CallToInstanceID}
 {
     SetPersistentStoreCalls(&m_Calls);
 }

@@ -26,8 +26,7 @@ struct StoreInt64KeyTraits
 
 template<typename Key, typename Value, typename Traits> class StoreHashMap
 {
-    static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value>,
-                  "slots are moved as bytes");
+    static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value>, "slots are moved as bytes");
 
 public:
     struct Entry

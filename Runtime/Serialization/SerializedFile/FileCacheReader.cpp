@@ -49,7 +49,8 @@ FileCacheReader::FileCacheReader(MemoryLabel label, const EngineString& path, ui
 {
     m_FileSize = m_File.GetLength(m_Path);
     for (Buffer& buffer : m_Buffers)
-        buffer.data = static_cast<char*>(AllocateMemory(m_BlockSize, 16, label, kAllocateOptionNone, __FILE__, __LINE__));
+        buffer.data =
+            static_cast<char*>(AllocateMemory(m_BlockSize, 16, label, kAllocateOptionNone, __FILE__, __LINE__));
     for (FileCacheReadCommand* command : {&m_Commands[0], &m_Commands[1], &m_DirectCommand})
     {
         command->file = &m_File;

@@ -59,7 +59,10 @@ public:
     void LockCacheBlock(int32_t block, char*& start, char*& end) override;
     void UnlockCacheBlock(int32_t block) override;
     uint64_t GetCacheSize() const override { return m_BlockSize; }
-    EngineString GetPathName() const override { return EngineString(m_Path.c_str(), m_Path.size(), m_Path.GetMemoryLabel()); }
+    EngineString GetPathName() const override
+    {
+        return EngineString(m_Path.c_str(), m_Path.size(), m_Path.GetMemoryLabel());
+    }
     uint64_t GetFileLength() const override { return m_FileSize; }
 
     // For tests: which block each buffer holds (-1 none) and its command.

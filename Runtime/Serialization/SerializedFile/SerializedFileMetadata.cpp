@@ -7,10 +7,10 @@
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Serialization/MemoryCache.h"
 #include "Runtime/Serialization/SerializedFile/MetadataCursor.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileTypeTrees.h"
 #include "Runtime/Serialization/SerializedFile/SerializedObjectFile.h"
-#include "Runtime/Serialization/MemoryCache.h"
 #include "Runtime/Serialization/TransferVisitor.h"
 #include "Runtime/Serialization/TypeTree.h"
 
@@ -422,8 +422,8 @@ bool Parse(SerializedObjectFile& file, int32_t version, uint32_t dataOffset, con
         !PassesVersionCheck(engineVersion))
     {
         const EngineString path = file.GetPath();
-        EngineString message = PrintfToString("Invalid serialized file version. File: \"%s\". Expected version: ",
-                                              path.c_str());
+        EngineString message =
+            PrintfToString("Invalid serialized file version. File: \"%s\". Expected version: ", path.c_str());
         message += GetPlayerEngineVersionString();
         message += PrintfToString(". Actual version: %s.", engineVersion.c_str());
         LogError(message.c_str());

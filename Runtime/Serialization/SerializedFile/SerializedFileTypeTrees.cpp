@@ -4,8 +4,8 @@
 
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/SerializedData/SerializedDataUtility.h"
+#include "Runtime/Serialization/TypeTree.h"
 
 TypeTree* NewStoredTypeTree()
 {

@@ -80,7 +80,8 @@ void StoredTypeEntry::DestroyTypeTree()
 
 void StoredTypeEntry::CompareTypeTree(const TypeTree* current)
 {
-    comparisonState = (typeTree != nullptr && current != nullptr && AreStoredTypeTreesEqual(*typeTree, *current)) ? 0 : 1;
+    comparisonState =
+        (typeTree != nullptr && current != nullptr && AreStoredTypeTreesEqual(*typeTree, *current)) ? 0 : 1;
 }
 
 int32_t ExternalFileReference::GetBuiltinScriptSubstituteType(int64_t localIdentifier) const
@@ -135,7 +136,8 @@ int32_t SerializedObjectFile::InitializeRead(const EngineString& path, ResourceI
                                              uint32_t readOffset, int64_t readEnd)
 {
     m_ReadOffset = readOffset;
-    CacheReaderBase* cache = new (m_Label, 16, __FILE__, __LINE__) FileCacheReader(m_Label, path, cacheBlockSize, cacheFlag);
+    CacheReaderBase* cache =
+        new (m_Label, 16, __FILE__, __LINE__) FileCacheReader(m_Label, path, cacheBlockSize, cacheFlag);
     if (images != nullptr)
     {
         for (int i = 0; i < kResourceImageCount; ++i)
@@ -242,9 +244,9 @@ int32_t SerializedObjectFile::ReadHeader()
         ReadFromCacheBlocks(*m_Cache, block, blockPosition, blockSize);
     }
     const int32_t formatVersion = static_cast<int32_t>(version);
-    const bool parsed =
-        m_BigEndian ? ParseMetadataSwapped(*this, formatVersion, dataOffset, block, blockSize, endOfObjectData)
-                    : ParseMetadata(*this, formatVersion, dataOffset, block, blockSize, endOfObjectData);
+    const bool parsed = m_BigEndian
+                            ? ParseMetadataSwapped(*this, formatVersion, dataOffset, block, blockSize, endOfObjectData)
+                            : ParseMetadata(*this, formatVersion, dataOffset, block, blockSize, endOfObjectData);
     if (block != nullptr)
         FreeMemory(block, kMemSerialization);
     if (!parsed)
@@ -257,9 +259,9 @@ const StoredObjectEntry* SerializedObjectFile::FindObject(int64_t localIdentifie
 {
     const StoredObjectEntry* first = m_Objects.begin();
     const StoredObjectEntry* last = m_Objects.end();
-    const StoredObjectEntry* found = std::lower_bound(
-        first, last, localIdentifier,
-        [](const StoredObjectEntry& entry, int64_t id) { return entry.localIdentifier < id; });
+    const StoredObjectEntry* found =
+        std::lower_bound(first, last, localIdentifier,
+                         [](const StoredObjectEntry& entry, int64_t id) { return entry.localIdentifier < id; });
     return found != last && found->localIdentifier == localIdentifier ? found : nullptr;
 }
 
@@ -399,8 +401,8 @@ bool SerializedObjectFile::AddExternalReference(const ExternalFileReference& ref
     if (!ResizeExternals(m_ExternalCount + 1))
         return false;
     ExternalFileReference& added = GetExternal(m_ExternalCount - 1);
-    added.pathName = EngineString(reference.pathName.c_str(), reference.pathName.size(),
-                                  reference.pathName.GetMemoryLabel());
+    added.pathName =
+        EngineString(reference.pathName.c_str(), reference.pathName.size(), reference.pathName.GetMemoryLabel());
     added.type = reference.type;
     added.guid = reference.guid;
     return true;
@@ -437,8 +439,7 @@ void SerializedObjectFile::RemapObsoleteTypes()
             if (replacement == id)
                 continue;
         }
-        const int32_t index =
-            FindOrAddType(TypeOfReplacementID(replacement), stored.stripped, -1, object.typeIndex);
+        const int32_t index = FindOrAddType(TypeOfReplacementID(replacement), stored.stripped, -1, object.typeIndex);
         if (index >= 0)
             object.typeIndex = index;
     }

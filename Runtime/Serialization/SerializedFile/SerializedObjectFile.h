@@ -33,8 +33,9 @@ public:
     int32_t GetReferenceCount() const { return m_ReferenceCount.load(std::memory_order_relaxed); }
 
     // Takes over the images. readEnd -1: the length of the underlying file.
-    int32_t InitializeRead(const EngineString& path, ResourceImage* images[kResourceImageCount], uint64_t cacheBlockSize,
-                           bool cacheFlag, int32_t readFlags, uint32_t readOffset, int64_t readEnd);
+    int32_t InitializeRead(const EngineString& path, ResourceImage* images[kResourceImageCount],
+                           uint64_t cacheBlockSize, bool cacheFlag, int32_t readFlags, uint32_t readOffset,
+                           int64_t readEnd);
     // For tests and fuzzing: reads through a cache the caller made, taken over.
     int32_t InitializeReadWithCache(CacheReaderBase* cache, int32_t readFlags, uint32_t readOffset, int64_t readEnd);
     int32_t ReinitializeRead(int32_t readFlags);

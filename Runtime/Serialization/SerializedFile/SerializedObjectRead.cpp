@@ -62,7 +62,8 @@ void SerializedObjectFile::ReadObject(int64_t localIdentifier, int32_t mode, boo
     StoredTypeEntry& type = m_Types[static_cast<size_t>(entry->typeIndex)];
     if (m_TypeTreesEnabled && type.comparisonState == -1 && type.compareFlag)
     {
-        TypeTree* current = GenerateCurrentTypeTree(object, static_cast<uint32_t>(m_ReadFlags) | kBuildTypeTreeForComparison);
+        TypeTree* current =
+            GenerateCurrentTypeTree(object, static_cast<uint32_t>(m_ReadFlags) | kBuildTypeTreeForComparison);
         type.CompareTypeTree(current);
         DeleteStoredTypeTree(current);
     }

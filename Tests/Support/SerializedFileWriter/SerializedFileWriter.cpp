@@ -10,8 +10,8 @@
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Serialization/BinaryTransfer.h"
 #include "Runtime/Serialization/MemoryCache.h"
-#include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/SerializedData/SerializedDataUtility.h"
+#include "Runtime/Serialization/TypeTree.h"
 
 namespace
 {
@@ -19,7 +19,10 @@ namespace
 template<class Transfer> class MetadataWriter
 {
 public:
-    MetadataWriter() : m_Bytes(kMemTest), m_Cache(m_Bytes), m_Transfer(0) { m_Transfer.GetCachedWriter().InitWrite(m_Cache); }
+    MetadataWriter() : m_Bytes(kMemTest), m_Cache(m_Bytes), m_Transfer(0)
+    {
+        m_Transfer.GetCachedWriter().InitWrite(m_Cache);
+    }
 
     void U8(uint8_t value) { m_Transfer.TransferBasicData(value); }
     void I16(int16_t value) { m_Transfer.TransferBasicData(value); }
@@ -67,7 +70,8 @@ void PutBigEndian32(std::vector<uint8_t>& out, size_t at, uint32_t value)
     out[at + 3] = static_cast<uint8_t>(value);
 }
 
-template<class Writer> void WriteOldNode(Writer& writer, const TypeTree& tree, const TypeTreeIterator& node, int32_t version)
+template<class Writer>
+void WriteOldNode(Writer& writer, const TypeTree& tree, const TypeTreeIterator& node, int32_t version)
 {
     const TypeTreeNode& record = node.GetNode();
     writer.String(node.Type());
@@ -101,7 +105,8 @@ template<class Writer> void WriteTree(Writer& writer, const TypeTree* tree, int3
     writer.Bytes(bytes);
 }
 
-template<class Writer> std::vector<uint8_t> WriteMetadataWith(const FixtureFile& file, const std::vector<uint32_t>& starts)
+template<class Writer>
+std::vector<uint8_t> WriteMetadataWith(const FixtureFile& file, const std::vector<uint32_t>& starts)
 {
     Writer writer;
     const int32_t version = file.version;
@@ -306,7 +311,8 @@ std::vector<uint8_t> WriteSerializedFixture(const FixtureFile& file)
         metadataSize = static_cast<uint32_t>(metadata.size() + 1);
         fileSize = static_cast<uint32_t>(out.size());
     }
-    PutBigEndian32(out, 0, file.metadataSizeOverride >= 0 ? static_cast<uint32_t>(file.metadataSizeOverride) : metadataSize);
+    PutBigEndian32(out, 0,
+                   file.metadataSizeOverride >= 0 ? static_cast<uint32_t>(file.metadataSizeOverride) : metadataSize);
     PutBigEndian32(out, 4, file.fileSizeOverride >= 0 ? static_cast<uint32_t>(file.fileSizeOverride) : fileSize);
     PutBigEndian32(out, 8, static_cast<uint32_t>(file.version));
     PutBigEndian32(out, 12, dataOffset);

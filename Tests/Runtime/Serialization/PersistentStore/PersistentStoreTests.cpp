@@ -47,8 +47,11 @@ TEST_F(PersistentStoreTest, ReferencesReadRelativeToTheActiveFile)
         int32_t fileID;
         int64_t local;
         int32_t file; // -1: reads as 0
-    } cases[] = {{"same file", 0, 1, indexA}, {"external 1", 1, 5, indexB}, {"local 0", 0, 0, -1},
-                 {"local 0 of an external", 1, 0, -1}, {"file ID not among the externals", 2, 5, -1},
+    } cases[] = {{"same file", 0, 1, indexA},
+                 {"external 1", 1, 5, indexB},
+                 {"local 0", 0, 0, -1},
+                 {"local 0 of an external", 1, 0, -1},
+                 {"file ID not among the externals", 2, 5, -1},
                  {"negative file ID", -1, 5, -1}};
     int32_t out = -1;
     store->LocalReferenceToInstanceID(LocalReference{0, 1}, out);
@@ -164,9 +167,11 @@ TEST_F(PersistentStoreTest, UnloadUnusedFilesKeepsFilesWithDestroyedObjects)
     {
         EngineMessageCapture capture;
         store->UnloadUnusedFiles();
-        EXPECT_EQ(capture.CountConsoleLines("Unloading 0 Unused Serialized files (Serialized files now loaded: 0)\n"), 1);
+        EXPECT_EQ(capture.CountConsoleLines("Unloading 0 Unused Serialized files (Serialized files now loaded: 0)\n"),
+                  1);
     }
-    const std::string kept = Write("kept.assets", AssetFile({{1, kFixtureAssetClassID, 1, 0, 0}, {2, kFixtureAssetClassID, 2, 0, 0}}, {}));
+    const std::string kept =
+        Write("kept.assets", AssetFile({{1, kFixtureAssetClassID, 1, 0, 0}, {2, kFixtureAssetClassID, 2, 0, 0}}, {}));
     const std::string dropped = Write("dropped.assets", AssetFile({{1, kFixtureAssetClassID, 1, 0, 0}}, {}));
     Object* destroyed = store->LoadObject(store->GetInstanceIDOfPathID(Text(kept), 1));
     ASSERT_NE(destroyed, nullptr);
@@ -206,9 +211,8 @@ TEST_F(PersistentStoreTest, MainThreadLoadPullsInReferencesAndAwakesByClassGroup
 {
     // a:1 refers to a:3 (a wide asset), which refers to b:5.
     const std::string b = Write("b.assets", AssetFile({{5, kFixtureAssetClassID, 50, 0, 0}}, {}));
-    const std::string a = Write("a.assets", AssetFile({{1, kFixtureAssetClassID, 10, 0, 3},
-                                                        {3, kFixtureWideAssetClassID, 30, 1, 5}},
-                                                       {b}));
+    const std::string a = Write(
+        "a.assets", AssetFile({{1, kFixtureAssetClassID, 10, 0, 3}, {3, kFixtureWideAssetClassID, 30, 1, 5}}, {b}));
     RegisterAwakeQueueBucket(FixtureWideAsset::GetClassType(), kAwakeBucketGameManager);
     SetFixturePullReferencesOnPrepare(true);
     const InstanceID first = store->GetInstanceIDOfPathID(Text(a), 1);
@@ -238,7 +242,8 @@ TEST_F(PersistentStoreTest, MainThreadLoadPullsInReferencesAndAwakesByClassGroup
 
 TEST_F(PersistentStoreTest, DereferenceWhileReadingIsRefused)
 {
-    const std::string a = Write("a.assets", AssetFile({{1, kFixtureAssetClassID, 10, 0, 0}, {2, kFixtureAssetClassID, 20, 0, 0}}, {}));
+    const std::string a =
+        Write("a.assets", AssetFile({{1, kFixtureAssetClassID, 10, 0, 0}, {2, kFixtureAssetClassID, 20, 0, 0}}, {}));
     const InstanceID first = store->GetInstanceIDOfPathID(Text(a), 1);
     const InstanceID second = store->GetInstanceIDOfPathID(Text(a), 2);
     SetFixtureDereferenceOnRead(second);
@@ -263,8 +268,8 @@ TEST_F(PersistentStoreTest, ReloadFromDisk)
     EXPECT_TRUE(store->ReloadObjectFromDisk(*loaded));
     EXPECT_EQ(loaded->m_Value, 10);
     EXPECT_EQ(loaded->awakeCount, 2);
-    Object* runtime = ProduceObject(Object::GetClassType(), FixtureAsset::GetClassType(), 0, kMemBaseObject,
-                                    kObjectCreateNormal);
+    Object* runtime =
+        ProduceObject(Object::GetClassType(), FixtureAsset::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal);
     EngineMessageCapture capture;
     EXPECT_FALSE(store->ReloadObjectFromDisk(*runtime));
     ASSERT_EQ(capture.CountStartingWith("Trying to reload asset from disk that is not stored on disk"), 1);
@@ -279,7 +284,8 @@ TEST_F(PersistentStoreTest, ProgressWithTotalZeroPublishesOne)
     float published = -1;
     progress.output = &published;
     int handled = 0;
-    progress.handlers.push_back(LoadProgressHandler{[](Object*, void* count) { ++*static_cast<int*>(count); }, &handled});
+    progress.handlers.push_back(
+        LoadProgressHandler{[](Object*, void* count) { ++*static_cast<int*>(count); }, &handled});
     store->LoadObjectsThreaded(ids, 2, progress, true);
     EXPECT_EQ(published, 1.0f);
     EXPECT_EQ(handled, 1);

@@ -40,7 +40,8 @@ class FixtureSource
 public:
     FixtureSource()
     {
-        asset = static_cast<FixtureAsset*>(ProduceObjectOfClass<FixtureAsset>(kMemBaseObject, kObjectCreateDeferRegistration));
+        asset = static_cast<FixtureAsset*>(
+            ProduceObjectOfClass<FixtureAsset>(kMemBaseObject, kObjectCreateDeferRegistration));
         asset->SetName("stored");
         asset->m_Value = 41;
         asset->m_Scale = 2.5f;

@@ -26,8 +26,8 @@ struct Reading
 {
     explicit Reading(const TypeRecord* type = FixtureAsset::GetClassType())
     {
-        object = static_cast<FixtureAsset*>(ProduceObject(Object::GetClassType(), type, 0, kMemBaseObject,
-                                                          kObjectCreateDeferRegistration));
+        object = static_cast<FixtureAsset*>(
+            ProduceObject(Object::GetClassType(), type, 0, kMemBaseObject, kObjectCreateDeferRegistration));
     }
     ~Reading() { DestroySingleObjectWithoutStore(object); }
     FixtureAsset* object;
@@ -59,11 +59,10 @@ TypeTree* MakeTree(const char* rootType, const std::vector<LeafField>& fields)
     return tree;
 }
 
-const std::vector<uint8_t> kHandCheckedVersion17 = {0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
-                                                    0x00, 0x11, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00,
-                                                    0x58, 0x00, 0x13, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
-                                                    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                                    0x00, 0x00, 0x00, 0x00};
+const std::vector<uint8_t> kHandCheckedVersion17 = {0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00,
+                                                    0x11, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x58, 0x00,
+                                                    0x13, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 } // namespace
 
 TEST_F(SerializedObjectFileTest, HandCheckedHeaderAndItsBrokenForms)
@@ -76,11 +75,8 @@ TEST_F(SerializedObjectFileTest, HandCheckedHeaderAndItsBrokenForms)
         size_t length;
         int32_t expected;
     } cases[] = {
-        {"the file as written", 0, -1, 44, 0},
-        {"byte order 2", 16, 2, 44, -1},
-        {"version 18", 11, 18, 44, 1},
-        {"version 1", 11, 1, 44, -1},
-        {"19 bytes", 0, -1, 19, -1},
+        {"the file as written", 0, -1, 44, 0}, {"byte order 2", 16, 2, 44, -1}, {"version 18", 11, 18, 44, 1},
+        {"version 1", 11, 1, 44, -1},          {"19 bytes", 0, -1, 19, -1},
     };
     for (const Case& c : cases)
     {
@@ -114,7 +110,8 @@ TEST_F(SerializedObjectFileTest, FixtureWriterMatchesTheHandCheckedBytes)
     EXPECT_EQ(WriteSerializedFixture(file), kHandCheckedVersion17);
 }
 
-class SerializedFileRoundTrip : public SerializedObjectFileTest, public ::testing::WithParamInterface<std::tuple<int, bool>>
+class SerializedFileRoundTrip : public SerializedObjectFileTest,
+                                public ::testing::WithParamInterface<std::tuple<int, bool>>
 {
 };
 
@@ -204,7 +201,8 @@ TEST_P(SerializedFileRoundTrip, WriteOpenReadCompare)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryVersionBothOrders, SerializedFileRoundTrip,
-                         ::testing::Combine(::testing::Values(0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17),
+                         ::testing::Combine(::testing::Values(0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                                              17),
                                             ::testing::Bool()));
 
 TEST_F(SerializedObjectFileTest, MetadataChecks)
@@ -238,8 +236,8 @@ TEST_F(SerializedObjectFileTest, MetadataChecks)
          "by.\nFile's Build target is: 26\n"},
         {"target 27", [](FixtureFile& f) { f.targetPlatform = 27; }, 0, nullptr},
         {"one leftover byte", [](FixtureFile& f) { f.extraMetadataBytes = 1; }, -1, nullptr},
-        {"object one byte past the data", [](FixtureFile& f) { f.objects.back().byteSizeOverride = f.objects.back().data.size() + 1; },
-         -1, nullptr},
+        {"object one byte past the data",
+         [](FixtureFile& f) { f.objects.back().byteSizeOverride = f.objects.back().data.size() + 1; }, -1, nullptr},
         {"trees off, other engine version",
          [](FixtureFile& f) {
              f.typeTreesEnabled = false;
@@ -302,7 +300,8 @@ TEST_F(SerializedObjectFileTest, MetadataChecks)
              f.objects[0].byteSizeOverride = 0x20;
          },
          -1, nullptr},
-        {"object start past the data", [](FixtureFile& f) { f.objects[0].byteStartOverride = 0x7FFFFFFF; }, -1, nullptr},
+        {"object start past the data", [](FixtureFile& f) { f.objects[0].byteStartOverride = 0x7FFFFFFF; }, -1,
+         nullptr},
 
         {"negative type index", [](FixtureFile& f) { f.objects[0].typeKey = -1; }, -1, nullptr},
         {"version 16 type index past the types",
@@ -407,8 +406,14 @@ TEST_F(SerializedObjectFileTest, OldMonoBehaviourScriptExtraction)
         bool found;
         int32_t fileIndex;
     } cases[] = {
-        {"after a fixed-size field", {{"PPtr<GameObject>", "m_GameObject", 12, 0}, {"PPtr<MonoScript>", "m_Script", 12, 0}}, true, 2},
-        {"after an aligned byte", {{"UInt8", "m_Enabled", 1, kAlignBytesFlag}, {"PPtr<MonoScript>", "m_Script", 12, 0}}, true, 9},
+        {"after a fixed-size field",
+         {{"PPtr<GameObject>", "m_GameObject", 12, 0}, {"PPtr<MonoScript>", "m_Script", 12, 0}},
+         true,
+         2},
+        {"after an aligned byte",
+         {{"UInt8", "m_Enabled", 1, kAlignBytesFlag}, {"PPtr<MonoScript>", "m_Script", 12, 0}},
+         true,
+         9},
         {"no m_Script", {{"PPtr<GameObject>", "m_GameObject", 12, 0}}, false, 0},
         {"variable-size field first", {{"string", "m_Name", -1, 0}, {"PPtr<MonoScript>", "m_Script", 12, 0}}, false, 0},
     };
@@ -501,9 +506,11 @@ TEST_F(SerializedObjectFileTest, RemapObsoleteTypes)
     {
         int32_t from;
         int32_t to;
-    } records[] = {{243, 273}, {245, 272}, {241, 240}, {1011, 319}, {1012, 319}, {1052, 1055}, {1054, 1055}, {114, 114}};
+    } records[] = {{243, 273},  {245, 272},   {241, 240},   {1011, 319},
+                   {1012, 319}, {1052, 1055}, {1054, 1055}, {114, 114}};
     for (const auto& r : records)
-        EXPECT_EQ(RemapObsoleteTypeRecord(GetOrCreateTypeForPersistentTypeID(r.from))->persistentTypeID, r.to) << r.from;
+        EXPECT_EQ(RemapObsoleteTypeRecord(GetOrCreateTypeForPersistentTypeID(r.from))->persistentTypeID, r.to)
+            << r.from;
     EXPECT_EQ(RemapObsoleteTypeRecord(nullptr), nullptr);
 }
 
