@@ -159,9 +159,16 @@ void SafeReadTransfer::SkipField(const TypeTreeIterator& node, uint64_t& positio
         {
             if (IsVariableElement(element.GetNode()))
             {
-                // Each element takes at least one byte: a count past the data stops at its end.
+                // A count past the data stops at its end. Skipping the same node at
+                // the same place gives the same result, so an element that takes no
+                // bytes ends the walk instead of repeating it count times.
                 for (int32_t i = 0; i < count && position < m_Reader.GetRangeEnd(); ++i)
+                {
+                    const uint64_t before = position;
                     SkipField(element, position);
+                    if (position == before)
+                        break;
+                }
             }
             else
             {
@@ -249,7 +256,12 @@ int32_t SafeReadTransfer::BeginField(const char* name, const char* typeName, Con
                 at = static_cast<uint64_t>(array.cachedBytePosition);
             }
             for (; index < n && at < m_Reader.GetRangeEnd(); ++index)
+            {
+                const uint64_t before = at;
                 SkipField(found, at);
+                if (at == before)
+                    break;
+            }
             array.cachedElementIndex = n;
             array.cachedBytePosition = static_cast<int64_t>(at);
             position = at;

@@ -346,8 +346,8 @@ void TypeTree::RecomputeIndexesAndByteSizes(const TypeTreeIterator& node, int32_
         {
             if (childSize == -1)
                 variable = true;
-            else
-                size += childSize;
+            else // stored sizes may be anything: wrap rather than overflow
+                size = static_cast<int32_t>(static_cast<uint32_t>(size) + static_cast<uint32_t>(childSize));
         }
     }
     TypeTreeNode& again = m_Nodes[node.GetPosition()];
