@@ -6,6 +6,7 @@
 #include "Runtime/Files/FileSystemBackend.h"
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/Files/LocalFileSystemBackend.h"
+#include "Runtime/Files/MemoryFileSystemBackend.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 
@@ -52,6 +53,8 @@ FileSystem::FileSystem(MemoryLabel label)
 {
     m_Local = new (label, alignof(LocalFileSystemBackend), "", __LINE__) LocalFileSystemBackend(label);
     m_Default = m_Local;
+    // Mounted only while acquired.
+    m_Memory = new (label, alignof(MemoryFileSystemBackend), "", __LINE__) MemoryFileSystemBackend("mem:/");
 }
 
 FileSystem::~FileSystem()

@@ -38,8 +38,8 @@ public:
     // The memory handler ("mem:/") is mounted while acquired at least once.
     FileSystemBackend* AcquireMemoryFileSystem();
     void ReleaseMemoryFileSystem();
-    // The memory handler the file system owns; until its own handler type
-    // exists the slot is filled from outside. Replaces and destroys an older one.
+    // The memory handler the file system owns ("mem:/", made with the file
+    // system); a replacement destroys the older one (tests use stand-ins).
     void SetMemoryBackend(FileSystemBackend* handler);
 
     EngineString ToAbsolutePath(const char* path);
