@@ -8,6 +8,7 @@
 #include "Runtime/Objects/MessageHandlerRegistry.h"
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Objects/Transform.h"
 #include "Runtime/Objects/TypeRegistry.h"
 
 MessageDescriptor kLayersChangedMessage;
@@ -23,6 +24,7 @@ TypeRecord s_GameObjectType = ORVIX_UNREGISTERED_TYPE_RECORD;
 ActiveGameObjectLists* g_ActiveGameObjectLists = nullptr;
 GameObjectHook g_NameChangedHook = nullptr;
 GameObjectHook g_DestroyHook = nullptr;
+SceneHandleQuery g_SceneHandleQuery = nullptr;
 
 const bool g_GameObjectMessagesCreated = [] {
     MessageDescriptor::Init(kLayersChangedMessage, "OnLayersChanged", 0, nullptr, nullptr);
@@ -104,6 +106,11 @@ ActiveGameObjectLists* GetActiveGameObjectLists()
 void SetGameObjectNameChangedHook(GameObjectHook hook)
 {
     g_NameChangedHook = hook;
+}
+
+void SetSceneHandleQuery(SceneHandleQuery query)
+{
+    g_SceneHandleQuery = query;
 }
 
 void SetGameObjectDestroyHook(GameObjectHook hook)
@@ -237,7 +244,10 @@ int GameObject::GetComponentIndex(const Component* component) const
 
 int32_t GameObject::GetSceneHandle() const
 {
-    return -1;
+    Component* transform = GetTransformOfGameObject(*this);
+    if (transform == nullptr || g_SceneHandleQuery == nullptr)
+        return -1;
+    return g_SceneHandleQuery(static_cast<Transform*>(transform)->GetScene());
 }
 
 void GameObject::FinishAttaching(Component& component)

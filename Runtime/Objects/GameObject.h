@@ -13,6 +13,7 @@
 #include "Runtime/Objects/TypeRegistry.h"
 
 class ObjectAwakeQueue;
+class Scene;
 class Transform;
 struct MessageData;
 
@@ -79,6 +80,9 @@ enum AwakeMode : int32_t
 
 using GameObjectHook = void (*)(GameObject* gameObject);
 void SetGameObjectNameChangedHook(GameObjectHook hook);
+// The scene layer above tells GameObjects the handle of a scene.
+using SceneHandleQuery = int32_t (*)(const Scene* scene);
+void SetSceneHandleQuery(SceneHandleQuery query);
 void SetGameObjectDestroyHook(GameObjectHook hook);
 void InvokeGameObjectDestroyHook(GameObject* gameObject);
 
