@@ -24,6 +24,11 @@ public:
     void Deactivate(int32_t deactivationMode) override;
     void ResetExtendedTransformData() override;
 
+    void VirtualTransfer(BinaryWriteTransfer& transfer) override;
+    void VirtualTransfer(BinaryReadTransfer& transfer) override;
+    void VirtualTransfer(TypeTreeBuildTransfer& transfer) override;
+    void VirtualTransfer(SafeReadTransfer& transfer) override;
+
     Vector2f GetAnchorMin();
     Vector2f GetAnchorMax();
     Vector2f GetAnchoredPosition();
@@ -65,9 +70,9 @@ public:
     static int32_t GetChangeSystem();
     static int32_t GetHierarchySystem();
 
-    template<class Visitor> void TransferRectFields(Visitor& transfer);
-
 private:
+    friend struct TransformTransfers;
+
     void SetValue(Vector2f& field, const Vector2f& value);
     // The parent's rect brought up to date; a zero rect without a
     // RectTransform parent.

@@ -61,6 +61,12 @@ public:
     const TypeRecord* GetType() const override;
     static const TypeRecord* GetClassType();
 
+    void VirtualTransfer(BinaryWriteTransfer& transfer) override;
+    void VirtualTransfer(BinaryReadTransfer& transfer) override;
+    void VirtualTransfer(PPtrRemapTransfer& transfer) override;
+    void VirtualTransfer(TypeTreeBuildTransfer& transfer) override;
+    void VirtualTransfer(SafeReadTransfer& transfer) override;
+
     // Transform's own last virtual operation; RectTransform extends it.
     virtual void ResetExtendedTransformData();
 
@@ -198,6 +204,7 @@ protected:
 
 private:
     friend struct TransformHierarchy;
+    friend struct TransformTransfers;
     friend void BuildTransformHierarchy(Transform& transform);
 
     TransformHierarchy* m_Hierarchy;
