@@ -1,0 +1,80 @@
+#include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
+
+#include "Runtime/Mono/ObjectAwakeQueue.h"
+#include "Runtime/Objects/TypeRegistry.h"
+
+namespace
+{
+TypeRecord s_MonoBehaviourType = ORVIX_UNREGISTERED_TYPE_RECORD;
+
+int32_t ScriptOrderOf(const Object& object)
+{
+    if (!object.IsDerivedFrom(MonoBehaviour::GetClassType()))
+        return 0;
+    return static_cast<const MonoBehaviour&>(object).GetExecutionOrder();
+}
+
+void InitializeMonoBehaviourClass()
+{
+    RegisterAwakeQueueBucket(MonoBehaviour::GetClassType(), kAwakeBucketMonoBehaviour);
+    RegisterAwakeQueueScriptOrder(&ScriptOrderOf);
+}
+
+void CleanupMonoBehaviourClass()
+{
+    RegisterAwakeQueueScriptOrder(nullptr);
+}
+} // namespace
+
+MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this)
+{
+}
+
+MonoBehaviour::~MonoBehaviour() = default;
+
+const TypeRecord* MonoBehaviour::GetClassType()
+{
+    return &s_MonoBehaviourType;
+}
+
+const TypeRecord* MonoBehaviour::GetType() const
+{
+    return &s_MonoBehaviourType;
+}
+
+void MonoBehaviour::RegisterWithUpdateManager()
+{
+    if (m_Script == nullptr || !BehaviourUpdateListsExist())
+        return;
+    const int32_t order = GetExecutionOrder();
+    if (m_Script->hasUpdate)
+        GetUpdateBehaviourUpdateList().AddBehaviour(m_UpdateNode, order);
+    if (m_Script->hasFixedUpdate)
+        GetFixedUpdateBehaviourUpdateList().AddBehaviour(m_FixedUpdateNode, order);
+    if (m_Script->hasLateUpdate)
+        GetLateUpdateBehaviourUpdateList().AddBehaviour(m_LateUpdateNode, order);
+}
+
+void MonoBehaviour::UnregisterFromUpdateManager()
+{
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+}
+
+void RegisterMonoBehaviourClass()
+{
+    TypeRegistrationDescriptor descriptor = {};
+    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
+    descriptor.init.base = Behaviour::GetClassType();
+    descriptor.init.factory = &ProduceObjectOfClass<MonoBehaviour>;
+    descriptor.init.className = "MonoBehaviour";
+    descriptor.init.module = "Core";
+    descriptor.init.persistentTypeID = 114;
+    descriptor.init.size = static_cast<int32_t>(sizeof(MonoBehaviour));
+    descriptor.type = &s_MonoBehaviourType;
+    descriptor.initializeCallback = &InitializeMonoBehaviourClass;
+    descriptor.cleanupCallback = &CleanupMonoBehaviourClass;
+    RegisterType(descriptor);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The script component: a Behaviour that joins the update, fixed-update and
+// late-update lists only for the methods its script has, under the script's
+// execution order (0 without a script).
+#include <cstdint>
+
+#include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/BehaviourUpdateList.h"
+
+// What the update lists need to know of a script.
+struct MonoScriptMethods
+{
+    bool hasUpdate = false;
+    bool hasFixedUpdate = false;
+    bool hasLateUpdate = false;
+    int32_t executionOrder = 0;
+};
+
+class MonoBehaviour : public Behaviour
+{
+public:
+    MonoBehaviour(MemoryLabel label, ObjectCreationMode mode);
+    ~MonoBehaviour() override;
+
+    const TypeRecord* GetType() const override;
+    static const TypeRecord* GetClassType();
+    bool IsManagedScriptObject() const override { return true; }
+
+    void RegisterWithUpdateManager() override;
+    void UnregisterFromUpdateManager() override;
+
+    // The script outlives the component; null: none.
+    void SetScript(const MonoScriptMethods* script) { m_Script = script; }
+    const MonoScriptMethods* GetScript() const { return m_Script; }
+    int32_t GetExecutionOrder() const { return m_Script != nullptr ? m_Script->executionOrder : 0; }
+
+    const BehaviourListNode& GetUpdateNode() const { return m_UpdateNode; }
+    const BehaviourListNode& GetFixedUpdateNode() const { return m_FixedUpdateNode; }
+    const BehaviourListNode& GetLateUpdateNode() const { return m_LateUpdateNode; }
+
+private:
+    const MonoScriptMethods* m_Script = nullptr;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+};
+
+// Persistent type ID 114; its initialisation puts script components in the
+// last awake bucket, ordered by execution order.
+void RegisterMonoBehaviourClass();

@@ -1,0 +1,106 @@
+#include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Mono/ObjectAwakeQueue.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ObjectLookup.h"
+#include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Objects/TypeRegistry.h"
+
+namespace
+{
+class MonoBehaviourTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+        ObjectRegistry::Destroy();
+        TypeRegistry::Destroy();
+        TypeRegistry::CreateGlobal();
+        ObjectRegistry::Create();
+        RegisterNonObjectTypes();
+        RegisterEditorExtensionClass();
+        RegisterComponentClass();
+        RegisterGameObjectClass();
+        RegisterBehaviourClass();
+        RegisterMonoBehaviourClass();
+        GetTypeRegistry()->InitializeAllTypes();
+        GetTypeRegistry()->CallInitializeCallbacks();
+    }
+    void TearDown() override
+    {
+        GetTypeRegistry()->CallCleanupCallbacks();
+        dynamic_array<Object*> left(kMemTempAlloc);
+        FindObjectsOfType(Object::GetClassType(), left, false);
+        for (Object* object : left)
+            DestroySingleObject(object);
+        ObjectRegistry::Destroy();
+        TypeRegistry::Destroy();
+    }
+
+    template<class T> static T& Produce()
+    {
+        return *static_cast<T*>(
+            ProduceObject(T::GetClassType(), T::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal));
+    }
+};
+
+TEST_F(MonoBehaviourTest, JoinsOnlyTheListsOfTheScriptsMethods)
+{
+    struct Case
+    {
+        bool hasScript;
+        MonoScriptMethods script;
+    };
+    const Case cases[] = {
+        {true, {true, false, true, 5}},
+        {true, {false, true, false, -3}},
+        {true, {true, true, true, 0}},
+        {false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject& holder = Produce<GameObject>();
+        holder.Activate();
+        MonoBehaviour& behaviour = Produce<MonoBehaviour>();
+        if (c.hasScript)
+            behaviour.SetScript(&c.script);
+        holder.AppendComponent(behaviour);
+        ASSERT_TRUE(behaviour.IsRegisteredWithUpdateManager());
+        EXPECT_EQ(behaviour.GetUpdateNode().IsInList(), c.script.hasUpdate);
+        EXPECT_EQ(behaviour.GetFixedUpdateNode().IsInList(), c.script.hasFixedUpdate);
+        EXPECT_EQ(behaviour.GetLateUpdateNode().IsInList(), c.script.hasLateUpdate);
+        EXPECT_EQ(behaviour.GetExecutionOrder(), c.script.executionOrder);
+        holder.SetActive(false);
+        EXPECT_FALSE(behaviour.GetUpdateNode().IsInList());
+        EXPECT_FALSE(behaviour.GetFixedUpdateNode().IsInList());
+        EXPECT_FALSE(behaviour.GetLateUpdateNode().IsInList());
+        behaviour.SetScript(nullptr);
+    }
+}
+
+TEST_F(MonoBehaviourTest, ScriptComponentsAwakeLastInScriptOrder)
+{
+    MonoScriptMethods late{true, false, false, 10};
+    MonoScriptMethods early{true, false, false, -10};
+    MonoBehaviour& first = Produce<MonoBehaviour>();
+    MonoBehaviour& second = Produce<MonoBehaviour>();
+    first.SetScript(&late);
+    second.SetScript(&early);
+    EXPECT_EQ(ObjectAwakeQueue::BucketOf(first), kAwakeBucketMonoBehaviour);
+    ObjectAwakeQueue queue(kMemTempAlloc);
+    queue.Add(first);
+    queue.Add(second);
+    queue.AwakeAll(0, false);
+    const dynamic_array<AwakeQueueItem>& scripts = queue.GetBucket(kAwakeBucketMonoBehaviour);
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_EQ(scripts[0].object, &second);
+    EXPECT_EQ(scripts[1].object, &first);
+    first.SetScript(nullptr);
+    second.SetScript(nullptr);
+}
+} // namespace
