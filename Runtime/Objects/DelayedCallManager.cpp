@@ -131,6 +131,9 @@ struct DelayedCallQueue
         if (index == chunkCount)
             return Position{};
         CallChunk* chunk = chunks[index];
+        // Only a chunk just made for the first call is empty.
+        if (chunk->begin == chunk->end)
+            return Position{chunk, chunk->begin};
         const CallRecord* base = chunk->records + chunk->begin;
         length = chunk->end - chunk->begin;
         while (length > 1)

@@ -486,6 +486,26 @@ TEST_F(DelayedCallTest, LargeQueueRunsInDueThenQueueOrder)
     EXPECT_EQ(manager->GetQueuedCallCount(), 0u);
 }
 
+// An emptied queue keeps its storage for the next calls; the old calls left
+// in it must not be taken for queued ones.
+TEST_F(DelayedCallTest, QueueEmptiedAndFilledAgainHoldsOnlyTheNewCalls)
+{
+    CallTag first{"first"}, second{"second"}, third{"third"};
+    for (int round = 0; round < 3; ++round)
+    {
+        g_Runs.clear();
+        Queue(first, kRunFrame, -1.0f);
+        Queue(second, kRunFixedStep, -1.0f);
+        Queue(third, kRunFrame, -1.0f);
+        EXPECT_EQ(manager->GetQueuedCallCount(), 3u);
+        manager->Update(kRunFrame);
+        EXPECT_EQ(g_Runs, (std::vector<std::string>{"first", "third"})) << round;
+        manager->Update(kRunFixedStep);
+        EXPECT_EQ(g_Runs, (std::vector<std::string>{"first", "third", "second"})) << round;
+        EXPECT_EQ(manager->GetQueuedCallCount(), 0u);
+    }
+}
+
 struct DestroyProbe
 {
     InstanceID target;
