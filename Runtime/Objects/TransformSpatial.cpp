@@ -1,6 +1,7 @@
 // Local and world space of a Transform: every value is computed from the
 // hierarchy's local values by walking parent indices; nothing is cached.
 #include <cmath>
+#include <xmmintrin.h>
 
 #include "Runtime/Math/Rotations.h"
 #include "Runtime/Objects/Transform.h"
@@ -372,38 +373,44 @@ void Transform::WriteLocalToWorldMatrix(Matrix4x4f& out) const
 {
     const TransformHierarchy& h = *m_Hierarchy;
     int32_t n = GetNode();
-    // Upper 3x4 only, column-major: columns 0..2 the basis, 3 the position.
-    float m[12];
-    RotationScale(h.localTRS[n].rotation, h.localTRS[n].scale, m);
-    m[9] = h.localTRS[n].position.x;
-    m[10] = h.localTRS[n].position.y;
-    m[11] = h.localTRS[n].position.z;
+    // Four columns in 16-byte lanes: the basis (w lane 0) and the position
+    // (w lane 1), so each level is three broadcasts per column.
+    float rs[9];
+    RotationScale(h.localTRS[n].rotation, h.localTRS[n].scale, rs);
+    const Vector3f& p0 = h.localTRS[n].position;
+    __m128 c0 = _mm_setr_ps(rs[0], rs[1], rs[2], 0.0f);
+    __m128 c1 = _mm_setr_ps(rs[3], rs[4], rs[5], 0.0f);
+    __m128 c2 = _mm_setr_ps(rs[6], rs[7], rs[8], 0.0f);
+    __m128 c3 = _mm_setr_ps(p0.x, p0.y, p0.z, 1.0f);
     for (n = h.parentIndices[n]; n != kNone; n = h.parentIndices[n])
     {
         const TransformTRS& trs = h.localTRS[n];
-        float a[9];
-        RotationScale(trs.rotation, trs.scale, a);
-        float r[12];
-        for (int c = 0; c < 4; ++c)
-        {
-            const float x = m[c * 3], y = m[c * 3 + 1], z = m[c * 3 + 2];
-            r[c * 3] = a[0] * x + a[3] * y + a[6] * z;
-            r[c * 3 + 1] = a[1] * x + a[4] * y + a[7] * z;
-            r[c * 3 + 2] = a[2] * x + a[5] * y + a[8] * z;
-        }
-        r[9] += trs.position.x;
-        r[10] += trs.position.y;
-        r[11] += trs.position.z;
-        for (int i = 0; i < 12; ++i)
-            m[i] = r[i];
+        RotationScale(trs.rotation, trs.scale, rs);
+        const __m128 a0 = _mm_setr_ps(rs[0], rs[1], rs[2], 0.0f);
+        const __m128 a1 = _mm_setr_ps(rs[3], rs[4], rs[5], 0.0f);
+        const __m128 a2 = _mm_setr_ps(rs[6], rs[7], rs[8], 0.0f);
+        const __m128 a3 = _mm_setr_ps(trs.position.x, trs.position.y, trs.position.z, 1.0f);
+        const auto apply = [&](__m128 c) {
+            const __m128 x = _mm_shuffle_ps(c, c, _MM_SHUFFLE(0, 0, 0, 0));
+            const __m128 y = _mm_shuffle_ps(c, c, _MM_SHUFFLE(1, 1, 1, 1));
+            const __m128 z = _mm_shuffle_ps(c, c, _MM_SHUFFLE(2, 2, 2, 2));
+            const __m128 w = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3));
+            return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, x), _mm_mul_ps(a1, y)),
+                              _mm_add_ps(_mm_mul_ps(a2, z), _mm_mul_ps(a3, w)));
+        };
+        c0 = apply(c0);
+        c1 = apply(c1);
+        c2 = apply(c2);
+        c3 = apply(c3);
     }
-    for (int c = 0; c < 4; ++c)
-    {
-        out.m_Data[c * 4] = m[c * 3];
-        out.m_Data[c * 4 + 1] = m[c * 3 + 1];
-        out.m_Data[c * 4 + 2] = m[c * 3 + 2];
-        out.m_Data[c * 4 + 3] = c == 3 ? 1.0f : 0.0f;
-    }
+    _mm_storeu_ps(out.m_Data, c0);
+    _mm_storeu_ps(out.m_Data + 4, c1);
+    _mm_storeu_ps(out.m_Data + 8, c2);
+    _mm_storeu_ps(out.m_Data + 12, c3);
+    out.m_Data[3] = 0.0f;
+    out.m_Data[7] = 0.0f;
+    out.m_Data[11] = 0.0f;
+    out.m_Data[15] = 1.0f;
 }
 
 Matrix4x4f Transform::GetLocalToWorldMatrix() const
