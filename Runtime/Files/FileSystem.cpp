@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/Files/ChainFileSystemBackend.h"
 #include "Runtime/Files/FileSystemBackend.h"
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/Files/LocalFileSystemBackend.h"
@@ -13,6 +14,8 @@
 namespace
 {
 FileSystem* g_FileSystem = nullptr;
+// Filled once at static initialisation.
+PlayerDataArchiveHooks g_PlayerDataArchiveHooks = {nullptr, nullptr};
 char g_CurrentDirectory[kEnginePathBufferSize] = {};
 char g_ApplicationPath[kEnginePathBufferSize] = {};
 
@@ -38,6 +41,11 @@ void DestroyFileSystem()
     DeleteLabelled(fileSystem, kMemFile);
 }
 
+void SetPlayerDataArchiveHooks(const PlayerDataArchiveHooks& hooks)
+{
+    g_PlayerDataArchiveHooks = hooks;
+}
+
 FileSystem* GetFileSystem()
 {
     return g_FileSystem;
@@ -49,7 +57,8 @@ bool FileSystemExists()
 }
 
 FileSystem::FileSystem(MemoryLabel label)
-    : m_Label(label), m_Mounted(label), m_Default(nullptr), m_Local(nullptr), m_Memory(nullptr), m_MemoryMountCount(0)
+    : m_Label(label), m_Mounted(label), m_Default(nullptr), m_Local(nullptr), m_Memory(nullptr),
+      m_PlayerDataArchive(nullptr), m_Chain(nullptr), m_MemoryMountCount(0)
 {
     m_Local = new (label, alignof(LocalFileSystemBackend), "", __LINE__) LocalFileSystemBackend(label);
     m_Default = m_Local;
@@ -59,7 +68,11 @@ FileSystem::FileSystem(MemoryLabel label)
 
 FileSystem::~FileSystem()
 {
-    // The memory handler, then the local one; mounted handlers are not ours.
+    // The chain and the handlers it asks, then the local one; mounted handlers are not ours.
+    DeleteLabelled(m_Chain, m_Label);
+    m_Chain = nullptr;
+    DeleteLabelled(m_PlayerDataArchive, m_Label);
+    m_PlayerDataArchive = nullptr;
     DeleteLabelled(m_Memory, m_Label);
     m_Memory = nullptr;
     m_Default = nullptr;
@@ -210,15 +223,39 @@ bool FileSystem::Enumerate(const char* path, FileEntryInfoList& out, bool recurs
 
 bool FileSystem::MountPlayerDataArchive(const EngineString& mountPoint, const EngineString& archivePath)
 {
-    (void)mountPoint;
-    const FileSystemEntry archive(archivePath);
-    if (archive.GetHandler() == nullptr || !archive.Exists())
-        return false;
+    {
+        const FileSystemEntry archive(archivePath);
+        if (archive.GetHandler() == nullptr || !archive.Exists())
+            return false;
+    }
     LogPrintf("Loading player data from %s", archivePath.c_str());
-    // The archive and chain handlers are not part of this player yet: the
-    // loose data folder stays the only source and the default stays "Local".
-    LogPrintf("Failed to install Player data archive: %s!", archivePath.c_str());
-    return false;
+    m_HandlersLock.WriteLock();
+    {
+        if (m_PlayerDataArchive == nullptr && g_PlayerDataArchiveHooks.createHandler != nullptr)
+        {
+            FileSystemBackend* archiveHandler = g_PlayerDataArchiveHooks.createHandler(m_Label, mountPoint.c_str());
+            ChainFileSystemBackend* chain =
+                archiveHandler != nullptr
+                    ? new (m_Label, alignof(ChainFileSystemBackend), "", __LINE__) ChainFileSystemBackend()
+                    : nullptr;
+            if (chain != nullptr)
+            {
+                chain->AddHandler(m_Local);
+                chain->AddHandler(archiveHandler);
+                m_PlayerDataArchive = archiveHandler;
+                m_Chain = chain;
+                m_Default = chain;
+            }
+            else
+                DeleteLabelled(archiveHandler, m_Label);
+        }
+    }
+    m_HandlersLock.WriteUnlock();
+    const bool mounted = m_PlayerDataArchive != nullptr && g_PlayerDataArchiveHooks.mountArchiveFile != nullptr &&
+                         g_PlayerDataArchiveHooks.mountArchiveFile(m_PlayerDataArchive, archivePath.c_str());
+    if (!mounted)
+        LogPrintf("Failed to install Player data archive: %s!", archivePath.c_str());
+    return mounted;
 }
 
 EngineString FileSystem::GetCurrentDirectory()

@@ -13,8 +13,19 @@
 #include "Runtime/Threading/Mutex.h"
 #include "Runtime/Threading/ReadWriteLock.h"
 
+class ChainFileSystemBackend;
 class FileSystemBackend;
 class LocalFileSystemBackend;
+
+// The archive handler lives in a library above this one, which fills these
+// at static initialisation; without them no player data archive installs.
+struct PlayerDataArchiveHooks
+{
+    // A handler whose archives are found below the mount point, made with the label.
+    FileSystemBackend* (*createHandler)(MemoryLabel label, const char* mountPoint);
+    bool (*mountArchiveFile)(FileSystemBackend* handler, const char* archivePath);
+};
+void SetPlayerDataArchiveHooks(const PlayerDataArchiveHooks& hooks);
 
 class FileSystem
 {
@@ -65,7 +76,8 @@ public:
     static void SetApplicationPath(const EngineString& path);
 
     // Installs the packed player data kept as "data.orvix3d" in the data
-    // folder. A missing archive answers false without a message.
+    // folder: an archive handler chained in front of the local one becomes
+    // the default handler. A missing archive answers false without a message.
     bool MountPlayerDataArchive(const EngineString& mountPoint, const EngineString& archivePath);
 
     static EngineString GetApplicationPath();
@@ -89,6 +101,9 @@ private:
     FileSystemBackend* m_Default;
     LocalFileSystemBackend* m_Local;
     FileSystemBackend* m_Memory;
+    // Made by the first MountPlayerDataArchive and kept to the end.
+    FileSystemBackend* m_PlayerDataArchive;
+    ChainFileSystemBackend* m_Chain;
     // Taken before the writer lock when the count's change mounts or unmounts.
     Mutex m_MemoryMountMutex;
     int32_t m_MemoryMountCount;

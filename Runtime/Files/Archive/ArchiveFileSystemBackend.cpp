@@ -7,6 +7,7 @@
 #include "Runtime/Files/Archive/ArchiveFormat.h"
 #include "Runtime/Files/Archive/ArchiveReader.h"
 #include "Runtime/Files/FileEntryInfo.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/Files/MemoryFileSystemBackend.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -651,3 +652,27 @@ bool ArchiveFileSystemBackend::Enumerate(const FileSystemEntry& entry, FileEntry
     }
     return true;
 }
+
+namespace
+{
+FileSystemBackend* CreatePlayerDataArchiveHandler(MemoryLabel label, const char* mountPoint)
+{
+    return new (label, alignof(ArchiveFileSystemBackend), __FILE__, __LINE__)
+        ArchiveFileSystemBackend(label, mountPoint);
+}
+
+bool MountPlayerDataArchiveFile(FileSystemBackend* handler, const char* archivePath)
+{
+    return static_cast<ArchiveFileSystemBackend*>(handler)->MountArchiveFile(archivePath, nullptr);
+}
+
+// The file system sits below this library: it reaches the archive handler
+// only through these hooks.
+struct PlayerDataArchiveRegistration
+{
+    PlayerDataArchiveRegistration()
+    {
+        SetPlayerDataArchiveHooks(PlayerDataArchiveHooks{&CreatePlayerDataArchiveHandler, &MountPlayerDataArchiveFile});
+    }
+} g_PlayerDataArchiveRegistration;
+} // namespace
