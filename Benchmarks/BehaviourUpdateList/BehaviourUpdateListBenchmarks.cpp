@@ -34,10 +34,9 @@ public:
 
 using PeerList = boost::intrusive::list<
     BenchBehaviour,
-    boost::intrusive::member_hook<BenchBehaviour,
-                                  boost::intrusive::list_member_hook<
-                                      boost::intrusive::link_mode<boost::intrusive::normal_link>>,
-                                  &BenchBehaviour::hook>>;
+    boost::intrusive::member_hook<
+        BenchBehaviour, boost::intrusive::list_member_hook<boost::intrusive::link_mode<boost::intrusive::normal_link>>,
+        &BenchBehaviour::hook>>;
 
 struct Population
 {

@@ -54,8 +54,8 @@ void StartObjectModel()
 
 template<class T> T& Produce()
 {
-    return *static_cast<T*>(ProduceObject(T::GetClassType(), T::GetClassType(), 0, kMemBaseObject,
-                                          kObjectCreateNormal));
+    return *static_cast<T*>(
+        ProduceObject(T::GetClassType(), T::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal));
 }
 
 // Deepest Transforms first, then everything else.

@@ -111,8 +111,8 @@ bool BehaviourUpdateList::AddBehaviour(BehaviourListNode& node, int32_t executio
     size_t index = LowerBound(executionOrder);
     if (index == m_Buckets.size() || m_Buckets[index].order != executionOrder)
     {
-        void* storage = AllocateMemory(sizeof(Bucket), alignof(Bucket), kMemBaseObject, kAllocateOptionNone, __FILE__,
-                                       __LINE__);
+        void* storage =
+            AllocateMemory(sizeof(Bucket), alignof(Bucket), kMemBaseObject, kAllocateOptionNone, __FILE__, __LINE__);
         if (storage == nullptr)
             return false;
         Bucket* bucket = ::new (storage) Bucket;

@@ -1,7 +1,7 @@
 #include "Runtime/Objects/Component.h"
 
-#include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Core/EngineString.h"
+#include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/TypeRegistry.h"

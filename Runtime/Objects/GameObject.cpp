@@ -62,8 +62,8 @@ void CreateActiveGameObjectLists()
 {
     if (g_ActiveGameObjectLists == nullptr)
     {
-        void* block = AllocateMemory(sizeof(ActiveGameObjectLists), 16, kMemBaseObject, kAllocateOptionNone,
-                                     __FILE__, __LINE__);
+        void* block =
+            AllocateMemory(sizeof(ActiveGameObjectLists), 16, kMemBaseObject, kAllocateOptionNone, __FILE__, __LINE__);
         g_ActiveGameObjectLists = ::new (block) ActiveGameObjectLists;
         g_ActiveGameObjectLists->tagged.next = g_ActiveGameObjectLists->tagged.prev = &g_ActiveGameObjectLists->tagged;
         g_ActiveGameObjectLists->untagged.next = g_ActiveGameObjectLists->untagged.prev =

@@ -117,8 +117,8 @@ void GameObject::RunActivationPass(int32_t deactivationMode, ObjectAwakeQueue& q
 {
     if (IsActivationBusy())
     {
-        LogMessage("GameObject is already being activated or deactivated.", 0, "", 0, kLogModeError, GetInstanceID(),
-                   0, 0);
+        LogMessage("GameObject is already being activated or deactivated.", 0, "", 0, kLogModeError, GetInstanceID(), 0,
+                   0);
         return;
     }
     const uint8_t old = m_ActiveCached;
@@ -136,8 +136,8 @@ void GameObject::RunActivationPass(int32_t deactivationMode, ObjectAwakeQueue& q
         changed = (old != 0) != active;
     }
     // Only the pass bits change: a being-destroyed mark outlives the pass.
-    m_ActivationState = (m_ActivationState & ~kActivationPassMask) |
-                        (active ? kActivationWalkingActive : kActivationWalkingInactive);
+    m_ActivationState =
+        (m_ActivationState & ~kActivationPassMask) | (active ? kActivationWalkingActive : kActivationWalkingInactive);
 
     if (Component* transform = GetTransformOfGameObject(*this))
     {

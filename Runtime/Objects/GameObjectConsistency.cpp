@@ -65,8 +65,7 @@ public:
                 ++i;
                 continue;
             }
-            LogRepair(EngineString("Component could not be loaded when loading game object. Cleaning up!"),
-                      gameObject);
+            LogRepair(EngineString("Component could not be loaded when loading game object. Cleaning up!"), gameObject);
             gameObject.RemovePairAt(static_cast<int>(i));
         }
     }

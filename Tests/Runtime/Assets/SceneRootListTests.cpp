@@ -62,8 +62,8 @@ protected:
     {
         auto& gameObject = *static_cast<GameObject*>(ProduceObject(
             GameObject::GetClassType(), GameObject::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal));
-        auto& transform = *static_cast<Transform*>(
-            ProduceObject(Transform::GetClassType(), Transform::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal));
+        auto& transform = *static_cast<Transform*>(ProduceObject(Transform::GetClassType(), Transform::GetClassType(),
+                                                                 0, kMemBaseObject, kObjectCreateNormal));
         gameObject.AppendComponent(transform);
         return gameObject;
     }

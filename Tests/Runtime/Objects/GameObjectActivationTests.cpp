@@ -18,7 +18,8 @@ protected:
         std::vector<std::string> events;
         for (const std::string& entry : EventLog())
         {
-            if (entry.size() >= suffix.size() && entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) == 0)
+            if (entry.size() >= suffix.size() &&
+                entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) == 0)
                 events.push_back(entry);
         }
         return events;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Runtime/Core/DynamicArray.h"
-#include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/MessageHandlerRegistry.h"
+#include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/TypeRegistry.h"
 
 namespace orvix::test
@@ -119,8 +119,8 @@ void GameObjectWorldTest::SetUp()
     GetTypeRegistry()->CallInitializeCallbacks();
     MessageHandlerRegistry& registry = GetMessageHandlerRegistry();
     registry.Initialize(Object::GetClassType());
-    for (const MessageDescriptor* message : {&kLayersChangedMessage, &kCullSceneChangedMessage,
-                                             &kDidAddComponentMessage, &kDidRemoveComponentMessage})
+    for (const MessageDescriptor* message :
+         {&kLayersChangedMessage, &kCullSceneChangedMessage, &kDidAddComponentMessage, &kDidRemoveComponentMessage})
         registry.RegisterHandler(&s_Probe, *message, &LogHandled, message->parameterType);
     registry.ResolveHandlers();
     EventLog().clear();
@@ -151,8 +151,8 @@ void GameObjectWorldTest::TearDown()
 
 GameObject& GameObjectWorldTest::NewGameObject(const char* name, bool active)
 {
-    Object* object = ProduceObject(GameObject::GetClassType(), GameObject::GetClassType(), 0, kMemBaseObject,
-                                   kObjectCreateNormal);
+    Object* object =
+        ProduceObject(GameObject::GetClassType(), GameObject::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal);
     auto& gameObject = *static_cast<GameObject*>(object);
     gameObject.SetName(name);
     if (active)

@@ -140,12 +140,9 @@ TEST_F(GameObjectTest, QueryByTypeTakesTheFirstInRange)
         Component* exact;
     };
     const Case cases[] = {
-        {Component::GetClassType(), &filter, nullptr},
-        {ProbeComponent::GetClassType(), &derived, &probe},
-        {DerivedProbe::GetClassType(), &derived, &derived},
-        {MeshFilterProbe::GetClassType(), &filter, &filter},
-        {ProbeBehaviour::GetClassType(), nullptr, nullptr},
-        {GameObject::GetClassType(), nullptr, nullptr},
+        {Component::GetClassType(), &filter, nullptr},      {ProbeComponent::GetClassType(), &derived, &probe},
+        {DerivedProbe::GetClassType(), &derived, &derived}, {MeshFilterProbe::GetClassType(), &filter, &filter},
+        {ProbeBehaviour::GetClassType(), nullptr, nullptr}, {GameObject::GetClassType(), nullptr, nullptr},
     };
     for (const Case& c : cases)
     {

@@ -66,7 +66,10 @@ protected:
         GameObjectWorldTest::TearDown();
     }
 
-    void MapToFile(const Object& object, int64_t pathID) { m_Files.entries.emplace_back(object.GetInstanceID(), pathID); }
+    void MapToFile(const Object& object, int64_t pathID)
+    {
+        m_Files.entries.emplace_back(object.GetInstanceID(), pathID);
+    }
 
     static Bytes Write(Object& object, uint32_t flags)
     {
@@ -107,14 +110,16 @@ protected:
     const PPtrStreamCalls* m_PreviousCalls = nullptr;
 };
 
-const Bytes kCubeBytes = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                          0x05, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x43, 0x75, 0x62, 0x65, 0x00, 0x00, 0x01};
+const Bytes kCubeBytes = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00,
+                          0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x04, 0x00,
+                          0x00, 0x00, 0x43, 0x75, 0x62, 0x65, 0x00, 0x00, 0x01};
 
 TEST_F(GameObjectTransferTest, GameObjectBytesWithAndWithoutTheComponentList)
 {
     GameObject& cube = Cube();
     EXPECT_EQ(Write(cube, kReadWriteFromSerializedFile), kCubeBytes);
-    EXPECT_EQ(Write(cube, kReadWriteFromSerializedFile | kTransferInMemory), Bytes(kCubeBytes.begin() + 16, kCubeBytes.end()));
+    EXPECT_EQ(Write(cube, kReadWriteFromSerializedFile | kTransferInMemory),
+              Bytes(kCubeBytes.begin() + 16, kCubeBytes.end()));
 }
 
 TEST_F(GameObjectTransferTest, ComponentAndBehaviourBytes)
@@ -137,7 +142,8 @@ TEST_F(GameObjectTransferTest, WriteReadWriteGivesTheSameBytes)
     cube.SetTag(3);
     Add<MeshFilterProbe>(cube);
     MapToFile(cube.GetComponentAtIndex(1), 11);
-    for (uint32_t flags : {uint32_t(kReadWriteFromSerializedFile), uint32_t(kReadWriteFromSerializedFile | kTransferInMemory)})
+    for (uint32_t flags :
+         {uint32_t(kReadWriteFromSerializedFile), uint32_t(kReadWriteFromSerializedFile | kTransferInMemory)})
     {
         const Bytes first = Write(cube, flags);
         GameObject& copy = NewGameObject("");
@@ -255,8 +261,8 @@ void Describe(const TypeTreeIterator& node, int depth, std::vector<std::string>&
     // The alignment marks and the reference fields' file-load bit are the
     // builder's own; a node carries its own flags and those of its parents.
     const uint32_t flags = n.m_MetaFlag & ~(uint32_t(kAlignBytesFlag) | kAnyChildUsesAlignBytesFlag | 0x800000u);
-    out.push_back(std::string(depth, ' ') + node.Name() + " " + node.Type() + " " + std::to_string(n.m_ByteSize) +
-                  " " + std::to_string(flags));
+    out.push_back(std::string(depth, ' ') + node.Name() + " " + node.Type() + " " + std::to_string(n.m_ByteSize) + " " +
+                  std::to_string(flags));
     for (TypeTreeIterator child = node.FirstChild(); !child.IsNull(); child = child.NextSibling())
         Describe(child, depth + 1, out);
 }
