@@ -1,0 +1,39 @@
+#pragma once
+// The processor's instruction-set extensions, detected once before main and
+// reported in the hardware statistics.
+#include <cstdint>
+
+struct ProcessorFeatures
+{
+    bool sse2 = false;
+    bool sse3 = false;
+    bool ssse3 = false;
+    bool sse41 = false;
+    bool sse42 = false;
+    bool fma = false;
+    bool f16c = false;
+    bool avx = false;
+    bool avx2 = false;
+    bool avx512f = false;
+    bool detected = false;
+};
+
+// The two instructions detection asks, so that tests can stand in for the
+// processor. cpuid fills eax, ebx, ecx, edx; xgetbv answers the register.
+struct ProcessorQueries
+{
+    void (*cpuid)(uint32_t leaf, uint32_t subleaf, uint32_t registers[4]);
+    uint64_t (*xgetbv)(uint32_t index);
+};
+
+// The running processor's instructions.
+const ProcessorQueries& GetNativeProcessorQueries();
+
+// Reads the flags through the queries; xgetbv is asked only when the
+// processor reports OSXSAVE, since without it the instruction faults.
+ProcessorFeatures DetectProcessorFeatures(const ProcessorQueries& queries);
+
+// Fills the global record from the running processor; runs from a static
+// initialiser and may be called again.
+void DetectProcessorFeatures();
+const ProcessorFeatures& GetProcessorFeatures();
