@@ -175,9 +175,7 @@ protected:
 template<class Derived, bool kSwap> class BinaryReadTransferBase : public TransferVisitor
 {
 public:
-    explicit BinaryReadTransferBase(uint32_t flags, MemoryLabel label = kMemDefault) : TransferVisitor(flags, label)
-    {
-    }
+    explicit BinaryReadTransferBase(uint32_t flags, MemoryLabel label = kMemDefault) : TransferVisitor(flags, label) {}
 
     CachedStreamReader& GetCachedReader() { return m_Reader; }
     bool IsReading() const { return true; }
@@ -272,10 +270,7 @@ public:
     }
 
     void Align() { m_Reader.Align(); }
-    void TransferTypelessDataSize(int32_t* size, const char*, TransferMetaFlags)
-    {
-        *size = ReadCount(1);
-    }
+    void TransferTypelessDataSize(int32_t* size, const char*, TransferMetaFlags) { *size = ReadCount(1); }
     void TransferTypelessData(uint32_t size, void* data, TransferMetaFlags)
     {
         if (size == 0)

@@ -13,15 +13,15 @@ constexpr LogModeFlags kCorruptedDataMode = 0x8011;
 
 void* CacheReaderBase::GetAddressOfMemory()
 {
-    LogMessage("GetAddressOfMemory called on CacheReaderBase which does not support it", 0, "", __LINE__,
-               kLogModeError, 0, 0, 0);
+    LogMessage("GetAddressOfMemory called on CacheReaderBase which does not support it", 0, "", __LINE__, kLogModeError,
+               0, 0, 0);
     return nullptr;
 }
 
 void* CacheWriterBase::GetAddressOfMemory()
 {
-    LogMessage("GetAddressOfMemory called on CacheWriterBase which does not support it", 0, "", __LINE__,
-               kLogModeError, 0, 0, 0);
+    LogMessage("GetAddressOfMemory called on CacheWriterBase which does not support it", 0, "", __LINE__, kLogModeError,
+               0, 0, 0);
     return nullptr;
 }
 

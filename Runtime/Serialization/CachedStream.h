@@ -187,7 +187,8 @@ public:
     void Align();
     uint64_t GetPosition() const
     {
-        return static_cast<uint64_t>(m_Block < 0 ? 0 : m_Block) * m_BlockSize + static_cast<uint64_t>(m_Cursor - m_BlockStart);
+        return static_cast<uint64_t>(m_Block < 0 ? 0 : m_Block) * m_BlockSize +
+               static_cast<uint64_t>(m_Cursor - m_BlockStart);
     }
     void SetPosition(uint64_t position);
     int32_t GetBlock() const { return m_Block; }

@@ -19,8 +19,7 @@ public:
     // Null registry or no entry: null.
     static const FieldRenameSet* Find(const FieldRenameRegistry* registry, const char* className,
                                       const char* fieldName);
-    static void Add(FieldRenameRegistry* registry, const char* className, const char* oldName,
-                    const char* fieldName);
+    static void Add(FieldRenameRegistry* registry, const char* className, const char* oldName, const char* fieldName);
     static void Destroy(FieldRenameRegistry* registry);
 
     struct Impl;

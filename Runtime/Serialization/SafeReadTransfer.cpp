@@ -242,7 +242,8 @@ int32_t SafeReadTransfer::BeginField(const char* name, const char* typeName, Con
     entry.cachedChild = found;
     entry.cachedBytePosition = position;
 
-    if (entry.node.GetNode().m_IsArray != 0 && !m_ArrayStack.empty() && found.GetPosition() != entry.node.FirstChild().GetPosition())
+    if (entry.node.GetNode().m_IsArray != 0 && !m_ArrayStack.empty() &&
+        found.GetPosition() != entry.node.FirstChild().GetPosition())
     {
         ArrayEntry& array = m_ArrayStack.back();
         const int32_t n = array.elementIndex;

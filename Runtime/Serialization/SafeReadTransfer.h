@@ -38,8 +38,8 @@ public:
 
     // Gives the embedded reader, which the caller binds with InitRead to
     // [basePosition, basePosition + size).
-    CachedStreamReader& Init(const TypeTreeIterator& storedRoot, uint64_t basePosition, uint64_t size,
-                             uint32_t flags, MemoryLabel label);
+    CachedStreamReader& Init(const TypeTreeIterator& storedRoot, uint64_t basePosition, uint64_t size, uint32_t flags,
+                             MemoryLabel label);
     CachedStreamReader& GetCachedReader() { return m_Reader; }
     void SetRenames(const FieldRenameRegistry* renames) { m_Renames = renames; }
 
@@ -191,8 +191,8 @@ template<class A> void SafeReadTransfer::TransferArrayContents(A& data)
             elementType = PPtrTypeName<Element>(pptrName, sizeof pptrName);
         else
             elementType = StructureTypeName<Element>();
-        constexpr bool kStructure = !TransferScalar<Element> && !IsTransferString<Element> &&
-                                    !IsDynamicArrayType<Element>::value;
+        constexpr bool kStructure =
+            !TransferScalar<Element> && !IsTransferString<Element> && !IsDynamicArrayType<Element>::value;
         ConversionFunction converter = nullptr;
         const int32_t probe = BeginField("data", elementType, &converter, kStructure);
         SetArrayElementIndex(0);

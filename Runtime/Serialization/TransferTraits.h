@@ -78,11 +78,15 @@ template<template<class> class Reference, class Class> struct ReferenceClassOf<R
 // PPtr<T> (Runtime/Objects/ObjectLookup.h) carries no marker of its own: a
 // single-parameter template with the two instance-ID accessors is taken as one.
 template<class T>
-concept TransferPPtr = requires(T& reference, const T& constReference) {
-    { constReference.GetInstanceID() } -> std::same_as<int32_t>;
+concept TransferPPtr = requires(T& reference, const T& constReference)
+{
+    {
+        constReference.GetInstanceID()
+        } -> std::same_as<int32_t>;
     reference.SetInstanceID(int32_t(0));
     typename ReferenceClassOf<T>::Type;
-} && !std::is_arithmetic_v<T>;
+}
+&&!std::is_arithmetic_v<T>;
 
 // "PPtr<Class>" into buffer (cut to its size). The class's type record is read
 // where the reference is transferred, so that file includes the type registry.
@@ -103,7 +107,10 @@ inline constexpr size_t kPPtrTypeNameCapacity = 256;
 
 // A structure with its own transfer function for visitor V.
 template<class T, class V>
-concept TransferStructure = requires(T& value, V& visitor) { value.Transfer(visitor); };
+concept TransferStructure = requires(T& value, V& visitor)
+{
+    value.Transfer(visitor);
+};
 
 // The type-tree name of a structure: its GetTypeString, else "Generic Mono".
 template<class T> const char* StructureTypeName()

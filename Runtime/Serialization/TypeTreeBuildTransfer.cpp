@@ -36,7 +36,8 @@ void TypeTreeBuildTransfer::BeginField(const char* name, const char* typeName, c
     {
         const TransferMetaFlags inherited = m_Tree.GetNode(m_Current).m_MetaFlag;
         node = m_Tree.AddChild(m_Current);
-        m_Tree.GetNode(node).m_MetaFlag = (metaFlags | inherited) & ~static_cast<TransferMetaFlags>(kAnyChildUsesAlignBytesFlag);
+        m_Tree.GetNode(node).m_MetaFlag =
+            (metaFlags | inherited) & ~static_cast<TransferMetaFlags>(kAnyChildUsesAlignBytesFlag);
     }
     m_Tree.SetNodeType(node, typeName);
     m_Tree.SetNodeName(node, name);
@@ -161,8 +162,7 @@ void TypeTreeBuildTransfer::TransferTypelessDataSize(const int32_t*, const char*
     Align();
 }
 
-void TypeTreeBuildTransfer::TransferStreamingInfo(int32_t, const char* name, StreamingInfo* info, const void*,
-                                                  uint32_t)
+void TypeTreeBuildTransfer::TransferStreamingInfo(int32_t, const char* name, StreamingInfo* info, const void*, uint32_t)
 {
     BeginField(name, "StreamingInfo", info, 0);
     BeginField("offset", "unsigned int", &info->offset, 0);

@@ -61,8 +61,7 @@ public:
 
     void TransferTypelessDataSize(const int32_t* size, const char* name, TransferMetaFlags metaFlags);
     void TransferTypelessData(uint32_t, const void*, TransferMetaFlags) {}
-    void TransferStreamingInfo(int32_t kind, const char* name, StreamingInfo* info, const void* data,
-                               uint32_t size);
+    void TransferStreamingInfo(int32_t kind, const char* name, StreamingInfo* info, const void* data, uint32_t size);
 
     bool IsWriting() const { return false; }
     bool IsReading() const { return false; }

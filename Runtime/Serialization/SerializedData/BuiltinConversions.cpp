@@ -39,7 +39,6 @@ template<class Stored> bool ConvertTypeID(void* destination, SafeReadTransfer& t
     return true;
 }
 
-
 // A stored bool is read as its unsigned byte.
 template<class Stored> void RegisterIntoIntegers(const char* storedName)
 {

@@ -4,8 +4,7 @@
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Serialization/FieldRenameRegistry.h"
 
-void RegisterRenamedSerializedFieldForDerivedClasses(const char* className, const char* oldName,
-                                                     const char* fieldName)
+void RegisterRenamedSerializedFieldForDerivedClasses(const char* className, const char* oldName, const char* fieldName)
 {
     const TypeRecord* base = FindTypeByName(className, 0);
     if (base == nullptr)

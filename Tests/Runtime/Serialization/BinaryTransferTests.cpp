@@ -103,8 +103,8 @@ TEST(BinaryTransferTest, EveryKindOfFieldRoundTripsInBothByteOrders)
     for (bool swapped : {false, true})
     {
         SCOPED_TRACE(swapped);
-        const std::vector<uint8_t> bytes = swapped ? WriteFields<Everything, SwappedBinaryWriteTransfer>(written)
-                                                   : WriteFields(written);
+        const std::vector<uint8_t> bytes =
+            swapped ? WriteFields<Everything, SwappedBinaryWriteTransfer>(written) : WriteFields(written);
         dynamic_array<uint8_t> stored = MakeBytes(bytes);
         Everything read;
         uint64_t end = 0;

@@ -19,7 +19,7 @@ TEST(PPtrRemapTransferTest, TheMetaFlagStackCombinesAndRestores)
         uint32_t flags;
         uint32_t current;
     } steps[] = {{"push", 0x41, 0x41}, {"push", 0x1, 0x41}, {"pop", 0, 0x41}, {"pop", 0, 0},
-                 {"push", 0x10, 0x10}, {"add", 0x2, 0x12},  {"pop", 0, 0},     {"pop", 0, 0}};
+                 {"push", 0x10, 0x10}, {"add", 0x2, 0x12},  {"pop", 0, 0},    {"pop", 0, 0}};
     for (const auto& s : steps)
     {
         SCOPED_TRACE(s.step);

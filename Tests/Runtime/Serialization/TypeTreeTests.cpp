@@ -102,8 +102,8 @@ TEST_F(TypeTreeTest, TheBuiltinNamesAre104NamesAtTheirFileFormatOffsets)
     {
         const char* name;
         uint32_t offset;
-    } cases[] = {{"AABB", 0}, {"Array", 49}, {"int", 222}, {"SInt32", 807}, {"UInt32", 914},
-                 {"unsigned int", 934}, {"BoundsInt", 1083}};
+    } cases[] = {{"AABB", 0},     {"Array", 49},         {"int", 222},       {"SInt32", 807},
+                 {"UInt32", 914}, {"unsigned int", 934}, {"BoundsInt", 1083}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -165,8 +165,8 @@ TEST_F(TypeTreeTest, TheFormatVersionChoosesTheStoredForm)
         int32_t version;
         const std::vector<uint8_t>* bytes;
         bool reads;
-    } cases[] = {{10, &blobBytes, true}, {12, &blobBytes, true}, {11, &oldBytes, true}, {9, &oldBytes, true},
-                 {11, &blobBytes, false}, {10, &oldBytes, false}};
+    } cases[] = {{10, &blobBytes, true}, {12, &blobBytes, true},  {11, &oldBytes, true},
+                 {9, &oldBytes, true},   {11, &blobBytes, false}, {10, &oldBytes, false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.version);
@@ -189,7 +189,9 @@ TEST_F(TypeTreeTest, OldFormDepthAndChildCountLimits)
         int depth;
         uint32_t children;
         bool reads;
-    } cases[] = {{"level 49", 49, 0, true}, {"level 50", 50, 0, false}, {"5000 children", 0, 5000, true},
+    } cases[] = {{"level 49", 49, 0, true},
+                 {"level 50", 50, 0, false},
+                 {"5000 children", 0, 5000, true},
                  {"5001 children", 0, 5001, false}};
     for (const auto& c : cases)
     {
@@ -347,8 +349,11 @@ TEST_F(TypeTreeTest, NavigationPathsOffsetsAndReferenceClassNames)
         const char* type;
         const char* pptr;
         const char* script;
-    } cases[] = {{"PPtr<Texture2D>", "Texture2D", ""}, {"PPtr<$MyScript>", "", "MyScript"}, {"int", "", ""},
-                 {"PPtr<", "", ""}, {"PPtr<$", "", ""}};
+    } cases[] = {{"PPtr<Texture2D>", "Texture2D", ""},
+                 {"PPtr<$MyScript>", "", "MyScript"},
+                 {"int", "", ""},
+                 {"PPtr<", "", ""},
+                 {"PPtr<$", "", ""}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.type);

@@ -32,8 +32,8 @@ protected:
 // Reads one stored field of storedType (bytes as stored) into a declared
 // field of declaredType through the registered conversion.
 template<class D>
-bool Convert(const char* storedType, int32_t storedSize, std::vector<uint8_t> stored, const char* declaredType,
-             D& out, bool bigEndian = false)
+bool Convert(const char* storedType, int32_t storedSize, std::vector<uint8_t> stored, const char* declaredType, D& out,
+             bool bigEndian = false)
 {
     TypeTree tree;
     tree.SetNodeType(tree.Root(), "Holder");
@@ -63,8 +63,8 @@ bool Convert(const char* storedType, int32_t storedSize, std::vector<uint8_t> st
 
 TEST_F(BuiltinConversionsTest, SeventyNinePairsAreRegistered)
 {
-    const char* const names[] = {"UInt64", "SInt64", "int",   "unsigned int", "UInt16", "SInt16",
-                                 "UInt8",  "SInt8",  "bool",  "float",        "double", "Type*"};
+    const char* const names[] = {"UInt64", "SInt64", "int",  "unsigned int", "UInt16", "SInt16",
+                                 "UInt8",  "SInt8",  "bool", "float",        "double", "Type*"};
     int count = 0;
     for (const char* stored : names)
     {

@@ -77,8 +77,7 @@ public:
 
 template<class T> T* NewObject()
 {
-    return static_cast<T*>(ProduceObject(T::GetClassType(), T::GetClassType(), 0, kMemBaseObject,
-                                         kObjectCreateNormal));
+    return static_cast<T*>(ProduceObject(T::GetClassType(), T::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal));
 }
 
 const TypeRecord* GetScriptTypeRecord();
