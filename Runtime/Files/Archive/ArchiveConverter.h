@@ -1,0 +1,71 @@
+#pragma once
+// Turns an archive arriving in pieces (a download) into a file: copied as it
+// is when its blocks already suit the target kind, else recompressed through
+// an archive writer, while the bytes still arrive. The work runs on the
+// thread that appends.
+#include <cstdint>
+
+#include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/Files/Archive/CompressionKind.h"
+#include "Runtime/Files/OpenFileAccess.h"
+
+class ArchiveConverter;
+class ArchiveReader;
+class ArchiveWriter;
+class StreamingMemoryFileData;
+
+class ArchiveConverterCallbacks
+{
+public:
+    virtual ~ArchiveConverterCallbacks() = default;
+    // Once, right after the incoming archive opened; false aborts.
+    virtual bool OnOpened(ArchiveConverter& converter, ArchiveReader& reader) = 0;
+    // Once, when the directory is complete; false aborts.
+    virtual bool OnDirectoryKnown(ArchiveConverter& converter, ArchiveReader& reader) = 0;
+};
+
+class ArchiveConverter
+{
+public:
+    static constexpr uint64_t kCopyPieceSize = 65536;
+
+    explicit ArchiveConverter(ArchiveConverterCallbacks* callbacks);
+    ~ArchiveConverter();
+    ArchiveConverter(const ArchiveConverter&) = delete;
+    ArchiveConverter& operator=(const ArchiveConverter&) = delete;
+
+    // 0 or 1: fine so far (1: more data needed); -1: failed.
+    int AppendData(const void* data, uint64_t size);
+    // After OnOpened: copy mode when no block needs conversion, else recompression.
+    bool SetTarget(const EngineString& path, CompressionKind kind, uint32_t chunkSize);
+    bool Finish(uint32_t* crc);
+    bool NeedsConversion(CompressionKind kind) const;
+    float GetProgress() const;
+    uint64_t GetExpectedSize() const;
+    bool IsOpened() const { return m_Opened; }
+    uint64_t GetProcessed() const { return m_Processed; }
+    ArchiveReader* GetReader() const { return m_Reader; }
+
+private:
+    int Process();
+    int TryOpen();
+    // The uncompressed bytes from `from` whose stored blocks have all arrived.
+    uint64_t AvailableUncompressed(uint64_t from, uint64_t want) const;
+
+    ArchiveConverterCallbacks* m_Callbacks;
+    StreamingMemoryFileData* m_Buffer;
+    uint64_t m_Received;
+    ArchiveReader* m_Reader;
+    uint64_t m_Processed;
+    uint64_t m_Total;
+    bool m_Opened;
+    bool m_DirectoryReported;
+    bool m_Failed;
+    OpenFileAccess* m_Output;
+    ArchiveWriter* m_Writer;
+    dynamic_array<uint8_t> m_Work;
+    uint32_t m_ChunkSize;
+    uint8_t m_Start[13];
+    uint32_t m_StartSize;
+};

@@ -1,0 +1,174 @@
+#include "Runtime/Files/Archive/ArchiveConverter.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Files/Archive/ArchiveReader.h"
+#include "Tests/Runtime/Files/Archive/ArchiveTestBuilder.h"
+#include "Tests/Runtime/Files/Archive/ArchiveTestWriting.h"
+#include "Tests/Runtime/Files/FileSystemTestEnvironment.h"
+#include "Tests/Support/EngineMessageCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+namespace
+{
+std::vector<uint8_t> ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Chooses the target as soon as the archive opens.
+class Target : public ArchiveConverterCallbacks
+{
+public:
+    Target(std::string path, CompressionKind kind, uint32_t chunkSize)
+        : m_Path(std::move(path)), m_Kind(kind), m_ChunkSize(chunkSize)
+    {
+    }
+    bool OnOpened(ArchiveConverter& converter, ArchiveReader&) override
+    {
+        ++opened;
+        return converter.SetTarget(EngineString(m_Path.c_str()), m_Kind, m_ChunkSize);
+    }
+    bool OnDirectoryKnown(ArchiveConverter&, ArchiveReader&) override
+    {
+        ++directories;
+        return true;
+    }
+    int opened = 0;
+    int directories = 0;
+
+private:
+    std::string m_Path;
+    CompressionKind m_Kind;
+    uint32_t m_ChunkSize;
+};
+
+struct ReadBackArchive
+{
+    std::vector<uint8_t> data;
+    std::vector<ArchiveBlock> blocks;
+    std::vector<std::string> nodes;
+};
+
+ReadBackArchive ReadBack(const std::string& path)
+{
+    ReadBackArchive result;
+    ArchiveReader* reader = new (kMemFile, alignof(ArchiveReader), "", __LINE__) ArchiveReader(kMemFile);
+    if (reader->OpenPath(EngineString(path.c_str()), 0) == kArchiveReadOk)
+    {
+        result.data.resize(reader->GetDataSize());
+        uint64_t got = 0;
+        reader->Read(0, result.data.size(), result.data.data(), &got);
+        for (size_t i = 0; i < reader->GetBlocks().size(); ++i)
+            result.blocks.push_back(reader->GetBlocks()[i]);
+        for (size_t i = 0; i < reader->GetNodes().size(); ++i)
+            result.nodes.push_back(reader->GetNodes()[i].path.c_str());
+        reader->ReleaseFile();
+    }
+    reader->Release();
+    return result;
+}
+
+// Feeds the bytes in pieces of `piece` (0: all at once); the last result.
+int Feed(ArchiveConverter& converter, const std::vector<uint8_t>& bytes, size_t piece)
+{
+    int result = 1;
+    const size_t step = piece == 0 ? bytes.size() : piece;
+    for (size_t at = 0; at < bytes.size() && result >= 0; at += step)
+        result = converter.AppendData(bytes.data() + at, std::min(step, bytes.size() - at));
+    return result;
+}
+
+class ArchiveConverterTest : public ::testing::Test
+{
+protected:
+    std::string Path(const std::string& name) const { return folder.Path() + "/" + name; }
+    orvix::test::TemporaryFolder folder;
+};
+
+TEST_F(ArchiveConverterTest, LZ4ArchivesAreCopiedByteForByte)
+{
+    const std::string source = Path("source.orvix3d");
+    ASSERT_TRUE(orvix::test::WriteTestArchive(source, {{"a", std::string(30000, 'a')}, {"b", "bee"}}, true, 8192));
+    const std::vector<uint8_t> bytes = ReadFileBytes(source);
+    const size_t pieces[] = {0, 1, 777};
+    for (size_t piece : pieces)
+    {
+        const std::string output = Path("copy" + std::to_string(piece));
+        Target target(output, kCompressionLZ4, 131072);
+        ArchiveConverter converter(&target);
+        EXPECT_GE(Feed(converter, bytes, piece), 0);
+        uint32_t crc = 7;
+        ASSERT_TRUE(converter.Finish(&crc));
+        EXPECT_EQ(crc, 0u);
+        EXPECT_EQ(target.opened, 1);
+        EXPECT_EQ(target.directories, 1);
+        EXPECT_EQ(ReadFileBytes(output), bytes) << piece;
+    }
+}
+
+TEST_F(ArchiveConverterTest, LZMAArchivesAreRecompressed)
+{
+    orvix::test::ArchiveTestBuilder builder;
+    const std::vector<uint8_t> data = orvix::test::TestArchiveData(300000, 5);
+    builder.AddBlock(data, 1);
+    builder.AddNode("first", 0, 100000);
+    builder.AddNode("second", 100000, 200000);
+    const std::vector<uint8_t> bytes = builder.Build();
+    struct Case
+    {
+        CompressionKind kind;
+        uint32_t chunkSize;
+        size_t piece;
+    };
+    const Case cases[] = {{kCompressionLZ4, 131072, 0}, {kCompressionLZ4, 131072, 1}, {kCompressionNone, 0, 4096}};
+    for (const Case& c : cases)
+    {
+        const std::string output = Path("recompressed" + std::to_string(c.kind) + "_" + std::to_string(c.piece));
+        Target target(output, c.kind, c.chunkSize);
+        ArchiveConverter converter(&target);
+        EXPECT_GE(Feed(converter, bytes, c.piece), 0);
+        ASSERT_TRUE(converter.Finish(nullptr));
+        const ReadBackArchive archive = ReadBack(output);
+        EXPECT_EQ(archive.data, data);
+        EXPECT_EQ(archive.nodes, (std::vector<std::string>{"first", "second"}));
+        if (c.kind == kCompressionNone)
+        {
+            ASSERT_EQ(archive.blocks.size(), 1u);
+            EXPECT_EQ(archive.blocks[0].flags, kArchiveBlockStreamed);
+        }
+        else
+            for (const ArchiveBlock& block : archive.blocks)
+                EXPECT_LE(block.uncompressedSize, 131072u);
+    }
+}
+
+TEST_F(ArchiveConverterTest, BadInputFails)
+{
+    std::vector<uint8_t> notArchive(40, 'z');
+    {
+        Target target(Path("never"), kCompressionLZ4, 131072);
+        ArchiveConverter converter(&target);
+        EXPECT_EQ(converter.AppendData(notArchive.data(), 12), 1);
+        EXPECT_EQ(converter.AppendData(notArchive.data() + 12, 1), -1);
+        EXPECT_EQ(converter.AppendData(notArchive.data() + 13, 10), -1);
+        EXPECT_FALSE(converter.Finish(nullptr));
+    }
+    {
+        const std::string source = Path("cut.orvix3d");
+        ASSERT_TRUE(orvix::test::WriteTestArchive(source, {{"a", std::string(20000, 'x')}}, true, 4096));
+        std::vector<uint8_t> bytes = ReadFileBytes(source);
+        bytes.resize(bytes.size() - 100);
+        Target target(Path("cut-copy"), kCompressionLZ4, 131072);
+        ArchiveConverter converter(&target);
+        EXPECT_GE(Feed(converter, bytes, 1000), 0);
+        EXPECT_FALSE(converter.Finish(nullptr));
+    }
+}
+} // namespace
