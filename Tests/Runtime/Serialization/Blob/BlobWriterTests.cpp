@@ -1,0 +1,201 @@
+#include "Runtime/Serialization/Blob/BlobWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Serialization/Blob/ChunkedOffsetAllocator.h"
+
+namespace
+{
+template<typename T> T Read(const dynamic_array<uint8_t>& blob, size_t at)
+{
+    T value;
+    std::memcpy(&value, blob.data() + at, sizeof(T));
+    return value;
+}
+
+// {int32 value; offset pointer to an 8-byte value}, as the animation
+// runtime's transfer functions describe such a structure.
+void WriteValueAndPointer(BlobWriter& writer, int32_t value, const int64_t* target)
+{
+    const bool reserved = writer.BeginStructure(nullptr, 16, 8);
+    writer.Transfer(value);
+    writer.Align(8);
+    OffsetPtrRecord record;
+    writer.TransferOffsetPtr(target != nullptr, &record, 8);
+    if (target != nullptr)
+        writer.Transfer(*target);
+    writer.ReuseIdenticalData(record, 8);
+    writer.EndStructure(reserved);
+}
+
+TEST(BlobWriter, PointerWidthAndLayoutByPlatform)
+{
+    const struct
+    {
+        int32_t platform;
+        bool wide;
+    } cases[] = {{-2, true}, {19, true}, {24, true}, {25, true}, {0, false}, {13, false}, {-1, false}};
+    for (const auto& c : cases)
+    {
+        dynamic_array<uint8_t> blob(kMemSerialization);
+        BlobWriter writer(blob, 0, c.platform);
+        const int64_t target = 0x1122334455667788;
+        WriteValueAndPointer(writer, 0x0A0B0C0D, &target);
+        EXPECT_EQ(writer.GetContextDepth(), 0u);
+        ASSERT_EQ(blob.size(), 24u) << c.platform;
+        EXPECT_EQ(Read<int32_t>(blob, 0), 0x0A0B0C0D);
+        if (c.wide)
+            EXPECT_EQ(Read<int64_t>(blob, 8), 8) << c.platform;
+        else
+        {
+            EXPECT_EQ(Read<int32_t>(blob, 8), 8) << c.platform;
+            EXPECT_EQ(Read<int32_t>(blob, 12), 0) << "4-byte field, still at 8";
+        }
+        EXPECT_EQ(Read<int64_t>(blob, 16), target) << c.platform;
+    }
+}
+
+TEST(BlobWriter, NullPointerStoresZeroReservesNothingAndHasAnAllOnesRecord)
+{
+    for (bool reuse : {false, true})
+    {
+        dynamic_array<uint8_t> blob(kMemSerialization);
+        BlobWriter writer(blob, 0, kRunningPlayerPlatform);
+        writer.SetReuseIdenticalData(reuse);
+        const bool reserved = writer.BeginStructure(nullptr, 16, 8);
+        writer.Transfer(int32_t(5));
+        writer.Align(8);
+        OffsetPtrRecord record;
+        writer.TransferOffsetPtr(false, &record, 8);
+        writer.ReuseIdenticalData(record, 8);
+        writer.EndStructure(reserved);
+        EXPECT_EQ(blob.size(), 16u);
+        EXPECT_EQ(Read<int64_t>(blob, 8), 0);
+        EXPECT_EQ(record.pointerPosition, kNullOffsetPtrRecord);
+        EXPECT_EQ(record.targetPosition, kNullOffsetPtrRecord);
+        EXPECT_EQ(record.sizeBeforeTarget, kNullOffsetPtrRecord);
+    }
+}
+
+// Two pointers to 12-byte arrays of int32.
+size_t WriteTwoArrays(dynamic_array<uint8_t>& blob, bool reuse, const int32_t* first, const int32_t* second,
+                      int64_t offsets[2])
+{
+    BlobWriter writer(blob, 0, kRunningPlayerPlatform);
+    writer.SetReuseIdenticalData(reuse);
+    const bool reserved = writer.BeginStructure(nullptr, 16, 8);
+    auto writeInt = [](BlobWriter& w, const int32_t& v) { w.Transfer(v); };
+    writer.TransferOffsetArray(first, 3, 4, 4, writeInt);
+    writer.TransferOffsetArray(second, 3, 4, 4, writeInt);
+    writer.EndStructure(reserved);
+    offsets[0] = Read<int64_t>(blob, 0);
+    offsets[1] = Read<int64_t>(blob, 8);
+    return blob.size();
+}
+
+TEST(BlobWriter, ReuseMergesIdenticalArraysIntoOneCopy)
+{
+    const int32_t a[3] = {7, 8, 9};
+    const int32_t b[3] = {7, 8, 9};
+    const int32_t other[3] = {1, 2, 3};
+    int64_t offsets[2];
+    dynamic_array<uint8_t> one(kMemSerialization);
+    {
+        BlobWriter writer(one, 0, kRunningPlayerPlatform);
+        const bool reserved = writer.BeginStructure(nullptr, 16, 8);
+        writer.TransferOffsetArray(a, 3, 4, 4, [](BlobWriter& w, const int32_t& v) { w.Transfer(v); });
+        writer.Align(8);
+        OffsetPtrRecord none;
+        writer.TransferOffsetPtr(false, &none, 4);
+        writer.EndStructure(reserved);
+    }
+    dynamic_array<uint8_t> merged(kMemSerialization);
+    const size_t mergedSize = WriteTwoArrays(merged, true, a, b, offsets);
+    EXPECT_EQ(mergedSize, one.size());
+    EXPECT_EQ(0 + offsets[0], 8 + offsets[1]) << "both point at the same bytes";
+    dynamic_array<uint8_t> unmerged(kMemSerialization);
+    EXPECT_EQ(WriteTwoArrays(unmerged, false, a, b, offsets), one.size() + 12);
+    dynamic_array<uint8_t> different(kMemSerialization);
+    EXPECT_EQ(WriteTwoArrays(different, true, a, other, offsets), one.size() + 12);
+    EXPECT_NE(0 + offsets[0], 8 + offsets[1]);
+}
+
+TEST(BlobWriter, SwapFlagReversesEveryValueAndOffset)
+{
+    dynamic_array<uint8_t> plain(kMemSerialization);
+    dynamic_array<uint8_t> swapped(kMemSerialization);
+    const int64_t target = 0x0102030405060708;
+    {
+        BlobWriter writer(plain, 0, kRunningPlayerPlatform);
+        WriteValueAndPointer(writer, 0x11223344, &target);
+    }
+    {
+        BlobWriter writer(swapped, kBlobSwapBytesFlag, kRunningPlayerPlatform);
+        EXPECT_TRUE(writer.SwapsBytes());
+        WriteValueAndPointer(writer, 0x11223344, &target);
+    }
+    ASSERT_EQ(plain.size(), swapped.size());
+    const struct
+    {
+        size_t at;
+        size_t size;
+    } fields[] = {{0, 4}, {8, 8}, {16, 8}};
+    for (const auto& f : fields)
+    {
+        for (size_t i = 0; i < f.size; ++i)
+            EXPECT_EQ(swapped[f.at + i], plain[f.at + f.size - 1 - i]) << f.at;
+    }
+}
+
+TEST(BlobWriter, RootPointerReservesItsOwnEightBytes)
+{
+    dynamic_array<uint8_t> blob(kMemSerialization);
+    BlobWriter writer(blob, 0, kRunningPlayerPlatform);
+    OffsetPtrRecord record;
+    writer.TransferOffsetPtr(true, &record, 4);
+    writer.Transfer(int32_t(42));
+    EXPECT_EQ(record.pointerPosition, 0u);
+    EXPECT_EQ(record.targetPosition, 8u);
+    EXPECT_EQ(Read<int64_t>(blob, 0), 8);
+    EXPECT_EQ(Read<int32_t>(blob, 8), 42);
+    EXPECT_EQ(writer.GetContextDepth(), 0u);
+}
+
+TEST(ChunkedOffsetAllocator, AllocationsContinueAlignedInANewChunk)
+{
+    ChunkedOffsetAllocator allocator(kMemSerialization, 64);
+    auto* first = static_cast<uint8_t*>(allocator.Allocate(60, 4));
+    auto* second = static_cast<uint8_t*>(allocator.Allocate(8, 8));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(allocator.GetChunkCount(), 2u);
+    EXPECT_EQ(allocator.OffsetOf(first), 0u);
+    EXPECT_EQ(allocator.OffsetOf(second), 64u);
+    EXPECT_EQ(allocator.TotalSize(), 72u);
+    EXPECT_EQ(allocator.OffsetAfterChunk(0), 64u);
+    EXPECT_EQ(allocator.OffsetAfterChunk(-1), 0u);
+    std::memset(first, 0xA1, 60);
+    std::memset(second, 0xB2, 8);
+    dynamic_array<uint8_t> joined(kMemSerialization);
+    allocator.CopyToArray(joined);
+    ASSERT_EQ(joined.size(), 72u);
+    for (size_t i = 0; i < 72; ++i)
+    {
+        const uint8_t expected = i < 60 ? 0xA1 : i < 64 ? 0 : 0xB2;
+        EXPECT_EQ(joined[i], expected) << i;
+    }
+}
+
+TEST(ChunkedOffsetAllocator, LargeAllocationGetsARoundedChunk)
+{
+    ChunkedOffsetAllocator allocator(kMemSerialization, 64);
+    allocator.Allocate(10, 1);
+    void* big = allocator.Allocate(130, 16);
+    EXPECT_EQ(allocator.OffsetOf(big), 16u);
+    EXPECT_EQ(allocator.TotalSize(), 146u);
+    EXPECT_EQ(allocator.OffsetOf(&allocator), 0u) << "pointer outside every chunk";
+}
+} // namespace
