@@ -68,11 +68,12 @@ FileSystem::FileSystem(MemoryLabel label)
 
 FileSystem::~FileSystem()
 {
-    // The chain and the handlers it asks, then the local one; mounted handlers are not ours.
-    DeleteLabelled(m_Chain, m_Label);
-    m_Chain = nullptr;
+    // The archive handler before the chain: its readers' entries are bound to
+    // the chain. The local handler last; mounted handlers are not ours.
     DeleteLabelled(m_PlayerDataArchive, m_Label);
     m_PlayerDataArchive = nullptr;
+    DeleteLabelled(m_Chain, m_Label);
+    m_Chain = nullptr;
     DeleteLabelled(m_Memory, m_Label);
     m_Memory = nullptr;
     m_Default = nullptr;
