@@ -1,0 +1,75 @@
+// The first byte of the input sets the piece size; the rest is the download.
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Files/Archive/ArchiveConverter.h"
+#include "Runtime/Files/Archive/ArchiveReader.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/FileSystemEntry.h"
+#include "Runtime/Files/MemoryFileEntry.h"
+#include "Runtime/Memory/MemoryManager.h"
+
+namespace
+{
+// Archives whose blocks claim more are not converted here, so a run stays
+// within the fuzzer's memory limit; the header checks still run on them.
+constexpr uint64_t kLargestBlock = 16u << 20;
+constexpr uint64_t kLargestData = 64u << 20;
+
+bool IsSmallEnough(const uint8_t* data, size_t size)
+{
+    FileSystemEntry entry;
+    if (!MakeMemoryBufferEntry(entry, kMemFile, kFileRead, const_cast<uint8_t*>(data), size, false))
+        return false;
+    ArchiveReader* reader = new (kMemFile, alignof(ArchiveReader), "", __LINE__) ArchiveReader(kMemFile);
+    const int code = reader->OpenEntry(entry, 0, 1);
+    bool small = true;
+    if (code == kArchiveReadOk)
+    {
+        small = reader->GetDataSize() <= kLargestData;
+        for (const ArchiveBlock& block : reader->GetBlocks())
+            if (block.uncompressedSize > kLargestBlock ||
+                ((block.flags & kArchiveBlockStreamed) != 0 && GetArchiveBlockKind(block) == 1))
+                small = false;
+        reader->ReleaseFile();
+    }
+    reader->Release();
+    return small;
+}
+
+class ToMemory : public ArchiveConverterCallbacks
+{
+public:
+    bool OnOpened(ArchiveConverter& converter, ArchiveReader&) override
+    {
+        return converter.SetTarget(EngineString("mem:/fuzz/out.orvix3d"), kCompressionLZ4, 131072);
+    }
+    bool OnDirectoryKnown(ArchiveConverter&, ArchiveReader&) override { return true; }
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    if (!FileSystemExists())
+    {
+        CreateFileSystem();
+        GetFileSystem()->AcquireMemoryFileSystem();
+    }
+    const size_t piece = static_cast<size_t>(data[0]) * 97 + 1;
+    ++data;
+    --size;
+    if (!IsSmallEnough(data, size))
+        return 0;
+    ToMemory target;
+    {
+        ArchiveConverter converter(&target);
+        for (size_t at = 0; at < size; at += piece)
+            if (converter.AppendData(data + at, size - at < piece ? size - at : piece) < 0)
+                break;
+        converter.Finish(nullptr);
+    }
+    FileSystemEntry("mem:/fuzz/out.orvix3d").Delete(false);
+    return 0;
+}
