@@ -298,7 +298,9 @@ TEST(TransformRefRanges, NoHierarchyStraddlesTwoRanges)
         EXPECT_EQ(ranges[i].totalRanges, static_cast<size_t>(count));
         const size_t end = ranges[i].start + ranges[i].count;
         if (end < refs.size())
+        {
             EXPECT_NE(refs[end].hierarchy, refs[end - 1].hierarchy) << "range " << i << " cuts a hierarchy";
+        }
         covered = end;
     }
     EXPECT_EQ(covered, refs.size());
