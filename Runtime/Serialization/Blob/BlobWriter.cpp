@@ -150,8 +150,22 @@ void BlobWriter::ReuseIdenticalData(const OffsetPtrRecord& record, uint64_t alig
     const uint64_t length = size - target;
     const uint64_t step = alignment == 0 ? 1 : alignment;
     const uint8_t* bytes = m_Blob->data();
+    if (length == 0)
+        return;
+    const uint8_t first = bytes[target];
     for (uint64_t s = 0; s < target; s += step)
     {
+        // Jump to the next candidate holding the first byte; the lowest
+        // matching offset is still the one found.
+        if (step == 1)
+        {
+            const void* hit = std::memchr(bytes + s, first, static_cast<size_t>(target - s));
+            if (hit == nullptr)
+                return;
+            s = static_cast<uint64_t>(static_cast<const uint8_t*>(hit) - bytes);
+        }
+        else if (bytes[s] != first)
+            continue;
         if (std::memcmp(bytes + s, bytes + target, static_cast<size_t>(length)) != 0)
             continue;
         WriteOffsetPointer(record.pointerPosition,

@@ -199,3 +199,25 @@ TEST(ChunkedOffsetAllocator, LargeAllocationGetsARoundedChunk)
     EXPECT_EQ(allocator.OffsetOf(&allocator), 0u) << "pointer outside every chunk";
 }
 } // namespace
+
+namespace
+{
+TEST(BlobWriter, MergingPicksTheLowestMatchingOffsetEvenInsideEarlierData)
+{
+    const uint8_t a[5] = {1, 5, 6, 7, 5};
+    const uint8_t b[3] = {5, 6, 7};
+    dynamic_array<uint8_t> blob(kMemSerialization);
+    BlobWriter writer(blob, 0, kRunningPlayerPlatform);
+    writer.SetReuseIdenticalData(true);
+    const bool reserved = writer.BeginStructure(nullptr, 16, 8);
+    auto writeByte = [](BlobWriter& w, const uint8_t& v) { w.Transfer(v); };
+    writer.TransferOffsetArray(a, 5, 1, 1, writeByte);
+    writer.TransferOffsetArray(b, 3, 1, 1, writeByte);
+    writer.EndStructure(reserved);
+    ASSERT_EQ(blob.size(), 21u) << "the second array adds nothing";
+    const int64_t firstTarget = 0 + Read<int64_t>(blob, 0);
+    const int64_t secondTarget = 8 + Read<int64_t>(blob, 8);
+    EXPECT_EQ(firstTarget, 16);
+    EXPECT_EQ(secondTarget, 17) << "the bytes 5 6 7 inside the first array";
+}
+} // namespace
