@@ -2,12 +2,15 @@
 
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/StringFormatting.h"
+#include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Objects/ComponentRequirements.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 
 namespace
 {
+constexpr uint32_t kHideFlagDontDestroyFromScript = 64;
+
 bool ListsExactClass(const ComponentClassList& classes, const TypeRecord* type)
 {
     for (const TypeRecord* member : classes)
@@ -68,4 +71,14 @@ bool CanRemoveComponent(const Component& component, const TypeRecord* replacemen
 bool CanRemoveComponentNoReplacement(const Component& component, EngineString* error)
 {
     return CanRemoveComponent(component, nullptr, error);
+}
+
+bool CheckDestroyAllowed(const Object* object)
+{
+    if (object == nullptr || (object->GetHideFlags() & kHideFlagDontDestroyFromScript) == 0)
+        return true;
+    const EngineString message =
+        PrintfToString("Destroying object \"%s\" is not allowed at this time.", object->GetName());
+    LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, object->GetInstanceID(), 0, 0);
+    return false;
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Objects/AddComponent.h"
 #include "Tests/Runtime/Objects/ComponentStandInWorld.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace orvix::test
 {
@@ -56,6 +57,24 @@ TEST_F(RemoveComponentTest, UnattachedComponentIsRefusedSilently)
     EXPECT_FALSE(CanRemoveComponent(loose, nullptr, &error));
     EXPECT_STREQ(error.c_str(), "kept");
     DestroySingleObject(&loose);
+}
+TEST_F(RemoveComponentTest, HideFlagSixtyFourForbidsScriptDestruction)
+{
+    struct Case
+    {
+        uint32_t hideFlags;
+        bool allowed;
+    };
+    const Case cases[] = {{0, true}, {64, false}, {64 | 8, false}, {63, true}};
+    for (const Case& c : cases)
+    {
+        GameObject& gameObject = NewBareGameObject("Guarded");
+        gameObject.SetHideFlags(c.hideFlags);
+        LogCapture log;
+        EXPECT_EQ(CheckDestroyAllowed(&gameObject), c.allowed) << c.hideFlags;
+        EXPECT_EQ(log.Contains("Destroying object \"Guarded\" is not allowed at this time."), !c.allowed);
+    }
+    EXPECT_TRUE(CheckDestroyAllowed(nullptr));
 }
 } // namespace
 } // namespace orvix::test
