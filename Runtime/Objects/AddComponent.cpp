@@ -98,8 +98,9 @@ bool CanAutoAddRequiredComponent(const GameObject& gameObject, const TypeRecord*
     if (!requiredType->isAbstract)
         return true;
     if (error != nullptr)
-        *error = PrintfToString("Adding component failed. Add required component of type %s to the game object '%s' first.",
-                                ConcreteClassNames(requiredType).c_str(), gameObject.GetName());
+        *error =
+            PrintfToString("Adding component failed. Add required component of type %s to the game object '%s' first.",
+                           ConcreteClassNames(requiredType).c_str(), gameObject.GetName());
     return false;
 }
 
@@ -114,36 +115,44 @@ bool FindComponentsToAdd(GameObject& gameObject, const TypeRecord* type, Compone
     }
     if (!type->IsDerivedFrom(Component::GetClassType()))
     {
-        SetError(error, PrintfToString("Can't add component because '%s' is not derived from Component.", type->className));
+        SetError(error,
+                 PrintfToString("Can't add component because '%s' is not derived from Component.", type->className));
         return false;
     }
     if (Component* existing = FindConflictingComponent(gameObject, type))
     {
-        SetError(error, PrintfToString("Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
-                                       type->className, name, existing->GetType()->className));
+        SetError(error,
+                 PrintfToString(
+                     "Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
+                     type->className, name, existing->GetType()->className));
         return false;
     }
     if (const TypeRecord* conflict = PendingConflict(pending, type))
     {
-        SetError(error, PrintfToString("Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
-                                       type->className, name, conflict->className));
+        SetError(error,
+                 PrintfToString("Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
+                                type->className, name, conflict->className));
         return false;
     }
     if (!CanAddComponent(gameObject, type))
     {
-        SetError(error, PrintfToString("Can't add component '%s' to %s because such a component is already added to the game object!",
-                                       type->className, name));
+        SetError(error,
+                 PrintfToString(
+                     "Can't add component '%s' to %s because such a component is already added to the game object!",
+                     type->className, name));
         return false;
     }
     if (gameObject.IsPersistent() && (gameObject.GetHideFlags() & kHideFlagNotEditable) != 0)
     {
-        SetError(error, PrintfToString("Can't add component '%s' to %s because the game object is a generated prefab and can only be modified through an AssetPostprocessor.",
+        SetError(error, PrintfToString("Can't add component '%s' to %s because the game object is a generated prefab "
+                                       "and can only be modified through an AssetPostprocessor.",
                                        type->className, name));
         return false;
     }
     if (type->isAbstract)
     {
-        SetError(error, PrintfToString("Cannot add component of type '%s' because it is abstract. Add component of type that is derived from '%s' instead.",
+        SetError(error, PrintfToString("Cannot add component of type '%s' because it is abstract. Add component of "
+                                       "type that is derived from '%s' instead.",
                                        type->className, type->className));
         return false;
     }

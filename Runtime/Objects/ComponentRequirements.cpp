@@ -109,7 +109,7 @@ const char* const k3DPhysics[] = {"Rigidbody", "Collider", "Joint", "ConstantFor
 const char* const k2DPhysics[] = {"Rigidbody2D", "Collider2D", "Joint2D"};
 
 const ConflictNames kLeadingConflicts[] = {
-    {"MeshFilter", "TextMesh"},          {"TextMesh", "MeshFilter"},         {"MeshFilter", "SpriteRenderer"},
+    {"MeshFilter", "TextMesh"},         {"TextMesh", "MeshFilter"},       {"MeshFilter", "SpriteRenderer"},
     {"MeshRenderer", "SpriteRenderer"}, {"SpriteRenderer", "MeshFilter"}, {"SpriteRenderer", "MeshRenderer"},
 };
 
@@ -129,12 +129,11 @@ const ConflictNames kTrailingConflicts[] = {
 };
 
 const char* const kMultipleAllowed[] = {
-    "SpringJoint2D",  "DistanceJoint2D",   "FixedJoint2D",      "FrictionJoint2D",   "HingeJoint2D",
-    "RelativeJoint2D", "TargetJoint2D",    "SliderJoint2D",     "WheelJoint2D",      "ConstantForce2D",
-    "HingeJoint",     "FixedJoint",        "CharacterJoint",    "ConfigurableJoint", "SpringJoint",
-    "AudioSource",    "VideoPlayer",       "OffMeshLink",       "Skybox",            "MonoBehaviour",
-    "NetworkView",    "BoxCollider",       "SphereCollider",    "CapsuleCollider",   "MeshCollider",
-    "CircleCollider2D", "BoxCollider2D",   "EdgeCollider2D",    "PolygonCollider2D", "CapsuleCollider2D",
+    "SpringJoint2D",  "DistanceJoint2D",   "FixedJoint2D",  "FrictionJoint2D", "HingeJoint2D",      "RelativeJoint2D",
+    "TargetJoint2D",  "SliderJoint2D",     "WheelJoint2D",  "ConstantForce2D", "HingeJoint",        "FixedJoint",
+    "CharacterJoint", "ConfigurableJoint", "SpringJoint",   "AudioSource",     "VideoPlayer",       "OffMeshLink",
+    "Skybox",         "MonoBehaviour",     "NetworkView",   "BoxCollider",     "SphereCollider",    "CapsuleCollider",
+    "MeshCollider",   "CircleCollider2D",  "BoxCollider2D", "EdgeCollider2D",  "PolygonCollider2D", "CapsuleCollider2D",
 };
 
 struct ClassRelationEntry
@@ -157,7 +156,8 @@ public:
             ++at;
         if (at < m_Entries.size() && m_Entries[at].type == type)
             return *m_Entries[at].classes;
-        auto* list = new (kMemResource, alignof(ComponentClassList), __FILE__, __LINE__) ComponentClassList(kMemResource);
+        auto* list =
+            new (kMemResource, alignof(ComponentClassList), __FILE__, __LINE__) ComponentClassList(kMemResource);
         m_Entries.push_back(ClassRelationEntry{type, list});
         for (size_t i = m_Entries.size() - 1; i > at; --i)
             m_Entries[i] = m_Entries[i - 1];
@@ -295,8 +295,8 @@ bool InsertSortedComponentClass(ComponentClassList& classes, const TypeRecord* t
 void InitializeComponentRequirements()
 {
     if (g_Database == nullptr)
-        g_Database = new (kMemResource, alignof(ComponentRequirementDatabase), __FILE__, __LINE__)
-            ComponentRequirementDatabase;
+        g_Database =
+            new (kMemResource, alignof(ComponentRequirementDatabase), __FILE__, __LINE__) ComponentRequirementDatabase;
 }
 
 void CleanupComponentRequirements()

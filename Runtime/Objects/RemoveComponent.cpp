@@ -34,8 +34,10 @@ bool CanRemoveComponent(const Component& component, const TypeRecord* replacemen
     if (type == Transform::GetClassType())
     {
         if (error != nullptr)
-            *error = PrintfToString("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the transform component is not allowed.",
-                                    gameObject->GetName());
+            *error = PrintfToString(
+                "Can't destroy Transform component of '%s'. If you want to destroy the game object, please call "
+                "'Destroy' on the game object instead. Destroying the transform component is not allowed.",
+                gameObject->GetName());
         return false;
     }
     EngineString dependents(kMemTempAlloc);

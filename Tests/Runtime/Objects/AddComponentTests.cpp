@@ -17,7 +17,7 @@ struct AddCase
 {
     const char* existing; // added first (no checks), or null
     const char* added;
-    const char* message;  // expected refusal, or null when the add succeeds
+    const char* message;    // expected refusal, or null when the add succeeds
     const char* components; // the GameObject's classes afterwards
 };
 
@@ -26,13 +26,16 @@ TEST_F(AddComponentTest, PlansRequirementsAndRefusesRuleBreaks)
     const AddCase cases[] = {
         {nullptr, "HingeJoint2D", nullptr, "Transform, Rigidbody2D, HingeJoint2D"},
         {"Rigidbody2D", "BoxCollider",
-         "Can't add component 'BoxCollider' to X because it conflicts with the existing 'Rigidbody2D' derived component!",
+         "Can't add component 'BoxCollider' to X because it conflicts with the existing 'Rigidbody2D' derived "
+         "component!",
          "Transform, Rigidbody2D"},
         {"BoxCollider", "Rigidbody2D",
-         "Can't add component 'Rigidbody2D' to X because it conflicts with the existing 'BoxCollider' derived component!",
+         "Can't add component 'Rigidbody2D' to X because it conflicts with the existing 'BoxCollider' derived "
+         "component!",
          "Transform, BoxCollider"},
         {nullptr, "AudioLowPassFilter",
-         "Adding component failed. Add required component of type 'AudioListener' or 'AudioSource' to the game object 'X' first.",
+         "Adding component failed. Add required component of type 'AudioListener' or 'AudioSource' to the game object "
+         "'X' first.",
          "Transform"},
         {"AudioSource", "AudioLowPassFilter", nullptr, "Transform, AudioSource, AudioLowPassFilter"},
         {"MeshRenderer", "MeshRenderer",
@@ -43,13 +46,15 @@ TEST_F(AddComponentTest, PlansRequirementsAndRefusesRuleBreaks)
          "Transform, WheelCollider"},
         {"BoxCollider", "BoxCollider", nullptr, "Transform, BoxCollider, BoxCollider"},
         {"PointEffector2D", "AreaEffector2D",
-         "Can't add component 'AreaEffector2D' to X because it conflicts with the existing 'PointEffector2D' derived component!",
+         "Can't add component 'AreaEffector2D' to X because it conflicts with the existing 'PointEffector2D' derived "
+         "component!",
          "Transform, PointEffector2D"},
         {"RectTransform", "Transform",
          "Can't add component 'Transform' to X because such a component is already added to the game object!",
          "RectTransform"},
         {nullptr, "Collider",
-         "Cannot add component of type 'Collider' because it is abstract. Add component of type that is derived from 'Collider' instead.",
+         "Cannot add component of type 'Collider' because it is abstract. Add component of type that is derived from "
+         "'Collider' instead.",
          "Transform"},
         {nullptr, "MeshRenderer", nullptr, "Transform, MeshRenderer"},
     };

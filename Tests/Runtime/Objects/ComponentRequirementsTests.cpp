@@ -74,12 +74,12 @@ TEST_F(ComponentRequirementsTest, ConflictListsAreInheritedFromTheListedBases)
         bool expected;
     };
     const Case cases[] = {
-        {"BoxCollider", "Rigidbody2D", true},      {"BoxCollider", "Collider2D", true},
-        {"BoxCollider", "Joint2D", true},          {"Rigidbody2D", "Collider", true},
-        {"HingeJoint2D", "Rigidbody", true},       {"BoxCollider2D", "Collider", true},
-        {"AreaEffector2D", "Effector2D", true},    {"PointEffector2D", "Effector2D", true},
-        {"MeshRenderer", "SpriteRenderer", true},  {"SpriteRenderer", "MeshRenderer", true},
-        {"BoxCollider", "BoxCollider", false},     {"Rigidbody", "Rigidbody", false},
+        {"BoxCollider", "Rigidbody2D", true},     {"BoxCollider", "Collider2D", true},
+        {"BoxCollider", "Joint2D", true},         {"Rigidbody2D", "Collider", true},
+        {"HingeJoint2D", "Rigidbody", true},      {"BoxCollider2D", "Collider", true},
+        {"AreaEffector2D", "Effector2D", true},   {"PointEffector2D", "Effector2D", true},
+        {"MeshRenderer", "SpriteRenderer", true}, {"SpriteRenderer", "MeshRenderer", true},
+        {"BoxCollider", "BoxCollider", false},    {"Rigidbody", "Rigidbody", false},
         {"AudioSource", "Rigidbody2D", false},
     };
     for (const Case& c : cases)
@@ -95,9 +95,9 @@ TEST_F(ComponentRequirementsTest, MultipleAllowedIsByExactClass)
         bool expected;
     };
     const Case cases[] = {
-        {"BoxCollider", true},   {"HingeJoint2D", true},   {"AudioSource", true},    {"BoxCollider2D", true},
-        {"WheelCollider", false}, {"MeshRenderer", false}, {"Collider", false},      {"AreaEffector2D", false},
-        {"Rigidbody2D", false},  {"Transform", false},
+        {"BoxCollider", true},    {"HingeJoint2D", true},  {"AudioSource", true}, {"BoxCollider2D", true},
+        {"WheelCollider", false}, {"MeshRenderer", false}, {"Collider", false},   {"AreaEffector2D", false},
+        {"Rigidbody2D", false},   {"Transform", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsMultipleComponentAllowed(Type(c.type)), c.expected) << c.type;

@@ -26,12 +26,14 @@ TEST_F(RemoveComponentTest, DependentsPinTheExactClassTheyRequire)
     const Case cases[] = {
         {{"Rigidbody2D", "HingeJoint2D"}, 1, "Can't remove Rigidbody2D because HingeJoint2D depends on it"},
         {{"Rigidbody2D", "Rigidbody2D", "HingeJoint2D"}, 1, nullptr},
-        {{"Rigidbody2D", "HingeJoint2D", "HingeJoint2D"}, 1,
+        {{"Rigidbody2D", "HingeJoint2D", "HingeJoint2D"},
+         1,
          "Can't remove Rigidbody2D because HingeJoint2D, HingeJoint2D depends on it"},
         {{"AudioSource", "AudioLowPassFilter"}, 1, nullptr},
         {{"Rigidbody2D", "HingeJoint2D"}, 2, nullptr},
         {{"BoxCollider"}, 1, nullptr},
-        {{}, 0,
+        {{},
+         0,
          "Can't destroy Transform component of 'R'. If you want to destroy the game object, please call 'Destroy' on "
          "the game object instead. Destroying the transform component is not allowed."},
         {{"Canvas"}, 1, nullptr},
