@@ -41,9 +41,9 @@ public:
     {
         if (m_Capacity == 0)
             return nullptr;
-        const uint32_t hash = Traits::Hash(key);
-        const uint32_t stored = hash & kRegistryHashMask;
-        uint32_t slot = hash & (m_Capacity - 1);
+        const uint32_t stored = Traits::Hash(key) & kRegistryHashMask;
+        // Probes start from the stored hash so that entries placed by Grow are found.
+        uint32_t slot = stored & (m_Capacity - 1);
         for (uint32_t step = 1;; ++step)
         {
             Entry& entry = m_Entries[slot];
@@ -67,8 +67,8 @@ public:
         }
         if (m_InsertionsLeft == 0)
             Grow();
-        const uint32_t hash = Traits::Hash(key);
-        uint32_t slot = hash & (m_Capacity - 1);
+        const uint32_t stored = Traits::Hash(key) & kRegistryHashMask;
+        uint32_t slot = stored & (m_Capacity - 1);
         Entry* firstDeleted = nullptr;
         for (uint32_t step = 1;; ++step)
         {
@@ -80,7 +80,7 @@ public:
                 Entry* target = firstDeleted != nullptr ? firstDeleted : &entry;
                 if (firstDeleted == nullptr)
                     --m_InsertionsLeft;
-                target->hash = hash & kRegistryHashMask;
+                target->hash = stored;
                 target->key = key;
                 target->value = value;
                 ++m_Count;
