@@ -1,11 +1,28 @@
 // Program entry of the standalone player. The start-up sequence grows here as
-// the subsystems it calls are built; today the player has nothing to start.
-#include <cstdio>
+// the subsystems it calls are built: today it starts the engine core, finds
+// the data folder beside the executable and checks its global game managers.
+#include <pthread.h>
+
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Player/MainThreadID.h"
+#include "Runtime/Player/PlayerDataFolder.h"
+#include "Runtime/Player/PlayerStartup.h"
 
 int main(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
-    std::fputs("Orvix player: no engine subsystem is started yet; nothing to run.\n", stdout);
-    return 0;
+    SetMainThreadID(pthread_self());
+    GetMemoryManager().InitializeMainThread();
+    StartEngineCore();
+    SetUpPlayerApplicationPath(argc > 0 ? argv[0] : nullptr);
+
+    const EngineString dataFolder = GetPlayerDataFolder();
+    LogPrintf("Data folder: %s\n", dataFolder.c_str());
+    const bool started = PlayerInitEngineNoGraphics(dataFolder);
+    if (started)
+        LogPrintf("Global game managers found; loading them and running the player loop are not built yet.\n");
+
+    StopEngineCore();
+    return started ? 0 : 1;
 }
