@@ -53,12 +53,13 @@ public:
     }
     void Sort()
     {
-        std::sort(pairs.begin(), pairs.end(), [](const RemapPair& a, const RemapPair& b) { return a.source < b.source; });
+        std::sort(pairs.begin(), pairs.end(),
+                  [](const RemapPair& a, const RemapPair& b) { return a.source < b.source; });
     }
     int32_t Remap(int32_t id, TransferMetaFlags) override
     {
-        const RemapPair* found = std::lower_bound(pairs.begin(), pairs.end(), id,
-                                                  [](const RemapPair& pair, InstanceID key) { return pair.source < key; });
+        const RemapPair* found = std::lower_bound(
+            pairs.begin(), pairs.end(), id, [](const RemapPair& pair, InstanceID key) { return pair.source < key; });
         return found != pairs.end() && found->source == id ? found->clone : id;
     }
 
@@ -365,8 +366,20 @@ Object* CloneObjectWithParent(Object& source, Transform* parent, bool worldPosit
         Transform* sourceTransform = TransformOfClone(source);
         Transform* cloneTransform = TransformOfClone(*root);
         if (worldPositionStays && sourceTransform != nullptr && cloneTransform != nullptr)
+        {
+            // A rect transform keeps its world rectangle too, taken before the clone moves and
+            // applied relative to the new parent once it has.
+            const bool isRect = sourceTransform->IsDerivedFrom(RectTransform::GetClassType()) &&
+                                cloneTransform->IsDerivedFrom(RectTransform::GetClassType());
+            Vector3f rectWorldPosition(0.0f, 0.0f, 0.0f);
+            Vector2f rectSize(0.0f, 0.0f);
+            if (isRect)
+                static_cast<RectTransform*>(sourceTransform)->GetSizeAndWorldPosition(rectWorldPosition, rectSize);
             SetWorldPositionRotationScale(*cloneTransform, sourceTransform->GetPosition(),
                                           sourceTransform->GetRotation(), sourceTransform->GetWorldScaleMatrix());
+            if (isRect)
+                static_cast<RectTransform*>(cloneTransform)->SetSizeAndWorldPosition(rectWorldPosition, rectSize, true);
+        }
     }
     Object* result = AwakeClones(root, table);
     if (root != nullptr && parent != nullptr)

@@ -11,6 +11,7 @@
 #include "Runtime/Objects/GameObjectTransformAccess.h"
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Objects/RectTransform.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Serialization/BinaryTransfer.h"
 #include "Runtime/Serialization/PPtrRemapTransfer.h"
@@ -232,6 +233,37 @@ TEST_F(CloneObjectTest, CloneUnderParentKeepsLocalPoseOrWorldPose)
     ExpectNear(staysTransform.GetLocalScale(), Vector3f(0.5f, 1.0f, 0.5f), 1e-5f, "world scale kept");
 }
 
+TEST_F(CloneObjectTest, KeepingTheWorldPoseKeepsARectTransformsWorldRectangle)
+{
+    // Stretched anchors: without the kept rectangle the clone's size would follow its new parent.
+    RectTransform& wide = NewRectTransform("Wide");
+    wide.SetPivot(Vector2f(0, 0));
+    wide.SetSizeDelta(Vector2f(200, 100));
+    RectTransform& small = NewRectTransform("Small");
+    small.SetPivot(Vector2f(0, 0));
+    small.SetSizeDelta(Vector2f(50, 50));
+    small.SetLocalPosition(Vector3f(10, 10, 0));
+    RectTransform& source = NewRectTransform("Panel", &wide);
+    source.SetAnchorMin(Vector2f(0, 0));
+    source.SetAnchorMax(Vector2f(1, 1));
+    source.SetSizeDelta(Vector2f(-20, -20));
+    source.SetAnchoredPosition(Vector2f(5, 5));
+    Vector3f sourceWorld;
+    Vector2f sourceSize;
+    source.GetSizeAndWorldPosition(sourceWorld, sourceSize);
+
+    Object* clone = CloneObjectWithParent(source.GetGameObject(), &small, true);
+    ASSERT_NE(clone, nullptr);
+    Transform& cloneTransform = TransformOf(*clone);
+    ASSERT_TRUE(cloneTransform.IsDerivedFrom(RectTransform::GetClassType()));
+    Vector3f cloneWorld;
+    Vector2f cloneSize;
+    static_cast<RectTransform&>(cloneTransform).GetSizeAndWorldPosition(cloneWorld, cloneSize);
+    ExpectNear(cloneWorld, sourceWorld, 1e-4f, "world position of the rectangle");
+    EXPECT_NEAR(cloneSize.x, sourceSize.x, 1e-4f);
+    EXPECT_NEAR(cloneSize.y, sourceSize.y, 1e-4f);
+}
+
 TEST_F(CloneObjectTest, ZeroScaledParentAxisGivesZeroNotInfinity)
 {
     Transform& source = NewTransform("Source");
@@ -297,8 +329,8 @@ TEST_F(CloneObjectTest, ParentBeingDestroyedGivesAnUnparentedCloneAndOneError)
     parent.GetGameObject().MarkBeingDestroyed();
     EventLog().clear();
     EngineMessageCapture capture;
-    Object* clone = InstantiateObjectWithParent(source.GetGameObject(), &parent, Vector3f(0, 1, 0),
-                                                Quaternionf::identity());
+    Object* clone =
+        InstantiateObjectWithParent(source.GetGameObject(), &parent, Vector3f(0, 1, 0), Quaternionf::identity());
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(TransformOf(*clone).GetParent(), nullptr);
     EXPECT_EQ(parent.GetChildrenCount(), 0u);
