@@ -66,9 +66,14 @@ public:
     dynamic_array<RemapPair> pairs;
 };
 
+CloneScriptCopier g_CloneScriptCopier = nullptr;
+
 Object* ProduceCloneOf(const Object& source)
 {
-    return ProduceObject(nullptr, source.GetType(), 0, kMemBaseObject, kObjectCreateRegistryLocked);
+    Object* clone = ProduceObject(nullptr, source.GetType(), 0, kMemBaseObject, kObjectCreateRegistryLocked);
+    if (clone != nullptr && g_CloneScriptCopier != nullptr && source.IsManagedScriptObject())
+        g_CloneScriptCopier(*clone, source);
+    return clone;
 }
 
 void CollectSubtree(Transform& transform, dynamic_array<Transform*>& out)
@@ -421,4 +426,9 @@ Object* InstantiateObjectWithParent(Object& source, Transform* parent, const Vec
     if (root != nullptr && parent != nullptr)
         TellParentOfNewChild(*parent);
     return result;
+}
+
+void SetCloneScriptCopier(CloneScriptCopier copier)
+{
+    g_CloneScriptCopier = copier;
 }

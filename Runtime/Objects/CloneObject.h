@@ -16,6 +16,11 @@ Object* InstantiateObject(Object& source, const Vector3f& position, const Quater
 Object* InstantiateObjectWithParent(Object& source, Transform* parent, const Vector3f& position,
                                     const Quaternionf& rotation);
 
+// Script components live above the object model: their class installs this to
+// give a freshly produced clone the source's script before its data is copied.
+using CloneScriptCopier = void (*)(Object& clone, const Object& source);
+void SetCloneScriptCopier(CloneScriptCopier copier);
+
 // Gives a transform the world pose (scale as the world rotation-scale with the
 // world rotation removed); true when a local value changed. Shear is dropped.
 bool SetWorldPositionRotationScale(Transform& transform, const Vector3f& position, const Quaternionf& rotation,

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 
 #include "Runtime/Mono/ObjectAwakeQueue.h"
+#include "Runtime/Objects/CloneObject.h"
 #include "Runtime/Objects/TypeRegistry.h"
 
 namespace
@@ -14,14 +15,22 @@ int32_t ScriptOrderOf(const Object& object)
     return static_cast<const MonoBehaviour&>(object).GetExecutionOrder();
 }
 
+void CopyScriptOfClone(Object& clone, const Object& source)
+{
+    if (clone.IsDerivedFrom(MonoBehaviour::GetClassType()) && source.IsDerivedFrom(MonoBehaviour::GetClassType()))
+        static_cast<MonoBehaviour&>(clone).CopyScriptFrom(static_cast<const MonoBehaviour&>(source));
+}
+
 void InitializeMonoBehaviourClass()
 {
+    SetCloneScriptCopier(&CopyScriptOfClone);
     RegisterAwakeQueueBucket(MonoBehaviour::GetClassType(), kAwakeBucketMonoBehaviour);
     RegisterAwakeQueueScriptOrder(&ScriptOrderOf);
 }
 
 void CleanupMonoBehaviourClass()
 {
+    SetCloneScriptCopier(nullptr);
     RegisterAwakeQueueScriptOrder(nullptr);
 }
 } // namespace

@@ -32,6 +32,8 @@ public:
     // The script outlives the component; null: none.
     void SetScript(const MonoScriptMethods* script) { m_Script = script; }
     const MonoScriptMethods* GetScript() const { return m_Script; }
+    // A clone takes its source's script before its data is copied.
+    void CopyScriptFrom(const MonoBehaviour& source) { m_Script = source.m_Script; }
     int32_t GetExecutionOrder() const { return m_Script != nullptr ? m_Script->executionOrder : 0; }
 
     const BehaviourListNode& GetUpdateNode() const { return m_UpdateNode; }

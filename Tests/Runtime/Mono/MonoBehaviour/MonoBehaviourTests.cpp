@@ -5,6 +5,7 @@
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Mono/ObjectAwakeQueue.h"
+#include "Runtime/Objects/CloneObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
@@ -102,5 +103,17 @@ TEST_F(MonoBehaviourTest, ScriptComponentsAwakeLastInScriptOrder)
     EXPECT_EQ(scripts[1].object, &first);
     first.SetScript(nullptr);
     second.SetScript(nullptr);
+}
+TEST_F(MonoBehaviourTest, AClonedScriptComponentHasItsSourcesScript)
+{
+    static const MonoScriptMethods script = {true, false, true, 7};
+    MonoBehaviour& source = Produce<MonoBehaviour>();
+    source.SetScript(&script);
+    Object* clone = CloneObject(source);
+    ASSERT_NE(clone, nullptr);
+    ASSERT_NE(clone, &source);
+    ASSERT_TRUE(clone->IsDerivedFrom(MonoBehaviour::GetClassType()));
+    EXPECT_EQ(static_cast<MonoBehaviour*>(clone)->GetScript(), &script);
+    EXPECT_EQ(static_cast<MonoBehaviour*>(clone)->GetExecutionOrder(), 7);
 }
 } // namespace
