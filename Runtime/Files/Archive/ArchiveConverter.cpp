@@ -38,22 +38,68 @@ void ReportError(const EngineString& message)
 }
 } // namespace
 
-ArchiveConverter::ArchiveConverter(ArchiveConverterCallbacks* callbacks)
+ArchiveConverter::ArchiveConverter(ArchiveConverterCallbacks* callbacks, bool threaded)
     : m_Callbacks(callbacks), m_Buffer(nullptr), m_Received(0), m_Reader(nullptr), m_Processed(0), m_Total(0),
       m_Opened(false), m_DirectoryReported(false), m_Failed(false), m_Output(nullptr), m_Writer(nullptr),
-      m_Work(kMemFile), m_ChunkSize(0), m_Start{}, m_StartSize(0)
+      m_Work(kMemFile), m_ChunkSize(0), m_Start{}, m_StartSize(0), m_Threaded(threaded), m_WorkerStarted(false),
+      m_WorkerFailed(false), m_StopWorker(false)
 {
     m_Buffer = new (kMemFile, alignof(StreamingMemoryFileData), __FILE__, __LINE__) StreamingMemoryFileData(kMemFile);
     if (m_Buffer != nullptr)
     {
         m_Buffer->SetUnlimited(true);
-        // The appending thread does the work: a read must never wait for bytes.
-        m_Buffer->SetWaitsEnabled(false);
+        // Only a worker may wait for bytes; the appending thread never must.
+        m_Buffer->SetWaitsEnabled(threaded);
     }
+    m_Worker.SetName("ArchiveConverter");
+}
+
+void ArchiveConverter::StopWorker()
+{
+    if (!m_WorkerStarted)
+        return;
+    m_StopWorker = true;
+    if (m_Buffer != nullptr)
+        m_Buffer->SetWaitsEnabled(false);
+    m_Worker.Join(true);
+    m_WorkerStarted = false;
+}
+
+void* ArchiveConverter::ArchiveConverterWorker(void* converterPointer)
+{
+    ArchiveConverter& converter = *static_cast<ArchiveConverter*>(converterPointer);
+    while (!converter.m_StopWorker && !converter.m_Worker.IsStopRequested())
+    {
+        if (converter.Process() < 0)
+        {
+            converter.m_WorkerFailed = true;
+            // A producer waiting for a free block must go on to see the failure.
+            converter.m_Buffer->Discard(converter.m_Buffer->GetSize());
+            break;
+        }
+        if (converter.m_StopWorker)
+            break;
+        converter.WaitForMoreData();
+    }
+    return nullptr;
+}
+
+void ArchiveConverter::WaitForMoreData()
+{
+    // Whatever was ready has been used: a one-byte read past it sleeps until a
+    // new block is ready, writing finishes, or the waits are aborted.
+    uint8_t byte = 0;
+    m_Buffer->ReadAt(m_Buffer->GetSize(), 1, &byte);
+}
+
+void ArchiveConverter::SetWorkerPriority(int priority)
+{
+    m_Worker.ApplyPriority(priority);
 }
 
 ArchiveConverter::~ArchiveConverter()
 {
+    StopWorker();
     if (m_Output != nullptr)
         DeleteLabelled(m_Output, kMemFile);
     DeleteLabelled(m_Writer, kMemFile);
@@ -68,7 +114,7 @@ ArchiveConverter::~ArchiveConverter()
 
 int ArchiveConverter::AppendData(const void* data, uint64_t size)
 {
-    if (m_Failed || m_Buffer == nullptr)
+    if (m_Failed || m_WorkerFailed || m_Buffer == nullptr)
         return -1;
     if (m_Buffer->WriteAt(m_Received, size, data) != size)
     {
@@ -79,6 +125,17 @@ int ArchiveConverter::AppendData(const void* data, uint64_t size)
     for (uint64_t i = 0; i < size && m_StartSize < sizeof(m_Start); ++i)
         m_Start[m_StartSize++] = static_cast<const uint8_t*>(data)[i];
     m_Received += size;
+    if (m_Threaded)
+    {
+        if (m_WorkerFailed)
+            return -1;
+        if (!m_WorkerStarted)
+        {
+            m_Worker.Start(&ArchiveConverter::ArchiveConverterWorker, this);
+            m_WorkerStarted = true;
+        }
+        return 0;
+    }
     const int result = Process();
     if (result < 0)
         m_Failed = true;
@@ -89,7 +146,7 @@ int ArchiveConverter::TryOpen()
 {
     if (m_Received <= kBytesBeforeHeaderParse)
         return 1;
-    if (!StartsLikeAnArchive(m_Start, m_StartSize))
+    if (!StartsLikeAnArchive(m_Start, sizeof(m_Start)))
         return -1;
     InMemoryFile* stream = new (kMemFile, alignof(InMemoryFile), __FILE__, __LINE__)
         InMemoryFile(kMemFile, m_Buffer, kFileRead);
@@ -123,17 +180,34 @@ uint64_t ArchiveConverter::AvailableUncompressed(uint64_t from, uint64_t want) c
     const ArchiveHeader& header = m_Reader->GetHeader();
     uint64_t stored = GetArchiveDataOffset(header);
     uint64_t uncompressed = 0;
+    // Only bytes that reached the buffer's ready list can be read without waiting.
+    const uint64_t ready = m_Buffer->GetSize();
     const dynamic_array<ArchiveBlock>& blocks = m_Reader->GetBlocks();
     for (size_t i = 0; i < blocks.size() && uncompressed < from + want; ++i)
     {
         stored += blocks[i].compressedSize;
-        if (stored > m_Received)
+        if (stored > ready)
             break;
         uncompressed += blocks[i].uncompressedSize;
     }
     if (uncompressed <= from)
         return 0;
     return uncompressed - from < want ? uncompressed - from : want;
+}
+
+uint64_t ArchiveConverter::StoredStartOfBlockAt(uint64_t position) const
+{
+    uint64_t stored = GetArchiveDataOffset(m_Reader->GetHeader());
+    uint64_t uncompressed = 0;
+    const dynamic_array<ArchiveBlock>& blocks = m_Reader->GetBlocks();
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        if (position < uncompressed + blocks[i].uncompressedSize)
+            break;
+        uncompressed += blocks[i].uncompressedSize;
+        stored += blocks[i].compressedSize;
+    }
+    return stored;
 }
 
 int ArchiveConverter::Process()
@@ -158,7 +232,13 @@ int ArchiveConverter::Process()
             return -1;
         while (m_Processed < m_Total)
         {
-            const uint64_t want = m_Total - m_Processed < kCopyPieceSize ? m_Total - m_Processed : kCopyPieceSize;
+            uint64_t want = m_Total - m_Processed < kCopyPieceSize ? m_Total - m_Processed : kCopyPieceSize;
+            // Never more than is ready, so that the read does not wait.
+            const uint64_t ready = m_Buffer->GetSize();
+            if (ready <= m_Processed)
+                return 1;
+            if (want > ready - m_Processed)
+                want = ready - m_Processed;
             const uint64_t got = m_Buffer->ReadAt(m_Processed, want, m_Work.data());
             if (got == 0)
                 return 1;
@@ -188,6 +268,8 @@ int ArchiveConverter::Process()
             if (!m_Writer->AddData(m_Work.data(), got))
                 return -1;
             m_Processed += got;
+            // The reader may still need the block it is in, never one before it.
+            m_Buffer->Discard(StoredStartOfBlockAt(m_Processed));
         }
         return 0;
     }
@@ -231,6 +313,7 @@ bool ArchiveConverter::SetTarget(const EngineString& path, CompressionKind kind,
         }
         m_Total = static_cast<uint64_t>(m_Reader->GetHeader().totalSize);
         m_Processed = 0;
+        LimitBuffer(chunkSize);
         return true;
     }
     m_Writer = new (kMemFile, alignof(ArchiveWriter), __FILE__, __LINE__) ArchiveWriter();
@@ -246,14 +329,32 @@ bool ArchiveConverter::SetTarget(const EngineString& path, CompressionKind kind,
     }
     m_Total = m_Reader->GetDataSize();
     m_Processed = 0;
+    LimitBuffer(chunkSize);
     return true;
+}
+
+void ArchiveConverter::LimitBuffer(uint32_t chunkSize)
+{
+    if (!m_Threaded)
+        return;
+    // 64-bit: three times a large block estimate, doubled, passes 32 bits.
+    const uint64_t estimate = 3ull * m_Reader->GetMaxBlockSizeEstimate();
+    const uint64_t span = chunkSize > estimate ? chunkSize : estimate;
+    const uint64_t blockSize = m_Buffer->GetBlockSize();
+    m_Buffer->SetUnlimited(false);
+    m_Buffer->RaiseBlockLimit(span * 2 / (blockSize > 0 ? blockSize : 1) + 2);
 }
 
 bool ArchiveConverter::Finish(uint32_t* crc)
 {
     if (m_Failed || m_Buffer == nullptr)
         return false;
+    // Before the last bytes are shown, so the worker they wake leaves at once.
+    m_StopWorker = true;
     m_Buffer->FinishWriting();
+    StopWorker();
+    if (m_WorkerFailed)
+        return false;
     if (Process() != 0)
         return false;
     if (m_Output != nullptr)

@@ -1,8 +1,11 @@
 #include "Runtime/Files/Archive/ArchiveConverter.h"
 
+#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -170,5 +173,138 @@ TEST_F(ArchiveConverterTest, BadInputFails)
         EXPECT_GE(Feed(converter, bytes, 1000), 0);
         EXPECT_FALSE(converter.Finish(nullptr));
     }
+}
+} // namespace
+
+namespace
+{
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+std::vector<uint8_t> LZ4Archive(size_t blocks, size_t blockSize)
+{
+    orvix::test::ArchiveTestBuilder builder;
+    for (size_t i = 0; i < blocks; ++i)
+        builder.AddBlock(orvix::test::TestArchiveData(blockSize, static_cast<uint32_t>(i + 1)), 2);
+    builder.AddNode("all", 0, static_cast<int64_t>(blocks * blockSize));
+    return builder.Build();
+}
+
+std::vector<uint8_t> LZMAArchive()
+{
+    orvix::test::ArchiveTestBuilder builder;
+    builder.AddBlock(orvix::test::TestArchiveData(300000, 5), 1);
+    builder.AddNode("first", 0, 100000);
+    builder.AddNode("second", 100000, 200000);
+    return builder.Build();
+}
+
+// Runs one conversion and gives the file written (empty on failure).
+std::vector<uint8_t> Convert(const std::vector<uint8_t>& bytes, const std::string& output, CompressionKind kind,
+                             bool threaded, size_t piece, uint32_t* crc)
+{
+    Target target(output, kind, 131072);
+    ArchiveConverter converter(&target, threaded);
+    converter.SetWorkerPriority(1);
+    if (Feed(converter, bytes, piece) < 0 || !converter.Finish(crc))
+        return {};
+    EXPECT_EQ(target.opened, 1);
+    EXPECT_EQ(target.directories, 1);
+    EXPECT_FLOAT_EQ(converter.GetProgress(), 1.0f);
+    return ReadFileBytes(output);
+}
+
+// Large enough that a producer running ahead meets the block limit.
+TEST_F(ArchiveConverterTest, ThreadedModeEqualsOneAppend)
+{
+    const std::vector<uint8_t> lz4 = LZ4Archive(64, 65536);
+    const std::vector<uint8_t> lzma = LZMAArchive();
+    struct Case
+    {
+        const char* name;
+        const std::vector<uint8_t>* bytes;
+        CompressionKind kind;
+        size_t piece;
+    };
+    const Case cases[] = {
+        {"copy-whole", &lz4, kCompressionLZ4, 0},       {"copy-777", &lz4, kCompressionLZ4, 777},
+        {"copy-100000", &lz4, kCompressionLZ4, 100000}, {"stored-whole", &lz4, kCompressionNone, 0},
+        {"stored-4099", &lz4, kCompressionNone, 4099},  {"lzma-whole", &lzma, kCompressionLZ4, 0},
+        {"lzma-1", &lzma, kCompressionLZ4, 1},          {"lzma-stored-5000", &lzma, kCompressionNone, 5000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        uint32_t expectedCrc = 1;
+        const std::vector<uint8_t> expected =
+            Convert(*c.bytes, Path(std::string(c.name) + "-single"), c.kind, false, 0, &expectedCrc);
+        ASSERT_FALSE(expected.empty());
+        uint32_t crc = 2;
+        const std::vector<uint8_t> threaded =
+            Convert(*c.bytes, Path(std::string(c.name) + "-threaded"), c.kind, true, c.piece, &crc);
+        EXPECT_EQ(crc, expectedCrc);
+        EXPECT_TRUE(threaded == expected);
+    }
+}
+
+// A spinning worker would burn the whole pause; a waiting one almost none,
+// and Finish wakes it at once.
+TEST_F(ArchiveConverterTest, IdleWorkerWaitsAndFinishJoinsAtOnce)
+{
+    const std::string source = Path("small.orvix3d");
+    ASSERT_TRUE(orvix::test::WriteTestArchive(source, {{"a", std::string(3000, 'a')}, {"b", "bee"}}, true, 8192));
+    const std::vector<uint8_t> bytes = ReadFileBytes(source);
+    ASSERT_LT(bytes.size(), 32768u);
+    struct Case
+    {
+        const char* name;
+        size_t appended;
+        bool finishes;
+    };
+    const Case cases[] = {
+        {"header incomplete", 5, false},
+        {"last block pending", bytes.size(), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string output = Path(std::string("idle-") + c.name);
+        Target target(output, kCompressionLZ4, 131072);
+        ArchiveConverter converter(&target, true);
+        ASSERT_EQ(converter.AppendData(bytes.data(), c.appended), 0);
+        const double cpuBefore = ProcessCpuSeconds();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_LT(ProcessCpuSeconds() - cpuBefore, 0.1);
+        const auto finishStart = std::chrono::steady_clock::now();
+        EXPECT_EQ(converter.Finish(nullptr), c.finishes);
+        EXPECT_LT(std::chrono::steady_clock::now() - finishStart, std::chrono::seconds(2));
+        if (c.finishes)
+        {
+            EXPECT_EQ(ReadFileBytes(output), bytes);
+        }
+    }
+}
+
+TEST_F(ArchiveConverterTest, ThreadedFailureKeepsFailing)
+{
+    std::vector<uint8_t> notArchive(40, 'z');
+    Target target(Path("never-threaded"), kCompressionLZ4, 131072);
+    ArchiveConverter converter(&target, true);
+    EXPECT_EQ(converter.AppendData(notArchive.data(), notArchive.size()), 0);
+    int result = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (result == 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        result = converter.AppendData(notArchive.data(), 1);
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(converter.AppendData(notArchive.data(), 1), -1);
+    EXPECT_FALSE(converter.Finish(nullptr));
+    EXPECT_EQ(target.opened, 0);
 }
 } // namespace
