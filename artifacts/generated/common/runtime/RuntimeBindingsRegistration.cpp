@@ -4,11 +4,15 @@
 #include "artifacts/generated/common/runtime/AnimationCurveBindings.gen.h"
 #include "artifacts/generated/common/runtime/BoundsBindings.gen.h"
 #include "artifacts/generated/common/runtime/ColorUtilityBindings.gen.h"
+#include "artifacts/generated/common/runtime/DrivenPropertyManagerBindings.gen.h"
+#include "artifacts/generated/common/runtime/DrivenRectTransformTrackerBindings.gen.h"
 #include "artifacts/generated/common/runtime/GradientBindings.gen.h"
 #include "artifacts/generated/common/runtime/MathfBindings.gen.h"
 #include "artifacts/generated/common/runtime/Matrix4x4Bindings.gen.h"
 #include "artifacts/generated/common/runtime/QuaternionBindings.gen.h"
 #include "artifacts/generated/common/runtime/RandomBindings.gen.h"
+#include "artifacts/generated/common/runtime/RectTransformBindings.gen.h"
+#include "artifacts/generated/common/runtime/TransformBindings.gen.h"
 #include "artifacts/generated/common/runtime/Vector3Bindings.gen.h"
 
 namespace
@@ -43,4 +47,21 @@ void RegisterRandomBindings()
 void RegisterColorUtilityBindings()
 {
     RegisterTable(ColorUtilityBindings::kInternalCalls, ColorUtilityBindings::kInternalCallCount);
+}
+
+void RegisterTransformBindings()
+{
+    RegisterTable(TransformBindings::kInternalCalls, TransformBindings::kInternalCallCount);
+}
+
+void RegisterRectTransformBindings()
+{
+    RegisterTable(DrivenRectTransformTrackerBindings::kInternalCalls,
+                  DrivenRectTransformTrackerBindings::kInternalCallCount);
+    RegisterTable(RectTransformBindings::kInternalCalls, RectTransformBindings::kInternalCallCount);
+}
+
+void RegisterDrivenPropertyManagerBindings()
+{
+    RegisterTable(DrivenPropertyManagerBindings::kInternalCalls, DrivenPropertyManagerBindings::kInternalCallCount);
 }

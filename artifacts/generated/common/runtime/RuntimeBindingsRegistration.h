@@ -8,3 +8,8 @@ void RegisterMathBindings();
 void RegisterGradientBindings();
 void RegisterRandomBindings();
 void RegisterColorUtilityBindings();
+// OrvixEngine.Transform; DrivenRectTransformTracker then RectTransform;
+// DrivenPropertyManager.
+void RegisterTransformBindings();
+void RegisterRectTransformBindings();
+void RegisterDrivenPropertyManagerBindings();
