@@ -307,4 +307,22 @@ TEST_F(ArchiveConverterTest, ThreadedFailureKeepsFailing)
     EXPECT_FALSE(converter.Finish(nullptr));
     EXPECT_EQ(target.opened, 0);
 }
+
+// A download abandoned midway: destruction wakes and joins a worker that is
+// waiting for bytes, whether or not the target was already chosen.
+TEST_F(ArchiveConverterTest, DestructionStopsAWaitingWorker)
+{
+    const std::vector<uint8_t> bytes = LZ4Archive(8, 65536);
+    const size_t cuts[] = {5, 200, bytes.size() / 2};
+    for (size_t cut : cuts)
+    {
+        Target target(Path("abandoned" + std::to_string(cut)), kCompressionNone, 131072);
+        {
+            ArchiveConverter converter(&target, true);
+            EXPECT_EQ(converter.AppendData(bytes.data(), cut), 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_LE(target.opened, 1) << cut;
+    }
+}
 } // namespace
