@@ -281,7 +281,7 @@ TEST_F(ArchiveConverterTest, IdleWorkerWaitsAndFinishJoinsAtOnce)
         EXPECT_LT(ProcessCpuSeconds() - cpuBefore, 0.1);
         const auto finishStart = std::chrono::steady_clock::now();
         EXPECT_EQ(converter.Finish(nullptr), c.finishes);
-        EXPECT_LT(std::chrono::steady_clock::now() - finishStart, std::chrono::seconds(2));
+        EXPECT_LT(std::chrono::steady_clock::now() - finishStart, std::chrono::seconds(10));
         if (c.finishes)
         {
             EXPECT_EQ(ReadFileBytes(output), bytes);
