@@ -1,0 +1,49 @@
+#pragma once
+// GameObject-level component searches over the component list and the
+// Transform tree, the scene-wide lookups by tag, the engine-message
+// broadcast and the hierarchy path used in messages. Main thread only.
+#include <cstdint>
+
+#include "Runtime/Core/EngineString.h"
+
+class Component;
+class GameObject;
+class Object;
+class Transform;
+struct MessageData;
+struct MessageDescriptor;
+struct TypeRecord;
+template<typename T> class dynamic_array;
+
+// First component of class K on the GameObject or an ancestor's; null
+// without a Transform or when none matches.
+Component* GetComponentInParents(GameObject* gameObject, const TypeRecord* type);
+Component* GetComponentExactInParents(GameObject* gameObject, const TypeRecord* type);
+
+// Depth first in child order, the GameObject's own components first. A
+// GameObject's own components are taken only when it is active in the
+// hierarchy or includeInactive is set; descendants are always visited.
+void GetComponentsInChildren(GameObject& gameObject, bool includeInactive, const TypeRecord* type,
+                             dynamic_array<Component*>& out);
+// The same without the activity test.
+void GetComponentsDerivedInChildren(GameObject* gameObject, const TypeRecord* type, dynamic_array<Component*>& out);
+void GetComponentsExactInChildren(GameObject* gameObject, const TypeRecord* type, dynamic_array<Component*>& out);
+
+int CountComponentsOfType(const GameObject* gameObject, const TypeRecord* type);
+
+// The Transform of a GameObject or of a component's GameObject; null otherwise.
+Transform* GetTransformOfObject(Object* object);
+
+// Every GameObject that still exists and is active in the hierarchy gets
+// the message; IDs are copied first so receivers may destroy objects.
+void SendMessageToAllActiveGameObjects(const MessageDescriptor& message, MessageData& data);
+
+// The first GameObject of the active tagged list with the tag, or null.
+GameObject* FindGameObjectWithTag(uint32_t tag);
+// The first enabled Camera on an active "MainCamera"-tagged GameObject.
+Component* FindMainCamera();
+
+// Names from the root down to the object's GameObject, "/" apart; empty for
+// objects that are neither GameObjects nor components.
+EngineString GetHierarchyPath(Object* object);
+EngineString GetHierarchyPathForMessage(Object* object);

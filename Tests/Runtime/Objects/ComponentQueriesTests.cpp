@@ -1,0 +1,248 @@
+#include "Runtime/Objects/ComponentQueries.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Objects/MessageHandlerRegistry.h"
+#include "Runtime/Objects/ObjectRegistry.h"
+#include "Tests/Runtime/Objects/TransformTestWorld.h"
+
+namespace orvix::test
+{
+namespace
+{
+TypeRecord s_Camera = ORVIX_UNREGISTERED_TYPE_RECORD;
+
+// Stands in for the rendering subsystem's Camera.
+class StandInCamera : public Component
+{
+public:
+    StandInCamera(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    const TypeRecord* GetType() const override { return &s_Camera; }
+    static const TypeRecord* GetClassType() { return &s_Camera; }
+    bool GetEnabled() const override { return enabled; }
+    bool enabled = true;
+};
+
+class ComponentQueriesTest : public TransformWorldTest
+{
+protected:
+    void RegisterMoreClasses() override
+    {
+        TransformWorldTest::RegisterMoreClasses();
+        RegisterTestClass(s_Camera, "Camera", 9431, Component::GetClassType(), &ProduceObjectOfClass<StandInCamera>);
+    }
+
+    StandInCamera& AddCamera(GameObject& gameObject, bool enabled)
+    {
+        auto& camera =
+            *static_cast<StandInCamera*>(ProduceObject(&s_Camera, &s_Camera, 0, kMemBaseObject, kObjectCreateNormal));
+        camera.enabled = enabled;
+        gameObject.AppendComponent(camera);
+        return camera;
+    }
+
+    static std::vector<std::string> OwnerNames(const dynamic_array<Component*>& components)
+    {
+        std::vector<std::string> names;
+        for (const Component* component : components)
+            names.push_back(component->GetGameObject().GetName());
+        return names;
+    }
+};
+
+// root -> a -> a1, root -> b; "a" may be inactive.
+struct Tree
+{
+    Transform* root;
+    Transform* a;
+    Transform* a1;
+    Transform* b;
+};
+
+TEST_F(ComponentQueriesTest, ParentSearchFindsNearestAncestorAndNullWithoutMatchOrTransform)
+{
+    Transform& root = NewTransform("root");
+    Transform& child = NewTransform("child", &root);
+    Transform& leaf = NewTransform("leaf", &child);
+    StandInCamera& rootCamera = AddCamera(root.GetGameObject(), true);
+
+    EXPECT_EQ(GetComponentInParents(&leaf.GetGameObject(), &s_Camera), &rootCamera);
+    EXPECT_EQ(GetComponentExactInParents(&leaf.GetGameObject(), &s_Camera), &rootCamera);
+    StandInCamera& childCamera = AddCamera(child.GetGameObject(), true);
+    EXPECT_EQ(GetComponentInParents(&leaf.GetGameObject(), &s_Camera), &childCamera);
+    // The GameObject's own components come first; a Transform is of class Component.
+    EXPECT_EQ(GetComponentInParents(&leaf.GetGameObject(), Component::GetClassType()), &leaf);
+    // Exact: the RectTransform class is not matched by an exact Transform search and vice versa.
+    EXPECT_EQ(GetComponentExactInParents(&leaf.GetGameObject(), RectTransform::GetClassType()), nullptr);
+    EXPECT_EQ(GetComponentExactInParents(&leaf.GetGameObject(), Component::GetClassType()), nullptr);
+
+    auto& bare = *static_cast<GameObject*>(
+        ProduceObject(GameObject::GetClassType(), GameObject::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal));
+    EXPECT_EQ(GetComponentInParents(&bare, Component::GetClassType()), nullptr);
+    EXPECT_EQ(GetComponentInParents(nullptr, Component::GetClassType()), nullptr);
+}
+
+TEST_F(ComponentQueriesTest, ChildSearchOrderAndActivity)
+{
+    struct Case
+    {
+        const char* label;
+        bool rootActive;
+        bool includeInactive;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"active root", true, false, {"root", "a", "a1", "b"}},
+        {"inactive root without flag", false, false, {}},
+        {"inactive root with flag", false, true, {"root", "a", "a1", "b"}},
+        {"active root with flag", true, true, {"root", "a", "a1", "b"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Transform& root = NewTransform("root", nullptr, c.rootActive);
+        Transform& a = NewTransform("a", &root, true);
+        NewTransform("a1", &a, true);
+        NewTransform("b", &root, true);
+        dynamic_array<Component*> found(kMemTempAlloc);
+        GetComponentsInChildren(root.GetGameObject(), c.includeInactive, TransformProbe::GetClassType(), found);
+        EXPECT_EQ(OwnerNames(found), c.expected);
+
+        dynamic_array<Component*> derived(kMemTempAlloc);
+        GetComponentsDerivedInChildren(&root.GetGameObject(), TransformProbe::GetClassType(), derived);
+        EXPECT_EQ(OwnerNames(derived), (std::vector<std::string>{"root", "a", "a1", "b"}));
+        DestroySingleObject(&root.GetGameObject());
+    }
+}
+
+TEST_F(ComponentQueriesTest, ChildSearchSkipsOnlyTheInactiveGameObjectsOwnComponents)
+{
+    Transform& root = NewTransform("root");
+    Transform& a = NewTransform("a", &root);
+    NewTransform("a1", &a);
+    a.GetGameObject().SetActive(false);
+    dynamic_array<Component*> found(kMemTempAlloc);
+    GetComponentsInChildren(root.GetGameObject(), false, TransformProbe::GetClassType(), found);
+    EXPECT_EQ(OwnerNames(found), (std::vector<std::string>{"root"}));
+}
+
+TEST_F(ComponentQueriesTest, ExactChildSearchAndCounting)
+{
+    Transform& root = NewTransform("root");
+    RectTransform& rect = NewRectTransform("rect", &root);
+    struct Case
+    {
+        const TypeRecord* type;
+        bool exact;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {Transform::GetClassType(), false, {"root", "rect"}},
+        {Transform::GetClassType(), true, {"root"}},
+        {RectTransform::GetClassType(), true, {"rect"}},
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<Component*> found(kMemTempAlloc);
+        if (c.exact)
+            GetComponentsExactInChildren(&root.GetGameObject(), c.type, found);
+        else
+            GetComponentsDerivedInChildren(&root.GetGameObject(), c.type, found);
+        EXPECT_EQ(OwnerNames(found), c.expected) << c.type->className << (c.exact ? " exact" : "");
+    }
+    AddCamera(rect.GetGameObject(), true);
+    AddCamera(rect.GetGameObject(), false);
+    EXPECT_EQ(CountComponentsOfType(&rect.GetGameObject(), &s_Camera), 2);
+    EXPECT_EQ(CountComponentsOfType(&rect.GetGameObject(), Component::GetClassType()), 4);
+    EXPECT_EQ(CountComponentsOfType(&root.GetGameObject(), &s_Camera), 0);
+}
+
+TEST_F(ComponentQueriesTest, FindByTagSkipsUntaggedAndInactive)
+{
+    Transform& untagged = NewTransform("untagged");
+    Transform& inactive = NewTransform("inactive", nullptr, false);
+    inactive.GetGameObject().SetTag(7);
+    Transform& tagged = NewTransform("tagged");
+    tagged.GetGameObject().SetTag(7);
+    Transform& other = NewTransform("other");
+    other.GetGameObject().SetTag(3);
+    struct Case
+    {
+        uint32_t tag;
+        GameObject* expected;
+    };
+    const Case cases[] = {
+        {0, nullptr},
+        {7, &tagged.GetGameObject()},
+        {3, &other.GetGameObject()},
+        {9, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindGameObjectWithTag(c.tag), c.expected) << "tag " << c.tag;
+    (void)untagged;
+}
+
+TEST_F(ComponentQueriesTest, MainCameraSkipsTaggedObjectsWithoutAnEnabledCamera)
+{
+    Transform& noCamera = NewTransform("noCamera");
+    noCamera.GetGameObject().SetTag(5);
+    Transform& disabled = NewTransform("disabled");
+    disabled.GetGameObject().SetTag(5);
+    AddCamera(disabled.GetGameObject(), false);
+    Transform& untagged = NewTransform("untagged");
+    AddCamera(untagged.GetGameObject(), true);
+    EXPECT_EQ(FindMainCamera(), nullptr);
+
+    Transform& main = NewTransform("main");
+    main.GetGameObject().SetTag(5);
+    StandInCamera& camera = AddCamera(main.GetGameObject(), true);
+    EXPECT_EQ(FindMainCamera(), &camera);
+}
+
+TEST_F(ComponentQueriesTest, BroadcastReachesOnlyGameObjectsActiveInTheHierarchy)
+{
+    Transform& root = NewTransform("root");
+    Transform& child = NewTransform("child", &root);
+    NewTransform("grandchild", &child);
+    child.GetGameObject().SetActive(false);
+    NewTransform("loose", nullptr, false);
+    EventLog().clear();
+    MessageData data;
+    SendMessageToAllActiveGameObjects(kTransformChildrenChangedMessage, data);
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"root:" + std::string(kTransformChildrenChangedMessage.name)}));
+}
+
+TEST_F(ComponentQueriesTest, HierarchyPaths)
+{
+    Transform& root = NewTransform("root");
+    Transform& child = NewTransform("child", &root);
+    Transform& leaf = NewTransform("leaf", &child);
+    struct Case
+    {
+        Object* object;
+        const char* path;
+        const char* message;
+    };
+    Component* leafProbe = leaf.GetGameObject().QueryComponent<TransformProbe>();
+    Component* rootProbe = root.GetGameObject().QueryComponent<TransformProbe>();
+    const Case cases[] = {
+        {leafProbe, "root/child/leaf", "Scene hierarchy path \"root/child/leaf\""},
+        {&child.GetGameObject(), "root/child", "Scene hierarchy path \"root/child\""},
+        {rootProbe, "root", "Scene hierarchy path \"root\""},
+        {nullptr, "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_STREQ(GetHierarchyPath(c.object).c_str(), c.path);
+        EXPECT_STREQ(GetHierarchyPathForMessage(c.object).c_str(), c.message);
+    }
+    EXPECT_EQ(GetTransformOfObject(leafProbe), &leaf);
+    EXPECT_EQ(GetTransformOfObject(&child.GetGameObject()), &child);
+    EXPECT_EQ(GetTransformOfObject(nullptr), nullptr);
+}
+} // namespace
+} // namespace orvix::test
