@@ -196,3 +196,60 @@ EngineString GetHierarchyPathForMessage(Object* object)
     text.append("\"");
     return text;
 }
+
+EngineString ObjectToDisplayString(const Object* object)
+{
+    EngineString text(kMemString);
+    if (object == nullptr)
+    {
+        text.append("null");
+        return text;
+    }
+    text.append(object->GetName());
+    text.append(" (OrvixEngine.");
+    text.append(object->GetType()->className);
+    text.append(")");
+    return text;
+}
+
+void CollectHierarchyObjectsByHideFlags(GameObject* gameObject, uint32_t mask, dynamic_array<Object*>& out)
+{
+    if (gameObject == nullptr || (gameObject->GetHideFlags() & mask) != 0)
+        return;
+    out.push_back(gameObject);
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Component* component = gameObject->GetComponentPtrAtIndex(i);
+        if (component != nullptr && (component->GetHideFlags() & mask) == 0)
+            out.push_back(component);
+    }
+    const Transform* transform = TransformOf(*gameObject);
+    if (transform == nullptr)
+        return;
+    for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        const Transform& child = transform->GetChild(i);
+        if ((child.GetHideFlags() & mask) == 0)
+            CollectHierarchyObjectsByHideFlags(child.GetGameObjectPtr(), mask, out);
+    }
+}
+
+void ResetAndAwakeObject(Object& object)
+{
+    object.Reset();
+    object.AdjustDefaultsAfterReset();
+    object.AwakeAfterLoad(kAwakeDefault);
+}
+
+void InitializeNewObject(Object& object, const char* name)
+{
+    object.Reset();
+    object.SetName(name);
+    object.AwakeAfterLoad(kAwakeFromAddComponent);
+}
+
+void InitializeNewGameObject(GameObject& gameObject, const char* name)
+{
+    InitializeNewObject(gameObject, name);
+    gameObject.Activate();
+}

@@ -47,3 +47,19 @@ Component* FindMainCamera();
 // objects that are neither GameObjects nor components.
 EngineString GetHierarchyPath(Object* object);
 EngineString GetHierarchyPathForMessage(Object* object);
+
+// "<name> (OrvixEngine.<class>)"; "null" for null. Script components are
+// shown with the engine class name until scripts can name their class.
+EngineString ObjectToDisplayString(const Object* object);
+
+// Appends the GameObject, its components and, recursively, its children's
+// GameObjects, leaving out whatever shares a hide-flag bit with the mask; a
+// GameObject that shares one is left out with everything below it.
+void CollectHierarchyObjectsByHideFlags(GameObject* gameObject, uint32_t mask, dynamic_array<Object*>& out);
+
+// Reset, AdjustDefaultsAfterReset, then AwakeAfterLoad with the default mode.
+void ResetAndAwakeObject(Object& object);
+// Reset, SetName, AwakeAfterLoad as after an added component.
+void InitializeNewObject(Object& object, const char* name);
+// The same for a GameObject, which is then activated.
+void InitializeNewGameObject(GameObject& gameObject, const char* name);

@@ -244,5 +244,74 @@ TEST_F(ComponentQueriesTest, HierarchyPaths)
     EXPECT_EQ(GetTransformOfObject(&child.GetGameObject()), &child);
     EXPECT_EQ(GetTransformOfObject(nullptr), nullptr);
 }
+TEST_F(ComponentQueriesTest, DisplayStrings)
+{
+    Transform& holder = NewTransform("Main");
+    StandInCamera& camera = AddCamera(holder.GetGameObject(), true);
+    struct Case
+    {
+        const Object* object;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {&camera, "Main (OrvixEngine.Camera)"},
+        {&holder.GetGameObject(), "Main (OrvixEngine.GameObject)"},
+        {nullptr, "null"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(ObjectToDisplayString(c.object).c_str(), c.expected);
+}
+
+TEST_F(ComponentQueriesTest, HideFlagCollectionPrunesMaskedObjects)
+{
+    constexpr uint32_t kMask = 2;
+    struct Case
+    {
+        const char* label;
+        const char* flagged; // the GameObject (and its Transform) given the masked flag
+        bool flagProbeOnly;  // only the probe component of that GameObject
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"nothing masked",
+         nullptr,
+         false,
+         {"GameObject root", "Transform root", "TransformProbe root", "GameObject a", "Transform a", "TransformProbe a",
+          "GameObject a1", "Transform a1", "TransformProbe a1"}},
+        {"masked child prunes its subtree", "a", false, {"GameObject root", "Transform root", "TransformProbe root"}},
+        {"masked root collects nothing", "root", false, {}},
+        {"masked component only",
+         "a",
+         true,
+         {"GameObject root", "Transform root", "TransformProbe root", "GameObject a", "Transform a", "GameObject a1",
+          "Transform a1", "TransformProbe a1"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Transform& root = NewTransform("root");
+        Transform& a = NewTransform("a", &root);
+        NewTransform("a1", &a);
+        Transform* flagged = c.flagged == nullptr ? nullptr : (std::string(c.flagged) == "a" ? &a : &root);
+        if (flagged != nullptr)
+        {
+            GameObject& owner = flagged->GetGameObject();
+            if (c.flagProbeOnly)
+                owner.QueryComponent<TransformProbe>()->SetHideFlags(kMask);
+            else
+            {
+                owner.SetHideFlags(kMask);
+                flagged->SetHideFlags(kMask);
+            }
+        }
+        dynamic_array<Object*> out(kMemTempAlloc);
+        CollectHierarchyObjectsByHideFlags(&root.GetGameObject(), kMask, out);
+        std::vector<std::string> names;
+        for (const Object* object : out)
+            names.push_back(std::string(object->GetType()->className) + " " + object->GetName());
+        EXPECT_EQ(names, c.expected);
+        DestroySingleObject(&root.GetGameObject());
+    }
+}
 } // namespace
 } // namespace orvix::test
