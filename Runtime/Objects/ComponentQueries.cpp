@@ -1,8 +1,11 @@
 #include "Runtime/Objects/ComponentQueries.h"
 
 #include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectLookup.h"
+#include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
 
 namespace
@@ -252,4 +255,27 @@ void InitializeNewGameObject(GameObject& gameObject, const char* name)
 {
     InitializeNewObject(gameObject, name);
     gameObject.Activate();
+}
+
+int32_t TagFromManagedStringOrLog(ScriptingString* name, const Object* context)
+{
+    const int32_t contextID = context != nullptr ? context->GetInstanceID() : 0;
+    EngineString text(kMemString);
+    EngineStringFromManagedRef(text, name);
+    if (name == nullptr || text.empty())
+    {
+        LogMessage("Tag: tag name is null or empty.", 0, "", __LINE__, kLogModeError, contextID, 0, 0);
+        return -1;
+    }
+    const TagManager* tags = GetTagManager();
+    const int32_t tag = tags != nullptr ? tags->StringToTag(text) : -1;
+    if (tag == -1)
+    {
+        EngineString message(kMemString);
+        message.append("Tag: ");
+        message.append(text);
+        message.append(" is not defined.");
+        LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, contextID, 0, 0);
+    }
+    return tag;
 }

@@ -63,3 +63,8 @@ void ResetAndAwakeObject(Object& object);
 void InitializeNewObject(Object& object, const char* name);
 // The same for a GameObject, which is then activated.
 void InitializeNewGameObject(GameObject& gameObject, const char* name);
+
+struct ScriptingString;
+// The tag value of a name coming from a script, or -1 after logging an error
+// with the context's instance ID (0 without a context).
+int32_t TagFromManagedStringOrLog(ScriptingString* name, const Object* context);

@@ -6,9 +6,14 @@
 #include <vector>
 
 #include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandlerRegistry.h"
 #include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Objects/TagManager.h"
 #include "Tests/Runtime/Objects/TransformTestWorld.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace orvix::test
 {
@@ -311,6 +316,75 @@ TEST_F(ComponentQueriesTest, HideFlagCollectionPrunesMaskedObjects)
             names.push_back(std::string(object->GetType()->className) + " " + object->GetName());
         EXPECT_EQ(names, c.expected);
         DestroySingleObject(&root.GetGameObject());
+    }
+}
+class TagConversionTest : public ObjectWorldTest
+{
+protected:
+    void RegisterMoreClasses() override
+    {
+        RegisterGameManagerClasses();
+        RegisterTagManagerClass();
+    }
+    void SetUp() override
+    {
+        ObjectWorldTest::SetUp();
+        FillManagerContextTypes();
+        Object* manager = ProduceObject(TagManager::GetClassType(), TagManager::GetClassType(), 0, kMemBaseObject,
+                                        kObjectCreateNormal);
+        ASSERT_NE(manager, nullptr);
+        SetGameManagerByIndex(kTagManager, manager);
+    }
+    void TearDown() override
+    {
+        ObjectWorldTest::TearDown();
+        SetGameManagerByIndex(kTagManager, nullptr);
+    }
+};
+
+// A managed string laid out as the runtime lays it out.
+struct ManagedText
+{
+    explicit ManagedText(const std::string& text) : storage(sizeof(ScriptingString) + 2 * text.size() + 2)
+    {
+        auto* string = reinterpret_cast<ScriptingString*>(storage.data());
+        string->length = static_cast<int32_t>(text.size());
+        for (size_t i = 0; i < text.size(); ++i)
+            string->characters[i] = static_cast<unsigned char>(text[i]);
+    }
+    ScriptingString* Get() { return reinterpret_cast<ScriptingString*>(storage.data()); }
+    std::vector<uint8_t> storage;
+};
+
+TEST_F(TagConversionTest, LoggingFormGivesTagOrLogsAndMinusOne)
+{
+    struct Case
+    {
+        const char* name; // null: a null reference
+        int32_t expected;
+        const char* message; // null: nothing logged
+    };
+    const Case cases[] = {
+        {"Untagged", 0, nullptr},
+        {"MainCamera", 5, nullptr},
+        {"Nope", -1, "Tag: Nope is not defined."},
+        {"", -1, "Tag: tag name is null or empty."},
+        {nullptr, -1, "Tag: tag name is null or empty."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name == nullptr ? "(null)" : c.name);
+        LogMessageRecorder recorder;
+        ManagedText text(c.name == nullptr ? "" : c.name);
+        EXPECT_EQ(TagFromManagedStringOrLog(c.name == nullptr ? nullptr : text.Get(), nullptr), c.expected);
+        const auto messages = recorder.Messages();
+        if (c.message == nullptr)
+            EXPECT_TRUE(messages.empty());
+        else
+        {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text.rfind(c.message, 0), 0u) << messages[0].text;
+        }
     }
 }
 } // namespace
