@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Mono/ManagedEngineErrors.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectLookup.h"
@@ -277,5 +278,35 @@ int32_t TagFromManagedStringOrLog(ScriptingString* name, const Object* context)
         message.append(" is not defined.");
         LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, contextID, 0, 0);
     }
+    return tag;
+}
+
+namespace
+{
+void (*g_TagArgumentRaiser)(const char* message) = nullptr;
+}
+
+void SetTagArgumentExceptionRaiser(void (*raiser)(const char* message))
+{
+    g_TagArgumentRaiser = raiser;
+}
+
+int32_t TagFromManagedStringOrThrow(ScriptingString* name)
+{
+    EngineString text(kMemString);
+    EngineStringFromManagedRef(text, name);
+    if (name == nullptr || text.empty())
+    {
+        constexpr const char* kMessage = "Tag: tag name is null or empty.";
+        if (g_TagArgumentRaiser != nullptr)
+            g_TagArgumentRaiser(kMessage);
+        else
+            LogMessage(kMessage, 0, "", __LINE__, kLogModeError, 0, 0, 0);
+        return -1;
+    }
+    const TagManager* tags = GetTagManager();
+    const int32_t tag = tags != nullptr ? tags->StringToTag(text) : -1;
+    if (tag == -1)
+        RaiseEngineException("Tag: %s is not defined.", text.c_str());
     return tag;
 }

@@ -68,3 +68,11 @@ struct ScriptingString;
 // The tag value of a name coming from a script, or -1 after logging an error
 // with the context's instance ID (0 without a context).
 int32_t TagFromManagedStringOrLog(ScriptingString* name, const Object* context);
+
+// The scripting runtime installs how an argument exception is raised; until
+// then its text is reported as an engine error.
+void SetTagArgumentExceptionRaiser(void (*raiser)(const char* message));
+// The tag value of a name from a script; -1 after raising a managed
+// exception (argument exception for a null or empty name, the engine's own
+// for an undefined tag).
+int32_t TagFromManagedStringOrThrow(ScriptingString* name);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Mono/ManagedEngineErrors.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/ManagerContext.h"
@@ -386,6 +387,47 @@ TEST_F(TagConversionTest, LoggingFormGivesTagOrLogsAndMinusOne)
             EXPECT_EQ(messages[0].text.rfind(c.message, 0), 0u) << messages[0].text;
         }
     }
+}
+std::vector<std::string>& Raised()
+{
+    static std::vector<std::string> raised;
+    return raised;
+}
+void RecordArgument(const char* message)
+{
+    Raised().push_back(std::string("argument:") + message);
+}
+void RecordEngine(const char* message)
+{
+    Raised().push_back(std::string("engine:") + message);
+}
+
+TEST_F(TagConversionTest, ThrowingFormRaisesTheRightException)
+{
+    struct Case
+    {
+        const char* name; // null: a null reference
+        int32_t expected;
+        const char* raised; // null: nothing raised
+    };
+    const Case cases[] = {
+        {"MainCamera", 5, nullptr},
+        {"Nope", -1, "engine:Tag: Nope is not defined."},
+        {"", -1, "argument:Tag: tag name is null or empty."},
+        {nullptr, -1, "argument:Tag: tag name is null or empty."},
+    };
+    SetTagArgumentExceptionRaiser(&RecordArgument);
+    SetManagedEngineExceptionRaiser(&RecordEngine);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name == nullptr ? "(null)" : c.name);
+        Raised().clear();
+        ManagedText text(c.name == nullptr ? "" : c.name);
+        EXPECT_EQ(TagFromManagedStringOrThrow(c.name == nullptr ? nullptr : text.Get()), c.expected);
+        EXPECT_EQ(Raised(), c.raised == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.raised});
+    }
+    SetTagArgumentExceptionRaiser(nullptr);
+    SetManagedEngineExceptionRaiser(nullptr);
 }
 } // namespace
 } // namespace orvix::test
