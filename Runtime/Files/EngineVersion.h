@@ -4,6 +4,9 @@
 
 class EngineString;
 
+// The version this player writes into the files it makes and expects in the files it loads.
+inline constexpr const char* kPlayerEngineVersion = "1.0.0f1";
+
 struct EngineVersion
 {
     enum ReleaseType : int32_t

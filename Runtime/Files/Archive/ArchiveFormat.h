@@ -6,12 +6,13 @@
 
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineString.h"
+#include "Runtime/Files/EngineVersion.h"
 
 inline constexpr const char* kArchiveSignature = "OrvixFS";
 inline constexpr uint32_t kArchiveFormatVersion = 6;
 inline constexpr const char* kArchiveWriterEngineVersion = "5.x.x";
 // The full version string of this engine, written into new headers.
-inline constexpr const char* kArchiveRunningEngineRevision = "1.0.0f1";
+inline constexpr const char* kArchiveRunningEngineRevision = kPlayerEngineVersion;
 
 enum ArchiveHeaderFlags : uint32_t
 {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Runtime/Core/StringFormatting.h"
+#include "Runtime/Files/EngineVersion.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Objects/TypeRegistry.h"
@@ -69,7 +70,7 @@ int32_t ReplacementClassID(int32_t id)
 
 const char* GetPlayerEngineVersionString()
 {
-    return "1.0.0f1";
+    return kPlayerEngineVersion;
 }
 
 void StoredTypeEntry::DestroyTypeTree()
