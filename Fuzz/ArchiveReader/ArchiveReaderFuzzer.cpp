@@ -53,6 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const ArchiveBlock& block : reader->GetBlocks())
             small = small && block.uncompressedSize <= kLargestDecodedBlock;
         std::vector<uint8_t> buffer(65536);
+        // An "OrvixWeb" directory comes from the first decoded bytes: gather it
+        // in small odd pieces so the appending path runs too.
+        const uint64_t dataSize = reader->GetDataSize();
+        for (uint64_t at = 0; small && !reader->IsDirectoryComplete() && at < dataSize && at < kLargestReadPerNode;)
+        {
+            const uint64_t piece = at == 0 ? 7 : 4093;
+            const uint64_t want = dataSize - at < piece ? dataSize - at : piece;
+            uint64_t got = 0;
+            if (!reader->Read(at, want, buffer.data(), &got) || got == 0)
+                break;
+            if (got > want)
+                __builtin_trap();
+            at += got;
+        }
         for (const ArchiveNode& node : reader->GetNodes())
         {
             if (!small)

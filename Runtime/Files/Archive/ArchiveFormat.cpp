@@ -1,5 +1,7 @@
 #include "Runtime/Files/Archive/ArchiveFormat.h"
 
+#include "Runtime/Files/Archive/LegacyArchiveFormat.h"
+
 ArchiveHeader::ArchiveHeader()
     : signature(kArchiveSignature), formatVersion(kArchiveFormatVersion), engineVersion(kArchiveWriterEngineVersion),
       engineRevision(kArchiveRunningEngineRevision), totalSize(0), compressedBlockInfoSize(0),
@@ -39,8 +41,17 @@ bool GetArchiveBlockInfoOffset(const ArchiveHeader& header, uint64_t* offset)
     return true;
 }
 
+bool IsLegacyArchiveLayout(const ArchiveHeader& header)
+{
+    return header.signature == kLegacyRawSignature || header.signature == kLegacyWebSignature ||
+           header.signature == kLegacyArchiveSignature;
+}
+
 uint64_t GetArchiveDataOffset(const ArchiveHeader& header)
 {
+    // The legacy readers store the data stream's file position here.
+    if (IsLegacyArchiveLayout(header))
+        return header.compressedBlockInfoSize;
     const uint64_t headerSize = GetArchiveHeaderSize(header);
     if ((header.flags & kArchiveBlockInfoAtEnd) != 0)
         return headerSize;
@@ -49,6 +60,8 @@ uint64_t GetArchiveDataOffset(const ArchiveHeader& header)
 
 uint64_t GetArchiveBytesNeededToOpen(const ArchiveHeader& header)
 {
+    if (IsLegacyArchiveLayout(header))
+        return header.compressedBlockInfoSize;
     if ((header.flags & kArchiveBlockInfoAtEnd) != 0)
         return header.totalSize > 0 ? static_cast<uint64_t>(header.totalSize) : 0;
     return GetArchiveHeaderSize(header) + header.compressedBlockInfoSize;

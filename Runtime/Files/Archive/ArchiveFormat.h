@@ -85,6 +85,9 @@ uint32_t GetArchiveBlockKind(const ArchiveBlock& block);
 uint64_t GetArchiveHeaderSize(const ArchiveHeader& header);
 // False when the block info is at the end and totalSize is 0: it cannot be located.
 bool GetArchiveBlockInfoOffset(const ArchiveHeader& header, uint64_t* offset);
+// "OrvixRaw", "OrvixWeb" or "OrvixArchive" (not version 6 under an old name, which reads as "OrvixFS").
+bool IsLegacyArchiveLayout(const ArchiveHeader& header);
+// For the legacy layouts, the stored position of their data stream or block 0.
 uint64_t GetArchiveDataOffset(const ArchiveHeader& header);
 // Bytes of the file that must be present before the archive can be opened.
 uint64_t GetArchiveBytesNeededToOpen(const ArchiveHeader& header);

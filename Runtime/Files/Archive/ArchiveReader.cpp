@@ -6,7 +6,11 @@
 
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Files/Archive/Decompressor.h"
+#include "Runtime/Files/Archive/LegacyArchiveFormat.h"
+#include "Runtime/Files/BlockedMemoryFileData.h"
+#include "Runtime/Files/ContiguousMemoryFileData.h"
 #include "Runtime/Files/FileEntryInfo.h"
+#include "Runtime/Files/InMemoryFile.h"
 #include "Runtime/Files/MemoryFileEntry.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -20,6 +24,10 @@ constexpr uint32_t kMaxBlockSizeEstimateStart = 65536;
 constexpr uint64_t kStackBlockInfoLimit = 2000;
 // Longest of the signatures a reader classifies ("OrvixArchive").
 constexpr size_t kLongestSignature = 12;
+constexpr uint64_t kLegacyDirectoryBlockSize = 8192;
+// An LZMA-alone stream: 5 property bytes, then an 8-byte length the decoder must not see.
+constexpr uint64_t kLzmaPropertyBytes = 5;
+constexpr uint64_t kLzmaAloneLengthBytes = 8;
 
 uint32_t BigEndian32(const uint8_t* p)
 {
@@ -215,14 +223,17 @@ private:
 ArchiveReader::ArchiveReader(MemoryLabel label)
     : m_Label(label), m_RefCount(1), m_DataHash{}, m_Blocks(kMemFile), m_Nodes(kMemFile),
       m_UncompressedStarts(kMemDynamicArray), m_CompressedStarts(kMemDynamicArray), m_MaxBlockSizeEstimate(0),
-      m_DirectoryComplete(false), m_FileOpen(false), m_CloseWhenUnused(1), m_DataStart(0), m_FileUseCount(0),
-      m_Name(kMemString), m_MountPrefix(kMemString), m_LegacyWebShift(false), m_Cache(kMemFile),
-      m_NextStamp(0), m_Decompressors{}
+      m_DirectoryComplete(false), m_LegacyDirectoryStream(nullptr), m_FileOpen(false), m_CloseWhenUnused(1),
+      m_DataStart(0), m_FileUseCount(0), m_Name(kMemString), m_MountPrefix(kMemString), m_LegacyWebShift(false),
+      m_Cache(kMemFile), m_NextStamp(0), m_Decompressors{}
 {
 }
 
 ArchiveReader::~ArchiveReader()
 {
+    if (m_LegacyDirectoryStream != nullptr)
+        DeleteLabelled(m_LegacyDirectoryStream, kMemFile);
+    m_LegacyDirectoryStream = nullptr;
     FreeCacheEntries();
     for (Decompressor*& decompressor : m_Decompressors)
     {
@@ -258,11 +269,18 @@ int ArchiveReader::OpenEntry(const FileSystemEntry& entry, uint64_t base, int cl
     m_CloseWhenUnused = closeWhenUnused;
     if (!AcquireFile())
         return kArchiveReadBadData;
-    int code = ReadHeader(base);
-    if (code == kArchiveReadOk)
+    bool legacyLayout = false;
+    int code = ReadHeader(base, &legacyLayout);
+    if (code == kArchiveReadOk && !legacyLayout)
         code = ReadBlockInfo(base);
     if (code == kArchiveReadOk)
-        code = ValidateLayout();
+    {
+        // Legacy headers may leave totalSize 0: their blocks are held to the file instead.
+        const uint64_t fileSize = m_File.Size();
+        const uint64_t archiveSize =
+            legacyLayout ? (fileSize > base ? fileSize - base : 0) : static_cast<uint64_t>(m_Header.totalSize);
+        code = ValidateLayout(archiveSize);
+    }
     if (code == kArchiveReadBadData)
         ReportError(PrintfToString("Unable to read header from archive file: %s", m_Entry.GetPath()));
     if (code != kArchiveReadOk)
@@ -271,20 +289,33 @@ int ArchiveReader::OpenEntry(const FileSystemEntry& entry, uint64_t base, int cl
         return code;
     }
     m_DataStart = base + GetArchiveDataOffset(m_Header);
-    m_DirectoryComplete = true;
+    const bool webLayout = m_Header.signature == kLegacyWebSignature;
+    m_LegacyWebShift = false;
+    if (webLayout && !m_Blocks.empty() && m_Blocks[0].compressedSize > kLzmaAloneLengthBytes)
+    {
+        m_LegacyWebShift = true;
+        m_Blocks[0].compressedSize -= static_cast<uint32_t>(kLzmaAloneLengthBytes);
+    }
+    m_DirectoryComplete.store(!webLayout, std::memory_order_release);
     ComputeDerivedTables();
     return kArchiveReadOk;
 }
 
-int ArchiveReader::ReadHeader(uint64_t base)
+int ArchiveReader::ReadHeader(uint64_t base, bool* legacyLayout)
 {
+    *legacyLayout = false;
     ArchiveBlockInfoCursor cursor(m_File, base, UINT64_MAX - base);
     EngineString signature(kMemString);
     int code = cursor.ReadString(signature, kLongestSignature);
     if (code != kArchiveReadOk)
         return code;
     uint32_t version = 0;
-    if (signature == "OrvixWeb" || signature == "OrvixRaw")
+    if (signature == kLegacyArchiveSignature)
+    {
+        *legacyLayout = true;
+        return ReadLegacyLayout(base + cursor.Position(), signature);
+    }
+    if (signature == kLegacyWebSignature || signature == kLegacyRawSignature)
     {
         // Version 6 of these is the current layout under an old name.
         const uint64_t afterSignature = cursor.Position();
@@ -292,7 +323,10 @@ int ArchiveReader::ReadHeader(uint64_t base)
         if (code != kArchiveReadOk)
             return code;
         if (version != kArchiveFormatVersion)
-            return kArchiveReadBadData;
+        {
+            *legacyLayout = true;
+            return ReadLegacyLayout(base + afterSignature, signature);
+        }
         cursor.Rewind(afterSignature);
         signature = kArchiveSignature;
     }
@@ -325,6 +359,21 @@ int ArchiveReader::ReadHeader(uint64_t base)
     if (m_Header.totalSize < 0)
         return kArchiveReadBadData;
     return kArchiveReadOk;
+}
+
+int ArchiveReader::ReadLegacyLayout(uint64_t afterSignature, const EngineString& signature)
+{
+    m_Header.signature = signature;
+    m_Header.flags &= ~0x7Fu;
+    if (signature == kLegacyArchiveSignature)
+        m_Header.flags |= kArchiveHasDirectory;
+    if (afterSignature > static_cast<uint64_t>(INT64_MAX) ||
+        !m_File.Seek(static_cast<int64_t>(afterSignature), kFileOriginBegin))
+        return kArchiveReadIncomplete;
+    m_Nodes.clear();
+    if (signature == kLegacyWebSignature)
+        return ReadLegacyWebHeader(m_File, m_Header, m_Blocks);
+    return ReadLegacyArchiveHeader(m_File, m_Header, m_Blocks, m_Nodes);
 }
 
 int ArchiveReader::ReadBlockInfo(uint64_t base)
@@ -447,7 +496,7 @@ int ArchiveReader::ParseBlockInfo(ArchiveBlockInfoCursor& cursor)
     return kArchiveReadOk;
 }
 
-int ArchiveReader::ValidateLayout() const
+int ArchiveReader::ValidateLayout(uint64_t archiveSize) const
 {
     uint64_t dataSize = 0;
     uint64_t storedSize = 0;
@@ -463,9 +512,8 @@ int ArchiveReader::ValidateLayout() const
     }
     // The stored blocks lie inside totalSize.
     const uint64_t blocksEnd = GetArchiveDataOffset(m_Header) + storedSize;
-    const uint64_t blocksLimit = (m_Header.flags & kArchiveBlockInfoAtEnd) != 0
-                                     ? static_cast<uint64_t>(m_Header.totalSize) - m_Header.compressedBlockInfoSize
-                                     : static_cast<uint64_t>(m_Header.totalSize);
+    const uint64_t blocksLimit =
+        (m_Header.flags & kArchiveBlockInfoAtEnd) != 0 ? archiveSize - m_Header.compressedBlockInfoSize : archiveSize;
     if (blocksEnd > blocksLimit)
         return kArchiveReadBadData;
     // Node ranges lie in the data space.
@@ -677,8 +725,64 @@ bool ArchiveReader::Read(uint64_t position, uint64_t size, void* buffer, uint64_
             break;
         total += got;
     }
+    if (total > 0 && !m_DirectoryComplete.load(std::memory_order_acquire))
+        GatherLegacyDirectory(position, buffer, total);
     if (bytesRead != nullptr)
         *bytesRead = total;
+    return true;
+}
+
+void ArchiveReader::GatherLegacyDirectory(uint64_t position, const void* data, uint64_t size)
+{
+    Mutex::AutoLock lock(m_DirectoryMutex);
+    if (m_DirectoryComplete.load(std::memory_order_relaxed))
+        return;
+    if (position == 0)
+    {
+        // Most readers take the whole directory in their first read: parse it in place.
+        ContiguousMemoryFileData* bytes = new (kMemTempAlloc, 16, __FILE__, __LINE__)
+            ContiguousMemoryFileData(kMemTempAlloc, const_cast<void*>(data), size, false);
+        InMemoryFile view(kMemTempAlloc, bytes, kFileRead);
+        bytes->Release();
+        if (ParseLegacyDirectory(view))
+            return;
+    }
+    if (m_LegacyDirectoryStream == nullptr)
+    {
+        BlockedMemoryFileData* blocks =
+            new (kMemFile, 16, __FILE__, __LINE__) BlockedMemoryFileData(kMemFile, kLegacyDirectoryBlockSize);
+        m_LegacyDirectoryStream = new (kMemFile, 16, __FILE__, __LINE__) InMemoryFile(kMemFile, blocks, kFileReadWrite);
+        blocks->Release();
+    }
+    InMemoryFile& stream = *m_LegacyDirectoryStream;
+    const uint64_t gathered = stream.Size();
+    // Only bytes that continue what is gathered help; a later range would leave a hole.
+    if (position > gathered || position + size <= gathered)
+        return;
+    uint64_t written = 0;
+    if (!stream.WriteAt(position, size, data, &written) || !stream.Seek(0, kFileOriginBegin))
+        return;
+    if (ParseLegacyDirectory(stream))
+    {
+        DeleteLabelled(m_LegacyDirectoryStream, kMemFile);
+        m_LegacyDirectoryStream = nullptr;
+    }
+}
+
+bool ArchiveReader::ParseLegacyDirectory(StreamFile& stream)
+{
+    FileSystemEntry entry;
+    if (!MakeStreamFileEntry(entry, kMemTempAlloc, &stream, false))
+        return false;
+    OpenFileAccess access;
+    if (!access.Open(entry, kFileRead, 0))
+        return false;
+    // Nobody looks up nodes before the directory is complete, so a partial parse may fill them.
+    const bool parsed = access.Seek(0, kFileOriginBegin) && ReadLegacyDirectory(access, m_Nodes) == kArchiveReadOk;
+    access.Close();
+    if (!parsed)
+        return false;
+    m_DirectoryComplete.store(true, std::memory_order_release);
     return true;
 }
 
@@ -866,8 +970,29 @@ void ArchiveReader::Retarget(ArchiveBlockCacheEntry& entry, uint32_t blockIndex)
 int ArchiveReader::RawRead(uint64_t position, uint64_t size, void* buffer)
 {
     Mutex::AutoLock lock(m_FileMutex);
+    if (!m_FileOpen)
+        return -2;
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    if (m_LegacyWebShift && position < kLzmaPropertyBytes)
+    {
+        // The property bytes are where they lie; everything after them sits 8 bytes later.
+        uint64_t head = kLzmaPropertyBytes - position;
+        if (head > size)
+            head = size;
+        uint64_t got = 0;
+        if (!m_File.ReadAt(m_DataStart + position, head, out, &got))
+            return -2;
+        if (got != head)
+            return kArchiveReadIncomplete;
+        out += head;
+        position += head;
+        size -= head;
+        if (size == 0)
+            return 0;
+    }
+    const uint64_t shift = m_LegacyWebShift ? kLzmaAloneLengthBytes : 0;
     uint64_t got = 0;
-    if (!m_FileOpen || !m_File.ReadAt(m_DataStart + position, size, buffer, &got))
+    if (!m_File.ReadAt(m_DataStart + position + shift, size, out, &got))
         return -2;
     return got == size ? 0 : kArchiveReadIncomplete;
 }

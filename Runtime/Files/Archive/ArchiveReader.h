@@ -16,6 +16,8 @@
 
 class Decompressor;
 class FileEntryInfoList;
+class InMemoryFile;
+class StreamFile;
 struct ArchiveBlockCacheEntry;
 
 // Results of opening: 0 success, 1 incomplete or unreadable, -1 bad data.
@@ -61,7 +63,8 @@ public:
     // The length of the data space: the sum of the blocks' uncompressed sizes.
     uint64_t GetDataSize() const;
     uint32_t GetMaxBlockSizeEstimate() const { return m_MaxBlockSizeEstimate; }
-    bool IsDirectoryComplete() const { return m_DirectoryComplete; }
+    // False for an "OrvixWeb" archive until its directory has been read from the data.
+    bool IsDirectoryComplete() const { return m_DirectoryComplete.load(std::memory_order_acquire); }
     const EngineString& GetName() const { return m_Name; }
     void SetName(const EngineString& name) { m_Name = name; }
     const EngineString& GetMountPrefix() const { return m_MountPrefix; }
@@ -74,10 +77,11 @@ public:
     void Release();
 
 private:
-    int ReadHeader(uint64_t base);
+    int ReadHeader(uint64_t base, bool* legacyLayout);
+    int ReadLegacyLayout(uint64_t afterSignature, const EngineString& signature);
     int ReadBlockInfo(uint64_t base);
     int ParseBlockInfo(class ArchiveBlockInfoCursor& cursor);
-    int ValidateLayout() const;
+    int ValidateLayout(uint64_t archiveSize) const;
     void ComputeDerivedTables();
 
     bool ReadFromBlock(uint32_t block, uint64_t offset, uint64_t n, uint8_t* buffer, uint64_t* got);
@@ -92,6 +96,8 @@ private:
     void FreeCacheEntries();
     void FreeCacheEntry(ArchiveBlockCacheEntry* entry);
     bool OpenFile();
+    void GatherLegacyDirectory(uint64_t position, const void* data, uint64_t size);
+    bool ParseLegacyDirectory(StreamFile& stream);
 
     MemoryLabel m_Label;
     std::atomic<int> m_RefCount;
@@ -102,7 +108,10 @@ private:
     dynamic_array<uint64_t> m_UncompressedStarts;
     dynamic_array<uint64_t> m_CompressedStarts;
     uint32_t m_MaxBlockSizeEstimate;
-    bool m_DirectoryComplete;
+    std::atomic<bool> m_DirectoryComplete;
+    // Bytes of an "OrvixWeb" directory gathered from reads until it parses.
+    InMemoryFile* m_LegacyDirectoryStream;
+    Mutex m_DirectoryMutex;
     FileSystemEntry m_Entry;
     OpenFileAccess m_File;
     bool m_FileOpen;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Runtime/Files/Archive/LZMADecompressor.h"
 #include "Runtime/Files/FileEntryInfo.h"
 #include "Runtime/Files/MemoryFileEntry.h"
@@ -234,26 +236,40 @@ TEST_F(ArchiveReaderTest, LegacySignaturesOfVersionSixReadAsTheCurrentFormat)
 {
     for (const char* signature : {"OrvixWeb", "OrvixRaw"})
     {
-        ArchiveTestBuilder builder;
-        builder.signature = signature;
-        // Their flags decide the header size: V + R + 36 counts one byte more than the fields.
-        builder.extraFlags = 0x100;
-        builder.AddBlock({'h', 'i'}, 0);
-        builder.AddNode("n", 0, 2);
-        ArchiveFieldOffsets offsets;
-        std::vector<uint8_t> bytes = builder.Build(&offsets);
-        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(offsets.headerSize), 0);
-        PutBigEndian64(bytes, offsets.totalSize, bytes.size());
-        int code = 99;
-        ArchiveReader* reader = OpenFile(bytes, &code);
-        ASSERT_EQ(code, 0) << signature;
-        EXPECT_EQ(reader->GetHeader().signature, "OrvixFS");
-        EXPECT_EQ(ReadRange(*reader, 0, 2), (std::vector<uint8_t>{'h', 'i'}));
-
-        // Other versions of these are the legacy layouts, which this reader does not take.
-        PutBigEndian32(bytes, offsets.formatVersion, 3);
-        OpenFile(bytes, &code);
-        EXPECT_EQ(code, -1) << signature;
+        for (uint32_t legacyFlag : {0x100u, 0u})
+        {
+            SCOPED_TRACE(std::string(signature) + (legacyFlag != 0 ? " with 0x100" : " without 0x100"));
+            ArchiveTestBuilder builder;
+            builder.extraFlags = legacyFlag;
+            builder.AddBlock({'h', 'i'}, 0);
+            builder.AddNode("n", 0, 2);
+            ArchiveFieldOffsets offsets;
+            std::vector<uint8_t> bytes;
+            if (legacyFlag != 0)
+            {
+                // V + R + 36 counts one byte more than a nine-byte name's fields.
+                builder.signature = signature;
+                bytes = builder.Build(&offsets);
+                bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(offsets.headerSize), 0);
+                PutBigEndian64(bytes, offsets.totalSize, bytes.size());
+            }
+            else
+            {
+                // S is taken as 7 whatever name was written: the block info starts one byte
+                // early, inside the flags, so the first (ignored) hash byte goes.
+                bytes = builder.Build(&offsets);
+                std::copy(signature, signature + 7, bytes.begin());
+                bytes.insert(bytes.begin() + 7, static_cast<uint8_t>(signature[7]));
+                bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(offsets.headerSize + 1));
+                PutBigEndian64(bytes, offsets.totalSize + 1, bytes.size());
+            }
+            int code = 99;
+            ArchiveReader* reader = OpenFile(bytes, &code);
+            ASSERT_EQ(code, 0);
+            EXPECT_EQ(reader->GetHeader().signature, "OrvixFS");
+            EXPECT_EQ(reader->GetHeader().flags, 0x40u | legacyFlag);
+            EXPECT_EQ(ReadRange(*reader, 0, 2), (std::vector<uint8_t>{'h', 'i'}));
+        }
     }
 }
 
