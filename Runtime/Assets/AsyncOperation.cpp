@@ -1,0 +1,91 @@
+#include "Runtime/Assets/AsyncOperation.h"
+
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Mono/ManagedCall.h"
+#include "Runtime/Mono/ManagedInstance.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/ObjectLookup.h"
+
+AsyncOperation::AsyncOperation(MemoryLabel label)
+    : m_Label(label), m_ReferenceCount(1), m_CompletionCallback(nullptr), m_UserDataRelease(nullptr),
+      m_UserData(nullptr), m_Target(0)
+{
+}
+
+AsyncOperation::~AsyncOperation()
+{
+    ReleaseScriptingObject();
+}
+
+void AsyncOperation::AddRef()
+{
+    // A new holder always comes from an existing one, so no ordering is needed.
+    m_ReferenceCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+void AsyncOperation::Release()
+{
+    // acq_rel: the last holder must see every write the others made before
+    // they released, and its destruction must not move above the decrement.
+    if (m_ReferenceCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    const MemoryLabel label = m_Label;
+    this->~AsyncOperation();
+    FreeMemory(this, label);
+}
+
+void AsyncOperation::SetScriptingObject(ScriptingWrapper* wrapper)
+{
+    NewStrongManagedHandle(m_ScriptingObject, wrapper);
+}
+
+void AsyncOperation::ReleaseScriptingObject()
+{
+    if (m_ScriptingObject.handle != -1)
+        FreeManagedHandle(m_ScriptingObject);
+}
+
+void AsyncOperation::SetCompletionCallback(CompletionCallback callback, Object* target, void* userData,
+                                           UserDataRelease release)
+{
+    m_CompletionCallback = callback;
+    m_Target = target != nullptr ? target->GetInstanceID() : 0;
+    m_UserData = userData;
+    m_UserDataRelease = release;
+}
+
+void AsyncOperation::ClearCompletionCallback()
+{
+    if (m_CompletionCallback == nullptr)
+        return;
+    if (m_UserDataRelease != nullptr)
+        m_UserDataRelease(m_UserData);
+    m_CompletionCallback = nullptr;
+    m_UserDataRelease = nullptr;
+    m_UserData = nullptr;
+    m_Target = 0;
+}
+
+void AsyncOperation::InvokeCompletion()
+{
+    if (m_CompletionCallback != nullptr)
+    {
+        // A target that was destroyed or cannot be loaded skips the listener;
+        // its user data is released all the same.
+        if (m_Target != 0)
+        {
+            if (Object* target = InstanceIDToObject(m_Target, false))
+                m_CompletionCallback(target, m_UserData);
+        }
+        ClearCompletionCallback();
+    }
+
+    ScriptingWrapper* wrapper = GetManagedInstance(m_ScriptingObject);
+    if (wrapper == nullptr)
+        return;
+    // An exception raised by the event is logged by the call; completion goes on.
+    ManagedCall call;
+    call.InitForObject(wrapper, "InvokeCompletionEvent");
+    call.Invoke();
+    FreeManagedHandle(m_ScriptingObject);
+}
