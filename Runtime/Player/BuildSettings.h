@@ -2,11 +2,99 @@
 // Header-only: the scripting layer below the player reads the build settings.
 // The global-game-managers loader installs the manager; it is null before.
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/Core/Hash128.h"
+#include "Runtime/Core/StringComparison.h"
 
 struct BuildSettings
 {
+    // Constructors, not aggregates: the labelled array would otherwise take
+    // its memory label for the first field.
+    struct ExpectedClassHash
+    {
+        ExpectedClassHash() : persistentTypeID(0) {}
+        ExpectedClassHash(int32_t id, const Hash128& value) : persistentTypeID(id), hash(value) {}
+        int32_t persistentTypeID;
+        Hash128 hash;
+    };
+    struct ExpectedScriptHash
+    {
+        ExpectedScriptHash() = default;
+        ExpectedScriptHash(const Hash128& id, const Hash128& value) : scriptID(id), hash(value) {}
+        Hash128 scriptID;
+        Hash128 hash;
+    };
+
     // Serialized as "isDebugBuild": a development build.
     bool isDebugBuild = true;
+    // The version hashes this player has of its classes and scripts; files
+    // written with other hashes cannot be read without their type trees.
+    dynamic_array<ExpectedClassHash> classHashes{kMemManager};
+    dynamic_array<ExpectedScriptHash> scriptHashes{kMemManager};
+
+    // "Assets/" in front and ".orvix" at the end unless already there (ASCII
+    // case ignored for both).
+    static EngineString MakeFullScenePath(const EngineString& scenePath)
+    {
+        static constexpr char kFolder[] = "Assets/";
+        static constexpr char kExtension[] = ".orvix";
+        EngineString fullPath(kMemString);
+        if (!HasPrefixNoCase(scenePath.c_str(), kFolder))
+            fullPath.append(kFolder, sizeof(kFolder) - 1);
+        fullPath.append(scenePath);
+        if (!HasSuffixNoCase(scenePath.c_str(), scenePath.size(), kExtension, sizeof(kExtension) - 1))
+            fullPath.append(kExtension, sizeof(kExtension) - 1);
+        return fullPath;
+    }
+
+    // A class or script that is not listed matches no recorded hash.
+    bool MatchesExpectedClassHash(int32_t persistentTypeID, const Hash128& recorded) const
+    {
+        for (const ExpectedClassHash& entry : classHashes)
+        {
+            if (entry.persistentTypeID == persistentTypeID)
+                return entry.hash == recorded;
+        }
+        return false;
+    }
+    bool MatchesExpectedScriptHash(const Hash128& scriptID, const Hash128& recorded) const
+    {
+        for (const ExpectedScriptHash& entry : scriptHashes)
+        {
+            if (entry.scriptID == scriptID)
+                return entry.hash == recorded;
+        }
+        return false;
+    }
+    // Replaces the hash of a class or script already listed.
+    void SetExpectedClassHash(int32_t persistentTypeID, const Hash128& hash)
+    {
+        for (ExpectedClassHash& entry : classHashes)
+        {
+            if (entry.persistentTypeID == persistentTypeID)
+            {
+                entry.hash = hash;
+                return;
+            }
+        }
+        classHashes.push_back(ExpectedClassHash{persistentTypeID, hash});
+    }
+    void SetExpectedScriptHash(const Hash128& scriptID, const Hash128& hash)
+    {
+        for (ExpectedScriptHash& entry : scriptHashes)
+        {
+            if (entry.scriptID == scriptID)
+            {
+                entry.hash = hash;
+                return;
+            }
+        }
+        scriptHashes.push_back(ExpectedScriptHash{scriptID, hash});
+    }
 };
 
 inline std::atomic<BuildSettings*> g_BuildSettingsInstance{nullptr};
