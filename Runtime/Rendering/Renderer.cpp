@@ -30,7 +30,7 @@ const AABB kZeroBox(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 } // namespace
 
 Renderer::Renderer(MemoryLabel label, ObjectCreationMode mode)
-    : Component(label, mode), m_StaticBatchRoot(0), m_IsStaticBatched(false)
+    : Component(label, mode), m_Materials(label), m_StaticBatchRoot(0), m_IsStaticBatched(false)
 {
     m_TransformInfo.worldMatrix.SetIdentity();
     m_TransformInfo.worldAABB = kZeroBox;
@@ -68,6 +68,25 @@ void Renderer::SetStaticBatchRoot(InstanceID root)
 {
     m_StaticBatchRoot = root;
     m_IsStaticBatched = true;
+}
+
+InstanceID Renderer::GetMaterial(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_Materials.size())
+        return 0;
+    return m_Materials[static_cast<size_t>(index)];
+}
+
+void Renderer::SetMaterial(InstanceID material, int index)
+{
+    if (index < 0)
+        return;
+    while (m_Materials.size() <= static_cast<size_t>(index))
+    {
+        if (!m_Materials.push_back(0))
+            return;
+    }
+    m_Materials[static_cast<size_t>(index)] = material;
 }
 
 Transform* Renderer::GetRenderingTransform() const

@@ -2,6 +2,7 @@
 // The base of every component that draws: its bounds in local and world
 // space and the transform they are expressed for. Renderers bring their
 // cached transform data up to date before answering.
+#include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Objects/Component.h"
@@ -38,6 +39,14 @@ public:
     void ClearStaticBatchRoot() { m_IsStaticBatched = false; }
     bool IsStaticBatched() const { return m_IsStaticBatched; }
 
+    // The materials by slot, as instance IDs (0 = none).
+    int GetMaterialCount() const { return static_cast<int>(m_Materials.size()); }
+    // 0 for a slot the list does not hold.
+    InstanceID GetMaterial(int index) const;
+    // Stores the material at the slot, growing the list with empty slots up to
+    // it; a negative slot is ignored.
+    void SetMaterial(InstanceID material, int index);
+
 protected:
     // Renderers whose bounds come from elsewhere (a mesh, a skin) refresh them here.
     virtual void UpdateLocalAABB() {}
@@ -46,6 +55,7 @@ private:
     void UpdateTransformInfo();
 
     TransformInfo m_TransformInfo;
+    dynamic_array<InstanceID> m_Materials;
     InstanceID m_StaticBatchRoot;
     bool m_IsStaticBatched;
 };

@@ -1,0 +1,37 @@
+#include "Runtime/Rendering/Mesh.h"
+
+#include "Runtime/Objects/TypeRegistry.h"
+
+namespace
+{
+TypeRecord s_MeshType = ORVIX_UNREGISTERED_TYPE_RECORD;
+constexpr int32_t kMeshClassID = 43;
+} // namespace
+
+Mesh::Mesh(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+
+Mesh::~Mesh() = default;
+
+const TypeRecord* Mesh::GetType() const
+{
+    return &s_MeshType;
+}
+
+const TypeRecord* Mesh::GetClassType()
+{
+    return &s_MeshType;
+}
+
+void RegisterMeshClass()
+{
+    TypeRegistrationDescriptor descriptor = {};
+    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
+    descriptor.init.base = NamedObject::GetClassType();
+    descriptor.init.factory = &ProduceObjectOfClass<Mesh>;
+    descriptor.init.className = "Mesh";
+    descriptor.init.module = "Core";
+    descriptor.init.persistentTypeID = kMeshClassID;
+    descriptor.init.size = static_cast<int32_t>(sizeof(Mesh));
+    descriptor.type = &s_MeshType;
+    RegisterType(descriptor);
+}
