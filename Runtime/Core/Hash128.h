@@ -8,6 +8,10 @@
 
 class EngineString;
 
+inline constexpr const char* kHash128FieldNames[16] = {
+    "bytes[0]", "bytes[1]", "bytes[2]",  "bytes[3]",  "bytes[4]",  "bytes[5]",  "bytes[6]",  "bytes[7]",
+    "bytes[8]", "bytes[9]", "bytes[10]", "bytes[11]", "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
+
 struct Hash128
 {
     uint64_t u64[2];
@@ -21,6 +25,16 @@ struct Hash128
         uint32_t word;
         std::memcpy(&word, reinterpret_cast<const uint8_t*>(u64) + 4 * index, 4);
         return word;
+    }
+
+    // Stored as sixteen one-byte fields, byte 0 first, with no alignment; a
+    // converting read leaves a byte whose field is absent as it was.
+    static const char* GetTypeString() { return "Hash128"; }
+    template<class Visitor> void Transfer(Visitor& transfer)
+    {
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(u64);
+        for (int i = 0; i < 16; ++i)
+            transfer.Transfer(bytes[i], kHash128FieldNames[i]);
     }
 
     bool operator==(const Hash128& other) const { return u64[0] == other.u64[0] && u64[1] == other.u64[1]; }

@@ -92,6 +92,12 @@ public:
         }
     }
 
+    // The container's stored name matters only to type trees.
+    template<class T> void TransferContainer(T& data, const char* name, const char*, TransferMetaFlags metaFlags = 0)
+    {
+        Transfer(data, name, metaFlags);
+    }
+
     template<class T> void Transfer(T& data, const char* name, TransferMetaFlags metaFlags = 0)
     {
         (void)name;
@@ -191,6 +197,12 @@ public:
     {
         if (n > 0)
             m_Reader.ReadDirect(dst, static_cast<uint64_t>(n));
+    }
+
+    // The container's stored name matters only to type trees.
+    template<class T> void TransferContainer(T& data, const char* name, const char*, TransferMetaFlags metaFlags = 0)
+    {
+        Transfer(data, name, metaFlags);
     }
 
     template<class T> void Transfer(T& data, const char* name, TransferMetaFlags metaFlags = 0)

@@ -42,6 +42,11 @@ public:
 
     // The named form: references are remapped under the field's meta flags,
     // structures and arrays are walked, everything else is passed over.
+    template<class T> void TransferContainer(T& data, const char* name, const char*, TransferMetaFlags metaFlags = 0)
+    {
+        Transfer(data, name, metaFlags);
+    }
+
     template<class T> void Transfer(T& data, const char* name, TransferMetaFlags metaFlags = 0)
     {
         (void)name;

@@ -78,6 +78,17 @@ public:
     }
 
     template<class T> void Transfer(T& data, const char* name, TransferMetaFlags metaFlags = 0);
+    // An array stored under another container name ("map", "set").
+    template<class T>
+    void TransferContainer(T& data, const char* name, const char* containerType, TransferMetaFlags metaFlags = 0)
+    {
+        (void)metaFlags;
+        ConversionFunction converter = nullptr;
+        if (BeginField(name, containerType, &converter, true) == kSafeReadFieldAbsent)
+            return;
+        TransferArrayContents(data);
+        EndField();
+    }
 
     void TransferString(EngineString& text);
     void TransferTypelessDataSize(int32_t* size, const char* name, TransferMetaFlags metaFlags);

@@ -47,16 +47,25 @@ public:
     void TransferColorRGBA(const void* data);
     void TransferString(const void* data, const char* name, TransferMetaFlags metaFlags);
 
-    template<class T> void TransferSTLStyleArray(T& data, const char* name, TransferMetaFlags metaFlags)
+    // containerType names the stored container ("vector", "map", "set"); the layout is the same.
+    template<class T>
+    void TransferSTLStyleArray(T& data, const char* name, TransferMetaFlags metaFlags,
+                               const char* containerType = "vector")
     {
         using Element = typename IsDynamicArrayType<T>::Element;
-        BeginField(name, "vector", &data, metaFlags);
+        BeginField(name, containerType, &data, metaFlags);
         BeginArray("Array", "Array", &data, 0);
         Element element{};
         TransferElement(element);
         EndArray();
         Align();
         EndField();
+    }
+
+    template<class T>
+    void TransferContainer(T& data, const char* name, const char* containerType, TransferMetaFlags metaFlags = 0)
+    {
+        TransferSTLStyleArray(data, name, metaFlags, containerType);
     }
 
     void TransferTypelessDataSize(const int32_t* size, const char* name, TransferMetaFlags metaFlags);
