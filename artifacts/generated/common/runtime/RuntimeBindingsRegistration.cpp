@@ -2,16 +2,23 @@
 
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "artifacts/generated/common/runtime/AnimationCurveBindings.gen.h"
+#include "artifacts/generated/common/runtime/BehaviourBindings.gen.h"
 #include "artifacts/generated/common/runtime/BoundsBindings.gen.h"
 #include "artifacts/generated/common/runtime/ColorUtilityBindings.gen.h"
+#include "artifacts/generated/common/runtime/ComponentBindings.gen.h"
 #include "artifacts/generated/common/runtime/DrivenPropertyManagerBindings.gen.h"
 #include "artifacts/generated/common/runtime/DrivenRectTransformTrackerBindings.gen.h"
+#include "artifacts/generated/common/runtime/GameObjectBindings.gen.h"
 #include "artifacts/generated/common/runtime/GradientBindings.gen.h"
+#include "artifacts/generated/common/runtime/LayerMaskBindings.gen.h"
 #include "artifacts/generated/common/runtime/MathfBindings.gen.h"
 #include "artifacts/generated/common/runtime/Matrix4x4Bindings.gen.h"
+#include "artifacts/generated/common/runtime/ObjectBindings.gen.h"
 #include "artifacts/generated/common/runtime/QuaternionBindings.gen.h"
 #include "artifacts/generated/common/runtime/RandomBindings.gen.h"
 #include "artifacts/generated/common/runtime/RectTransformBindings.gen.h"
+#include "artifacts/generated/common/runtime/RuntimeUndoBindings.gen.h"
+#include "artifacts/generated/common/runtime/SortingLayerBindings.gen.h"
 #include "artifacts/generated/common/runtime/TransformBindings.gen.h"
 #include "artifacts/generated/common/runtime/Vector3Bindings.gen.h"
 
@@ -64,4 +71,39 @@ void RegisterRectTransformBindings()
 void RegisterDrivenPropertyManagerBindings()
 {
     RegisterTable(DrivenPropertyManagerBindings::kInternalCalls, DrivenPropertyManagerBindings::kInternalCallCount);
+}
+
+void RegisterBehaviourBindings()
+{
+    RegisterTable(BehaviourBindings::kInternalCalls, BehaviourBindings::kInternalCallCount);
+}
+
+void RegisterGameObjectBindings()
+{
+    RegisterTable(GameObjectBindings::kInternalCalls, GameObjectBindings::kInternalCallCount);
+}
+
+void RegisterComponentBindings()
+{
+    RegisterTable(ComponentBindings::kInternalCalls, ComponentBindings::kInternalCallCount);
+}
+
+void RegisterObjectBindings()
+{
+    RegisterTable(ObjectBindings::kInternalCalls, ObjectBindings::kInternalCallCount);
+}
+
+void RegisterSortingLayerBindings()
+{
+    RegisterTable(SortingLayerBindings::kInternalCalls, SortingLayerBindings::kInternalCallCount);
+}
+
+void RegisterLayerMaskBindings()
+{
+    RegisterTable(LayerMaskBindings::kInternalCalls, LayerMaskBindings::kInternalCallCount);
+}
+
+void RegisterRuntimeUndoBindings()
+{
+    RegisterTable(RuntimeUndoBindings::kInternalCalls, RuntimeUndoBindings::kInternalCallCount);
 }

@@ -13,3 +13,12 @@ void RegisterColorUtilityBindings();
 void RegisterTransformBindings();
 void RegisterRectTransformBindings();
 void RegisterDrivenPropertyManagerBindings();
+// OrvixEngine.Behaviour, GameObject and Component.
+void RegisterBehaviourBindings();
+void RegisterGameObjectBindings();
+void RegisterComponentBindings();
+// OrvixEngine.Object, SortingLayer, LayerMask and RuntimeUndo.
+void RegisterObjectBindings();
+void RegisterSortingLayerBindings();
+void RegisterLayerMaskBindings();
+void RegisterRuntimeUndoBindings();
