@@ -415,3 +415,19 @@ TEST_F(BuiltinResourceManagerTest, WithoutAStoreEntriesGetNoInstanceID)
     EXPECT_EQ(capture.CountStartingWith(kNotLoadedPrefix), 1);
     CreatePersistentStore();
 }
+
+TEST_F(BuiltinResourceManagerTest, OutsizedAndEmbeddedNulNamesAreNotFound)
+{
+    InitializeBuiltinResources();
+    const std::string huge(1000000, 'a');
+    const std::string withNul("Cube.fbx\0tail", 13);
+    for (const std::string& name : {huge, withNul})
+    {
+        EngineMessageCapture capture;
+        EXPECT_EQ(manager->FindInstanceID(Mesh::GetClassType(), EngineString(name.c_str(), name.size())), 0);
+        EXPECT_EQ(manager->GetResource(Mesh::GetClassType(), EngineString(name.c_str(), name.size())), nullptr);
+        ASSERT_EQ(capture.Messages().size(), 1u);
+        EXPECT_EQ(capture.Messages()[0].text.compare(0, 13, "The resource "), 0);
+    }
+    EXPECT_NE(manager->FindInstanceID(Mesh::GetClassType(), EngineString("Cube.fbx")), 0);
+}
