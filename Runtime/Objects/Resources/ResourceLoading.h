@@ -1,0 +1,25 @@
+#pragma once
+// The synchronous loads by path behind the scripting calls "Load" and
+// "LoadAll": each object found is loaded with its dependencies and handed out
+// when its managed class is the requested one (a prefab gives its first
+// component of that class).
+#include "Runtime/Mono/ManagedArrays.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+
+// The first match under the exact path, or null. A null type raises
+// NullReferenceException "(null)".
+ManagedObjectRef LoadByPath(ManagedStringRef path, ManagedObjectRef type);
+// Every match under the folder (or everything for an empty path), as an array
+// of Object. A null path raises ArgumentException, a null type
+// NullReferenceException; both give null.
+ManagedArrayRef LoadAllByPath(ManagedStringRef path, ManagedObjectRef type);
+
+// Whether the key lies under the folder: its first bytes are the folder's,
+// ignoring A-Z case, and the key ends there, goes on with "/", or the folder
+// itself ends with "/".
+bool IsResourcePathInFolder(const char* key, size_t keySize, const char* folder, size_t folderSize);
+
+// Work that must finish before loaded objects go to scripts (the procedural
+// materials' queue); the loads call it after every search. Null: none.
+using ResourceLoadCompletion = void (*)();
+void SetResourceLoadCompletion(ResourceLoadCompletion completion);
