@@ -2,10 +2,14 @@
 
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/ManagedEngineErrors.h"
+#include "Runtime/Mono/ManagedInstance.h"
+#include "Runtime/Mono/ScriptComponentServices.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectLookup.h"
+#include "Runtime/Objects/ScriptComponentAccess.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
 
@@ -210,10 +214,50 @@ EngineString ObjectToDisplayString(const Object* object)
         return text;
     }
     text.append(object->GetName());
-    text.append(" (OrvixEngine.");
-    text.append(object->GetType()->className);
+    const TypeRecord* type = object->GetType();
+    if (type != nullptr && type == GetMonoBehaviourType())
+    {
+        EngineString className(kMemString);
+        GetScriptComponentServices().GetScriptFullClassName(*object, className);
+        text.append(" (");
+        text.append(className);
+    }
+    else
+    {
+        text.append(" (OrvixEngine.");
+        text.append(type->className);
+    }
     text.append(")");
     return text;
+}
+
+Component* GetComponentOfTypeOrScript(GameObject* gameObject, const TypeRecord* type, const MonoScript* script)
+{
+    if (gameObject == nullptr || type == nullptr)
+        return nullptr;
+    const TypeRecord* monoBehaviour = GetMonoBehaviourType();
+    if (type != monoBehaviour)
+        return gameObject->QueryComponentByType(type);
+    if (script == nullptr)
+        return nullptr;
+    ScriptComponentServices& scripts = GetScriptComponentServices();
+    ScriptingClass* scriptClass = scripts.GetScriptManagedClass(script);
+    if (scriptClass == nullptr)
+        return nullptr;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        if (!IsOfClass(gameObject->GetComponentTypeIndexAtIndex(i), monoBehaviour))
+            continue;
+        Component* component = gameObject->GetComponentPtrAtIndex(i);
+        if (component == nullptr)
+            continue;
+        ScriptingWrapper* instance = GetManagedInstance(component->GetManagedHandle());
+        if (instance == nullptr)
+            continue;
+        if (IsManagedSubclassOf(GetManagedObjectClass(instance), scriptClass))
+            return component;
+    }
+    return nullptr;
 }
 
 void CollectHierarchyObjectsByHideFlags(GameObject* gameObject, uint32_t mask, dynamic_array<Object*>& out)

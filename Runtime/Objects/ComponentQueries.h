@@ -31,6 +31,12 @@ void GetComponentsExactInChildren(GameObject* gameObject, const TypeRecord* type
 
 int CountComponentsOfType(const GameObject* gameObject, const TypeRecord* type);
 
+class MonoScript;
+// For a class other than MonoBehaviour, its first component. For
+// MonoBehaviour, the first script component whose managed object's class
+// is the script's class or derives from it; null without a script.
+Component* GetComponentOfTypeOrScript(GameObject* gameObject, const TypeRecord* type, const MonoScript* script);
+
 // The Transform of a GameObject or of a component's GameObject; null otherwise.
 Transform* GetTransformOfObject(Object* object);
 
@@ -48,8 +54,8 @@ Component* FindMainCamera();
 EngineString GetHierarchyPath(Object* object);
 EngineString GetHierarchyPathForMessage(Object* object);
 
-// "<name> (OrvixEngine.<class>)"; "null" for null. Script components are
-// shown with the engine class name until scripts can name their class.
+// "<name> (OrvixEngine.<class>)"; "null" for null. A script component
+// shows its script's full class name instead.
 EngineString ObjectToDisplayString(const Object* object);
 
 // Appends the GameObject, its components and, recursively, its children's

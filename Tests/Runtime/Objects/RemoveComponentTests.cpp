@@ -42,7 +42,7 @@ TEST_F(RemoveComponentTest, DependentsPinTheExactClassTheyRequire)
     {
         GameObject& gameObject = NewBareGameObject("R");
         for (const char* name : c.components)
-            ASSERT_NE(CreateAndAttachComponent(gameObject, Type(name), nullptr), nullptr);
+            ASSERT_NE(CreateAndAttachComponent(gameObject, Type(name), nullptr, nullptr, nullptr), nullptr);
         const Component& removed = gameObject.GetComponentAtIndex(c.removed);
         EngineString error("left over");
         const bool allowed = CanRemoveComponentNoReplacement(removed, &error);
