@@ -108,6 +108,43 @@ TEST_F(UnusedAssetCollectionTest, PersistentRendererKeepsItsMaterialOnlyWhenItsG
     }
 }
 
+// A loaded hierarchy is reached through its transforms: from a child's
+// Transform up to the root and down into every game object's components.
+TEST_F(UnusedAssetCollectionTest, PersistentHierarchyIsReachedThroughItsTransforms)
+{
+    for (const bool reached : {false, true})
+    {
+        SCOPED_TRACE(reached);
+        GameObject& root = NewNode("root", nullptr, false);
+        GameObject& child = NewNode("child", &root, false);
+        RendererStandIn& renderer = Add<RendererStandIn>(root);
+        MaterialStandIn& material = NewObject<MaterialStandIn>("material");
+        renderer.materials.push_back(PPtr<Object>(&material));
+        std::vector<InstanceID> ids = {material.GetInstanceID()};
+        for (GameObject* gameObject : {&root, &child})
+        {
+            gameObject->SetIsPersistent(true);
+            ids.push_back(gameObject->GetInstanceID());
+            for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            {
+                gameObject->GetComponentAtIndex(i).SetIsPersistent(true);
+                ids.push_back(gameObject->GetComponentAtIndex(i).GetInstanceID());
+            }
+        }
+        material.SetIsPersistent(true);
+        MaterialStandIn& holder = NewObject<MaterialStandIn>("holder");
+        holder.SetHideFlags(32);
+        if (reached)
+            holder.references.push_back(PPtr<Object>(&TransformOf(child)));
+
+        Collect();
+
+        for (InstanceID id : ids)
+            EXPECT_EQ(IsAlive(id), reached) << id;
+        DestroySingleObject(&holder);
+    }
+}
+
 TEST_F(UnusedAssetCollectionTest, AssetListedOnlyByTheResourceContainerOrABundleIsDestroyed)
 {
     ResourcesStandIn& resources = NewObject<ResourcesStandIn>("resources");
