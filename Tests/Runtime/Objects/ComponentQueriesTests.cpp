@@ -8,11 +8,13 @@
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Mono/ManagedEngineErrors.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Objects/AddComponent.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandlerRegistry.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TagManager.h"
+#include "Tests/Runtime/Objects/ScriptStandInWorld.h"
 #include "Tests/Runtime/Objects/TransformTestWorld.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -428,6 +430,122 @@ TEST_F(TagConversionTest, ThrowingFormRaisesTheRightException)
     }
     SetTagArgumentExceptionRaiser(nullptr);
     SetManagedEngineExceptionRaiser(nullptr);
+}
+} // namespace
+} // namespace orvix::test
+
+namespace orvix::test
+{
+namespace
+{
+class ScriptQueriesTest : public ScriptStandInWorldTest
+{
+};
+
+TEST_F(ScriptQueriesTest, ComponentOfTypeOrScriptMatchesTheScriptClassOrItsSubclasses)
+{
+    FakeClass& mover = scripting->Class("Mover", nullptr, "Game");
+    FakeClass& fastMover = scripting->Class("FastMover", &mover, "Game");
+    FakeClass& other = scripting->Class("Other");
+    FakeScript& moverScript = scripting->Script(mover);
+    FakeScript& fastScript = scripting->Script(fastMover);
+    FakeScript& otherScript = scripting->Script(other);
+    GameObject& gameObject = NewBareGameObject("Q");
+    Component* box = CreateAndAttachComponent(gameObject, Type("BoxCollider"), nullptr, nullptr, nullptr);
+    // A script component whose managed object is gone is passed over.
+    Component* orphan = CreateAndAttachComponent(gameObject, StandInMonoBehaviour::GetClassType(),
+                                                 FakeScripting::Ref(&mover), nullptr, nullptr);
+    orphan->GetManagedHandle().target = nullptr;
+    Component* fast = CreateAndAttachComponent(gameObject, StandInMonoBehaviour::GetClassType(),
+                                               FakeScripting::Ref(&fastMover), nullptr, nullptr);
+    Component* plain = CreateAndAttachComponent(gameObject, StandInMonoBehaviour::GetClassType(),
+                                                FakeScripting::Ref(&mover), nullptr, nullptr);
+    const TypeRecord* monoBehaviour = StandInMonoBehaviour::GetClassType();
+    struct Case
+    {
+        GameObject* gameObject;
+        const TypeRecord* type;
+        FakeScript* script;
+        Component* expected;
+    };
+    const Case cases[] = {
+        {&gameObject, Type("BoxCollider"), nullptr, box},     {&gameObject, Type("Collider"), &moverScript, box},
+        {&gameObject, Type("Rigidbody2D"), nullptr, nullptr}, {&gameObject, monoBehaviour, &moverScript, fast},
+        {&gameObject, monoBehaviour, &fastScript, fast},      {&gameObject, monoBehaviour, &otherScript, nullptr},
+        {&gameObject, monoBehaviour, nullptr, nullptr},       {&gameObject, Behaviour::GetClassType(), nullptr, orphan},
+        {nullptr, monoBehaviour, &moverScript, nullptr},      {&gameObject, nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        MonoScript* script = c.script != nullptr ? FakeScripting::Ref(c.script) : nullptr;
+        EXPECT_EQ(GetComponentOfTypeOrScript(c.gameObject, c.type, script), c.expected)
+            << (c.type != nullptr ? c.type->className : "null");
+    }
+    (void)plain;
+}
+
+TEST_F(ScriptQueriesTest, ScriptComponentsShowTheirScriptsFullClassName)
+{
+    FakeClass& mover = scripting->Class("Mover", nullptr, "Game.Motion");
+    FakeClass& plain = scripting->Class("Plain");
+    GameObject& gameObject = NewBareGameObject("Thing");
+    struct Case
+    {
+        Component* component;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {CreateAndAttachComponent(gameObject, StandInMonoBehaviour::GetClassType(), FakeScripting::Ref(&mover), nullptr,
+                                  nullptr),
+         "Thing (Game.Motion.Mover)"},
+        {CreateAndAttachComponent(gameObject, StandInMonoBehaviour::GetClassType(), FakeScripting::Ref(&plain), nullptr,
+                                  nullptr),
+         "Thing (Plain)"},
+        {CreateAndAttachComponent(gameObject, StandInMonoBehaviour::GetClassType(), nullptr, nullptr, nullptr),
+         "Thing ()"},
+        {CreateAndAttachComponent(gameObject, Type("BoxCollider"), nullptr, nullptr, nullptr),
+         "Thing (OrvixEngine.BoxCollider)"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(c.component, nullptr);
+        EXPECT_STREQ(ObjectToDisplayString(c.component).c_str(), c.expected);
+    }
+}
+} // namespace
+} // namespace orvix::test
+
+namespace orvix::test
+{
+namespace
+{
+class TagBadInputTest : public TagConversionTest
+{
+};
+
+TEST_F(TagBadInputTest, HugeNamesAreUndefinedAndEmptyNamesNeedNoTagManager)
+{
+    const std::string huge(1000000, 'a');
+    ManagedText hugeText(huge);
+    {
+        LogCapture quiet;
+        LogMessageRecorder recorder;
+        EXPECT_EQ(TagFromManagedStringOrLog(hugeText.Get(), nullptr), -1);
+        const auto messages = recorder.Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text.rfind("Tag: aaaa", 0), 0u);
+    }
+    // The empty-name check comes before the lookup: it needs no tag manager.
+    SetGameManagerByIndex(kTagManager, nullptr);
+    ManagedText empty("");
+    LogCapture quiet;
+    LogMessageRecorder recorder;
+    EXPECT_EQ(TagFromManagedStringOrLog(empty.Get(), nullptr), -1);
+    EXPECT_EQ(TagFromManagedStringOrLog(nullptr, nullptr), -1);
+    const auto messages = recorder.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    for (const auto& message : messages)
+        EXPECT_EQ(message.text, "Tag: tag name is null or empty.");
 }
 } // namespace
 } // namespace orvix::test

@@ -4,7 +4,7 @@
 
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Objects/AddComponent.h"
-#include "Tests/Runtime/Objects/ComponentStandInWorld.h"
+#include "Tests/Runtime/Objects/ScriptStandInWorld.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace orvix::test
@@ -77,6 +77,93 @@ TEST_F(RemoveComponentTest, HideFlagSixtyFourForbidsScriptDestruction)
         EXPECT_EQ(log.Contains("Destroying object \"Guarded\" is not allowed at this time."), !c.allowed);
     }
     EXPECT_TRUE(CheckDestroyAllowed(nullptr));
+}
+} // namespace
+} // namespace orvix::test
+
+namespace orvix::test
+{
+namespace
+{
+class RemoveScriptTest : public ScriptStandInWorldTest
+{
+};
+
+TEST_F(RemoveScriptTest, ScriptRequirementsPinWhatTheyNeedUnlessMetOtherwise)
+{
+    FakeClass& collider = scripting->EngineClass("Collider");
+    scripting->EngineClass("BoxCollider", &collider);
+    scripting->EngineClass("WheelCollider", &collider);
+    FakeClass& body = scripting->EngineClass("Rigidbody2D");
+    FakeClass& helper = scripting->Class("Helper", nullptr, "Game");
+    FakeClass& fastHelper = scripting->Class("FastHelper", &helper, "Game");
+    FakeClass& needsBody = scripting->Class("NeedsBody");
+    needsBody.required = {nullptr, &body};
+    FakeClass& needsCollider = scripting->Class("NeedsCollider");
+    needsCollider.required = {&collider};
+    FakeClass& needsHelper = scripting->Class("NeedsHelper");
+    needsHelper.required = {&helper};
+    struct Entry
+    {
+        const char* engineClass; // null: a script of the class below
+        FakeClass* script;
+    };
+    struct Case
+    {
+        std::vector<Entry> components; // after the Transform
+        int removed;                   // index in the component list
+        const char* replacement;       // engine class taking the removed one's place, or null
+        const char* message;           // null: allowed
+    };
+    const Case cases[] = {
+        {{{"Rigidbody2D", nullptr}, {nullptr, &needsBody}},
+         1,
+         nullptr,
+         "Can't remove Rigidbody2D because NeedsBody (Script) depends on it"},
+        {{{"Rigidbody2D", nullptr}, {"HingeJoint2D", nullptr}, {nullptr, &needsBody}},
+         1,
+         nullptr,
+         "Can't remove Rigidbody2D because HingeJoint2D, NeedsBody (Script) depends on it"},
+        {{{nullptr, &needsBody}, {"Rigidbody2D", nullptr}, {"Rigidbody2D", nullptr}}, 2, nullptr, nullptr},
+        // A requirement of the base class protects the derived component.
+        {{{"BoxCollider", nullptr}, {nullptr, &needsCollider}},
+         1,
+         nullptr,
+         "Can't remove BoxCollider because NeedsCollider (Script) depends on it"},
+        {{{"BoxCollider", nullptr}, {"WheelCollider", nullptr}, {nullptr, &needsCollider}}, 1, nullptr, nullptr},
+        {{{"BoxCollider", nullptr}, {nullptr, &needsCollider}}, 1, "WheelCollider", nullptr},
+        {{{"BoxCollider", nullptr}, {nullptr, &needsCollider}},
+         1,
+         "Rigidbody2D",
+         "Can't remove BoxCollider because NeedsCollider (Script) depends on it"},
+        {{{nullptr, &fastHelper}, {nullptr, &needsHelper}},
+         1,
+         nullptr,
+         "Can't remove FastHelper (Script) because NeedsHelper (Script) depends on it"},
+        {{{nullptr, &helper}, {nullptr, &fastHelper}, {nullptr, &needsHelper}}, 1, nullptr, nullptr},
+        {{{nullptr, &needsHelper}, {nullptr, &needsBody}}, 1, nullptr, nullptr},
+        {{{"Rigidbody2D", nullptr}, {nullptr, &needsCollider}}, 1, nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject& gameObject = NewBareGameObject("R");
+        for (const Entry& entry : c.components)
+        {
+            if (entry.engineClass != nullptr)
+                ASSERT_NE(CreateAndAttachComponent(gameObject, Type(entry.engineClass), nullptr, nullptr, nullptr),
+                          nullptr);
+            else
+                ASSERT_NE(CreateAndAttachComponent(gameObject, StandInMonoBehaviour::GetClassType(),
+                                                   FakeScripting::Ref(entry.script), nullptr, nullptr),
+                          nullptr);
+        }
+        const Component& removed = gameObject.GetComponentAtIndex(c.removed);
+        const TypeRecord* replacement = c.replacement != nullptr ? Type(c.replacement) : nullptr;
+        EngineString error("left over");
+        const bool allowed = CanRemoveComponent(removed, replacement, &error);
+        EXPECT_EQ(allowed, c.message == nullptr) << ComponentNames(gameObject) << " removing " << c.removed;
+        EXPECT_STREQ(error.c_str(), c.message == nullptr ? "" : c.message);
+    }
 }
 } // namespace
 } // namespace orvix::test
