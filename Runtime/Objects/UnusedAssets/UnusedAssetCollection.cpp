@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/Object.h"
@@ -24,8 +25,6 @@
 namespace
 {
 constexpr size_t kMaxReferenceMarkers = 32;
-// The destroy step resolves and frees this many objects per lock.
-constexpr size_t kDeleteChunkSize = 256;
 
 struct ReferenceMarkerEntry
 {
@@ -198,28 +197,6 @@ private:
     const ManagedLivenessFunctions* m_Liveness;
     UnloadReferenceMarker m_MarkerByTypeIndex[TypeTable::kCapacity];
 };
-
-// The one place that destroys what the pass did not reach: resolved through
-// the instance-ID map alone (nothing loads), one object lock per chunk.
-void DeleteUnreachedObjects(const dynamic_array<InstanceID>& ids)
-{
-    ObjectRegistry* registry = GetObjectRegistry();
-    Object* chunk[kDeleteChunkSize];
-    for (size_t start = 0; start < ids.size(); start += kDeleteChunkSize)
-    {
-        const size_t end = start + kDeleteChunkSize < ids.size() ? start + kDeleteChunkSize : ids.size();
-        size_t resolved = 0;
-        for (size_t i = start; i < end; ++i)
-        {
-            if (Object* object = registry->Find(ids[i]))
-                chunk[resolved++] = object;
-        }
-        LockObjectRegistry();
-        for (size_t i = 0; i < resolved; ++i)
-            DestroySingleObjectNoLock(chunk[i]);
-        UnlockObjectRegistry();
-    }
-}
 
 enum class Placement
 {
@@ -474,7 +451,8 @@ void UnloadUnusedAssets(bool includeManaged)
             if (!entry.IsMarked())
                 unreached.push_back(entry.object->GetInstanceID());
         }
-        DeleteUnreachedObjects(unreached);
+        // Resolved through the instance-ID map alone: nothing loads here.
+        DeleteObjectsByInstanceID(unreached.data(), unreached.size());
     }
     else
     {
