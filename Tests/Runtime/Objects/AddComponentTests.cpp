@@ -564,6 +564,7 @@ TEST_F(AddScriptTest, ScriptingEntryAddsByManagedTypeAndLogsRefusals)
     FakeClass& box = scripting->EngineClass("BoxCollider");
     FakeClass& meshRenderer = scripting->EngineClass("MeshRenderer");
     FakeClass& unknownEngine = scripting->EngineClass("NotAnEngineType");
+    FakeClass& gameObjectClass = scripting->EngineClass("GameObject");
     FakeClass& mover = scripting->Class("NewMover");
     FakeClass* monoBehaviour = scripting->monoBehaviourClass;
     struct Case
@@ -580,6 +581,7 @@ TEST_F(AddScriptTest, ScriptingEntryAddsByManagedTypeAndLogsRefusals)
          "AddComponent with MonoBehaviour is not allowed. Create a class that derives from MonoBehaviour and add it "
          "instead."},
         {&unknownEngine, false, "AddComponent asking for \"NotAnEngineType\" which is not a Orvix engine type."},
+        {&gameObjectClass, false, "Can't add component because 'GameObject' is not derived from Component."},
         {&meshRenderer, false,
          "Can't add component 'MeshRenderer' to T because such a component is already added to the game object!"},
     };

@@ -484,6 +484,31 @@ TEST_F(ScriptQueriesTest, ComponentOfTypeOrScriptMatchesTheScriptClassOrItsSubcl
     (void)plain;
 }
 
+TEST_F(ScriptQueriesTest, GameObjectWithoutTransformHasNoParentsButItsOwnChildSearch)
+{
+    GameObject& loose = NewGameObject("Loose");
+    Component* box = AttachNewComponentUnchecked(loose, Type("BoxCollider"));
+    Component* renderer = AttachNewComponentUnchecked(loose, Type("MeshRenderer"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(GetComponentInParents(&loose, Component::GetClassType()), nullptr);
+    EXPECT_EQ(GetComponentExactInParents(&loose, Type("BoxCollider")), nullptr);
+    dynamic_array<Component*> found(kMemTempAlloc);
+    GetComponentsInChildren(loose, true, Component::GetClassType(), found);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0], box);
+    EXPECT_EQ(found[1], renderer);
+    found.clear();
+    GetComponentsDerivedInChildren(&loose, Type("Collider"), found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], box);
+    found.clear();
+    GetComponentsExactInChildren(&loose, Type("MeshRenderer"), found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], renderer);
+    EXPECT_EQ(GetTransformOfObject(box), nullptr);
+}
+
 TEST_F(ScriptQueriesTest, ScriptComponentsShowTheirScriptsFullClassName)
 {
     FakeClass& mover = scripting->Class("Mover", nullptr, "Game.Motion");

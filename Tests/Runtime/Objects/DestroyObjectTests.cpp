@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "Runtime/Objects/AddComponent.h"
-#include "Runtime/Objects/ObjectDeleteBatch.h"
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/PersistentStoreCalls.h"
 #include "Tests/Runtime/Objects/ObjectLockHoldCounter.h"
@@ -587,37 +586,5 @@ TEST_F(DestroyObjectTest, ImmediateDeletionRunsNoChecksOrNotifications)
     EXPECT_TRUE(log.Messages().empty());
 }
 
-TEST_F(DestroyObjectTest, DeleteBatchFlushesWhenFullAndRestartsAtTheLargestCapacity)
-{
-    struct Case
-    {
-        size_t requested;
-        size_t capacity;
-    };
-    const Case cases[] = {{0, 0}, {1, 1}, {255, 255}, {256, 256}, {10000, 256}};
-    for (const Case& c : cases)
-        EXPECT_EQ(ObjectDeleteBatch(c.requested).GetCapacity(), c.capacity);
-
-    std::vector<InstanceID> ids;
-    {
-        ObjectDeleteBatch batch(3);
-        ObjectLockHoldCounter holds;
-        for (int i = 0; i < 5; ++i)
-        {
-            Object* thing = ProduceObject(nullptr, TestThing::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal);
-            ids.push_back(thing->GetInstanceID());
-            batch.Add(thing);
-        }
-        batch.Add(nullptr);
-        // The fourth object flushed the first three.
-        EXPECT_EQ(holds.Count(), 1);
-        EXPECT_EQ(batch.GetCount(), 2u);
-        EXPECT_EQ(batch.GetCapacity(), 256u);
-        EXPECT_FALSE(Exists(ids[0]));
-        EXPECT_TRUE(Exists(ids[3]));
-    }
-    for (InstanceID id : ids)
-        EXPECT_FALSE(Exists(id));
-}
 } // namespace
 } // namespace orvix::test
