@@ -10,6 +10,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/RectTransform.h"
+#include "Runtime/Objects/Resources/ResourceManager.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Objects/TypeRegistry.h"
@@ -30,6 +31,7 @@ void RegisterAllTypes()
     RegisterDelayedCallManagerClass();
     RegisterMonoBehaviourClass();
     RegisterRuntimeInitializeOnLoadManagerClass();
+    RegisterResourceManagerClass();
     if (void (*registerMore)() = GetEngineLifecycleHooks().registerHigherLayerTypes)
         registerMore();
 }
