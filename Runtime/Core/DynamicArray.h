@@ -69,7 +69,9 @@ public:
                 source = m_Data + index;
         }
         T* slot = m_Data + m_Size;
-        if constexpr (std::is_class_v<T> && std::is_constructible_v<T, MemoryLabel>)
+        // Aggregates are left out: C++20 would build one from a label by
+        // initialising its first member with it.
+        if constexpr (std::is_class_v<T> && !std::is_aggregate_v<T> && std::is_constructible_v<T, MemoryLabel>)
         {
             ::new (static_cast<void*>(slot)) T(m_Label);
             *slot = *source;
