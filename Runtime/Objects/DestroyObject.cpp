@@ -258,6 +258,7 @@ void DeleteObjectsByInstanceID(const InstanceID* ids, size_t count)
     if (ids == nullptr)
         return;
     Object* chunk[ObjectDeleteBatch::kMaxObjects];
+    InstanceID chunkIDs[ObjectDeleteBatch::kMaxObjects];
     for (size_t start = 0; start < count; start += ObjectDeleteBatch::kMaxObjects)
     {
         const size_t end =
@@ -266,13 +267,20 @@ void DeleteObjectsByInstanceID(const InstanceID* ids, size_t count)
         for (size_t i = start; i < end; ++i)
         {
             if (Object* object = FindInObjectRegistry(ids[i]))
+            {
+                chunkIDs[resolved] = ids[i];
                 chunk[resolved++] = object;
+            }
         }
         if (resolved == 0)
             continue;
         LockObjectRegistry();
         for (size_t i = 0; i < resolved; ++i)
-            DestroySingleObjectNoLock(chunk[i]);
+        {
+            // An ID listed twice resolved twice: only its first deletion finds it.
+            if (FindInObjectRegistry(chunkIDs[i]) == chunk[i])
+                DestroySingleObjectNoLock(chunk[i]);
+        }
         UnlockObjectRegistry();
     }
 }

@@ -539,6 +539,7 @@ TEST_F(DestroyObjectTest, DeletionByInstanceIDSkipsUnknownIDsAndLoadsNothing)
         ids.push_back(thing->GetInstanceID());
         if (i % 100 == 0)
         {
+            ids.push_back(thing->GetInstanceID()); // listed twice: deleted once
             ids.push_back(0);
             ids.push_back(123456); // positive: never loaded
             ids.push_back(-7);
@@ -558,7 +559,7 @@ TEST_F(DestroyObjectTest, DeletionByInstanceIDSkipsUnknownIDsAndLoadsNothing)
     SetPersistentStoreCalls(previous);
     EXPECT_EQ(GetObjectRegistry()->GetCount(), before - 300);
     EXPECT_EQ(loads, 0);
-    // 309 IDs: chunks of 256 and 53.
+    // 312 IDs: chunks of 256 and 56.
     EXPECT_EQ(holds.Count(), 2);
     DeleteObjectsByInstanceID(nullptr, 5);
     DeleteObjectsByInstanceID(ids.data(), 0);
