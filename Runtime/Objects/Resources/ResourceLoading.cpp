@@ -7,8 +7,10 @@
 #include "Runtime/Mono/ManagedErrors.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Objects/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Resources/ResourceManager.h"
+#include "Runtime/Objects/TypeRegistry.h"
 
 namespace
 {
@@ -24,6 +26,13 @@ void FinishLoads()
 char FoldCase(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+EngineString ScriptText(ManagedStringRef text)
+{
+    EngineString converted(kMemTempAlloc);
+    EngineStringFromManagedRef(converted, text);
+    return converted;
 }
 
 EngineString ScriptPath(ManagedStringRef path)
@@ -76,6 +85,32 @@ ManagedObjectRef MatchingWrapper(Object& object, ManagedObjectRef type, Scriptin
 }
 } // namespace
 
+// The engine class nearest to a managed class: the one whose managed class
+// is the most derived among those the class derives from; of engine classes
+// sharing that managed class, the one that introduced it.
+const TypeRecord* EngineTypeForManagedClass(ScriptingClass* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    const TypeTable& table = GetTypeTable();
+    const TypeRecord* best = nullptr;
+    ScriptingClass* bestClass = nullptr;
+    for (uint32_t i = 0; i < table.count; ++i)
+    {
+        const TypeRecord* type = table.records[i];
+        ScriptingClass* candidate = type != nullptr ? GetManagedClassOfEngineType(type) : nullptr;
+        if (candidate == nullptr || !IsManagedSubclassOf(klass, candidate))
+            continue;
+        if (best == nullptr || (candidate != bestClass && IsManagedSubclassOf(candidate, bestClass)) ||
+            (candidate == bestClass && best->IsDerivedFrom(type)))
+        {
+            best = type;
+            bestClass = candidate;
+        }
+    }
+    return best;
+}
+
 bool IsResourcePathInFolder(const char* key, size_t keySize, const char* folder, size_t folderSize)
 {
     if (keySize < folderSize)
@@ -86,6 +121,16 @@ bool IsResourcePathInFolder(const char* key, size_t keySize, const char* folder,
             return false;
     }
     return folderSize == 0 || keySize == folderSize || key[folderSize] == '/' || folder[folderSize - 1] == '/';
+}
+
+void CollectResourceLoadList(const EngineString& path, dynamic_array<InstanceID>& out)
+{
+    const ResourceManager* manager = GetResourceManager();
+    if (manager == nullptr)
+        return;
+    const ResourceManager::Range range = path.empty() ? manager->GetAllEntries() : manager->GetPathRange(path);
+    for (auto it = range.first; it != range.second; ++it)
+        manager->CollectDependencies(it->second.GetInstanceID(), out);
 }
 
 void SetResourceLoadCompletion(ResourceLoadCompletion completion)
@@ -162,4 +207,24 @@ ManagedArrayRef LoadAllByPath(ManagedStringRef path, ManagedObjectRef type)
         SetManagedArrayObject(array, static_cast<int>(i), WrapperOf(object));
     }
     return array;
+}
+
+ManagedObjectRef LoadBuiltinResource(BuiltinResourceManager* manager, ManagedObjectRef type, ManagedStringRef path)
+{
+    if (type == nullptr)
+    {
+        RaiseNullReferenceError("(null)");
+        return nullptr;
+    }
+    const EngineString name = ScriptText(path);
+    if (name.empty())
+    {
+        RaiseArgumentError("Invalid path");
+        return nullptr;
+    }
+    ScriptingClass* requested = ManagedClassFromType(type);
+    const TypeRecord* engineType = EngineTypeForManagedClass(requested);
+    Object* resource = manager != nullptr ? manager->GetResource(engineType, name) : nullptr;
+    ManagedObjectRef wrapper = WrapperOf(resource);
+    return wrapper != nullptr && IsManagedSubclassOf(GetManagedObjectClass(wrapper), requested) ? wrapper : nullptr;
 }
