@@ -9,6 +9,7 @@
 #include "Runtime/Files/EngineVersion.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
+#include "Runtime/Objects/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Objects/EngineLifecycle/EngineTypeRegistration.h"
 #include "Runtime/Objects/ManagerContext.h"
@@ -104,7 +105,7 @@ bool InitializeEngineGraphics(bool batchMode)
         registry->CallPostInitializeCallbacks();
     GetMessageHandlerRegistry().ResolveHandlers();
 
-    CallHook(hooks.initializeBuiltinResources);
+    InitializeBuiltinResources();
     CallHook(hooks.createBuiltinMeshGPUData);
     CallHook(hooks.loadErrorShader);
 

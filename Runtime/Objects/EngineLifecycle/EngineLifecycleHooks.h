@@ -46,8 +46,6 @@ struct EngineLifecycleHooks
     void (*initializeGlobalMaximumShaderLOD)() = nullptr;
     void (*createGlobalShaderPropertySheet)() = nullptr;
     void (*destroyGlobalShaderPropertySheet)() = nullptr;
-    void (*initializeBuiltinResources)() = nullptr;
-    void (*destroyLoadedBuiltinResources)() = nullptr;
     void (*createBuiltinMeshGPUData)() = nullptr;
     void (*releaseBuiltinMeshGPUData)() = nullptr;
     void (*loadErrorShader)() = nullptr;

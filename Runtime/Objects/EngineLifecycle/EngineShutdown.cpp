@@ -6,6 +6,7 @@
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Core/ModuleCallbacks.h"
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
+#include "Runtime/Objects/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Objects/EngineLifecycle/CheckedDestruction.h"
 #include "Runtime/Objects/EngineLifecycle/EngineInitialization.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
@@ -190,7 +191,8 @@ bool CleanupEngineGraphics()
     const EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
     CallHook(hooks.releaseErrorShader);
     CallHook(hooks.releaseBuiltinMeshGPUData);
-    CallHook(hooks.destroyLoadedBuiltinResources);
+    if (BuiltinResourceManager* builtinResources = GetBuiltinResourceManager())
+        builtinResources->DestroyLoadedResources();
     CallHook(hooks.destroyGlobalShaderPropertySheet);
     CallHook(hooks.destroyNullDeviceInterface);
     CallHook(hooks.destroyGfxDevice);

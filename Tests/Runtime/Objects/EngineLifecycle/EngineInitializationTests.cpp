@@ -9,6 +9,7 @@
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Core/ModuleCallbacks.h"
+#include "Runtime/Objects/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Objects/EngineLifecycle/EngineShutdown.h"
 #include "Runtime/Objects/GameObject.h"
@@ -143,11 +144,12 @@ TEST_F(EngineInitializationTest, GraphicsStartRunsItsStepsInOrder)
     };
     hooks.createGlobalShaderPropertySheet = [] {
         Record(std::string("createShaderPropertySheet(tables=") +
-               Flag(GetMessageHandlerRegistry().GetMessageCount() != 0) + ")");
+               Flag(GetMessageHandlerRegistry().GetMessageCount() != 0) +
+               ",builtins=" + Flag(AreBuiltinResourcesInitialized()) + ")");
     };
-    hooks.initializeBuiltinResources = [] {
-        Record(std::string("initializeBuiltinResources(tables=") +
-               Flag(GetMessageHandlerRegistry().GetMessageCount() != 0) + ")");
+    hooks.createBuiltinMeshGPUData = [] {
+        Record(std::string("createMeshGPUData(tables=") + Flag(GetMessageHandlerRegistry().GetMessageCount() != 0) +
+               ",builtins=" + Flag(AreBuiltinResourcesInitialized()) + ")");
     };
 
     EXPECT_TRUE(InitializeEngineGraphics(true));
@@ -158,11 +160,10 @@ TEST_F(EngineInitializationTest, GraphicsStartRunsItsStepsInOrder)
         "createDeviceHelper",
         "createNullDeviceInterface(jobs=0)",
         "shaderMaximumLOD(jobs=1)",
-        "createShaderPropertySheet(tables=0)",
+        "createShaderPropertySheet(tables=0,builtins=0)",
         "classPostInit:9200",
         "classPostInit:9201",
-        "initializeBuiltinResources(tables=1)",
-        "createMeshGPUData",
+        "createMeshGPUData(tables=1,builtins=1)",
         "loadErrorShader",
         "applyTierSettings:RecordingManager",
         "graphicsInitialized(flag=1,clearRegistered=1)",

@@ -113,8 +113,6 @@ EngineLifecycleHooks RecordingHooks()
     hooks.initializeGlobalMaximumShaderLOD = [] { Record("shaderMaximumLOD"); };
     hooks.createGlobalShaderPropertySheet = [] { Record("createShaderPropertySheet"); };
     hooks.destroyGlobalShaderPropertySheet = [] { Record("destroyShaderPropertySheet"); };
-    hooks.initializeBuiltinResources = [] { Record("initializeBuiltinResources"); };
-    hooks.destroyLoadedBuiltinResources = [] { Record("destroyBuiltinResources"); };
     hooks.createBuiltinMeshGPUData = [] { Record("createMeshGPUData"); };
     hooks.releaseBuiltinMeshGPUData = [] { Record("releaseMeshGPUData"); };
     hooks.loadErrorShader = [] { Record("loadErrorShader"); };

@@ -9,6 +9,7 @@
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Core/ModuleCallbacks.h"
+#include "Runtime/Objects/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Objects/EngineLifecycle/EngineInitialization.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Objects/GameObject.h"
@@ -79,6 +80,12 @@ void RecordUnpersistent(void*, InstanceID id, int32_t mode)
 const PersistentStoreCalls kRecordingStore = {
     nullptr, &RecordLoad, &FindNothing, &FindNothing, &NothingAvailable, &RecordUnpersistent, nullptr, nullptr,
 };
+
+const char* BuiltinEntriesFlag()
+{
+    const BuiltinResourceManager* manager = GetBuiltinResourceManager();
+    return manager != nullptr && !manager->GetEntries().empty() ? "1" : "0";
+}
 
 size_t PositionOf(const std::string& entry)
 {
@@ -353,9 +360,9 @@ TEST_F(EngineShutdownTest, CleanupEngineRunsItsStepsInOrder)
             expected.push_back(entry);
         if (c.deviceExists)
             expected.push_back("releaseLightingResources");
-        for (const char* entry : {"destroyTexturePool", "releaseErrorShader", "releaseMeshGPUData",
-                                  "destroyBuiltinResources", "destroyShaderPropertySheet", "destroyNullDeviceInterface",
-                                  "destroyDevice", "freeCursors", "destroyScreenManager"})
+        for (const char* entry :
+             {"destroyTexturePool", "releaseErrorShader", "releaseMeshGPUData", "destroyShaderPropertySheet",
+              "destroyNullDeviceInterface", "destroyDevice", "freeCursors", "destroyScreenManager"})
             expected.push_back(entry);
         EXPECT_EQ(CallRecord(), expected);
         EXPECT_FALSE(IsEngineGraphicsInitialized());
@@ -365,10 +372,22 @@ TEST_F(EngineShutdownTest, CleanupEngineRunsItsStepsInOrder)
 
 TEST_F(EngineShutdownTest, GraphicsCleanupAfterTheGraphicsPartRanDoesNothing)
 {
+    // The built-in table is emptied between the shared meshes and the sheet.
+    EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
+    hooks.releaseBuiltinMeshGPUData = [] {
+        Record(std::string("releaseMeshGPUData(builtins=") + BuiltinEntriesFlag() + ")");
+    };
+    hooks.destroyGlobalShaderPropertySheet = [] {
+        Record(std::string("destroyShaderPropertySheet(builtins=") + BuiltinEntriesFlag() + ")");
+    };
+
     EXPECT_TRUE(CleanupEngineGraphics());
     const std::vector<std::string> expected = {
-        "releaseErrorShader",         "releaseMeshGPUData",         "destroyBuiltinResources",
-        "destroyShaderPropertySheet", "destroyNullDeviceInterface", "destroyDevice",
+        "releaseErrorShader",
+        "releaseMeshGPUData(builtins=1)",
+        "destroyShaderPropertySheet(builtins=0)",
+        "destroyNullDeviceInterface",
+        "destroyDevice",
     };
     EXPECT_EQ(CallRecord(), expected);
     EXPECT_FALSE(IsEngineGraphicsInitialized());
