@@ -25,8 +25,6 @@ constexpr uint64_t kCrcBufferSize = 32768;
 // How the store opens a bundle's serialized files.
 constexpr int32_t kBundleFileOptions = 256;
 
-std::atomic<AssetBundleLoadFromAsyncOperation::IntegrationQueue> g_IntegrationQueue{nullptr};
-
 const char* ResultFormat(AssetBundleLoadResult code)
 {
     switch (code)
@@ -65,16 +63,10 @@ bool IsAssetBundleObject(const Object* object)
 }
 } // namespace
 
-void AssetBundleLoadFromAsyncOperation::SetIntegrationQueue(IntegrationQueue queue)
-{
-    g_IntegrationQueue.store(queue, std::memory_order_release);
-}
-
 AssetBundleLoadFromAsyncOperation::AssetBundleLoadFromAsyncOperation(MemoryLabel label)
-    : AsyncOperation(label), m_ConvertedPath(kMemString), m_ConvertedPathIsCached(false), m_Archive(nullptr),
+    : PreloadManagerOperation(label), m_ConvertedPath(kMemString), m_ConvertedPathIsCached(false), m_Archive(nullptr),
       m_Bundle(0), m_ExpectedCrc(0), m_Result(kAssetBundleLoadSuccess), m_Message(kMemString),
-      m_DisplayName("<no name>"), m_CompatibilityChecks(true), m_OpenFailure(0), m_Status(kAssetBundleLoadQueued),
-      m_Priority(0), m_Progress(0.0f)
+      m_DisplayName("<no name>"), m_CompatibilityChecks(true), m_OpenFailure(0)
 {
     // The loading work's own reference, given up when it ends.
     AddRef();
@@ -90,14 +82,7 @@ AssetBundleLoadFromAsyncOperation::~AssetBundleLoadFromAsyncOperation()
 
 bool AssetBundleLoadFromAsyncOperation::IsDone()
 {
-    return m_Result.load(std::memory_order_acquire) != kAssetBundleLoadSuccess ||
-           m_Status.load(std::memory_order_acquire) == kAssetBundleLoadDone;
-}
-
-void AssetBundleLoadFromAsyncOperation::SetStatus(AssetBundleLoadStatus status)
-{
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    m_Status.store(status, std::memory_order_seq_cst);
+    return m_Result.load(std::memory_order_acquire) != kAssetBundleLoadSuccess || PreloadManagerOperation::IsDone();
 }
 
 void AssetBundleLoadFromAsyncOperation::SetResult(AssetBundleLoadResult code, const char* text)
@@ -412,21 +397,15 @@ void AssetBundleLoadFromAsyncOperation::CompleteOnMainThread()
 void AssetBundleLoadFromAsyncOperation::FinishSynchronously()
 {
     CompleteOnMainThread();
-    SetStatus(kAssetBundleLoadDone);
+    // Nothing is queued: the caller's thread is where the operation ends.
+    SetState(kPreloadOperationDone);
     Release();
 }
 
 void AssetBundleLoadFromAsyncOperation::QueueForIntegration()
 {
-    if (IntegrationQueue queue = g_IntegrationQueue.load(std::memory_order_acquire))
-    {
-        queue(*this);
-        Release();
-        return;
-    }
-    // No loading queue in this process: complete where the work ended.
-    CompleteOnMainThread();
-    SetStatus(kAssetBundleLoadDone);
-    InvokeCompletion();
+    // The queue takes its own reference and completes the operation on the
+    // main thread.
+    GetPreloadManager().AddToQueue(this);
     Release();
 }

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Runtime/Assets/AsyncOperation.h"
+#include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Files/Archive/ArchiveFormat.h"
@@ -32,35 +32,20 @@ enum AssetBundleLoadResult : int32_t
     kAssetBundleLoadInternalError = 10,
 };
 
-// The status a queued operation goes through (the loading queue's).
-enum AssetBundleLoadStatus : int32_t
-{
-    kAssetBundleLoadQueued = 0,
-    kAssetBundleLoadPerformed = 1,
-    kAssetBundleLoadDone = 2,
-};
-
-class AssetBundleLoadFromAsyncOperation : public AsyncOperation
+class AssetBundleLoadFromAsyncOperation : public PreloadManagerOperation
 {
 public:
-    // Hands an operation whose loading work ended to the loading queue,
-    // which takes a reference of its own and later calls CompleteOnMainThread
-    // on the main thread. Installed by the loading queue; without one the
-    // operation completes on the calling thread.
-    using IntegrationQueue = void (*)(AssetBundleLoadFromAsyncOperation& operation);
-    static void SetIntegrationQueue(IntegrationQueue queue);
-
     // Two references: the creator's and the one the loading work gives up
     // when it ends (QueueForIntegration or FinishSynchronously).
     explicit AssetBundleLoadFromAsyncOperation(MemoryLabel label);
     ~AssetBundleLoadFromAsyncOperation() override;
 
+    // Done once a result is set, or when the loading queue says so.
     bool IsDone() override;
-    float GetProgress() override { return m_Progress.load(std::memory_order_relaxed); }
-    int32_t GetPriority() override { return m_Priority; }
-    void SetPriority(int32_t priority) override { m_Priority = priority; }
     // The loading thread has no work of its own for this operation.
-    virtual void Perform() {}
+    void Perform() override {}
+    // The loading queue's main-thread step.
+    void IntegrateMainThread() override { CompleteOnMainThread(); }
 
     void SetResult(AssetBundleLoadResult code, const char* text = nullptr);
     EngineString FormatResultMessage(AssetBundleLoadResult code) const;
@@ -96,12 +81,6 @@ public:
     // The folder of a converted copy of the archive (the conversion sets it).
     void SetConvertedPath(const EngineString& path, bool isCached);
     const EngineString& GetConvertedPath() const { return m_ConvertedPath; }
-    AssetBundleLoadStatus GetStatus() const
-    {
-        return static_cast<AssetBundleLoadStatus>(m_Status.load(std::memory_order_acquire));
-    }
-    // The loading queue's: "done" is published after a full fence.
-    void SetStatus(AssetBundleLoadStatus status);
 
 private:
     int OpenArchive(const FileSystemEntry& entry, uint64_t offset, int closeWhenUnused);
@@ -121,7 +100,4 @@ private:
     // What the reader answered on the last failed open: bad data (-1) or an
     // incomplete or unreadable archive (1); 0 when no open failed.
     int m_OpenFailure;
-    std::atomic<int32_t> m_Status;
-    int32_t m_Priority;
-    std::atomic<float> m_Progress;
 };

@@ -412,3 +412,35 @@ TEST_F(AssetBundleLoadTest, OperationHoldsTwoReferencesUntilItsWorkEnds)
     operation->FinishSynchronously();
     EXPECT_EQ(1, operation->GetReferenceCount());
 }
+
+TEST_F(AssetBundleLoadTest, QueuedLoadCompletesInTheLoadingQueuesMainThreadStep)
+{
+    const std::string path = WriteBundle("textures.bundle", AssetsBundle());
+    const std::string corruptPath = [&] {
+        TestBundleArchive corrupt = AssetsBundle();
+        corrupt.fileName = "CAB-ffff";
+        corrupt.corruptFile = "broken";
+        return WriteBundle("corrupt.bundle", corrupt);
+    }();
+    AssetBundleLoadFromAsyncOperation* good = NewLoad("textures.bundle");
+    AssetBundleLoadFromAsyncOperation* bad = NewLoad("corrupt.bundle");
+    ASSERT_EQ(0, good->OpenArchiveFromPath(EngineString(path.c_str()), 0));
+    ASSERT_EQ(0, bad->OpenArchiveFromPath(EngineString(corruptPath.c_str()), 0));
+    LogCapture log;
+    good->QueueForIntegration();
+    bad->QueueForIntegration();
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+
+    EXPECT_TRUE(good->IsDone());
+    EXPECT_EQ(kAssetBundleLoadSuccess, good->GetResult());
+    EXPECT_NE(0, good->GetAssetBundleInstanceID());
+    EXPECT_TRUE(bad->IsDone());
+    EXPECT_EQ(kAssetBundleLoadIncompatibleVersion, bad->GetResult());
+    EXPECT_TRUE(log.Contains("The AssetBundle 'corrupt.bundle' can't be loaded because it was not built with the "
+                             "right version or build target."))
+        << log.Text();
+    // Only the creators' references are left.
+    EXPECT_EQ(1, good->GetReferenceCount());
+    EXPECT_EQ(1, bad->GetReferenceCount());
+    DestroyPreloadManager();
+}
