@@ -162,6 +162,8 @@ TEST_F(EngineShutdownTest, GameObjectsDieInThePassTheirFlagsChoose)
         bool persistent;
         uint32_t hideFlags;
         Pass pass;
+        // An earlier case's name; null for a root.
+        const char* parent = nullptr;
     };
     const Case cases[] = {
         {"root", true, false, 0, kScenePass},
@@ -171,10 +173,21 @@ TEST_F(EngineShutdownTest, GameObjectsDieInThePassTheirFlagsChoose)
         {"persistent root", true, true, 0, kFirstDeletionPass},
         {"persistent kept root", true, true, 0x4, kSecondDeletionPass},
         {"persistent loose", false, true, 0, kFirstDeletionPass},
+        // Children are left to the deletion passes when their root stays.
+        {"child of persistent", true, false, 0, kFirstDeletionPass, "persistent root"},
+        {"kept child of persistent", true, false, 0x4, kSecondDeletionPass, "persistent root"},
     };
+    std::vector<GameObject*> made;
     for (const Case& c : cases)
     {
-        GameObject& gameObject = c.withTransform ? NewNode(c.name, nullptr) : NewLooseGameObject(c.name);
+        GameObject* parent = nullptr;
+        for (size_t i = 0; c.parent != nullptr && i < made.size(); ++i)
+        {
+            if (std::string(cases[i].name) == c.parent)
+                parent = made[i];
+        }
+        GameObject& gameObject = c.withTransform ? NewNode(c.name, parent) : NewLooseGameObject(c.name);
+        made.push_back(&gameObject);
         if (!c.withTransform)
         {
             auto& component = *static_cast<RecordingComponent*>(ProduceObject(RecordingComponent::GetClassType(),
