@@ -7,6 +7,7 @@
 
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManagerSceneFiles.h"
+#include "Modules/AssetBundle/AssetBundleRequest.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/StringComparison.h"
@@ -257,6 +258,26 @@ void AssetBundleManager::RemovePendingRequest(AssetBundleLoadAssetOperation* req
         return;
     ScopedWriteLock lock(m_Lock);
     m_PendingRequests.Erase(request);
+}
+
+void AssetBundleManager::GetPendingRequestObjects(dynamic_array<InstanceID>& out)
+{
+    ScopedReadLock lock(m_Lock, false);
+    if (m_PendingRequests.size() == 0)
+        return;
+    dynamic_array<InstanceID> held(kMemTempAlloc);
+    m_PendingRequests.ForEach([&held](AssetBundleLoadAssetOperation* const&, AssetBundleLoadAssetOperation* request) {
+        // A request's lists are final once it is done.
+        if (!request->IsDone())
+            return;
+        for (InstanceID id : request->GetLoadList())
+            held.push_back(id);
+        for (InstanceID id : request->GetKeepList())
+            held.push_back(id);
+    });
+    SortAndDeduplicate(held);
+    for (InstanceID id : held)
+        out.push_back(id);
 }
 
 const AssetBundle* AssetBundleManager::FindBundleByName(const char* name) const
