@@ -1,0 +1,272 @@
+#include "Runtime/Assets/PreloadManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Runtime/Threading/SleepSeconds.h"
+
+namespace
+{
+// What the operations did, in order, from both threads.
+class EventLog
+{
+public:
+    void Add(const std::string& event)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Events.push_back(event);
+    }
+    std::vector<std::string> Events()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Events;
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::vector<std::string> m_Events;
+};
+
+class RecordingOperation : public PreloadManagerOperation
+{
+public:
+    RecordingOperation(EventLog& log, const char* name, int32_t priority = 0)
+        : PreloadManagerOperation(kMemTest), log(log), name(name)
+    {
+        SetPriority(priority);
+    }
+
+    void Perform() override
+    {
+        while (holdPerform.load())
+            SleepSeconds(0.001);
+        log.Add(name + ".Perform");
+    }
+    bool IntegrateTimeSliced(int32_t) override { return integrateFinished.load(); }
+    void IntegrateMainThread() override
+    {
+        doneDuringIntegration = IsDone();
+        log.Add(name + ".Integrate");
+    }
+    void ReportTimes(float, float, float, float) override { doneDuringReport = IsDone(); }
+    bool GetAllowSceneActivation() override { return allowActivation.load(); }
+    bool MustCompleteNextFrame() override { return mustComplete; }
+    bool AllowsConcurrentLoading() override { return concurrent; }
+
+    EventLog& log;
+    std::string name;
+    std::atomic<bool> holdPerform{false};
+    std::atomic<bool> integrateFinished{true};
+    std::atomic<bool> allowActivation{true};
+    bool mustComplete = false;
+    bool concurrent = true;
+    bool doneDuringIntegration = true;
+    bool doneDuringReport = true;
+};
+
+// Operations live on the stack: the test holds the creator's reference and
+// checks that the queue gave its own back.
+class PreloadManagerTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { manager.Stop(); }
+
+    // Steps until the operation is done or the time runs out.
+    bool StepUntilDone(PreloadManagerOperation& operation)
+    {
+        for (int i = 0; i < 2000 && !operation.IsDone(); ++i)
+        {
+            manager.UpdatePreloadingSingleStep(0, 100);
+            SleepSeconds(0.001);
+        }
+        return operation.IsDone();
+    }
+
+    EventLog log;
+    PreloadManager manager;
+};
+
+TEST_F(PreloadManagerTest, HighestPriorityFirstAndTiesInQueuingOrder)
+{
+    RecordingOperation a(log, "a", 0);
+    RecordingOperation b(log, "b", 5);
+    RecordingOperation c(log, "c", 5);
+    RecordingOperation d(log, "d", 0);
+    for (RecordingOperation* operation : {&a, &b, &c, &d})
+        manager.AddToQueue(operation);
+    EXPECT_EQ(a.GetReferenceCount(), 2) << "the queue holds one";
+    EXPECT_TRUE(manager.IsLoadingOrQueued());
+    manager.WaitForAllAsyncOperationsToComplete();
+    EXPECT_FALSE(manager.IsLoadingOrQueued());
+    std::vector<std::string> performed;
+    std::vector<std::string> integrated;
+    for (const std::string& event : log.Events())
+        (event.find(".Perform") != std::string::npos ? performed : integrated).push_back(event.substr(0, 1));
+    EXPECT_EQ(performed, (std::vector<std::string>{"b", "c", "a", "d"})) << "all were queued before the thread started";
+    EXPECT_EQ(integrated, performed) << "integrated in take-up order";
+    for (RecordingOperation* operation : {&a, &b, &c, &d})
+    {
+        EXPECT_TRUE(operation->IsDone());
+        EXPECT_EQ(operation->GetReferenceCount(), 1) << "the queue's reference was released";
+        EXPECT_FALSE(operation->doneDuringIntegration);
+        EXPECT_FALSE(operation->doneDuringReport) << "done only after the report";
+    }
+}
+
+TEST_F(PreloadManagerTest, CompletionRunsTheListenerOnceAfterDone)
+{
+    RecordingOperation operation(log, "op");
+    struct Listener
+    {
+        int released = 0;
+    } listener;
+    operation.SetCompletionCallback([](Object*, void*) {}, nullptr, &listener,
+                                    [](void* data) { ++static_cast<Listener*>(data)->released; });
+    manager.AddToQueue(&operation);
+    EXPECT_FALSE(operation.IsDone());
+    ASSERT_TRUE(StepUntilDone(operation));
+    EXPECT_EQ(listener.released, 1);
+    EXPECT_FALSE(operation.HasCompletionCallback());
+    EXPECT_FLOAT_EQ(operation.GetProgress(), 0.0f) << "the kind writes its own progress";
+}
+
+TEST_F(PreloadManagerTest, HeldBackActivationBlocksLaterOperationsUntilAWaitCompletesIt)
+{
+    RecordingOperation first(log, "first");
+    RecordingOperation second(log, "second");
+    first.allowActivation = false;
+    manager.AddToQueue(&first);
+    manager.AddToQueue(&second);
+    for (int i = 0; i < 200 && log.Events().size() < 2; ++i)
+    {
+        manager.UpdatePreloadingSingleStep(0, 10);
+        SleepSeconds(0.001);
+    }
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(manager.UpdatePreloadingSingleStep(0, 10));
+    EXPECT_EQ(log.Events(), (std::vector<std::string>{"first.Perform", "second.Perform"}))
+        << "both performed, neither integrated";
+    EXPECT_FALSE(first.IsDone());
+    EXPECT_FALSE(second.IsDone());
+    manager.WaitForAllAsyncOperationsToComplete();
+    EXPECT_TRUE(first.IsDone());
+    EXPECT_TRUE(second.IsDone());
+    EXPECT_EQ(log.Events()[2], "first.Integrate") << "integration keeps the take-up order";
+}
+
+TEST_F(PreloadManagerTest, AnOperationStillPerformingCompletesInALaterStep)
+{
+    RecordingOperation operation(log, "slow");
+    operation.holdPerform = true;
+    manager.AddToQueue(&operation);
+    for (int i = 0; i < 20; ++i)
+    {
+        EXPECT_FALSE(manager.UpdatePreloadingSingleStep(0, 10)) << "time-sliced integration says finished";
+        SleepSeconds(0.001);
+    }
+    EXPECT_FALSE(operation.IsDone());
+    operation.holdPerform = false;
+    EXPECT_TRUE(StepUntilDone(operation));
+}
+
+TEST_F(PreloadManagerTest, UnfinishedTimeSlicedIntegrationKeepsTheOperation)
+{
+    RecordingOperation operation(log, "sliced");
+    operation.integrateFinished = false;
+    manager.AddToQueue(&operation);
+    for (int i = 0; i < 100 && log.Events().empty(); ++i)
+    {
+        manager.UpdatePreloadingSingleStep(0, 10);
+        SleepSeconds(0.001);
+    }
+    EXPECT_FALSE(manager.UpdatePreloadingSingleStep(0, 10));
+    EXPECT_FALSE(operation.IsDone());
+    operation.integrateFinished = true;
+    EXPECT_TRUE(manager.UpdatePreloadingSingleStep(0, 10));
+    EXPECT_TRUE(operation.IsDone());
+}
+
+TEST_F(PreloadManagerTest, AnOperationWithoutConcurrentLoadingIsIntegratedBeforeTheNextIsPerformed)
+{
+    RecordingOperation exclusive(log, "exclusive");
+    RecordingOperation next(log, "next");
+    exclusive.concurrent = false;
+    manager.AddToQueue(&exclusive);
+    manager.AddToQueue(&next);
+    manager.WaitForAllAsyncOperationsToComplete();
+    EXPECT_EQ(log.Events(),
+              (std::vector<std::string>{"exclusive.Perform", "exclusive.Integrate", "next.Perform", "next.Integrate"}));
+}
+
+TEST_F(PreloadManagerTest, MustCompleteNextFrameFinishesEverythingInOneUpdate)
+{
+    RecordingOperation a(log, "a");
+    RecordingOperation b(log, "b");
+    b.mustComplete = true;
+    manager.AddToQueue(&a);
+    manager.AddToQueue(&b);
+    manager.UpdatePreloading();
+    EXPECT_TRUE(a.IsDone());
+    EXPECT_TRUE(b.IsDone());
+}
+
+TEST_F(PreloadManagerTest, StopDropsOperationsNeverTakenUpAndTheManagerStartsAgain)
+{
+    RecordingOperation dropped(log, "dropped");
+    int released = 0;
+    int called = 0;
+    struct Counters
+    {
+        int* released;
+        int* called;
+    } counters{&released, &called};
+    dropped.SetCompletionCallback([](Object*, void* data) { ++*static_cast<Counters*>(data)->called; }, nullptr,
+                                  &counters, [](void* data) { ++*static_cast<Counters*>(data)->released; });
+    manager.AddToQueue(&dropped);
+    manager.Stop();
+    EXPECT_EQ(released, 1) << "the listener's data is released";
+    EXPECT_EQ(called, 0) << "but the listener is not called";
+    EXPECT_FALSE(dropped.IsDone());
+    EXPECT_EQ(dropped.GetReferenceCount(), 1);
+    EXPECT_FALSE(manager.IsLoadingOrQueued());
+
+    RecordingOperation later(log, "later");
+    manager.AddToQueue(&later);
+    EXPECT_TRUE(StepUntilDone(later)) << "a new loading thread";
+    EXPECT_EQ(log.Events(), (std::vector<std::string>{"later.Perform", "later.Integrate"}));
+}
+
+TEST_F(PreloadManagerTest, StopCompletesWhatTheLoadingThreadTookUp)
+{
+    RecordingOperation operation(log, "taken");
+    manager.AddToQueue(&operation);
+    for (int i = 0; i < 200 && log.Events().empty(); ++i)
+    {
+        manager.UpdatePreloadingSingleStep(0, 0);
+        SleepSeconds(0.001);
+    }
+    manager.Stop();
+    EXPECT_TRUE(operation.IsDone());
+    EXPECT_EQ(operation.GetReferenceCount(), 1);
+}
+
+TEST(PreloadManagerBudgetTest, BudgetFollowsTheLoadingThreadPriority)
+{
+    const int32_t cases[][2] = {{0, 2}, {1, 4}, {2, 10}, {3, 4}, {4, 50}, {-1, 4}, {5, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PreloadManager::GetIntegrationTimeBudget(c[0]), c[1]) << c[0];
+}
+
+TEST(PreloadManagerBudgetTest, WaitRestoresTheThreadPriority)
+{
+    PreloadManager manager;
+    EXPECT_EQ(manager.GetThreadPriority(), 1) << "below normal at construction";
+    manager.SetThreadPriority(0);
+    manager.WaitForAllAsyncOperationsToComplete();
+    EXPECT_EQ(manager.GetThreadPriority(), 0);
+}
+} // namespace
