@@ -3,6 +3,7 @@
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "artifacts/generated/common/runtime/ColorUtilityBindings.gen.h"
+#include "artifacts/generated/common/runtime/RuntimeUndoBindings.gen.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,86 @@ TEST_F(RuntimeBindingsRegistration, RandomAndColorUtility)
     RegisterColorUtilityBindings();
     ASSERT_EQ(gRegisteredNames.size(), 1u);
     EXPECT_EQ(gRegisteredNames[0], "OrvixEngine.ColorUtility::DoTryParseHtmlColor");
+}
+
+TEST_F(RuntimeBindingsRegistration, ObjectClassTablesInOrder)
+{
+    struct Case
+    {
+        void (*registrar)();
+        const char* className;
+        std::vector<const char*> calls;
+    };
+    const Case cases[] = {
+        {&RegisterBehaviourBindings, "Behaviour", {"get_enabled", "set_enabled", "get_isActiveAndEnabled"}},
+        {&RegisterGameObjectBindings,
+         "GameObject",
+         {"GetComponent",
+          "GetComponentFastPath",
+          "GetComponentByName",
+          "GetComponentInChildren",
+          "GetComponentInParent",
+          "GetComponentsInternal",
+          "get_transform",
+          "get_layer",
+          "set_layer",
+          "get_active",
+          "set_active",
+          "SetActive",
+          "get_activeSelf",
+          "get_activeInHierarchy",
+          "SetActiveRecursively",
+          "get_isStatic",
+          "set_isStatic",
+          "get_isStaticBatchable",
+          "get_tag",
+          "set_tag",
+          "CompareTag",
+          "FindGameObjectWithTag",
+          "FindGameObjectsWithTag",
+          "SendMessageUpwards",
+          "SendMessage",
+          "BroadcastMessage",
+          "Find",
+          "INTERNAL_get_scene"}},
+        {&RegisterComponentBindings,
+         "Component",
+         {"get_transform", "get_gameObject", "GetComponentFastPath", "GetComponent", "GetComponentsForListInternal",
+          "SendMessageUpwards", "SendMessage", "BroadcastMessage"}},
+        {&RegisterObjectBindings,
+         "Object",
+         {"Internal_CloneSingle", "Internal_CloneSingleWithParent", "INTERNAL_CALL_Internal_InstantiateSingle",
+          "INTERNAL_CALL_Internal_InstantiateSingleWithParent", "GetOffsetOfInstanceIDInCPlusPlusObject",
+          "EnsureRunningOnMainThread", "Destroy", "DestroyImmediate", "FindObjectsOfType", "get_name", "set_name",
+          "DontDestroyOnLoad", "get_hideFlags", "set_hideFlags", "DestroyObject", "FindSceneObjectsOfType",
+          "FindObjectsOfTypeIncludingAssets", "ToString", "DoesObjectWithInstanceIDExist"}},
+        {&RegisterSortingLayerBindings,
+         "SortingLayer",
+         {"GetSortingLayerIDsInternal", "GetLayerValueFromID", "GetLayerValueFromName", "NameToID", "IDToName",
+          "IsValid"}},
+        {&RegisterLayerMaskBindings, "LayerMask", {"LayerToName", "NameToLayer"}},
+        {&RegisterRuntimeUndoBindings, "RuntimeUndo", {"SetTransformParent", "RecordObject", "RecordObjects"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.className);
+        gRegisteredNames.clear();
+        gRegisteredFunctions.clear();
+        c.registrar();
+        std::vector<std::string> expected;
+        for (const char* call : c.calls)
+            expected.push_back(std::string("OrvixEngine.") + c.className + "::" + call);
+        EXPECT_EQ(gRegisteredNames, expected);
+        for (size_t i = 0; i < gRegisteredFunctions.size(); ++i)
+        {
+            EXPECT_NE(gRegisteredFunctions[i], nullptr) << gRegisteredNames[i];
+            // Calls that behave alike may share a function only where the
+            // tables say they are the same.
+            for (size_t j = i + 1; j < gRegisteredFunctions.size(); ++j)
+                EXPECT_NE(gRegisteredFunctions[i], gRegisteredFunctions[j])
+                    << gRegisteredNames[i] << " and " << gRegisteredNames[j];
+        }
+    }
 }
 
 // A managed string as the runtime lays it out, for the colour-utility call.
