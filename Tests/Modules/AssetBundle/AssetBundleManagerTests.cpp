@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Modules/AssetBundle/AssetBundle.h"
@@ -202,6 +204,48 @@ TEST_F(AssetBundleManagerTest, SceneOfABundleWithoutArchiveIsNotFound)
     GetAssetBundleManager().AddAssetBundle(*bundle);
     EXPECT_FALSE(Find("Forest").found);
     EXPECT_FALSE(Find("Levels/Forest").found);
+}
+
+TEST_F(AssetBundleManagerTest, ReadersSeeWholeRegistrationsWhileAWriterChangesThem)
+{
+    AssetBundle* stays = SceneBundle("stays", {"Assets/Levels/Lake.orvix"});
+    GiveArchive(stays, "CAB-aaaa/");
+    AssetBundle* comesAndGoes = SceneBundle("comes", {"Assets/Levels/Forest.orvix"});
+    GiveArchive(comesAndGoes, "CAB-bbbb/");
+    AssetBundleManager& manager = GetAssetBundleManager();
+    manager.AddAssetBundle(*stays);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> wrongAnswers{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+    {
+        readers.emplace_back([&] {
+            while (!done.load())
+            {
+                EngineString scenePath;
+                EngineString sceneFile;
+                EngineString sharedFile;
+                if (!manager.FindSceneFiles(EngineString("Lake"), scenePath, sceneFile, sharedFile) ||
+                    std::strcmp(sceneFile.c_str(), "archive:/CAB-aaaa/BuildPlayer-Lake") != 0)
+                    ++wrongAnswers;
+                // Present or absent, never half registered.
+                if (manager.FindSceneFiles(EngineString("Forest"), scenePath, sceneFile, sharedFile) &&
+                    std::strcmp(sceneFile.c_str(), "archive:/CAB-bbbb/BuildPlayer-Forest") != 0)
+                    ++wrongAnswers;
+            }
+        });
+    }
+    for (int i = 0; i < 500; ++i)
+    {
+        manager.AddAssetBundle(*comesAndGoes);
+        manager.RemoveAssetBundle(comesAndGoes);
+    }
+    done.store(true);
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(0, wrongAnswers.load());
+    EXPECT_EQ((std::vector<std::string>{}), LoadedNames());
 }
 
 TEST_F(AssetBundleManagerTest, BundlesByNameStaySortedAndSkipSceneBundles)
