@@ -1,5 +1,6 @@
 #include "artifacts/generated/common/runtime/RuntimeBindingsRegistration.h"
 
+#include "Runtime/Core/ModuleCallbacks.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "artifacts/generated/common/runtime/AnimationCurveBindings.gen.h"
 #include "artifacts/generated/common/runtime/BehaviourBindings.gen.h"
@@ -17,6 +18,7 @@
 #include "artifacts/generated/common/runtime/QuaternionBindings.gen.h"
 #include "artifacts/generated/common/runtime/RandomBindings.gen.h"
 #include "artifacts/generated/common/runtime/RectTransformBindings.gen.h"
+#include "artifacts/generated/common/runtime/ResourcesBindings.gen.h"
 #include "artifacts/generated/common/runtime/RuntimeUndoBindings.gen.h"
 #include "artifacts/generated/common/runtime/SortingLayerBindings.gen.h"
 #include "artifacts/generated/common/runtime/TransformBindings.gen.h"
@@ -106,4 +108,29 @@ void RegisterLayerMaskBindings()
 void RegisterRuntimeUndoBindings()
 {
     RegisterTable(RuntimeUndoBindings::kInternalCalls, RuntimeUndoBindings::kInternalCallCount);
+}
+
+namespace
+{
+// The core module's registrars in registration order.
+void (*const kCoreRegistrars[])() = {
+    &RegisterMathBindings,         &RegisterGradientBindings,      &RegisterRandomBindings,
+    &RegisterColorUtilityBindings, &RegisterBehaviourBindings,     &RegisterComponentBindings,
+    &RegisterGameObjectBindings,   &RegisterLayerMaskBindings,     &RegisterObjectBindings,
+    &RegisterResourcesBindings,    &RegisterRuntimeUndoBindings,   &RegisterSortingLayerBindings,
+    &RegisterTransformBindings,    &RegisterRectTransformBindings, &RegisterDrivenPropertyManagerBindings,
+};
+} // namespace
+
+void RegisterCoreInternalCalls(ModuleCallbacks& registry)
+{
+    for (void (*registrar)() : kCoreRegistrars)
+        registrar();
+    RunModuleRegistrations(registry);
+    registry.registerBindings.Invoke();
+}
+
+void RegisterCoreInternalCalls()
+{
+    RegisterCoreInternalCalls(GetModuleCallbacks());
 }

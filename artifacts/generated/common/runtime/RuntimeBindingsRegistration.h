@@ -22,3 +22,11 @@ void RegisterObjectBindings();
 void RegisterSortingLayerBindings();
 void RegisterLayerMaskBindings();
 void RegisterRuntimeUndoBindings();
+// OrvixEngine.Resources: ResourcesBindings.gen.h.
+
+struct ModuleCallbacks;
+// Run when the scripting runtime sets up its domain: every registrar above
+// in the order of the core registrar table, then the module registrations
+// (once per registry), then the modules' binding registrars in list order.
+void RegisterCoreInternalCalls(ModuleCallbacks& registry);
+void RegisterCoreInternalCalls();

@@ -1,12 +1,15 @@
 #include "artifacts/generated/common/runtime/RuntimeBindingsRegistration.h"
 
+#include "Runtime/Core/ModuleCallbacks.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "artifacts/generated/common/runtime/ColorUtilityBindings.gen.h"
+#include "artifacts/generated/common/runtime/ResourcesBindings.gen.h"
 #include "artifacts/generated/common/runtime/RuntimeUndoBindings.gen.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -178,6 +181,53 @@ TEST_F(RuntimeBindingsRegistration, ObjectClassTablesInOrder)
                     << gRegisteredNames[i] << " and " << gRegisteredNames[j];
         }
     }
+}
+
+void RegisterModuleCall()
+{
+    RegisterInternalCall("Module::Plain", nullptr);
+}
+void RegisterModuleCallWithUserData(const void* userData)
+{
+    RegisterInternalCall(static_cast<const char*>(userData), nullptr);
+}
+
+TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegistrars)
+{
+    // Module registrations already ran for this registry: only the lists remain.
+    static ModuleCallbacks registry;
+    registry.registrationsDone = true;
+    registry.registerBindings.Clear();
+    registry.registerBindings.Register(&RegisterModuleCall);
+    registry.registerBindings.Register(&RegisterModuleCallWithUserData, "Module::WithUserData");
+
+    RegisterCoreInternalCalls(registry);
+
+    std::vector<std::string> each;
+    size_t total = 0;
+    for (void (*registrar)() :
+         {&RegisterMathBindings, &RegisterGradientBindings, &RegisterRandomBindings, &RegisterColorUtilityBindings,
+          &RegisterBehaviourBindings, &RegisterComponentBindings, &RegisterGameObjectBindings,
+          &RegisterLayerMaskBindings, &RegisterObjectBindings, &RegisterResourcesBindings, &RegisterRuntimeUndoBindings,
+          &RegisterSortingLayerBindings, &RegisterTransformBindings, &RegisterRectTransformBindings,
+          &RegisterDrivenPropertyManagerBindings})
+    {
+        std::vector<std::string> all = gRegisteredNames;
+        gRegisteredNames.clear();
+        registrar();
+        total += gRegisteredNames.size();
+        each.insert(each.end(), gRegisteredNames.begin(), gRegisteredNames.end());
+        gRegisteredNames = all;
+    }
+    ASSERT_EQ(gRegisteredNames.size(), total + 2);
+    EXPECT_EQ(std::vector<std::string>(gRegisteredNames.begin(), gRegisteredNames.begin() + long(total)), each);
+    EXPECT_EQ(gRegisteredNames[total], "Module::Plain");
+    EXPECT_EQ(gRegisteredNames[total + 1], "Module::WithUserData");
+    const auto position = [&](const std::string& name) {
+        return std::find(gRegisteredNames.begin(), gRegisteredNames.end(), name) - gRegisteredNames.begin();
+    };
+    EXPECT_LT(position("OrvixEngine.Behaviour::get_enabled"), position("OrvixEngine.Component::get_transform"));
+    EXPECT_LT(position("OrvixEngine.Component::BroadcastMessage"), position("OrvixEngine.GameObject::GetComponent"));
 }
 
 // A managed string as the runtime lays it out, for the colour-utility call.
