@@ -177,6 +177,7 @@ TEST_F(AssetBundleLoadTest, CrcPassByExpectedValue)
 TEST_F(AssetBundleLoadTest, CrcTextUsesLowerCaseHexadecimal)
 {
     const std::string path = WriteBundle("textures.bundle", AssetsBundle());
+    LogCapture log;
     AssetBundleLoadFromAsyncOperation* operation = NewLoad("x", 0xABCDEF01u);
     EXPECT_EQ(-1, operation->OpenArchiveFromPath(EngineString(path.c_str()), 0));
     const std::string message = operation->GetErrorMessage().c_str();
@@ -407,6 +408,7 @@ TEST_F(AssetBundleLoadTest, UnopenableArchiveFailsWithAMessage)
 
 TEST_F(AssetBundleLoadTest, OperationHoldsTwoReferencesUntilItsWorkEnds)
 {
+    LogCapture log;
     AssetBundleLoadFromAsyncOperation* operation = NewLoad("x");
     EXPECT_EQ(2, operation->GetReferenceCount());
     operation->FinishSynchronously();
