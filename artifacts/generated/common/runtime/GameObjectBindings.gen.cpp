@@ -2,8 +2,10 @@
 
 #include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/ManagedClassQueries.h"
+#include "Runtime/Objects/AddComponent.h"
 #include "Runtime/Objects/ComponentQueries.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Primitives/PrimitiveCreation.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
 #include "artifacts/generated/common/runtime/ScriptingObjectAccess.h"
@@ -49,6 +51,11 @@ ManagedObjectRef TransformWrapperOf(GameObject& gameObject)
     if (gameObject.GetComponentCount() == 0)
         return nullptr;
     return ManagedWrapperOf(gameObject.GetComponentPtrAtIndex(0));
+}
+
+ManagedObjectRef CreatePrimitive(int32_t type)
+{
+    return ManagedWrapperOf(::CreatePrimitive(type));
 }
 
 ManagedObjectRef GetComponent(ManagedObjectRef self, ManagedObjectRef type)
@@ -103,6 +110,14 @@ ManagedObjectRef GetComponentsInternal(ManagedObjectRef self, ManagedObjectRef t
     request.typedResult = typedResult != 0 ? 1 : 0;
     request.secondFurtherFlag = 1;
     return FindComponentsForScripting(request);
+}
+
+ManagedObjectRef AddComponentInternal(ManagedObjectRef self, ManagedStringRef className)
+{
+    GameObject* gameObject = SelfOrRaise(self);
+    if (gameObject == nullptr)
+        return nullptr;
+    return AddComponentByNameFromScript(*gameObject, EngineStringFromManaged(className).c_str());
 }
 
 ManagedObjectRef get_transform(ManagedObjectRef self)
@@ -259,6 +274,20 @@ void BroadcastMessage(ManagedObjectRef self, ManagedStringRef methodName, Manage
         BroadcastMessageForScripting(gameObject, EngineStringFromManaged(methodName).c_str(), parameter, options);
 }
 
+ManagedObjectRef Internal_AddComponentWithType(ManagedObjectRef self, ManagedObjectRef type)
+{
+    GameObject* gameObject = SelfOrRaise(self);
+    return gameObject != nullptr ? AddComponentByTypeFromScript(*gameObject, type) : nullptr;
+}
+
+void Internal_CreateGameObject(ManagedObjectRef self, ManagedStringRef name)
+{
+    GameObject* gameObject =
+        CreateGameObjectFromScript(name != nullptr ? EngineStringFromManaged(name).c_str() : nullptr);
+    if (gameObject != nullptr)
+        BindManagedWrapper(self, gameObject);
+}
+
 ManagedObjectRef Find(ManagedStringRef path)
 {
     Transform* found = FindGameObjectByPath(EngineStringFromManaged(path).c_str());
@@ -279,12 +308,14 @@ void INTERNAL_get_scene(ManagedObjectRef self, int32_t* out)
 }
 
 const InternalCallEntry kInternalCalls[] = {
+    {"OrvixEngine.GameObject::CreatePrimitive", InternalCallAddress(&CreatePrimitive)},
     {"OrvixEngine.GameObject::GetComponent", InternalCallAddress(&GetComponent)},
     {"OrvixEngine.GameObject::GetComponentFastPath", InternalCallAddress(&GetComponentFastPath)},
     {"OrvixEngine.GameObject::GetComponentByName", InternalCallAddress(&GetComponentByName)},
     {"OrvixEngine.GameObject::GetComponentInChildren", InternalCallAddress(&GetComponentInChildren)},
     {"OrvixEngine.GameObject::GetComponentInParent", InternalCallAddress(&GetComponentInParent)},
     {"OrvixEngine.GameObject::GetComponentsInternal", InternalCallAddress(&GetComponentsInternal)},
+    {"OrvixEngine.GameObject::AddComponentInternal", InternalCallAddress(&AddComponentInternal)},
     {"OrvixEngine.GameObject::get_transform", InternalCallAddress(&get_transform)},
     {"OrvixEngine.GameObject::get_layer", InternalCallAddress(&get_layer)},
     {"OrvixEngine.GameObject::set_layer", InternalCallAddress(&set_layer)},
@@ -305,6 +336,8 @@ const InternalCallEntry kInternalCalls[] = {
     {"OrvixEngine.GameObject::SendMessageUpwards", InternalCallAddress(&SendMessageUpwards)},
     {"OrvixEngine.GameObject::SendMessage", InternalCallAddress(&SendMessage)},
     {"OrvixEngine.GameObject::BroadcastMessage", InternalCallAddress(&BroadcastMessage)},
+    {"OrvixEngine.GameObject::Internal_AddComponentWithType", InternalCallAddress(&Internal_AddComponentWithType)},
+    {"OrvixEngine.GameObject::Internal_CreateGameObject", InternalCallAddress(&Internal_CreateGameObject)},
     {"OrvixEngine.GameObject::Find", InternalCallAddress(&Find)},
     {"OrvixEngine.GameObject::INTERNAL_get_scene", InternalCallAddress(&INTERNAL_get_scene)},
 };

@@ -11,6 +11,8 @@ class GameObject;
 
 namespace GameObjectBindings
 {
+// Static; null for a type outside 0 to 5.
+ManagedObjectRef CreatePrimitive(int32_t type);
 ManagedObjectRef GetComponent(ManagedObjectRef self, ManagedObjectRef type);
 // The result goes into the 8-byte slot just before slotEnd; a null self
 // clears the slot before raising.
@@ -21,6 +23,8 @@ ManagedObjectRef GetComponentInParent(ManagedObjectRef self, ManagedObjectRef ty
 ManagedObjectRef GetComponentsInternal(ManagedObjectRef self, ManagedObjectRef type, uint8_t typedResult,
                                        uint8_t recursive, uint8_t includeInactive, uint8_t reverse,
                                        ManagedObjectRef resultList);
+// A refusal is logged with the GameObject; null then.
+ManagedObjectRef AddComponentInternal(ManagedObjectRef self, ManagedStringRef className);
 ManagedObjectRef get_transform(ManagedObjectRef self);
 int32_t get_layer(ManagedObjectRef self);
 void set_layer(ManagedObjectRef self, int32_t layer);
@@ -43,6 +47,10 @@ ManagedObjectRef FindGameObjectsWithTag(ManagedStringRef tagName);
 void SendMessageUpwards(ManagedObjectRef self, ManagedStringRef methodName, ManagedObjectRef value, int32_t options);
 void SendMessage(ManagedObjectRef self, ManagedStringRef methodName, ManagedObjectRef value, int32_t options);
 void BroadcastMessage(ManagedObjectRef self, ManagedStringRef methodName, ManagedObjectRef parameter, int32_t options);
+ManagedObjectRef Internal_AddComponentWithType(ManagedObjectRef self, ManagedObjectRef type);
+// Static; binds the fresh wrapper to a new active GameObject with a
+// Transform, named "New Game Object" for a null name.
+void Internal_CreateGameObject(ManagedObjectRef self, ManagedStringRef name);
 ManagedObjectRef Find(ManagedStringRef path);
 // 0 without a Transform or a scene.
 void INTERNAL_get_scene(ManagedObjectRef self, int32_t* out);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Mono/ManagedArrays.h"
+#include "Runtime/Objects/ObjectRegistry.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/artifacts/generated/common/runtime/ObjectBindingsFixture.h"
 
@@ -47,6 +48,10 @@ TEST_F(GameObjectBindingsTest, NullOrDeadSelfRaisesAnEmptyNullReferenceAndDoesNo
          [&](ManagedObjectRef self) {
              EXPECT_EQ(gb::GetComponentsInternal(self, type, 1, 1, 1, 0, nullptr), nullptr);
          }},
+        {"AddComponentInternal",
+         [&](ManagedObjectRef self) { EXPECT_EQ(gb::AddComponentInternal(self, Managed("ProbeBehaviour")), nullptr); }},
+        {"Internal_AddComponentWithType",
+         [&](ManagedObjectRef self) { EXPECT_EQ(gb::Internal_AddComponentWithType(self, type), nullptr); }},
         {"get_transform", [&](ManagedObjectRef self) { EXPECT_EQ(gb::get_transform(self), nullptr); }},
         {"get_layer", [&](ManagedObjectRef self) { EXPECT_EQ(gb::get_layer(self), 0); }},
         {"set_layer", [&](ManagedObjectRef self) { gb::set_layer(self, 4); }},
@@ -416,6 +421,78 @@ TEST_F(GameObjectBindingsTest, TransformFindAndScene)
     handle = 9;
     gb::INTERNAL_get_scene(Wrap(root), &handle);
     EXPECT_EQ(handle, 0) << "in no scene";
+}
+
+TEST_F(GameObjectBindingsTest, AddingComponentsByNameAndType)
+{
+    GameObject& cube = NewActive("Cube");
+    ProbeBehaviour* added = Native<ProbeBehaviour>(gb::AddComponentInternal(Wrap(cube), Managed("ProbeBehaviour")));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetGameObjectPtr(), &cube);
+    EXPECT_EQ(cube.GetComponentCount(), 3);
+
+    struct Case
+    {
+        const char* name;
+        std::function<ManagedObjectRef()> call;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"unknown class name", [&] { return gb::AddComponentInternal(Wrap(cube), Managed("Nope")); },
+         "Can't add component because class 'Nope' doesn't exist!"},
+        {"not a component", [&] { return gb::AddComponentInternal(Wrap(cube), Managed("GameObject")); },
+         "Can't add component because 'GameObject' is not derived from Component."},
+        // The test runtime knows no managed classes.
+        {"type without a class", [&] { return gb::Internal_AddComponentWithType(Wrap(cube), Token()); },
+         "AddComponent asking for invalid type"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogMessageRecorder recorder;
+        EXPECT_EQ(c.call(), nullptr);
+        EXPECT_EQ(CountLogged(recorder, c.logged), 1u);
+        EXPECT_EQ(cube.GetComponentCount(), 3);
+        EXPECT_TRUE(raised.empty());
+    }
+}
+
+TEST_F(GameObjectBindingsTest, CreatedGameObjectsAreBoundToTheirNewWrapper)
+{
+    struct Case
+    {
+        const char* name; // null: a null reference
+        const char* expectedName;
+    };
+    const Case cases[] = {{nullptr, "New Game Object"}, {"Player", "Player"}, {"", ""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name == nullptr ? "(null)" : c.name);
+        calls.clear();
+        ScriptingWrapper* fresh = Token();
+        gb::Internal_CreateGameObject(fresh, c.name != nullptr ? Managed(c.name) : nullptr);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].what, "bindManagedWrapper");
+        EXPECT_EQ(calls[0].managed, fresh);
+        GameObject* created = Native<GameObject>(fresh);
+        ASSERT_NE(created, nullptr);
+        EXPECT_STREQ(created->GetName(), c.expectedName);
+        EXPECT_TRUE(created->IsActive());
+        ASSERT_EQ(created->GetComponentCount(), 1);
+        EXPECT_EQ(created->GetComponentAtIndex(0).GetType(), Transform::GetClassType());
+    }
+}
+
+TEST_F(GameObjectBindingsTest, PrimitiveTypesOutsideTheTableCreateNothing)
+{
+    const uint32_t objectsBefore = GetObjectRegistry()->GetCount();
+    for (int32_t type : {6, -1, 1 << 20})
+    {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(gb::CreatePrimitive(type), nullptr);
+        EXPECT_EQ(GetObjectRegistry()->GetCount(), objectsBefore);
+    }
+    EXPECT_TRUE(raised.empty());
 }
 
 TEST_F(GameObjectBindingsTest, MessageSendsReachTheScriptingLayer)
