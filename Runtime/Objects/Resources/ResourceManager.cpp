@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <set>
 #include <type_traits>
 
+#include "Runtime/Core/CityHash.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Objects/UnusedAssets/NotScannedForUnloadAttribute.h"
@@ -220,14 +222,81 @@ ResourceManager::Range ResourceManager::GetPathRange(const EngineString& path) c
         const char c = source[i];
         key[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    const ResourcePathKey probe{key, length};
-    Container::const_iterator first = m_Container.lower_bound(probe);
-    // Keys are nearly always unique: walking the equal ones beats a second descent.
+    const Container::const_iterator first = FindFirstOfKey(key, length);
     Container::const_iterator last = first;
+    const ResourcePathKey probe{key, length};
     const ResourcePathLess less;
     while (last != m_Container.end() && !less(probe, last->first))
         ++last;
     return Range(first, last);
+}
+
+namespace
+{
+uint64_t PathHash(const char* key, size_t size)
+{
+    // 0 marks an empty slot.
+    return CityHash64(key, size) | 1;
+}
+
+bool SameKey(const EngineString& stored, const char* key, size_t size)
+{
+    return stored.size() == size && (size == 0 || std::memcmp(stored.c_str(), key, size) == 0);
+}
+} // namespace
+
+void ResourceManager::RebuildPathIndex() const
+{
+    m_PathIndexStale = false;
+    size_t distinct = 0;
+    for (auto it = m_Container.begin(); it != m_Container.end(); ++it)
+    {
+        if (it == m_Container.begin() || !SameKey(std::prev(it)->first, it->first.c_str(), it->first.size()))
+            ++distinct;
+    }
+    size_t capacity = 8;
+    while (capacity < distinct * 2)
+        capacity *= 2;
+    m_PathIndex.clear();
+    if (!m_PathIndex.resize_uninitialized(capacity, true))
+    {
+        // Without an index every lookup searches the tree.
+        m_PathIndex.clear();
+        return;
+    }
+    for (PathIndexSlot& slot : m_PathIndex)
+        slot = PathIndexSlot{0, m_Container.end()};
+    const size_t mask = capacity - 1;
+    for (auto it = m_Container.begin(); it != m_Container.end(); ++it)
+    {
+        if (it != m_Container.begin() && SameKey(std::prev(it)->first, it->first.c_str(), it->first.size()))
+            continue;
+        const uint64_t hash = PathHash(it->first.c_str(), it->first.size());
+        size_t i = static_cast<size_t>(hash) & mask;
+        while (m_PathIndex[i].hash != 0)
+            i = (i + 1) & mask;
+        m_PathIndex[i] = PathIndexSlot{hash, it};
+    }
+}
+
+ResourceManager::Container::const_iterator ResourceManager::FindFirstOfKey(const char* key, size_t size) const
+{
+    if (m_PathIndexStale)
+        RebuildPathIndex();
+    if (m_PathIndex.empty())
+    {
+        const Container::const_iterator found = m_Container.lower_bound(ResourcePathKey{key, size});
+        return found != m_Container.end() && SameKey(found->first, key, size) ? found : m_Container.end();
+    }
+    const uint64_t hash = PathHash(key, size);
+    const size_t mask = m_PathIndex.size() - 1;
+    for (size_t i = static_cast<size_t>(hash) & mask; m_PathIndex[i].hash != 0; i = (i + 1) & mask)
+    {
+        const PathIndexSlot& slot = m_PathIndex[i];
+        if (slot.hash == hash && SameKey(slot.first->first, key, size))
+            return slot.first;
+    }
+    return m_Container.end();
 }
 
 const ResourceManager_Dependency* ResourceManager::FindDependencies(InstanceID id) const
@@ -334,6 +403,7 @@ void ResourceManager::ClearDependentAssets()
 
 void ResourceManager::AddEntry(const EngineString& path, InstanceID id)
 {
+    ContainerChanged();
     m_Container.insert(Container::value_type(EngineString(path.c_str(), path.size(), kMemResource), PPtr<Object>(id)));
 }
 
@@ -417,6 +487,7 @@ struct ResourceManagerTransfers
     static void Insert(ResourceManager& manager, const EngineString& key, InstanceID id)
     {
         // Equal keys go after those stored before them.
+        manager.ContainerChanged();
         manager.m_Container.insert(
             Container::value_type(EngineString(key.c_str(), key.size(), kMemResource), PPtr<Object>(id)));
     }
@@ -427,6 +498,7 @@ struct ResourceManagerTransfers
         CachedStreamReader& reader = transfer.GetCachedReader();
         const int32_t count = transfer.ReadCount(kMinimumContainerEntrySize);
         manager.m_Container.clear();
+        manager.ContainerChanged();
         for (int32_t i = 0; i < count && !reader.IsOutOfBounds(); ++i)
         {
             StoredContainerEntry entry;
@@ -476,6 +548,7 @@ struct ResourceManagerTransfers
             if (transfer.DidReadLastProperty())
             {
                 manager.m_Container.clear();
+                manager.ContainerChanged();
                 for (const StoredContainerEntry& entry : stored)
                     Insert(manager, entry.first, entry.second.id);
             }

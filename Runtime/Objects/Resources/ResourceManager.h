@@ -81,7 +81,8 @@ public:
     void VirtualTransfer(SafeReadTransfer& transfer) override;
 
     // The entries stored under the path with A-Z lower-cased; nothing else
-    // of the path is changed (callers turn backslashes into slashes).
+    // of the path is changed (callers turn backslashes into slashes). No
+    // entry gives the empty range at the container's end.
     Range GetPathRange(const EngineString& path) const;
     Range GetAllEntries() const { return Range(m_Container.begin(), m_Container.end()); }
 
@@ -108,9 +109,23 @@ public:
 private:
     friend struct ResourceManagerTransfers;
 
+    // Exact lookups go through a hash index of the distinct keys, made again
+    // on the first lookup after the container changed; the tables are read
+    // far more often than they change.
+    struct PathIndexSlot
+    {
+        uint64_t hash;
+        Container::const_iterator first;
+    };
+    void ContainerChanged() { m_PathIndexStale = true; }
+    void RebuildPathIndex() const;
+    Container::const_iterator FindFirstOfKey(const char* key, size_t size) const;
+
     DependentAssets m_DependentAssets;
     Container m_Container;
     bool m_NeedsRebuild = true;
+    mutable dynamic_array<PathIndexSlot> m_PathIndex{kMemResource};
+    mutable bool m_PathIndexStale = true;
 };
 
 void RegisterResourceManagerClass();

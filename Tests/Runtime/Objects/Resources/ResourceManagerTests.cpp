@@ -236,6 +236,7 @@ TEST_F(ResourceManagerTest, PathLookupLowerCasesLettersOnly)
                      {"Upper/Case", 4},
                      {"ui/", 5},
                      {std::string("nul\0key", 7), 6},
+                     {std::string("nul\0kez", 7), 8},
                      {"\xc3\x84pfel", 7}},
                     {}});
     const struct
@@ -252,6 +253,7 @@ TEST_F(ResourceManagerTest, PathLookupLowerCasesLettersOnly)
         {"Upper/Case", {}},
         {"UI/", {{"ui/", 5}}},
         {std::string("NUL\0KEY", 7), {{std::string("nul\0key", 7), 6}}},
+        {std::string("NUL\0KEZ", 7), {{std::string("nul\0kez", 7), 8}}},
         {std::string("nul", 3), {}},
         {"\xc3\x84pfel", {{"\xc3\x84pfel", 7}}},
         {"", {}},
@@ -259,6 +261,29 @@ TEST_F(ResourceManagerTest, PathLookupLowerCasesLettersOnly)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Entries(manager->GetPathRange(EngineString(c.path.c_str(), c.path.size()))), c.found) << c.path;
+}
+
+TEST_F(ResourceManagerTest, LookupsFollowEveryChangeOfTheContainer)
+{
+    manager->AddEntry("old", 1);
+    ASSERT_EQ(Entries(manager->GetPathRange("old")).size(), 1u);
+    manager->AddEntry("new", 2);
+    manager->AddEntry("old", 3);
+    EXPECT_EQ(Entries(manager->GetPathRange("old")), (std::vector<Entry>{{"old", 1}, {"old", 3}}));
+    EXPECT_EQ(Entries(manager->GetPathRange("new")), (std::vector<Entry>{{"new", 2}}));
+    for (Reader reader : kReaders)
+    {
+        ASSERT_TRUE(Read(*manager, reader, WriteStoredTables({{{"fresh", 4}}, {}})));
+        EXPECT_TRUE(Entries(manager->GetPathRange("old")).empty()) << reader;
+        EXPECT_EQ(Entries(manager->GetPathRange("fresh")), (std::vector<Entry>{{"fresh", 4}})) << reader;
+        ASSERT_TRUE(Read(*manager, reader, WriteStoredTables({{{"old", 5}}, {}})));
+    }
+    // Many keys: the index grows past its first size and still finds each.
+    for (int i = 0; i < 5000; ++i)
+        manager->AddEntry(EngineString(std::to_string(i).c_str()), 100 + i);
+    for (int i = 0; i < 5000; i += 7)
+        EXPECT_EQ(Entries(manager->GetPathRange(EngineString(std::to_string(i).c_str()))),
+                  (std::vector<Entry>{{std::to_string(i), 100 + i}}));
 }
 
 TEST_F(ResourceManagerTest, LongPathsAreLookedUpWhole)
