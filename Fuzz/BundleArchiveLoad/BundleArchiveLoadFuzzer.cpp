@@ -1,0 +1,125 @@
+// A downloaded bundle archive, loaded the way a script's load would: open,
+// CRC pass, mount, serialized files opened, bundle object found or made,
+// registered, then unloaded with its objects. First byte: bit 0 turns the
+// compatibility checks off, bit 1 asks for a CRC of 1. Whatever the bytes,
+// nothing of the bundle may stay mounted or open afterwards.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Modules/AssetBundle/AssetBundle.h"
+#include "Modules/AssetBundle/AssetBundleLoadFromAsyncOperation.h"
+#include "Modules/AssetBundle/AssetBundleManager.h"
+#include "Modules/AssetBundle/AssetBundleUnloading.h"
+#include "Runtime/Core/CommonStrings.h"
+#include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Files/Archive/ArchiveRedirectFileSystemBackend.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Serialization/PersistentStore/PersistentStore.h"
+
+namespace
+{
+// The asset and script classes the seeds' bundles hold.
+class FuzzAsset : public NamedObject
+{
+public:
+    FuzzAsset(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    const TypeRecord* GetType() const override;
+};
+TypeRecord s_FuzzAsset = ORVIX_UNREGISTERED_TYPE_RECORD;
+TypeRecord s_FuzzScript = ORVIX_UNREGISTERED_TYPE_RECORD;
+const TypeRecord* FuzzAsset::GetType() const
+{
+    return &s_FuzzAsset;
+}
+class FuzzScript : public NamedObject
+{
+public:
+    FuzzScript(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    const TypeRecord* GetType() const override { return &s_FuzzScript; }
+};
+
+void Register(TypeRecord& record, const char* name, int32_t classID, ObjectFactory factory)
+{
+    TypeRegistrationDescriptor descriptor = {};
+    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
+    descriptor.init.base = NamedObject::GetClassType();
+    descriptor.init.factory = factory;
+    descriptor.init.className = name;
+    descriptor.init.module = "Core";
+    descriptor.init.persistentTypeID = classID;
+    descriptor.init.size = 64;
+    descriptor.type = &record;
+    RegisterType(descriptor);
+}
+
+std::string SetUpOnce()
+{
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    if (GetCommonStringIndex() == nullptr)
+        CreateCommonStringIndex();
+    if (!FileSystemExists())
+        CreateFileSystem();
+    ObjectRegistry::Destroy();
+    TypeRegistry::Destroy();
+    TypeRegistry::CreateGlobal();
+    ObjectRegistry::Create();
+    RegisterNonObjectTypes();
+    RegisterEditorExtensionClass();
+    RegisterNamedObjectClass();
+    RegisterAssetBundleClass();
+    Register(s_FuzzAsset, "TestAsset", 9003, &ProduceObjectOfClass<FuzzAsset>);
+    Register(s_FuzzScript, "MonoScript", 115, &ProduceObjectOfClass<FuzzScript>);
+    GetTypeRegistry()->InitializeAllTypes();
+    CreatePersistentStore();
+    CreateAssetBundleManager();
+    return "/tmp/orvix-bundle-load-fuzz-" + std::to_string(getpid()) + ".bundle";
+}
+
+bool WriteInput(const std::string& path, const uint8_t* data, size_t size)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+    std::fclose(file);
+    return written;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string path = SetUpOnce();
+    if (size < 1 || !WriteInput(path, data + 1, size - 1))
+        return 0;
+
+    auto* operation = new (kMemFile, 16, __FILE__, __LINE__) AssetBundleLoadFromAsyncOperation(kMemFile);
+    operation->SetDisplayName(EngineString("fuzz.bundle"));
+    operation->SetCompatibilityChecks((data[0] & 1) == 0);
+    operation->SetExpectedCrc((data[0] & 2) != 0 ? 1u : 0u);
+    operation->OpenArchiveFromPath(EngineString(path.c_str()), 0);
+    operation->FinishSynchronously();
+    if (const InstanceID id = operation->GetAssetBundleInstanceID())
+    {
+        auto* bundle = static_cast<AssetBundle*>(FindInObjectRegistry(id));
+        if (bundle != nullptr)
+        {
+            dynamic_array<InstanceID> ids(kMemTempAlloc);
+            for (const AssetBundleEntry& entry : bundle->GetAllEntries())
+                ids.push_back(entry.second.asset.GetInstanceID());
+            GetAssetBundleManager().LoadBundleObjects(*bundle, ids, false);
+            // Scene bundles are not listed by name: unloaded by reference.
+            UnloadAssetBundle(bundle, true, true);
+        }
+    }
+    operation->Release();
+    if (GetArchiveRedirectFileSystem()->IsRegistered())
+        std::abort();
+    return 0;
+}
