@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Platform/Linux/Sha1.h"
+#include "Runtime/Core/EngineString.h"
+
+namespace
+{
+struct DigestCase
+{
+    std::string bytes;
+    const char* digest;
+};
+
+// Published test vectors, plus a text that crosses one 64-byte block and
+// embedded zero bytes.
+const DigestCase kDigestCases[] = {
+    {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+    {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+    {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+    {"The quick brown fox jumps over the lazy dog", "2fd4e1c67a2d28fced849ee1bb76e7391b93eb12"},
+    {std::string("\0\0\0", 3), "29e2dcfbb16f63bb0254df7585a15bb6fb5e927d"},
+};
+
+TEST(Sha1HexDigestTest, GivesTheFortyLowercaseHexCharactersOfTheDigest)
+{
+    for (const DigestCase& c : kDigestCases)
+    {
+        const EngineString digest = Sha1HexDigest(c.bytes.data(), c.bytes.size());
+        EXPECT_STREQ(digest.c_str(), c.digest) << "input of " << c.bytes.size() << " bytes";
+        EXPECT_EQ(digest.size(), 40u);
+    }
+}
+
+TEST(Sha1HexDigestTest, NullBytesOfLengthZeroAreTheEmptyMessage)
+{
+    EXPECT_STREQ(Sha1HexDigest(nullptr, 0).c_str(), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+}
+} // namespace
