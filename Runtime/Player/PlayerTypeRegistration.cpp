@@ -1,6 +1,8 @@
 // The classes of the libraries above the engine's start-up sequence: the
 // player sits above all of them, so it is the one place that names them for
 // the registration step of the start-up.
+#include "Modules/AssetBundle/AssetBundle.h"
+#include "Modules/AssetBundle/AssetBundleManifest.h"
 #include "Modules/Physics/Collider.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/TimeManager.h"
@@ -19,6 +21,8 @@ void RegisterPlayerLayerTypes()
     RegisterMeshFilterClass();
     RegisterMeshRendererClass();
     RegisterColliderClasses();
+    RegisterAssetBundleClass();
+    RegisterAssetBundleManifestClass();
 }
 
 // Installed before main, so the start-up's registration step reaches them.
