@@ -231,3 +231,35 @@ TEST_F(AssetBundleRequestTest, BundleUnloadedWhileTheRequestRunsLoadsWhatItsList
     EXPECT_NE(FindInObjectRegistry(IDOf(path, 2)), nullptr) << "the preload entry was loaded";
 }
 } // namespace orvix::test
+
+namespace orvix::test
+{
+TEST_F(AssetBundleRequestTest, DoneRequestKeepsItsObjectsListedUntilDestroyed)
+{
+    const std::string path = WriteObjects("bundle", {{1, kBundleTestTextureClassID},
+                                                     {2, kBundleTestTextureClassID},
+                                                     {3, kBundleTestMeshClassID},
+                                                     {4, kBundleTestMeshClassID}});
+    ASSERT_NE(LoadObjectByInstanceID(IDOf(path, 1)), nullptr);
+    AssetBundle* bundle = NewBundle();
+    SetPreloadTable(*bundle, {IDOf(path, 4), IDOf(path, 3)});
+    AddEntry(*bundle, "a", IDOf(path, 1), 0, 1);
+    AddEntry(*bundle, "b", IDOf(path, 2), 1, 1);
+    bundle->RebuildLookups();
+    AssetBundleLoadAssetOperation* request =
+        CreateLoadAssetRequest(bundle, "", ManagedTypeOf(kManagedTextureClass), true);
+    dynamic_array<InstanceID> held(kMemTest);
+    GetAssetBundleManager().GetPendingRequestObjects(held);
+    EXPECT_TRUE(held.empty()) << "not done yet";
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    ASSERT_TRUE(request->IsDone());
+    GetAssetBundleManager().GetPendingRequestObjects(held);
+    // Mesh 4 was asked for first, so it has the lower ID.
+    EXPECT_EQ(ToVector(held), (std::vector<InstanceID>{IDOf(path, 4), IDOf(path, 3)}))
+        << "the keep list (mesh 4) and the load list (mesh 3), ascending";
+    request->Release();
+    held.clear();
+    GetAssetBundleManager().GetPendingRequestObjects(held);
+    EXPECT_TRUE(held.empty()) << "a destroyed request holds nothing";
+}
+} // namespace orvix::test
