@@ -123,3 +123,21 @@ void SetManagedArrayObject(ScriptingArray* array, int index, ManagedObjectRef va
         *static_cast<ManagedObjectRef*>(ManagedArrayElementAddress(array, index, int(sizeof(ManagedObjectRef)))) =
             value;
 }
+
+int32_t GetManagedAssemblySlotCount()
+{
+    const ScriptingObjectServiceCalls* calls = Calls();
+    return calls != nullptr && calls->assemblySlotCount != nullptr ? calls->assemblySlotCount() : 0;
+}
+
+void GetManagedAssemblySlot(int32_t index, const char*& name, int32_t& kind)
+{
+    name = "";
+    kind = 0;
+    const ScriptingObjectServiceCalls* calls = Calls();
+    if (calls == nullptr || calls->assemblySlot == nullptr || index < 0 || index >= GetManagedAssemblySlotCount())
+        return;
+    calls->assemblySlot(index, name, kind);
+    if (name == nullptr)
+        name = "";
+}

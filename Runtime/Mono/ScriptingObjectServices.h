@@ -2,7 +2,8 @@
 // The scripting layer's services on engine objects that the class bindings
 // call: component searches by managed type, the script message sends, the
 // searches of live objects, destruction, managed strings, the int class,
-// arrays of references and wrapper binding.
+// arrays of references, wrapper binding and the scripting manager's assembly
+// slots.
 // They need the managed type system, so the runtime loader installs them;
 // until then searches find nothing, strings are null and the rest does nothing.
 #include <cstdint>
@@ -56,6 +57,10 @@ struct ScriptingObjectServiceCalls
     ScriptingClass* (*int32Class)();
     // Stores a reference element through the collector's write barrier.
     void (*setArrayObject)(ScriptingArray* array, int index, ManagedObjectRef value);
+    // The scripting manager's assembly slots: the name is empty when the
+    // slot holds no loaded assembly.
+    int32_t (*assemblySlotCount)();
+    void (*assemblySlot)(int32_t index, const char*& name, int32_t& kind);
 };
 
 // Installs the runtime's calls (null: none) and returns the previous set.
@@ -79,3 +84,11 @@ ManagedStringRef NewManagedStringLen(const char* text, int32_t byteLength);
 ScriptingClass* GetManagedInt32Class();
 // Without a runtime the reference is stored directly into the element.
 void SetManagedArrayObject(ScriptingArray* array, int index, ManagedObjectRef value);
+
+enum ManagedAssemblyKind : int32_t
+{
+    kManagedAssemblyUser = 1,
+};
+// 0 without a scripting manager; a slot outside the count is empty.
+int32_t GetManagedAssemblySlotCount();
+void GetManagedAssemblySlot(int32_t index, const char*& name, int32_t& kind);

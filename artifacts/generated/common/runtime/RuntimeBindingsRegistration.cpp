@@ -1,6 +1,9 @@
 #include "artifacts/generated/common/runtime/RuntimeBindingsRegistration.h"
 
+#include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/ModuleCallbacks.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "artifacts/generated/common/runtime/AnimationCurveBindings.gen.h"
 #include "artifacts/generated/common/runtime/BehaviourBindings.gen.h"
@@ -133,4 +136,17 @@ void RegisterCoreInternalCalls(ModuleCallbacks& registry)
 void RegisterCoreInternalCalls()
 {
     RegisterCoreInternalCalls(GetModuleCallbacks());
+}
+
+void GetAllUserAssemblyNames(dynamic_array<EngineString>& out)
+{
+    const int32_t count = GetManagedAssemblySlotCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const char* name = "";
+        int32_t kind = 0;
+        GetManagedAssemblySlot(i, name, kind);
+        if (kind == kManagedAssemblyUser && name[0] != '\0')
+            out.push_back(EngineString(name));
+    }
 }

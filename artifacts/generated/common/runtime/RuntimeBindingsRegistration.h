@@ -30,3 +30,9 @@ struct ModuleCallbacks;
 // (once per registry), then the modules' binding registrars in list order.
 void RegisterCoreInternalCalls(ModuleCallbacks& registry);
 void RegisterCoreInternalCalls();
+
+class EngineString;
+template<typename T> class dynamic_array;
+// The names of the loaded user assemblies, in slot order; for the scripting
+// runtime's user-assembly query.
+void GetAllUserAssemblyNames(dynamic_array<EngineString>& out);

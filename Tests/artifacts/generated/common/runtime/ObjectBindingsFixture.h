@@ -129,6 +129,12 @@ protected:
     std::vector<CreatedArray> arrays;
     // What the search double hands back.
     ManagedObjectRef searchResult = nullptr;
+    struct AssemblySlot
+    {
+        const char* name;
+        int32_t kind;
+    };
+    std::vector<AssemblySlot> assemblySlots;
 
 private:
     static ObjectBindingsTest*& Current()
@@ -237,6 +243,11 @@ private:
         &OnNewString,
         []() { return Int32Class(); },
         nullptr,
+        []() { return static_cast<int32_t>(Current()->assemblySlots.size()); },
+        [](int32_t index, const char*& name, int32_t& kind) {
+            name = Current()->assemblySlots[size_t(index)].name;
+            kind = Current()->assemblySlots[size_t(index)].kind;
+        },
     };
 
     static constexpr ManagedClassQueryCalls kClassQueries = {

@@ -1,8 +1,11 @@
 #include "artifacts/generated/common/runtime/RuntimeBindingsRegistration.h"
 
+#include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/ModuleCallbacks.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Tests/artifacts/generated/common/runtime/ObjectBindingsFixture.h"
 #include "artifacts/generated/common/runtime/ColorUtilityBindings.gen.h"
 #include "artifacts/generated/common/runtime/ResourcesBindings.gen.h"
 #include "artifacts/generated/common/runtime/RuntimeUndoBindings.gen.h"
@@ -261,3 +264,29 @@ TEST(ColorUtilityBindings, DoTryParseHtmlColorFromManagedString)
     EXPECT_EQ(out.GetUInt32(), 0xFFFFFFFFu);
 }
 } // namespace
+
+namespace orvix::test
+{
+namespace
+{
+using UserAssemblyNamesTest = ObjectBindingsTest;
+
+std::vector<std::string> Names()
+{
+    dynamic_array<EngineString> names(kMemTempAlloc);
+    GetAllUserAssemblyNames(names);
+    std::vector<std::string> out;
+    for (const EngineString& name : names)
+        out.push_back(name.c_str());
+    return out;
+}
+
+TEST_F(UserAssemblyNamesTest, LoadedUserAssembliesInSlotOrder)
+{
+    EXPECT_TRUE(Names().empty());
+    assemblySlots = {{"Engine.dll", 0},  {"Game.dll", 1},  {"", 1},          {nullptr, 1},
+                     {"Plugins.dll", 2}, {"Tools.dll", 1}, {"Editor.dll", 3}};
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Game.dll", "Tools.dll"}));
+}
+} // namespace
+} // namespace orvix::test
