@@ -10,6 +10,9 @@ struct PlayerSettings
 {
     // Serialized as "graphicsJobs": while set, GPU sampling stays off.
     uint8_t graphicsJobs = 0;
+    // The game's company and product texts: the per-user folders are named after them.
+    EngineString companyName;
+    EngineString productName;
     // The game's version text, answered by the application's version query.
     EngineString bundleVersion;
 };
