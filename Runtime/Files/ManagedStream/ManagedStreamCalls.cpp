@@ -1,0 +1,80 @@
+#include "Runtime/Files/ManagedStream/ManagedStreamCalls.h"
+
+#include "Runtime/Mono/ManagedCall.h"
+
+namespace
+{
+constexpr const char* kAssembly = "OrvixEngine.CoreModule.dll";
+constexpr const char* kNamespace = "OrvixEngine";
+constexpr const char* kClass = "ManagedStreamHelpers";
+
+class CoreModuleStreamCalls final : public ManagedStreamCalls
+{
+public:
+    // The methods are looked up when a call runs: a missing one runs nothing
+    // and leaves the result word as the caller set it.
+    bool HasReadMethod() override { return true; }
+    bool HasSeekMethod() override { return true; }
+    bool HasLengthMethod() override { return true; }
+
+    bool Read(ManagedArrayRef buffer, int32_t offset, int32_t count, ManagedObjectRef stream,
+              int32_t* bytesRead) override
+    {
+        ManagedCall call;
+        call.InitForStaticMethod(kAssembly, kNamespace, kClass, "ManagedStreamRead");
+        // The array goes as it is: the managed side writes into it.
+        call.AddObject(reinterpret_cast<ManagedObjectRef>(buffer));
+        call.AddInt(offset);
+        call.AddInt(count);
+        call.AddObject(stream);
+        call.AddPointer(bytesRead);
+        return Run(call);
+    }
+
+    bool Seek(int64_t offset, int32_t origin, ManagedObjectRef stream, int64_t* position) override
+    {
+        ManagedCall call;
+        call.InitForStaticMethod(kAssembly, kNamespace, kClass, "ManagedStreamSeek");
+        call.AddInt64(offset);
+        call.AddEnum(origin);
+        call.AddObject(stream);
+        call.AddPointer(position);
+        return Run(call);
+    }
+
+    bool Length(ManagedObjectRef stream, int64_t* length) override
+    {
+        ManagedCall call;
+        call.InitForStaticMethod(kAssembly, kNamespace, kClass, "ManagedStreamLength");
+        call.AddObject(stream);
+        call.AddPointer(length);
+        return Run(call);
+    }
+
+    ManagedArrayRef NewByteArray(int32_t length) override
+    {
+        // The core class table has no byte class yet: the runtime's creator
+        // is given element size 1 and no class.
+        return NewManagedArray(nullptr, 1, length);
+    }
+
+    // The scripting layer offers no thread attachment yet: calls run on the
+    // calling thread as it is.
+    void AttachThread(ManagedDomain*) override {}
+    void DetachThread() override {}
+
+private:
+    static bool Run(ManagedCall& call)
+    {
+        ScriptingException* exception = nullptr;
+        call.Invoke(&exception);
+        return exception == nullptr;
+    }
+};
+} // namespace
+
+ManagedStreamCalls& GetDefaultManagedStreamCalls()
+{
+    static CoreModuleStreamCalls calls;
+    return calls;
+}
