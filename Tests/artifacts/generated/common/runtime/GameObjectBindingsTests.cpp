@@ -495,6 +495,37 @@ TEST_F(GameObjectBindingsTest, PrimitiveTypesOutsideTheTableCreateNothing)
     EXPECT_TRUE(raised.empty());
 }
 
+TEST_F(GameObjectBindingsTest, MillionCharacterNamesGetTheirMessages)
+{
+    GameObject& cube = NewActive("Cube");
+    cube.SetTag(1);
+    const std::string huge(1000000, 'x');
+    {
+        LogMessageRecorder recorder;
+        EXPECT_FALSE(gb::CompareTag(Wrap(cube), Managed(huge)));
+        gb::set_tag(Wrap(cube), Managed(huge));
+        EXPECT_EQ(cube.GetTag(), 1u);
+        EXPECT_EQ(CountLogged(recorder, "Tag: xxxx"), 2u);
+    }
+    {
+        LogMessageRecorder recorder;
+        EXPECT_EQ(gb::FindGameObjectWithTag(Managed(huge)), nullptr);
+        ASSERT_EQ(raised.size(), 1u);
+        EXPECT_EQ(raised[0].type, "EngineException");
+        EXPECT_EQ(raised[0].message.rfind("Tag: xxxx", 0), 0u);
+    }
+    {
+        LogMessageRecorder recorder;
+        EXPECT_EQ(gb::AddComponentInternal(Wrap(cube), Managed(huge)), nullptr);
+        EXPECT_EQ(CountLogged(recorder, "Can't add component because class 'xxxx"), 1u);
+        EXPECT_EQ(cube.GetComponentCount(), 2);
+    }
+    calls.clear();
+    gb::GetComponentByName(Wrap(cube), Managed(huge));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text.size(), huge.size());
+}
+
 TEST_F(GameObjectBindingsTest, MessageSendsReachTheScriptingLayer)
 {
     GameObject& cube = NewActive("Cube");
