@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Threading/MemoryFence.h"
 #include "Runtime/Threading/SleepSeconds.h"
@@ -221,6 +222,7 @@ void PreloadManager::UpdatePreloading()
         if (remaining <= 0)
             break;
     }
+    GetEngineCallbacks().loadingActivity.Invoke(0);
 }
 
 void PreloadManager::WaitForAllAsyncOperationsToComplete()
@@ -236,6 +238,12 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
         }
         UpdatePreloadingSingleStep(2, 16);
         SleepSeconds(0.01);
+        bool stillLoading = false;
+        {
+            Mutex::AutoLock lock(m_QueueMutex);
+            stillLoading = !m_LoadQueue.empty() || !m_IntegrationQueue.empty();
+        }
+        GetEngineCallbacks().loadingActivity.Invoke(stillLoading ? 1 : 0);
     }
     SetThreadPriority(saved);
 }
