@@ -9,6 +9,7 @@
 #include "Modules/AssetBundle/AssetBundleUnloading.h"
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Files/Archive/ArchiveRedirectFileSystemBackend.h"
+#include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
@@ -445,4 +446,46 @@ TEST_F(AssetBundleLoadTest, QueuedLoadCompletesInTheLoadingQueuesMainThreadStep)
     EXPECT_EQ(1, good->GetReferenceCount());
     EXPECT_EQ(1, bad->GetReferenceCount());
     DestroyPreloadManager();
+}
+
+TEST_F(AssetBundleLoadTest, ArchiveOpensFromAnEntryAtAnOffset)
+{
+    const std::string whole = TemporaryFolder::ReadFile(WriteBundle("textures.bundle", AssetsBundle()));
+    const std::string prefixed = folder.WriteFile("prefixed.bin", std::string(37, 'p') + whole);
+    struct Case
+    {
+        const char* name;
+        bool fromEntry;
+        uint64_t offset;
+        int opened;
+    };
+    const Case cases[] = {
+        {"entry at the archive's offset", true, 37, 0},
+        {"path at the archive's offset", false, 37, 0},
+        {"entry at a wrong offset", true, 5, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        AssetBundleLoadFromAsyncOperation* operation = NewLoad("prefixed.bin");
+        const FileSystemEntry entry(prefixed.c_str());
+        const int opened = c.fromEntry ? operation->OpenArchiveFromEntry(entry, c.offset)
+                                       : operation->OpenArchiveFromPath(EngineString(prefixed.c_str()), c.offset);
+        EXPECT_EQ(c.opened, opened);
+        operation->FinishSynchronously();
+        const InstanceID id = operation->GetAssetBundleInstanceID();
+        EXPECT_EQ(c.opened == 0, id != 0);
+        if (id != 0)
+        {
+            auto* bundle = static_cast<AssetBundle*>(FindInObjectRegistry(id));
+            const AssetBundleEntryRange found = bundle->FindAssetsByName(EngineString("rock"));
+            ASSERT_EQ(1u, found.size());
+            Object* rock = found.begin()->second.asset;
+            ASSERT_NE(nullptr, rock);
+            EXPECT_STREQ("rock", rock->GetName());
+            UnloadAssetBundle(bundle, true, true);
+        }
+        EXPECT_TRUE(NothingMountedOrOpen());
+    }
 }
