@@ -39,7 +39,7 @@ struct RemapPair
 
 // Source IDs to clone IDs, sorted by source once the clone set exists; IDs
 // outside the set map to themselves.
-class CloneRemapTable : public InstanceIDRemapper
+class CloneRemapTable : public ReferenceRemapper
 {
 public:
     CloneRemapTable() : pairs(kMemTempAlloc) { pairs.reserve(64); }

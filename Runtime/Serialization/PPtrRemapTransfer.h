@@ -9,10 +9,11 @@
 #include "Runtime/Serialization/TransferTraits.h"
 #include "Runtime/Serialization/TransferVisitor.h"
 
-class InstanceIDRemapper
+// What a remap pass asks about each reference it visits.
+class ReferenceRemapper
 {
 public:
-    virtual ~InstanceIDRemapper() = default;
+    virtual ~ReferenceRemapper() = default;
     virtual int32_t Remap(int32_t instanceID, TransferMetaFlags metaFlags) = 0;
 };
 
@@ -21,8 +22,8 @@ class PPtrRemapTransfer : public TransferVisitor
 public:
     PPtrRemapTransfer(uint32_t flags, bool writeBack);
 
-    void SetRemapper(InstanceIDRemapper* remapper) { m_Remapper = remapper; }
-    InstanceIDRemapper* GetRemapper() const { return m_Remapper; }
+    void SetRemapper(ReferenceRemapper* remapper) { m_Remapper = remapper; }
+    ReferenceRemapper* GetRemapper() const { return m_Remapper; }
     bool IsWritingBack() const { return m_WriteBack; }
 
     void PushMetaFlags(TransferMetaFlags flags);
@@ -95,7 +96,7 @@ public:
     void TransferStreamingInfo(int32_t, const char*, StreamingInfo*, void*, uint32_t) {}
 
 private:
-    InstanceIDRemapper* m_Remapper = nullptr;
+    ReferenceRemapper* m_Remapper = nullptr;
     dynamic_array<TransferMetaFlags> m_MetaFlagStack;
     TransferMetaFlags m_CurrentMetaFlags = 0;
     bool m_WriteBack;

@@ -11,7 +11,7 @@ class LiveObjectTable;
 struct MarkingState;
 
 // Marks every reference the visitor reports and hands it back unchanged.
-class MarkingRemapper : public InstanceIDRemapper
+class MarkingRemapper : public ReferenceRemapper
 {
 public:
     explicit MarkingRemapper(MarkingState& state) : m_State(state) {}

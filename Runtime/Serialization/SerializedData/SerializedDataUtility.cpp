@@ -39,7 +39,7 @@ Object* ResolveObject(InstanceID id)
 }
 
 // Follows strong references depth first; each object is walked once.
-class ReferenceCollector : public InstanceIDRemapper
+class ReferenceCollector : public ReferenceRemapper
 {
 public:
     explicit ReferenceCollector(InstanceIDSet& collected) : m_Collected(collected) {}

@@ -219,7 +219,7 @@ TEST_F(GameObjectTransferTest, RemapRewritesReferencesAndKeepsOnlyTheRightClass)
     GameObject& cube = Cube();
     ProbeComponent& replacement = NewComponent<ProbeComponent>();
     GameObject& wrong = NewGameObject("Wrong");
-    struct Map : InstanceIDRemapper
+    struct Map : ReferenceRemapper
     {
         int32_t from = 0;
         int32_t to = 0;

@@ -193,7 +193,7 @@ TEST_F(NamedObjectTest, TheRegisteredClassesAreAbstractWithTheirIDs)
     EXPECT_TRUE(TestAsset::GetClassType()->IsDerivedFrom(named));
 }
 
-struct CountingRemap : InstanceIDRemapper
+struct CountingRemap : ReferenceRemapper
 {
     int calls = 0;
     int32_t Remap(int32_t id, TransferMetaFlags) override

@@ -62,7 +62,7 @@ struct Holder
     }
 };
 
-class RecordingRemapper : public InstanceIDRemapper
+class RecordingRemapper : public ReferenceRemapper
 {
 public:
     int32_t Remap(int32_t id, TransferMetaFlags flags) override

@@ -436,7 +436,7 @@ TEST_F(ResourceManagerTest, HugeCountsReadNothingPastTheData)
 // time wherever the interface's inline ones are called rather than inlined.
 // The one counting remapper is built once and never destroyed, and the test
 // runs only where the interface's constructor is inlined.
-class CountingRemapper : public InstanceIDRemapper
+class CountingRemapper : public ReferenceRemapper
 {
 public:
     static CountingRemapper& Fresh()
@@ -456,9 +456,6 @@ public:
 
 TEST_F(ResourceManagerTest, RemapVisitsContainerThenDependents)
 {
-#ifndef __OPTIMIZE__
-    GTEST_SKIP() << "InstanceIDRemapper names two classes; unoptimised builds link the store's constructor";
-#endif
     Fill(*manager, {{{"b", 2}, {"a", 1}}, {{5, {6, 7}}, {3, {4}}}});
     for (bool writeBack : {false, true})
     {

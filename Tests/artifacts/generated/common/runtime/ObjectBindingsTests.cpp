@@ -232,10 +232,6 @@ TEST_F(ObjectClassBindingsTest, CallsOnAMissingObjectRaise)
 
 TEST_F(ObjectClassBindingsTest, ClonesComeBackAsWrappers)
 {
-    // Two classes are named InstanceIDRemapper (the remap visitor's interface
-    // and the store's remapper); in a binary that links the store, the
-    // store's constructor runs for the clone table and writes past it.
-    GTEST_SKIP() << "cloning is unsafe in binaries that link the persistent store";
     GameObject& cube = NewActive("Cube");
     GameObject& parent = NewActive("Parent");
     TransformOf(parent).SetLocalPosition(Vector3f(10, 0, 0));
