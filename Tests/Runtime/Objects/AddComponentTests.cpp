@@ -3,8 +3,10 @@
 #include <string>
 
 #include "Runtime/Core/EngineString.h"
+#include "Runtime/Math/Vector3f.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Objects/ObjectLookup.h"
+#include "Runtime/Objects/RectTransform.h"
 #include "Tests/Runtime/Objects/ScriptStandInWorld.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -106,6 +108,46 @@ TEST_F(AddComponentTest, CanvasReplacesThePlainTransformKeepingChildren)
     EXPECT_EQ(static_cast<Transform&>(first).GetChildrenCount(), 1u);
     EXPECT_TRUE(WouldAddingAddTransform(child, Type("Canvas"), nullptr));
     EXPECT_FALSE(WouldAddingAddTransform(child, Type("BoxCollider"), nullptr));
+}
+
+namespace
+{
+const TypeRecord* s_SpriteRendererType = nullptr;
+
+const TypeRecord* SpriteRendererStandIn()
+{
+    return s_SpriteRendererType;
+}
+
+bool NoSprite(Component&, float&, float&, float&, Vector3f&, Vector3f&)
+{
+    return false;
+}
+} // namespace
+
+TEST_F(AddComponentTest, ARectTransformBesideASpriteRendererWithoutSpriteGetsAUnitSize)
+{
+    s_SpriteRendererType = Type("SpriteRenderer");
+    static const RectTransformSpriteCalls calls = {&SpriteRendererStandIn, &NoSprite};
+    SetRectTransformSpriteCalls(&calls);
+    for (bool withRenderer : {true, false})
+    {
+        SCOPED_TRACE(withRenderer);
+        GameObject& node = NewNode("Sprite", nullptr, true);
+        EngineString error;
+        if (withRenderer)
+        {
+            ASSERT_NE(AddComponent(node, Type("SpriteRenderer"), nullptr, &error), nullptr) << error.c_str();
+        }
+        Component* rect = AddComponent(node, RectTransform::GetClassType(), nullptr, &error);
+        ASSERT_NE(rect, nullptr) << error.c_str();
+        ASSERT_EQ(rect->GetType(), RectTransform::GetClassType());
+        const Vector2f size = static_cast<RectTransform*>(rect)->GetSizeDelta();
+        const Vector2f expected = withRenderer ? Vector2f(1.0f, 1.0f) : Vector2f(100.0f, 100.0f);
+        EXPECT_EQ(size.x, expected.x);
+        EXPECT_EQ(size.y, expected.y);
+    }
+    SetRectTransformSpriteCalls(nullptr);
 }
 
 TEST_F(AddComponentTest, AddsByNameWithOrWithoutTheEnginePrefix)
