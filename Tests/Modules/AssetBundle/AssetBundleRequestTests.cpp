@@ -160,6 +160,9 @@ TEST_F(AssetBundleRequestTest, LoadListIsSortedUnlessTheLayoutIsExplicit)
         }
         EXPECT_NE(FindInObjectRegistry(early), nullptr) << c.explicitLayout;
         EXPECT_NE(FindInObjectRegistry(late), nullptr) << c.explicitLayout;
+        // The next request's lists are read at creation: no loading thread
+        // may be running then.
+        StopPreloadManager();
     }
 }
 
