@@ -1,5 +1,6 @@
 #include "Modules/Physics/PhysicsModule.h"
 
+#include "Modules/Physics/PhysicsInterface.h"
 #include "Runtime/Core/ModuleCallbacks.h"
 
 void RegisterPhysicsModule()
@@ -14,6 +15,12 @@ void RegisterPhysicsModule()
 
 void RegisterPhysicsModuleBindings() {}
 
-void InitializePhysicsModule() {}
+void InitializePhysicsModule()
+{
+    CreatePhysicsInterface();
+}
 
-void ShutdownPhysicsModule() {}
+void ShutdownPhysicsModule()
+{
+    DestroyPhysicsInterface();
+}
