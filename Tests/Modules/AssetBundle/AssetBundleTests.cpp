@@ -11,6 +11,7 @@
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Serialization/BinaryTransfer.h"
 #include "Runtime/Serialization/MemoryCache.h"
+#include "Runtime/Serialization/PPtrRemapTransfer.h"
 #include "Runtime/Serialization/SafeReadTransfer.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeBuildTransfer.h"
@@ -443,6 +444,32 @@ TEST_F(AssetBundleTest, RepeatedSceneKeyKeepsTheFirstValueAndStoredFlagsReadAsTr
         EXPECT_TRUE(bundle->m_ExplicitDataLayout) << "any non-zero stored value";
     }
     DeleteFixtureTypeTree(tree);
+}
+
+TEST_F(AssetBundleTest, RemapPassesPreloadContainerAndMainAssetAndRebuilds)
+{
+    struct Shift : ReferenceRemapper
+    {
+        std::vector<int32_t> seen;
+        int32_t Remap(int32_t id, TransferMetaFlags) override
+        {
+            seen.push_back(id);
+            return id - 1000;
+        }
+    } shift;
+    AssetBundle* bundle = NewBundle();
+    SetPreloadTable(*bundle, {-1, -2});
+    AddEntry(*bundle, "a", -3, 0, 2);
+    bundle->m_MainAsset.asset.SetInstanceID(-4);
+    bundle->RebuildLookups();
+    PPtrRemapTransfer transfer(0, true);
+    transfer.SetRemapper(&shift);
+    bundle->VirtualTransfer(transfer);
+    EXPECT_EQ(shift.seen, (std::vector<int32_t>{-1, -2, -3, -4}));
+    EXPECT_EQ(bundle->m_MainAsset.asset.GetInstanceID(), -1004);
+    dynamic_array<InstanceID> preload(kMemTest);
+    EXPECT_TRUE(bundle->GetPreloadDataForAsset(-1003, preload)) << "the lookups follow the remapped IDs";
+    EXPECT_EQ(ToVector(preload), (std::vector<InstanceID>{-1001, -1002}));
 }
 
 // ---------------------------------------------------------------------------
