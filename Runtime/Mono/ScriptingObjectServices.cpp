@@ -112,6 +112,12 @@ ScriptingClass* GetManagedInt32Class()
     return calls != nullptr && calls->int32Class != nullptr ? calls->int32Class() : nullptr;
 }
 
+ScriptingClass* GetManagedStringClass()
+{
+    const ScriptingObjectServiceCalls* calls = Calls();
+    return calls != nullptr && calls->stringClass != nullptr ? calls->stringClass() : nullptr;
+}
+
 void SetManagedArrayObject(ScriptingArray* array, int index, ManagedObjectRef value)
 {
     if (array == nullptr || index < 0 || index >= GetManagedArrayLength(array))

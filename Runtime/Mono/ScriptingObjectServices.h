@@ -61,6 +61,8 @@ struct ScriptingObjectServiceCalls
     // slot holds no loaded assembly.
     int32_t (*assemblySlotCount)();
     void (*assemblySlot)(int32_t index, const char*& name, int32_t& kind);
+    // The element class of string arrays (System.String).
+    ScriptingClass* (*stringClass)();
 };
 
 // Installs the runtime's calls (null: none) and returns the previous set.
@@ -82,6 +84,8 @@ ManagedStringRef NewManagedString(const char* text);
 ManagedStringRef NewManagedStringLen(const char* text, int32_t byteLength);
 // The element class of int arrays (System.Int32).
 ScriptingClass* GetManagedInt32Class();
+// The element class of string arrays (System.String).
+ScriptingClass* GetManagedStringClass();
 // Without a runtime the reference is stored directly into the element.
 void SetManagedArrayObject(ScriptingArray* array, int index, ManagedObjectRef value);
 

@@ -248,6 +248,7 @@ private:
             name = Current()->assemblySlots[size_t(index)].name;
             kind = Current()->assemblySlots[size_t(index)].kind;
         },
+        nullptr,
     };
 
     static constexpr ManagedClassQueryCalls kClassQueries = {
