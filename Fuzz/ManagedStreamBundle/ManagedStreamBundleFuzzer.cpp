@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/BundleFuzzWorld.h"
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleLoadRequests.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
@@ -28,60 +29,9 @@
 
 namespace
 {
-// The asset and script classes the seeds' bundles hold.
-class FuzzAsset : public NamedObject
-{
-public:
-    FuzzAsset(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
-    const TypeRecord* GetType() const override;
-};
-TypeRecord s_FuzzAsset = ORVIX_UNREGISTERED_TYPE_RECORD;
-TypeRecord s_FuzzScript = ORVIX_UNREGISTERED_TYPE_RECORD;
-const TypeRecord* FuzzAsset::GetType() const
-{
-    return &s_FuzzAsset;
-}
-class FuzzScript : public NamedObject
-{
-public:
-    FuzzScript(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
-    const TypeRecord* GetType() const override { return &s_FuzzScript; }
-};
-
-void Register(TypeRecord& record, const char* name, int32_t classID, ObjectFactory factory)
-{
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = NamedObject::GetClassType();
-    descriptor.init.factory = factory;
-    descriptor.init.className = name;
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = classID;
-    descriptor.init.size = 64;
-    descriptor.type = &record;
-    RegisterType(descriptor);
-}
-
 bool SetUpOnce()
 {
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    if (GetCommonStringIndex() == nullptr)
-        CreateCommonStringIndex();
-    if (!FileSystemExists())
-        CreateFileSystem();
-    ObjectRegistry::Destroy();
-    TypeRegistry::Destroy();
-    TypeRegistry::CreateGlobal();
-    ObjectRegistry::Create();
-    RegisterNonObjectTypes();
-    RegisterEditorExtensionClass();
-    RegisterNamedObjectClass();
-    RegisterAssetBundleClass();
-    Register(s_FuzzAsset, "TestAsset", 9003, &ProduceObjectOfClass<FuzzAsset>);
-    Register(s_FuzzScript, "MonoScript", 115, &ProduceObjectOfClass<FuzzScript>);
-    GetTypeRegistry()->InitializeAllTypes();
-    CreatePersistentStore();
-    CreateAssetBundleManager();
+    bundle_fuzz::SetUpBundleWorld();
     return true;
 }
 
