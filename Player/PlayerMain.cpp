@@ -1,34 +1,55 @@
-// Program entry of the standalone player. The start-up sequence grows here as
-// the subsystems it calls are built: today it starts the engine core, finds
-// the data folder beside the executable, checks its global game managers and
-// runs the engine's initialisation and clean-up steps around them.
+// Program entry of the standalone player: the start-up steps that exist
+// today in their order, then the way down in reverse.
 #include <pthread.h>
 
+#include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Objects/EngineLifecycle/EngineInitialization.h"
-#include "Runtime/Objects/EngineLifecycle/EngineShutdown.h"
 #include "Runtime/Player/MainThreadID.h"
 #include "Runtime/Player/PlayerDataFolder.h"
+#include "Runtime/Player/PlayerHooks.h"
+#include "Runtime/Player/PlayerLogOptions.h"
+#include "Runtime/Player/PlayerShutdown.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Threading/BackgroundJobQueue.h"
+
+namespace
+{
+constexpr int kExitCleanedLogUnavailable = 127;
+} // namespace
 
 int main(int argc, char** argv)
 {
     SetMainThreadID(pthread_self());
+    // Before the memory set-up: the allocator options are read from it.
+    SetupCommandLine(argc, argv);
     GetMemoryManager().InitializeMainThread();
     StartEngineCore();
+    InstallPlayerHooks();
+    if (!ApplyPlayerLogOptions())
+    {
+        PlayerFinishProcess();
+        return kExitCleanedLogUnavailable;
+    }
+    InitializeJobSystem();
     SetUpPlayerApplicationPath(argc > 0 ? argv[0] : nullptr);
 
     const EngineString dataFolder = GetPlayerDataFolder();
     LogPrintf("Data folder: %s\n", dataFolder.c_str());
-    const bool started = PlayerInitEngineNoGraphics(dataFolder) && InitializeEngine();
+    const bool started = PlayerInitEngineNoGraphics(dataFolder);
     if (started)
     {
-        LogPrintf("Global game managers found; loading them and running the player loop are not built yet.\n");
-        CleanupEngine();
+        OpenPlayerLog();
+        LogPrintf("The global game managers are loaded; the graphics start and the player loop are not built yet.\n");
+    }
+    else
+    {
+        LogPrintf("Failed to initialize player\n");
     }
 
-    StopEngineCore();
+    PlayerCleanupEngine();
+    LogMemoryReport();
+    PlayerFinishProcess();
     return started ? 0 : 1;
 }

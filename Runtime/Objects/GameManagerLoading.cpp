@@ -26,12 +26,6 @@ Object* FindFileObject(const char* path, int64_t localID)
         return object;
     return LoadObjectByInstanceID(id);
 }
-
-const char* ExpectedClassName(int32_t slot)
-{
-    const TypeRecord* type = GetManagerContext().managerTypes[slot];
-    return type != nullptr ? type->className : GetManagerContextClassName(slot);
-}
 } // namespace
 
 void SetGameManagerFileAccess(GameManagerFileAccess* access)
@@ -48,13 +42,17 @@ EngineString LoadStartupGameManagers(const char* managersPath)
 {
     for (int32_t slot : kStartupSlots)
     {
+        // A manager kind whose class this build does not have yet cannot be
+        // in the file; the ones that exist are still required.
+        const TypeRecord* expected = GetManagerContext().managerTypes[slot];
+        if (expected == nullptr)
+            continue;
         Object* manager = FindFileObject(managersPath, slot + 1);
         SetGameManagerByIndex(slot, manager);
-        const TypeRecord* expected = GetManagerContext().managerTypes[slot];
-        if (manager == nullptr || expected == nullptr || !manager->IsDerivedFrom(expected))
+        if (manager == nullptr || !manager->IsDerivedFrom(expected))
             return PrintfToString("Failed to load %s (internal index #%i).\r\nMost likely data file is corrupted, or "
                                   "built with mismatching\r\neditor and platform support versions.",
-                                  ExpectedClassName(slot), slot);
+                                  expected->className, slot);
     }
     return EngineString();
 }

@@ -28,7 +28,8 @@ void SetGameManagerFileAccess(GameManagerFileAccess* access);
 GameManagerFileAccess* GetGameManagerFileAccess();
 
 // The managers needed before graphics start, in slot order 0, 1, 10, 6, 11,
-// 18; the empty text on success, else what went wrong.
+// 18, skipping slots that have no class; the empty text on success, else
+// what went wrong.
 EngineString LoadStartupGameManagers(const char* managersPath);
 // Every global slot whose bit is set in the mask, then the manager assets
 // through their preload list.

@@ -3,12 +3,18 @@
 #include <climits>
 #include <unistd.h>
 
+#include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Objects/EngineLifecycle/EngineInitialization.h"
+#include "Runtime/Objects/GameManagerLoading.h"
+#include "Runtime/Player/PlayerGameManagerFiles.h"
+#include "Runtime/Serialization/PersistentStore/PersistentStore.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFileTypes.h"
 
 namespace
 {
@@ -56,9 +62,19 @@ void SetUpPlayerApplicationPath(const char* executablePath)
     FileSystem::SetApplicationPath(absolute);
 }
 
-bool PlayerInitEngineNoGraphics(const EngineString& dataFolder)
+void RegisterBuiltinResourceRedirects(const EngineString& dataFolder)
 {
-    FileSystem::SetCurrentDirectory(dataFolder);
+    PersistentStore* store = GetPersistentStore();
+    if (store == nullptr)
+        return;
+    store->SetPathRedirect(EngineString(kBuiltinResourcesName),
+                           JoinPath(dataFolder, EngineString("Resources/orvix default resources")));
+    store->SetPathRedirect(EngineString("Resources/orvix_builtin_extra"),
+                           JoinPath(dataFolder, EngineString("Resources/orvix_builtin_extra")));
+}
+
+bool FindGlobalGameManagers(const EngineString& dataFolder)
+{
     FileSystem* fileSystem = GetFileSystem();
     if (fileSystem != nullptr)
         fileSystem->MountPlayerDataArchive(dataFolder, JoinPath(dataFolder, EngineString("data.orvix3d")));
@@ -68,5 +84,29 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder)
         LogPrintf("No GlobalGameManagers file was found at %s, quitting player!\n", managers.c_str());
         return false;
     }
+    return true;
+}
+
+bool PlayerInitEngineNoGraphics(const EngineString& dataFolder)
+{
+    FileSystem::SetCurrentDirectory(dataFolder);
+    CreatePersistentStore();
+    RegisterBuiltinResourceRedirects(dataFolder);
+    if (!InitializeEngine())
+    {
+        LogPrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    if (!FindGlobalGameManagers(dataFolder))
+        return false;
+
+    InstallStoreGameManagerFileAccess();
+    const EngineString error = LoadStartupGameManagers("globalgamemanagers");
+    if (!error.empty())
+    {
+        LogPrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    GetEngineCallbacks().engineInitializedNoGraphics.Invoke();
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The moments of start-up and shutdown at which the player sets up and tears
-// down the engine core and the file system's folders.
+// The moments of start-up at which the player sets up the engine core, the
+// file system's folders, the persistent store and the global managers.
 class EngineString;
 
 // Once per process: creates the file system, then runs the registered
@@ -16,6 +16,16 @@ void StopEngineCore();
 // application path.
 void SetUpPlayerApplicationPath(const char* executablePath);
 
-// Makes the data folder the current folder, installs its packed player data
-// when present and checks for the global game managers; false when they are missing.
+// Names the engine's resource files by the paths they have in the data folder.
+void RegisterBuiltinResourceRedirects(const EngineString& dataFolder);
+
+// Installs the packed player data when present and checks for the global
+// game managers; false, after the message, when they are missing.
+bool FindGlobalGameManagers(const EngineString& dataFolder);
+
+// The engine without graphics: the data folder becomes the current folder,
+// the persistent store is created with its redirects, the engine's
+// initialisation steps run, and the managers needed before graphics are
+// loaded through the store. False, after the message, on failure; whatever
+// was made is taken down by PlayerCleanupEngine.
 bool PlayerInitEngineNoGraphics(const EngineString& dataFolder);

@@ -143,6 +143,9 @@ public:
     bool LoadFileObjects(const EngineString& path, const int64_t* localIDs, int32_t* ids, int32_t count,
                          bool reserveBlock, LoadProgress& progress);
     bool LoadAllObjectsOfFile(const EngineString& path);
+    // Reads every object of the list that is not loaded yet, on the calling
+    // thread, and integrates them before returning. IDs of no file are skipped.
+    void LoadObjects(const dynamic_array<int32_t>& ids);
     bool ReloadObjectFromDisk(Object& object);
     void SetProduceCallback(ProduceCallback callback, void* userData);
     bool HasPendingObjects();

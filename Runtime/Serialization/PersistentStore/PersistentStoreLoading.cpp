@@ -2,6 +2,7 @@
 // either thread, integrating them (registration, then awake in class order)
 // and reloading live objects from disk.
 #include <algorithm>
+#include <cstdint>
 
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Logging/LogMessage.h"
@@ -503,6 +504,17 @@ bool PersistentStore::LoadAllObjectsOfFile(const EngineString& path)
     ReadUnclaimedPendingObjects();
     IntegratePendingObjects();
     return false;
+}
+
+void PersistentStore::LoadObjects(const dynamic_array<int32_t>& ids)
+{
+    if (ids.empty())
+        return;
+    Mutex::AutoLock store(m_StoreLock);
+    LoadProgress progress;
+    const size_t count = std::min(ids.size(), static_cast<size_t>(INT32_MAX));
+    LoadObjectsThreaded(ids.data(), static_cast<int32_t>(count), progress, true);
+    IntegratePendingObjects();
 }
 
 bool PersistentStore::ReloadObjectFromDisk(Object& object)

@@ -176,6 +176,28 @@ TEST_F(GameManagerLoadingTest, StartupStopsAtTheFirstMissingOrWrongManager)
     }
 }
 
+TEST_F(GameManagerLoadingTest, StartupSlotsWithoutAClassInThisBuildAreSkipped)
+{
+    // As in a build without input or build settings classes.
+    GetManagerContext().managerTypes[kInputManager] = nullptr;
+    GetManagerContext().managerTypes[kBuildSettingsManager] = nullptr;
+    std::map<int32_t, Object*> stored;
+    for (int32_t slot : {0, 6, 11, 18})
+        stored[slot] = StoreManager(slot);
+    EXPECT_EQ(std::string(LoadStartupGameManagers(kManagers).c_str()), "");
+    const std::vector<std::pair<std::string, int64_t>> expected = {{kManagers, 1}, {kManagers, 7}, {kManagers, 12},
+                                                                   {kManagers, 19}};
+    EXPECT_EQ(files.requests, expected);
+    for (const auto& [slot, object] : stored)
+        EXPECT_EQ(GetGameManagerByIndex(slot), object) << slot;
+
+    // A slot whose class exists is still required.
+    ClearSlots();
+    files.ids.erase({kManagers, 19});
+    EXPECT_EQ(std::string(LoadStartupGameManagers(kManagers).c_str()).substr(0, 60),
+              "Failed to load RuntimeInitializeOnLoadManager (internal inde");
+}
+
 TEST_F(GameManagerLoadingTest, WithoutFileAccessTheFirstManagerIsMissing)
 {
     SetGameManagerFileAccess(nullptr);

@@ -1,0 +1,18 @@
+#include "Runtime/Player/PlayerHooks.h"
+
+#include "Platform/Linux/SystemInfo.h"
+#include "Runtime/Threading/JobScheduler.h"
+
+namespace
+{
+int ProcessorCount()
+{
+    return static_cast<int>(GetProcessorCount());
+}
+} // namespace
+
+void InstallPlayerHooks()
+{
+    // The job system sizes its worker pool from the platform's answer.
+    SetJobProcessorCountFunction(&ProcessorCount);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The player's way down, the start-up in reverse: the engine and what the
+// start-up made for it, then the process-wide services.
+
+// The engine's clean-up steps, the persistent store, the async read manager
+// and the job system. Safe after a start-up that failed part way.
+void PlayerCleanupEngine();
+
+// One line per registered allocator of the memory manager: which set-up
+// the run used and what each allocator holds at the end.
+void LogMemoryReport();
+
+// The allocators' last maintenance, the log's release, the runtime
+// clean-ups with the file system, and the main thread's memory.
+void PlayerFinishProcess();
