@@ -101,9 +101,14 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder)
         return false;
 
     InstallStoreGameManagerFileAccess();
-    const EngineString error = LoadStartupGameManagers("globalgamemanagers");
+    const EngineString managers("globalgamemanagers");
+    const EngineString error = LoadStartupGameManagers(managers.c_str());
     if (!error.empty())
     {
+        // The loader only sees a missing manager; the store knows whether the file itself was unreadable.
+        const EngineString fileError = GetPersistentStore()->GetLoadErrorMessage(managers);
+        if (!fileError.empty())
+            LogMessage(fileError.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
         LogPrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }

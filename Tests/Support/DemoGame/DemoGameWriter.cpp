@@ -1,0 +1,112 @@
+// Writes the data folder of a small game for the player: every global
+// manager this build has a class for, each written by its own transfer
+// functions at the local identifier of its manager slot. A damage mode
+// breaks the managers file the ways a bad copy or a hostile file would.
+//
+//   OrvixDemoGameWriter <data folder> [good|no-managers|truncated|wrong-header|huge-count]
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/CommandLine.h"
+#include "Runtime/Files/FileUtilities.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Objects/EngineLifecycle/EngineInitialization.h"
+#include "Runtime/Objects/EngineLifecycle/EngineShutdown.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Player/MainThreadID.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFileTypes.h"
+#include "Tests/Support/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+FixtureFile ManagersFile()
+{
+    FixtureFile file;
+    file.typeTreesEnabled = false;
+    file.engineVersion = GetPlayerEngineVersionString();
+    const ManagerContext& context = GetManagerContext();
+    for (int32_t slot = 0; slot < kGlobalGameManagerSlotCount; ++slot)
+    {
+        const TypeRecord* type = context.managerTypes[slot];
+        if (type == nullptr || type->isAbstract)
+            continue;
+        Object* manager = ProduceObject(type, type, 0, kMemBaseObject, kObjectCreateNormal);
+        if (manager == nullptr)
+            continue;
+        FixtureTypeEntry typeEntry;
+        typeEntry.classID = type->persistentTypeID;
+        FixtureObjectEntry object;
+        object.localIdentifier = slot + 1;
+        object.typeKey = static_cast<int32_t>(file.types.size());
+        object.data = WriteObjectData(*manager);
+        file.types.push_back(typeEntry);
+        file.objects.push_back(object);
+        DestroySingleObject(manager);
+    }
+    return file;
+}
+
+// Empty when the mode is unknown.
+std::vector<uint8_t> ManagersBytes(const std::string& mode)
+{
+    FixtureFile file = ManagersFile();
+    if (mode == "no-managers")
+    {
+        file.types.clear();
+        file.objects.clear();
+    }
+    else if (mode == "huge-count")
+    {
+        file.overrideObjectCount = true;
+        file.objectCount = 0x7fffffff;
+    }
+    else if (mode == "wrong-header")
+    {
+        file.metadataSizeOverride = 0x7ffffff0;
+    }
+    else if (mode != "good" && mode != "truncated")
+    {
+        return {};
+    }
+    std::vector<uint8_t> bytes = WriteSerializedFixture(file);
+    if (mode == "truncated")
+        bytes.resize(bytes.size() / 2);
+    return bytes;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fprintf(stderr, "usage: %s <data folder> [good|no-managers|truncated|wrong-header|huge-count]\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const std::string mode = argc > 2 ? argv[2] : "good";
+
+    SetMainThreadID(pthread_self());
+    SetupCommandLine(1, argv);
+    GetMemoryManager().InitializeMainThread();
+    StartEngineCore();
+    InitializeEngine();
+
+    const std::vector<uint8_t> managers = ManagersBytes(mode);
+    bool written = !managers.empty() && CreateDirectoryRecursive(EngineString(folder.c_str()));
+    written = written && WriteFixtureToDisk(folder + "/globalgamemanagers", managers);
+
+    CleanupEngine();
+    StopEngineCore();
+    MemoryManager::ThreadCleanup();
+    if (!written)
+        std::fprintf(stderr, "could not write the %s game into %s\n", mode.c_str(), folder.c_str());
+    return written ? 0 : 1;
+}
