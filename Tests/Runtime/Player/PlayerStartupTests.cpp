@@ -1,15 +1,18 @@
 #include "Runtime/Player/PlayerStartup.h"
 
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/EngineString.h"
+#include "Runtime/Objects/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileSystemBackend.h"
 #include "Tests/Runtime/Files/FileSystemTestEnvironment.h"
+#include "Tests/Runtime/Serialization/PersistentStore/PersistentStoreTestWorld.h"
 #include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
@@ -68,13 +71,12 @@ TEST_F(PlayerStartupTest, TheExecutablePathSetsTheCurrentFolderAndTheApplication
     }
 }
 
-TEST_F(PlayerStartupTest, InitWithoutPackedDataOrManagers)
+TEST_F(PlayerStartupTest, TheManagersFileIsLookedForInTheDataFolder)
 {
     orvix::test::TemporaryFolder data;
     {
         orvix::test::EngineMessageCapture capture;
-        EXPECT_FALSE(PlayerInitEngineNoGraphics(EngineString(data.Path().c_str())));
-        EXPECT_EQ(S(FileSystem::GetCurrentDirectory()), data.Path());
+        EXPECT_FALSE(FindGlobalGameManagers(EngineString(data.Path().c_str())));
         EXPECT_EQ(capture.CountConsoleLines("No GlobalGameManagers file was found at " + data.Path() +
                                             "/globalgamemanagers, quitting player!\n"),
                   1);
@@ -84,8 +86,49 @@ TEST_F(PlayerStartupTest, InitWithoutPackedDataOrManagers)
     }
     data.WriteFile("globalgamemanagers", "");
     orvix::test::EngineMessageCapture capture;
-    EXPECT_TRUE(PlayerInitEngineNoGraphics(EngineString(data.Path().c_str())));
+    EXPECT_TRUE(FindGlobalGameManagers(EngineString(data.Path().c_str())));
     EXPECT_TRUE(capture.ConsoleLines().empty());
+}
+
+class BuiltinResourceRedirectTest : public orvix::test::PersistentStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        PersistentStoreTest::SetUp();
+        CreateBuiltinResourceManager();
+    }
+    void TearDown() override
+    {
+        DestroyBuiltinResourceManager();
+        PersistentStoreTest::TearDown();
+    }
+};
+
+TEST_F(BuiltinResourceRedirectTest, TheEngineResourceFilesOpenFromTheDataFolderAndTheirResourcesAreFoundByName)
+{
+    std::filesystem::create_directories(folder.PathOf("Resources"));
+    Write("Resources/orvix default resources", AssetFile({{10202, kFixtureAssetClassID, 42, 0, 0}}, {}));
+    Write("Resources/orvix_builtin_extra", AssetFile({{1, kFixtureAssetClassID, 7, 0, 0}}, {}));
+    RegisterBuiltinResourceRedirects(Text(folder.Path()));
+
+    for (const char* name : {"library/orvix default resources", kBuiltinResourceFilePath, "Resources/orvix_builtin_extra"})
+    {
+        store->Lock();
+        EXPECT_NE(store->GetSerializedFile(Text(name)), nullptr) << name;
+        store->Unlock();
+    }
+
+    BuiltinResourceManager& resources = *GetBuiltinResourceManager();
+    resources.SetResourceFilePath(kBuiltinResourceFilePath);
+    const InstanceID cube = resources.RegisterResource(10202, "Cube.fbx", FixtureAsset::GetClassType());
+    resources.SortEntries();
+    EXPECT_EQ(resources.FindInstanceID(FixtureAsset::GetClassType(), EngineString("Cube.fbx")), cube);
+    auto* loaded =
+        static_cast<FixtureAsset*>(resources.GetResource(FixtureAsset::GetClassType(), EngineString("Cube.fbx")));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->m_Value, 42);
+    EXPECT_EQ(loaded->GetInstanceID(), cube);
 }
 
 // The engine core's span is the file system's: run in a process of its own,
