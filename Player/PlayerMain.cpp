@@ -17,6 +17,23 @@
 namespace
 {
 constexpr int kExitCleanedLogUnavailable = 127;
+
+// Its strings are gone before the way down takes the allocators.
+bool StartPlayer(const char* executablePath)
+{
+    InitializeJobSystem();
+    SetUpPlayerApplicationPath(executablePath);
+    const EngineString dataFolder = GetPlayerDataFolder();
+    LogPrintf("Data folder: %s\n", dataFolder.c_str());
+    if (!PlayerInitEngineNoGraphics(dataFolder))
+    {
+        LogPrintf("Failed to initialize player\n");
+        return false;
+    }
+    OpenPlayerLog();
+    LogPrintf("The global game managers are loaded; the graphics start and the player loop are not built yet.\n");
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -32,22 +49,7 @@ int main(int argc, char** argv)
         PlayerFinishProcess();
         return kExitCleanedLogUnavailable;
     }
-    InitializeJobSystem();
-    SetUpPlayerApplicationPath(argc > 0 ? argv[0] : nullptr);
-
-    const EngineString dataFolder = GetPlayerDataFolder();
-    LogPrintf("Data folder: %s\n", dataFolder.c_str());
-    const bool started = PlayerInitEngineNoGraphics(dataFolder);
-    if (started)
-    {
-        OpenPlayerLog();
-        LogPrintf("The global game managers are loaded; the graphics start and the player loop are not built yet.\n");
-    }
-    else
-    {
-        LogPrintf("Failed to initialize player\n");
-    }
-
+    const bool started = StartPlayer(argc > 0 ? argv[0] : nullptr);
     PlayerCleanupEngine();
     LogMemoryReport();
     PlayerFinishProcess();
