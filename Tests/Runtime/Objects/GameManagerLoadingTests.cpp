@@ -196,6 +196,7 @@ TEST_F(GameManagerLoadingTest, StartupSlotsWithoutAClassInThisBuildAreSkipped)
     files.ids.erase({kManagers, 19});
     EXPECT_EQ(std::string(LoadStartupGameManagers(kManagers).c_str()).substr(0, 60),
               "Failed to load RuntimeInitializeOnLoadManager (internal inde");
+    FillManagerContextTypes();
 }
 
 TEST_F(GameManagerLoadingTest, WithoutFileAccessTheFirstManagerIsMissing)
