@@ -401,6 +401,21 @@ void RegisterType(const TypeRegistrationDescriptor& descriptor)
         registry->Register(descriptor);
 }
 
+void RegisterAbstractCoreClass(TypeRecord& record, const char* name, int32_t classID, const TypeRecord* base,
+                               int32_t size)
+{
+    TypeRegistrationDescriptor descriptor = {};
+    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
+    descriptor.init.base = base;
+    descriptor.init.className = name;
+    descriptor.init.module = "Core";
+    descriptor.init.persistentTypeID = classID;
+    descriptor.init.size = size;
+    descriptor.init.isAbstract = 1;
+    descriptor.type = &record;
+    RegisterType(descriptor);
+}
+
 void RegisterNonObjectType(int32_t classID, TypeRecord& record, const char* name, const char* classNamespace)
 {
     TypeRegistrationDescriptor descriptor = {};
