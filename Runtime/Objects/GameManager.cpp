@@ -69,9 +69,9 @@ void RegisterGameManagerClasses()
 {
     RegisterAbstractCoreClass(s_GameManagerType, "GameManager", 9, Object::GetClassType(), sizeof(GameManager));
     RegisterAbstractCoreClass(s_GlobalGameManagerType, "GlobalGameManager", 6, &s_GameManagerType,
-                                 sizeof(GlobalGameManager));
+                              sizeof(GlobalGameManager));
     RegisterAbstractCoreClass(s_LevelGameManagerType, "LevelGameManager", 3, &s_GameManagerType,
-                                 sizeof(LevelGameManager));
+                              sizeof(LevelGameManager));
 }
 
 void CreateMissingGlobalGameManagers()

@@ -75,8 +75,8 @@ protected:
         ASSERT_NE(object, nullptr);
         manager = static_cast<DelayedCallManager*>(object);
         SetGameManagerByIndex(kDelayedCallManager, manager);
-        owner = ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject,
-                              kObjectCreateNormal);
+        owner =
+            ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal);
         ASSERT_NE(owner, nullptr);
     }
     void TearDown() override
@@ -137,11 +137,8 @@ TEST_F(DelayedCallTest, BaseClockFollowsMode)
         double expectedDue;
     };
     const Case cases[] = {
-        {kRunFixedStep, 10.0 + 1.0},
-        {kRunFrame, 20.0 + 1.0},
-        {kRunFixedStep | kRunFrame, 10.0 + 1.0},
-        {kRunFrameStart, 30.0 + 1.0},
-        {kRunEndOfFrame, 30.0 + 1.0},
+        {kRunFixedStep, 10.0 + 1.0},  {kRunFrame, 20.0 + 1.0},      {kRunFixedStep | kRunFrame, 10.0 + 1.0},
+        {kRunFrameStart, 30.0 + 1.0}, {kRunEndOfFrame, 30.0 + 1.0},
     };
     for (const Case& c : cases)
     {
@@ -178,11 +175,16 @@ TEST_F(DelayedCallTest, ModeAndMaskSelectPasses)
         bool runs;
     };
     const Case cases[] = {
-        {kRunFixedStep, kRunFrame, false},     {kRunFixedStep, kRunFixedStep, true},
-        {kRunFrame, kRunFixedStep, false},     {0x07, kRunFrameStart, true},
-        {0x07, kRunEndOfFrame, false},         {kRunEndOfFrame, kRunEndOfFrame, true},
-        {kRunAfterSceneLoad, kRunFrame, false}, {kRunAfterSceneLoad, kRunAfterSceneLoad, true},
-        {0x43, kRunFrame, true},               {0x43, kRunFrameStart, false},
+        {kRunFixedStep, kRunFrame, false},
+        {kRunFixedStep, kRunFixedStep, true},
+        {kRunFrame, kRunFixedStep, false},
+        {0x07, kRunFrameStart, true},
+        {0x07, kRunEndOfFrame, false},
+        {kRunEndOfFrame, kRunEndOfFrame, true},
+        {kRunAfterSceneLoad, kRunFrame, false},
+        {kRunAfterSceneLoad, kRunAfterSceneLoad, true},
+        {0x43, kRunFrame, true},
+        {0x43, kRunFrameStart, false},
     };
     for (const Case& c : cases)
     {
@@ -265,8 +267,7 @@ int32_t CancelOwnInvocation(Object* object, void* userData)
 
 TEST_F(DelayedCallTest, RepeatingCallCancellingItselfDoesNotRunAgain)
 {
-    manager->CallDelayed(&CancelOwnInvocation, owner->GetInstanceID(), nullptr, &CountCleanup, kRunFrame, 0.0f,
-                         1.0f);
+    manager->CallDelayed(&CancelOwnInvocation, owner->GetInstanceID(), nullptr, &CountCleanup, kRunFrame, 0.0f, 1.0f);
     for (double time : {0.0, 1.0, 2.0, 3.0})
     {
         SetTime(time);
@@ -355,8 +356,8 @@ TEST_F(DelayedCallTest, CallbacksMayQueueCancelAndQueryDuringPass)
 
 TEST_F(DelayedCallTest, CancellationFormsRemoveOnlyTheirCalls)
 {
-    Object* other = ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject,
-                                  kObjectCreateNormal);
+    Object* other =
+        ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal);
     ASSERT_NE(other, nullptr);
     auto otherCallback = [](Object*, void*) -> int32_t { return 0; };
     CallTag a{"a"}, b{"b"};
@@ -582,12 +583,11 @@ TEST_F(DelayedCallTest, DelayedDestructionWaitsForNextFixedOrFramePass)
         int32_t mask;
         bool destroys;
     };
-    const Case cases[] = {{kRunFrameStart, false}, {kRunEndOfFrame, false}, {kRunFixedStep, true},
-                          {kRunFrame, true}};
+    const Case cases[] = {{kRunFrameStart, false}, {kRunEndOfFrame, false}, {kRunFixedStep, true}, {kRunFrame, true}};
     for (const Case& c : cases)
     {
-        Object* target = ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject,
-                                       kObjectCreateNormal);
+        Object* target =
+            ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal);
         ASSERT_NE(target, nullptr);
         const InstanceID id = target->GetInstanceID();
         DestroyProbe probe{id};
@@ -605,8 +605,8 @@ TEST_F(DelayedCallTest, DelayedDestructionWaitsForNextFixedOrFramePass)
 
 TEST_F(DelayedCallTest, ShutdownDestroysPendingTargetsAndCleansUpTheRest)
 {
-    Object* target = ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject,
-                                   kObjectCreateNormal);
+    Object* target =
+        ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal);
     ASSERT_NE(target, nullptr);
     const InstanceID id = target->GetInstanceID();
     DestroyObjectDelayed(target, 100.0f);
