@@ -339,40 +339,6 @@ template<class T> int AnimationCurveT<T>::MoveKey(int index, const Key& key) req
     return AddKey(moved);
 }
 
-template<class T> void AnimationCurveT<T>::SmoothTangents(int index, float weight) requires std::is_same_v<T, float>
-{
-    const int n = GetKeyCount();
-    if (n < 2 || index < 0 || index >= n)
-        return;
-    auto guarded = [](float dv, float dt) { return std::fabs(dt) > 1e-5f ? dv / dt : 0.0f; };
-    Key& key = m_Curve[size_t(index)];
-    for (int c = 0; c < kComponents<T>; ++c)
-    {
-        float slope;
-        if (index == 0)
-        {
-            const Key& next = m_Curve[1];
-            slope = (Components(next.value)[c] - Components(key.value)[c]) / (next.time - key.time);
-        }
-        else if (index == n - 1)
-        {
-            const Key& prev = m_Curve[size_t(n - 2)];
-            slope = (Components(key.value)[c] - Components(prev.value)[c]) / (key.time - prev.time);
-        }
-        else
-        {
-            const Key& prev = m_Curve[size_t(index - 1)];
-            const Key& next = m_Curve[size_t(index + 1)];
-            const float incoming = guarded(Components(key.value)[c] - Components(prev.value)[c], key.time - prev.time);
-            const float outgoing = guarded(Components(next.value)[c] - Components(key.value)[c], next.time - key.time);
-            slope = (1.0f + weight) * 0.5f * incoming + (1.0f - weight) * 0.5f * outgoing;
-        }
-        Components(key.inSlope)[c] = slope;
-        Components(key.outSlope)[c] = slope;
-    }
-    InvalidateCache();
-}
-
 template<class T> void AnimationCurveT<T>::ScaleValue(float scale) requires std::is_same_v<T, float>
 {
     // Written per component so that every compiler can instantiate it for

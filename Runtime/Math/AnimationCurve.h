@@ -151,9 +151,6 @@ public:
     // Replaces key index and re-sorts; returns its new index or -1. A new time
     // within 1e-5 of another key keeps the old time (the value still changes).
     int MoveKey(int index, const Key& key) requires std::is_same_v<T, float>;
-    // Both slopes of a key from its neighbours; a middle key weighs its incoming
-    // slope by (1 + weight) / 2 and its outgoing one by (1 - weight) / 2.
-    void SmoothTangents(int index, float weight) requires std::is_same_v<T, float>;
 
     void ScaleValue(float scale) requires std::is_same_v<T, float>;
     void OffsetValue(float offset) requires std::is_same_v<T, float>;

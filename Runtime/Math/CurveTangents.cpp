@@ -27,8 +27,9 @@ inline float GuardedSlope(float dv, float dt)
 
 // The slope of key i from its neighbours, in one component: the end keys take
 // their one segment unguarded (keys never share a time), middle keys the
-// weighted mean of the guarded incoming and outgoing slopes.
-template<class T> float NeighbourSlope(const AnimationCurveT<T>& curve, int i, int c, float incomingWeight)
+// weighted sum of the guarded incoming and outgoing slopes.
+template<class T>
+float NeighbourSlope(const AnimationCurveT<T>& curve, int i, int c, float incomingWeight, float outgoingWeight)
 {
     const int n = curve.GetKeyCount();
     const KeyframeT<T>& key = curve.GetKey(i);
@@ -46,15 +47,16 @@ template<class T> float NeighbourSlope(const AnimationCurveT<T>& curve, int i, i
     const KeyframeT<T>& next = curve.GetKey(i + 1);
     const float incoming = GuardedSlope(C(key.value)[c] - C(prev.value)[c], key.time - prev.time);
     const float outgoing = GuardedSlope(C(next.value)[c] - C(key.value)[c], next.time - key.time);
-    return incomingWeight * incoming + (1.0f - incomingWeight) * outgoing;
+    return incomingWeight * incoming + outgoingWeight * outgoing;
 }
 
-template<class T> void SetSmoothSlope(AnimationCurveT<T>& curve, int i)
+template<class T>
+void SetSmoothSlope(AnimationCurveT<T>& curve, int i, float incomingWeight = 0.5f, float outgoingWeight = 0.5f)
 {
     KeyframeT<T>& key = curve.GetKey(i);
     for (int c = 0; c < kCount<T>; ++c)
     {
-        const float slope = NeighbourSlope(curve, i, c, 0.5f);
+        const float slope = NeighbourSlope(curve, i, c, incomingWeight, outgoingWeight);
         C(key.inSlope)[c] = slope;
         C(key.outSlope)[c] = slope;
     }
@@ -123,7 +125,9 @@ void SmoothKeyTangent(AnimationCurve& curve, int index)
 
 void SmoothTangents(AnimationCurve& curve, int index, float weight)
 {
-    curve.SmoothTangents(index, weight);
+    if (curve.GetKeyCount() < 2 || index < 0 || index >= curve.GetKeyCount())
+        return;
+    SetSmoothSlope(curve, index, (1.0f + weight) * 0.5f, (1.0f - weight) * 0.5f);
 }
 
 void SmoothKeyTangentClamped(AnimationCurve& curve, int index, float weight)

@@ -10,8 +10,9 @@ inline float ClampUnit(float t)
     return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
 }
 
-// Stable in-place gnome sort by time; equal times keep their order.
-template<class Swap> void GnomeSortByTime(const uint16_t* times, int count, Swap swap)
+// Stable in-place gnome sort by time; equal times keep their order. Few keys:
+// the swaps also move whatever belongs to each time.
+template<class Time, class Swap> void GnomeSortByTime(const Time* times, int count, Swap swap)
 {
     int i = 0;
     while (i < count - 1)
@@ -243,20 +244,7 @@ void Gradient::BuildOptimized(OptimizedGradient& out) const
             times[i] -= kInverseMaxTime;
     }
 
-    int i = 0;
-    while (i < count - 1)
-    {
-        if (times[i + 1] < times[i])
-        {
-            std::swap(times[i], times[i + 1]);
-            if (i > 0)
-                --i;
-        }
-        else
-        {
-            ++i;
-        }
-    }
+    GnomeSortByTime(times, count, [&times](int i, int j) { std::swap(times[i], times[j]); });
 
     if (count < 16)
         times[count++] = 1.0f;

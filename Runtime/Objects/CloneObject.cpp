@@ -10,6 +10,7 @@
 #include "Runtime/Math/Rotations.h"
 #include "Runtime/Mono/ObjectAwakeQueue.h"
 #include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectTransformAccess.h"
 #include "Runtime/Objects/MessageHandlerRegistry.h"
@@ -145,6 +146,19 @@ Transform* CloneHierarchy(Transform& root, Transform* parent, CloneRemapTable& t
     return clones[0];
 }
 
+// A clone set that could not be completed goes again before it is copied,
+// named or awoken. Every component clone sits on a GameObject clone.
+void DiscardClones(CloneRemapTable& table)
+{
+    for (const RemapPair& pair : table.pairs)
+    {
+        Object* clone = FindInObjectRegistry(pair.clone);
+        if (clone != nullptr && clone->IsDerivedFrom(GameObject::GetClassType()))
+            DeleteGameObjectImmediate(*static_cast<GameObject*>(clone));
+    }
+    table.pairs.clear();
+}
+
 // The first phase under the object lock: empty clones of the same classes.
 Object* CloneObjectGraph(Object& source, Transform* parent, CloneRemapTable& table)
 {
@@ -163,7 +177,12 @@ Object* CloneObjectGraph(Object& source, Transform* parent, CloneRemapTable& tab
     }
     if (hierarchyRoot != nullptr)
     {
-        CloneHierarchy(*hierarchyRoot, parent, table);
+        if (CloneHierarchy(*hierarchyRoot, parent, table) == nullptr)
+        {
+            DiscardClones(table);
+            UnlockObjectRegistry();
+            return nullptr;
+        }
     }
     else if (Object* clone = ProduceCloneOf(source))
     {

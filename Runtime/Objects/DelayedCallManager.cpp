@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
@@ -176,10 +177,16 @@ struct DelayedCallQueue
                 AllocateMemory(sizeof(CallChunk), 16, label, kAllocateOptionNone, __FILE__, __LINE__));
         return chunk;
     }
-    void InsertChunkAt(size_t index, CallChunk* chunk)
+    // False, with nothing changed, when either array cannot grow.
+    bool InsertChunkAt(size_t index, CallChunk* chunk)
     {
-        chunks.push_back(nullptr);
-        lastKeys.push_back(CallKey{0.0, 0});
+        if (!chunks.push_back(nullptr))
+            return false;
+        if (!lastKeys.push_back(CallKey{0.0, 0}))
+        {
+            chunks.pop_back();
+            return false;
+        }
         for (size_t i = chunks.size() - 1; i > index; --i)
         {
             chunks[i] = chunks[i - 1];
@@ -189,6 +196,7 @@ struct DelayedCallQueue
         chunks[index] = chunk;
         chunk->index = static_cast<uint32_t>(index);
         UpdateLastKey(*chunk);
+        return true;
     }
     // The search goes by each chunk's last key, kept in one array.
     void UpdateLastKey(const CallChunk& chunk)
@@ -207,13 +215,20 @@ struct DelayedCallQueue
         }
         chunks.pop_back();
         lastKeys.pop_back();
+        ReleaseChunk(chunk);
+    }
+    // One emptied chunk is kept for the next split or first call.
+    void ReleaseChunk(CallChunk* chunk)
+    {
         if (spare == nullptr)
             spare = chunk;
         else
             FreeMemory(chunk, label);
     }
 
-    // A full chunk gives its upper half to a new chunk after it.
+    // A full chunk gives its upper half to a new chunk after it. The full
+    // chunk is cut only once the new one has its place, so a failure leaves
+    // the queue as it was.
     bool Split(CallChunk& chunk)
     {
         CallChunk* upper = NewChunk();
@@ -224,9 +239,13 @@ struct DelayedCallQueue
         std::memcpy(static_cast<void*>(upper->records + offset), chunk.records + half, half * sizeof(CallRecord));
         upper->begin = offset;
         upper->end = offset + half;
+        if (!InsertChunkAt(chunk.index + 1, upper))
+        {
+            ReleaseChunk(upper);
+            return false;
+        }
         chunk.end = half;
         UpdateLastKey(chunk);
-        InsertChunkAt(chunk.index + 1, upper);
         return true;
     }
 
@@ -242,7 +261,11 @@ struct DelayedCallQueue
                 if (chunk == nullptr)
                     return false;
                 chunk->begin = chunk->end = kChunkCapacity / 2;
-                InsertChunkAt(0, chunk);
+                if (!InsertChunkAt(0, chunk))
+                {
+                    ReleaseChunk(chunk);
+                    return false;
+                }
             }
             // The new key is above every equal due time: its lower bound is
             // the place after all calls due at the same time.
@@ -454,12 +477,14 @@ void DelayedCallManager::Update(int32_t mask)
             copy.dueTime = call.dueTime + static_cast<double>(call.repeatRate);
             if (copy.mode & kWaitNextFrame)
                 copy.earliestFrame = ReadGameClocks().frameCount + 1;
-            // A rate too small to move the due time would let such calls
-            // requeue after each other forever within this pass.
-            if (!(copy.dueTime > call.dueTime))
-                copy.passNumber = pass;
-            queue.Insert(copy);
+            // The copy waits for the next pass: overdue calls catch up one run
+            // per pass on their own cadence instead of all at once.
+            copy.passNumber = pass;
+            const bool requeued = queue.Insert(copy);
             call.callback(object, call.userData);
+            // Nothing holds the user data any more.
+            if (!requeued && call.cleanup != nullptr)
+                call.cleanup(call.userData);
         }
         else if (call.callback(object, call.userData) == 1 && call.cleanup != nullptr)
         {
@@ -585,7 +610,7 @@ namespace
 {
 int32_t DestroyDelayedObject(Object* object, void*)
 {
-    DestroySingleObject(object);
+    DestroyObjectWithChecks(object, false);
     return 0;
 }
 } // namespace

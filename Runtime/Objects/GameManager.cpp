@@ -15,21 +15,6 @@ TypeRecord s_GameManagerType = ORVIX_UNREGISTERED_TYPE_RECORD;
 TypeRecord s_GlobalGameManagerType = ORVIX_UNREGISTERED_TYPE_RECORD;
 TypeRecord s_LevelGameManagerType = ORVIX_UNREGISTERED_TYPE_RECORD;
 
-void RegisterAbstractManagerClass(TypeRecord& record, const char* name, int32_t classID, const TypeRecord* base,
-                                  int32_t size)
-{
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = base;
-    descriptor.init.className = name;
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = classID;
-    descriptor.init.size = size;
-    descriptor.init.isAbstract = 1;
-    descriptor.type = &record;
-    RegisterType(descriptor);
-}
-
 const char* ClassNameOf(const Object& object)
 {
     const TypeRecord* type = object.GetType();
@@ -82,11 +67,11 @@ const char* LevelGameManager::GetName() const
 
 void RegisterGameManagerClasses()
 {
-    RegisterAbstractManagerClass(s_GameManagerType, "GameManager", 9, Object::GetClassType(), sizeof(GameManager));
-    RegisterAbstractManagerClass(s_GlobalGameManagerType, "GlobalGameManager", 6, &s_GameManagerType,
-                                 sizeof(GlobalGameManager));
-    RegisterAbstractManagerClass(s_LevelGameManagerType, "LevelGameManager", 3, &s_GameManagerType,
-                                 sizeof(LevelGameManager));
+    RegisterAbstractCoreClass(s_GameManagerType, "GameManager", 9, Object::GetClassType(), sizeof(GameManager));
+    RegisterAbstractCoreClass(s_GlobalGameManagerType, "GlobalGameManager", 6, &s_GameManagerType,
+                              sizeof(GlobalGameManager));
+    RegisterAbstractCoreClass(s_LevelGameManagerType, "LevelGameManager", 3, &s_GameManagerType,
+                              sizeof(LevelGameManager));
 }
 
 void CreateMissingGlobalGameManagers()

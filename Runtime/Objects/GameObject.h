@@ -225,8 +225,5 @@ extern MessageDescriptor kDidRemoveComponentMessage;
 // slot (when it has none), its children and its scene; with copyLocalValues
 // also its local position, rotation and scale.
 void MergeTransformInto(Transform& source, Transform& target, bool copyLocalValues);
-// Produces, resets, appends and awakes a component of the class; null when
-// it cannot be made.
-Component* AddComponentOfClass(GameObject& gameObject, const TypeRecord* type);
 
 void RegisterGameObjectClass();

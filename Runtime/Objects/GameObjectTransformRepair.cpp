@@ -4,6 +4,7 @@
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Objects/AddComponent.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/RectTransform.h"
@@ -120,20 +121,6 @@ void MergeTransformInto(Transform& source, Transform& target, bool copyLocalValu
     }
 }
 
-Component* AddComponentOfClass(GameObject& gameObject, const TypeRecord* type)
-{
-    Object* object = ProduceObject(Component::GetClassType(), type, 0, kMemBaseObject, kObjectCreateNormal);
-    if (object == nullptr)
-        return nullptr;
-    auto* component = static_cast<Component*>(object);
-    component->Reset();
-    gameObject.AppendComponent(*component);
-    component->Reset();
-    component->AdjustDefaultsAfterReset();
-    component->AwakeAfterLoad(kAwakeFromAddComponent);
-    return component;
-}
-
 bool GameObject::EnsureSingleTransform()
 {
     const TypeRecord* transformType = Transform::GetClassType();
@@ -186,7 +173,7 @@ bool GameObject::EnsureSingleTransform()
     {
         LogMessage("Transform component could not be found on game object. Adding one!", 0, "", 0, kLogModeError,
                    GetInstanceID(), 0, 0);
-        keeper = static_cast<Transform*>(AddComponentOfClass(*this, transformType));
+        keeper = static_cast<Transform*>(AttachNewComponentUnchecked(*this, transformType));
     }
     const int index = keeper != nullptr ? GetComponentIndex(keeper) : -1;
     if (index > 0)

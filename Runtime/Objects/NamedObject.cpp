@@ -15,21 +15,6 @@ namespace
 TypeRecord s_EditorExtensionType = ORVIX_UNREGISTERED_TYPE_RECORD;
 TypeRecord s_NamedObjectType = ORVIX_UNREGISTERED_TYPE_RECORD;
 
-void RegisterAbstractCoreClass(TypeRecord& record, const char* name, int32_t classID, const TypeRecord* base,
-                               int32_t size)
-{
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = base;
-    descriptor.init.className = name;
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = classID;
-    descriptor.init.size = size;
-    descriptor.init.isAbstract = 1;
-    descriptor.type = &record;
-    RegisterType(descriptor);
-}
-
 void StoreReadName(SharedConstString& name, const EngineString& text)
 {
     name.SetTextWithLabel(text.c_str(), kMemString);

@@ -90,14 +90,6 @@ void Object::UnregisterForDestruction()
 
 void RegisterObjectClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.className = "Object";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = 0;
-    descriptor.init.size = 48;
-    descriptor.init.isAbstract = 1;
-    descriptor.type = &s_ObjectType;
-    RegisterType(descriptor);
+    RegisterAbstractCoreClass(s_ObjectType, "Object", 0, nullptr, 48);
     SetNativeInstanceIDReader(&ReadInstanceIDOfNativeObject);
 }

@@ -401,16 +401,37 @@ void RegisterType(const TypeRegistrationDescriptor& descriptor)
         registry->Register(descriptor);
 }
 
-void RegisterNonObjectType(int32_t classID, TypeRecord& record, const char* name, const char* classNamespace)
+namespace
+{
+// A class of module "Core" without a factory: the abstract classes and the
+// plain value types that messages carry.
+TypeRegistrationDescriptor CoreClassWithoutFactory(TypeRecord& record, const char* name, int32_t classID,
+                                                   const TypeRecord* base, int32_t size)
 {
     TypeRegistrationDescriptor descriptor = {};
     descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
+    descriptor.init.base = base;
     descriptor.init.className = name;
-    descriptor.init.classNamespace = classNamespace;
     descriptor.init.module = "Core";
     descriptor.init.persistentTypeID = classID;
-    descriptor.init.size = 0;
+    descriptor.init.size = size;
     descriptor.type = &record;
+    return descriptor;
+}
+} // namespace
+
+void RegisterAbstractCoreClass(TypeRecord& record, const char* name, int32_t classID, const TypeRecord* base,
+                               int32_t size)
+{
+    TypeRegistrationDescriptor descriptor = CoreClassWithoutFactory(record, name, classID, base, size);
+    descriptor.init.isAbstract = 1;
+    RegisterType(descriptor);
+}
+
+void RegisterNonObjectType(int32_t classID, TypeRecord& record, const char* name, const char* classNamespace)
+{
+    TypeRegistrationDescriptor descriptor = CoreClassWithoutFactory(record, name, classID, nullptr, 0);
+    descriptor.init.classNamespace = classNamespace;
     RegisterType(descriptor);
 }
 

@@ -134,6 +134,9 @@ TypeRegistry* GetTypeRegistry();
 const TypeTable& GetTypeTable();
 
 void RegisterType(const TypeRegistrationDescriptor& descriptor);
+// An abstract class of module "Core": no factory, never produced.
+void RegisterAbstractCoreClass(TypeRecord& record, const char* name, int32_t classID, const TypeRecord* base,
+                               int32_t size);
 void RegisterNonObjectType(int32_t classID, TypeRecord& record, const char* name, const char* classNamespace);
 void RegisterNonObjectTypes();
 // Object's own registration, made when the instance-ID map is created.

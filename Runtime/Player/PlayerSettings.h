@@ -15,6 +15,10 @@ struct PlayerSettings
     EngineString productName;
     // The game's version text, answered by the application's version query.
     EngineString bundleVersion;
+    // Serialized as "m_ActiveColorSpace": 0 gamma, 1 linear.
+    int32_t activeColorSpace = 0;
+
+    int GetColorSpace() const { return activeColorSpace; }
 };
 
 inline std::atomic<PlayerSettings*> g_PlayerSettingsInstance{nullptr};

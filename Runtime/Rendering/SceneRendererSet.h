@@ -1,7 +1,6 @@
 #pragma once
-// Header-only: the renderer change tracker hands this set to the job-record
-// callbacks of the strip unit, which sits in the math layer far below.
-// The renderers that culling sees, with one world box per node.
+// Header-only: the renderers that culling sees, with one world box per node;
+// the renderer change tracker hands it to the job-record callbacks.
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Math/AABB.h"
 

@@ -114,14 +114,15 @@ PackNode* PackNode::InsertIntoLeaf(float& w, float& h, bool alignTo4, bool allow
         }
 
         // Half a pixel of tolerance; no padding needed against the far borders.
-        if (w > W - paddingX + 0.5f)
+        // A size or padding that is not a number fits nowhere.
+        if (!(w <= W - paddingX + 0.5f))
         {
             if ((leaf->edges & kEdgeRight) && W >= w)
                 paddingX = W - w;
             else
                 return nullptr;
         }
-        if (h > H - paddingY + 0.5f)
+        if (!(h <= H - paddingY + 0.5f))
         {
             if ((leaf->edges & kEdgeTop) && H >= h)
                 paddingY = H - h;

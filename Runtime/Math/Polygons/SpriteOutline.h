@@ -20,6 +20,15 @@ struct OutlinePoint
     float pushDistance;
 };
 
+// A point at (x, y) with every other field 0.
+inline OutlinePoint MakePoint(float x, float y)
+{
+    OutlinePoint p{};
+    p.x = x;
+    p.y = y;
+    return p;
+}
+
 struct OutlineBounds
 {
     float minX, minY, maxX, maxY;

@@ -76,15 +76,6 @@ float DistanceToSegment(const Vector2f& p, const Vector2f& a, const Vector2f& b)
     return Magnitude(p - (a + d * (t / lengthSq)));
 }
 
-OutlinePoint MakePoint(float x, float y)
-{
-    OutlinePoint p;
-    std::memset(&p, 0, sizeof(p));
-    p.x = x;
-    p.y = y;
-    return p;
-}
-
 // The refinement's max-heap of segments by step count.
 void HeapPush(std::vector<OutlineSegment>& heap, const OutlineSegment& item)
 {

@@ -28,15 +28,6 @@ int NeighbourIndex(int dx, int dy)
     }
     return -1;
 }
-
-OutlinePoint MakePoint(float x, float y)
-{
-    OutlinePoint p;
-    std::memset(&p, 0, sizeof(p));
-    p.x = x;
-    p.y = y;
-    return p;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------

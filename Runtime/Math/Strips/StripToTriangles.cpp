@@ -1,10 +1,6 @@
 #include "Runtime/Math/Strips/StripToTriangles.h"
 
 #include "Runtime/Core/DynamicArray.h"
-#include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Rendering/SceneRendererSet.h"
-
-#include <new>
 
 namespace
 {
@@ -95,31 +91,4 @@ bool AppendStripTriangles(const uint16_t* strip, size_t count, dynamic_array<uin
 bool AppendStripTriangles(const uint32_t* strip, size_t count, dynamic_array<uint32_t>& triangles)
 {
     return Append(strip, count, triangles);
-}
-
-void InitJobRecord(RendererJobRecord& record, const SceneRendererSet& context)
-{
-    record.boundingBoxes = context.boundingBoxes.data();
-    record.index = -1;
-}
-
-RendererJobRecord* NewJobRecord(const SceneRendererSet& context, MemoryLabel label)
-{
-    // Out of memory is reported by the memory manager and does not return.
-    void* memory = AllocateLabelled(sizeof(RendererJobRecord), label, 16, __FILE__, __LINE__);
-    if (memory == nullptr)
-        return nullptr;
-    RendererJobRecord* record = new (memory) RendererJobRecord;
-    InitJobRecord(*record, context);
-    return record;
-}
-
-RendererJobRecord* NewJobRecord(const SceneRendererSet& context, const void*, MemoryLabel label)
-{
-    return NewJobRecord(context, label);
-}
-
-void FreeJobRecord(RendererJobRecord* record, MemoryLabel label)
-{
-    FreeMemory(record, label);
 }

@@ -7,7 +7,7 @@
 #include "Runtime/Core/ModuleCallbacks.h"
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 #include "Runtime/Objects/BuiltinResources/BuiltinResourceManager.h"
-#include "Runtime/Objects/EngineLifecycle/CheckedDestruction.h"
+#include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/EngineLifecycle/EngineInitialization.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Objects/GameManager.h"
@@ -68,7 +68,7 @@ void DestroySceneGameObjects()
         GameObject* gameObject = ResolveGameObject(id);
         if (gameObject != nullptr && !gameObject->IsPersistent() &&
             (gameObject->GetHideFlags() & kHideFlagKeptAcrossLoads) == 0 && IsRootOrLoose(*gameObject))
-            DestroyWithChecks(gameObject);
+            DestroyObjectWithChecks(gameObject, false);
     }
 
     // Again without the hide-flag test: the kept roots go now.
@@ -78,7 +78,7 @@ void DestroySceneGameObjects()
     {
         GameObject* gameObject = ResolveGameObject(id);
         if (gameObject != nullptr && !gameObject->IsPersistent() && IsRoot(*gameObject))
-            DestroyWithChecks(gameObject);
+            DestroyObjectWithChecks(gameObject, false);
     }
 }
 

@@ -5,7 +5,7 @@
 #include "Runtime/Core/LogMessageOnce.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Objects/DelayedCallManager.h"
-#include "Runtime/Objects/EngineLifecycle/CheckedDestruction.h"
+#include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ManagerContext.h"
@@ -43,10 +43,10 @@ void DestroyListedGameObjects(const dynamic_array<InstanceID>& ids)
     {
         Object* object = FindInObjectRegistry(id);
         if (IsRootGameObject(object))
-            DestroyWithChecks(object);
+            DestroyObjectWithChecks(object, false);
     }
     for (InstanceID id : ids)
-        DestroyWithChecks(FindInObjectRegistry(id));
+        DestroyObjectWithChecks(FindInObjectRegistry(id), false);
 }
 
 void CallSceneObjectsDestroyed()

@@ -15,6 +15,7 @@
 #include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Objects/AddComponent.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectRegistry.h"
@@ -198,7 +199,7 @@ TEST_F(AssetBundleUnloadingTest, RunTimeComponentGoesBeforeItsGameObject)
     ASSERT_NE(nullptr, gameObject);
     gameObject->SetIsPersistent(true);
     g_WatchedGameObject = id;
-    Component* added = AddComponentOfClass(*gameObject, &s_RunTimeComponent);
+    Component* added = AttachNewComponentUnchecked(*gameObject, &s_RunTimeComponent);
     ASSERT_NE(nullptr, added);
     const InstanceID addedID = added->GetInstanceID();
 

@@ -63,6 +63,26 @@ public:
     int consistencyChecks = 0;
 };
 
+TypeRecord s_RefusingTransformType = ORVIX_UNREGISTERED_TYPE_RECORD;
+
+// A Transform whose clones cannot be produced, as when memory runs out
+// half-way through a hierarchy.
+class CloneRefusingTransform : public Transform
+{
+public:
+    CloneRefusingTransform(MemoryLabel label, ObjectCreationMode mode) : Transform(label, mode) {}
+    const TypeRecord* GetType() const override { return &s_RefusingTransformType; }
+    static const TypeRecord* GetClassType() { return &s_RefusingTransformType; }
+};
+
+Object* ProduceUnlessCloning(MemoryLabel label, ObjectCreationMode mode)
+{
+    // Clones are produced with the object lock already held.
+    if (mode == kObjectCreateRegistryLocked)
+        return nullptr;
+    return ProduceObjectOfClass<CloneRefusingTransform>(label, mode);
+}
+
 class CloneObjectTest : public TransformWorldTest
 {
 protected:
@@ -71,6 +91,8 @@ protected:
         TransformWorldTest::RegisterMoreClasses();
         RegisterTestClass(s_LinkType, "LinkComponent", 9401, Component::GetClassType(),
                           &ProduceObjectOfClass<LinkComponent>);
+        RegisterTestClass(s_RefusingTransformType, "CloneRefusingTransform", 9402, Transform::GetClassType(),
+                          &ProduceUnlessCloning);
     }
     LinkComponent& AddLink(Transform& transform, Object* target, int32_t value)
     {
@@ -347,6 +369,39 @@ TEST_F(CloneObjectTest, ParentBeingDestroyedGivesAnUnparentedCloneAndOneError)
     }
     for (const std::string& event : EventLog())
         EXPECT_NE(event, "Doomed:OnTransformChildrenChanged");
+}
+
+// A hierarchy whose last node cannot be cloned gives no clone at all: the
+// copies made before are destroyed, not copied, named or awoken.
+TEST_F(CloneObjectTest, AHierarchyThatCannotBeClonedWholeLeavesNothingBehind)
+{
+    Transform& root = NewTransform("Root");
+    Transform& first = NewTransform("First", &root);
+    AddLink(first, &root, 5);
+    auto& gameObject = *static_cast<GameObject*>(
+        ProduceObject(GameObject::GetClassType(), GameObject::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal));
+    gameObject.SetName("Last");
+    Object* refusing = ProduceObject(CloneRefusingTransform::GetClassType(), CloneRefusingTransform::GetClassType(), 0,
+                                     kMemBaseObject, kObjectCreateNormal);
+    ASSERT_NE(refusing, nullptr);
+    gameObject.AppendComponent(*static_cast<Transform*>(refusing));
+    static_cast<Transform*>(refusing)->SetParent(&root, kSetParentKeepLocal);
+    gameObject.Activate();
+
+    dynamic_array<Object*> before(kMemTempAlloc);
+    FindObjectsOfType(Object::GetClassType(), before, true);
+    EventLog().clear();
+    for (Object* source : {static_cast<Object*>(&root.GetGameObject()), static_cast<Object*>(&root)})
+    {
+        EXPECT_EQ(CloneObject(*source), nullptr);
+        EXPECT_EQ(InstantiateObjectWithParent(*source, &root, Vector3f(0, 0, 0), Quaternionf::identity()), nullptr);
+    }
+    dynamic_array<Object*> after(kMemTempAlloc);
+    FindObjectsOfType(Object::GetClassType(), after, true);
+    EXPECT_EQ(std::vector<Object*>(after.begin(), after.end()), std::vector<Object*>(before.begin(), before.end()));
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"First", "Last"}));
+    EXPECT_EQ(LinkOf(first)->target.GetInstanceID(), root.GetInstanceID());
+    EXPECT_TRUE(EventLog().empty());
 }
 
 TEST_F(CloneObjectTest, InverseTransformUndoesEachNodeFromTheRootDown)

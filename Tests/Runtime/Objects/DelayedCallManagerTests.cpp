@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
+#include "Tests/Runtime/Core/AllocationFailure.h"
 #include "Tests/Runtime/Objects/ObjectTestWorld.h"
+#include "Tests/Runtime/Objects/TransformTestWorld.h"
+#include "Tests/Support/EngineMessageCapture.h"
 
 namespace orvix::test
 {
@@ -51,6 +56,10 @@ class DelayedCallTest : public ObjectWorldTest
 protected:
     void RegisterMoreClasses() override
     {
+        // Delayed destruction asks the checked destroy, which tells
+        // components and GameObjects apart.
+        RegisterComponentClass();
+        RegisterGameObjectClass();
         RegisterGameManagerClasses();
         RegisterDelayedCallManagerClass();
     }
@@ -66,8 +75,8 @@ protected:
         ASSERT_NE(object, nullptr);
         manager = static_cast<DelayedCallManager*>(object);
         SetGameManagerByIndex(kDelayedCallManager, manager);
-        owner = ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject,
-                              kObjectCreateNormal);
+        owner =
+            ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal);
         ASSERT_NE(owner, nullptr);
     }
     void TearDown() override
@@ -128,11 +137,8 @@ TEST_F(DelayedCallTest, BaseClockFollowsMode)
         double expectedDue;
     };
     const Case cases[] = {
-        {kRunFixedStep, 10.0 + 1.0},
-        {kRunFrame, 20.0 + 1.0},
-        {kRunFixedStep | kRunFrame, 10.0 + 1.0},
-        {kRunFrameStart, 30.0 + 1.0},
-        {kRunEndOfFrame, 30.0 + 1.0},
+        {kRunFixedStep, 10.0 + 1.0},  {kRunFrame, 20.0 + 1.0},      {kRunFixedStep | kRunFrame, 10.0 + 1.0},
+        {kRunFrameStart, 30.0 + 1.0}, {kRunEndOfFrame, 30.0 + 1.0},
     };
     for (const Case& c : cases)
     {
@@ -169,11 +175,16 @@ TEST_F(DelayedCallTest, ModeAndMaskSelectPasses)
         bool runs;
     };
     const Case cases[] = {
-        {kRunFixedStep, kRunFrame, false},     {kRunFixedStep, kRunFixedStep, true},
-        {kRunFrame, kRunFixedStep, false},     {0x07, kRunFrameStart, true},
-        {0x07, kRunEndOfFrame, false},         {kRunEndOfFrame, kRunEndOfFrame, true},
-        {kRunAfterSceneLoad, kRunFrame, false}, {kRunAfterSceneLoad, kRunAfterSceneLoad, true},
-        {0x43, kRunFrame, true},               {0x43, kRunFrameStart, false},
+        {kRunFixedStep, kRunFrame, false},
+        {kRunFixedStep, kRunFixedStep, true},
+        {kRunFrame, kRunFixedStep, false},
+        {0x07, kRunFrameStart, true},
+        {0x07, kRunEndOfFrame, false},
+        {kRunEndOfFrame, kRunEndOfFrame, true},
+        {kRunAfterSceneLoad, kRunFrame, false},
+        {kRunAfterSceneLoad, kRunAfterSceneLoad, true},
+        {0x43, kRunFrame, true},
+        {0x43, kRunFrameStart, false},
     };
     for (const Case& c : cases)
     {
@@ -256,8 +267,7 @@ int32_t CancelOwnInvocation(Object* object, void* userData)
 
 TEST_F(DelayedCallTest, RepeatingCallCancellingItselfDoesNotRunAgain)
 {
-    manager->CallDelayed(&CancelOwnInvocation, owner->GetInstanceID(), nullptr, &CountCleanup, kRunFrame, 0.0f,
-                         1.0f);
+    manager->CallDelayed(&CancelOwnInvocation, owner->GetInstanceID(), nullptr, &CountCleanup, kRunFrame, 0.0f, 1.0f);
     for (double time : {0.0, 1.0, 2.0, 3.0})
     {
         SetTime(time);
@@ -346,8 +356,8 @@ TEST_F(DelayedCallTest, CallbacksMayQueueCancelAndQueryDuringPass)
 
 TEST_F(DelayedCallTest, CancellationFormsRemoveOnlyTheirCalls)
 {
-    Object* other = ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject,
-                                  kObjectCreateNormal);
+    Object* other =
+        ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal);
     ASSERT_NE(other, nullptr);
     auto otherCallback = [](Object*, void*) -> int32_t { return 0; };
     CallTag a{"a"}, b{"b"};
@@ -418,6 +428,52 @@ TEST_F(DelayedCallTest, RateTooSmallToMoveDueTimeRunsOncePerPass)
     EXPECT_EQ(g_Runs, (std::vector<std::string>{"a", "b"}));
     manager->Update(kRunFrame);
     EXPECT_EQ(g_Runs.size(), 4u);
+}
+
+// After a long gap every overdue repeating call runs once per pass, however
+// many runs it missed and however many other calls are due before it; the
+// due times stay on each call's own cadence.
+TEST_F(DelayedCallTest, OverdueRepeatingCallsRunOncePerPass)
+{
+    for (const int callCount : {1, 2, 3, 7})
+    {
+        g_Runs.clear();
+        SetTime(0.0);
+        std::vector<CallTag> tags(static_cast<size_t>(callCount));
+        for (int i = 0; i < callCount; ++i)
+        {
+            tags[static_cast<size_t>(i)].name = std::to_string(i);
+            Queue(tags[static_cast<size_t>(i)], kRunFrame, 0.0f, 1e-5f);
+        }
+        SetTime(10.0);
+        for (int pass = 1; pass <= 3; ++pass)
+        {
+            manager->Update(kRunFrame);
+            ASSERT_EQ(g_Runs.size(), static_cast<size_t>(callCount * pass)) << callCount << " calls, pass " << pass;
+        }
+        // Each pass ran every call once, in queue order.
+        for (size_t run = 0; run < g_Runs.size(); ++run)
+            EXPECT_EQ(g_Runs[run], std::to_string(run % static_cast<size_t>(callCount)));
+        EXPECT_EQ(manager->GetQueuedCallCount(), static_cast<size_t>(callCount));
+        manager->CancelAllCallDelayed(owner->GetInstanceID());
+    }
+}
+
+TEST_F(DelayedCallTest, OverdueRepeatingCallsKeepTheirCadence)
+{
+    CallTag a{"a"}, b{"b"};
+    Queue(a, kRunFrame, 1.0f, 0.5f);
+    Queue(b, kRunFrame, 1.0f, 0.5f);
+    // Due at 1, 1.5, 2 and 2.5 by 2.6: four passes catch up, the fifth waits for 3.
+    SetTime(2.6);
+    for (int pass = 1; pass <= 5; ++pass)
+    {
+        manager->Update(kRunFrame);
+        EXPECT_EQ(g_Runs.size(), static_cast<size_t>(2 * std::min(pass, 4))) << "pass " << pass;
+    }
+    SetTime(3.0);
+    manager->Update(kRunFrame);
+    EXPECT_EQ(g_Runs.size(), 10u);
 }
 
 TEST_F(DelayedCallTest, NegativeRateRunsOncePerPass)
@@ -527,12 +583,11 @@ TEST_F(DelayedCallTest, DelayedDestructionWaitsForNextFixedOrFramePass)
         int32_t mask;
         bool destroys;
     };
-    const Case cases[] = {{kRunFrameStart, false}, {kRunEndOfFrame, false}, {kRunFixedStep, true},
-                          {kRunFrame, true}};
+    const Case cases[] = {{kRunFrameStart, false}, {kRunEndOfFrame, false}, {kRunFixedStep, true}, {kRunFrame, true}};
     for (const Case& c : cases)
     {
-        Object* target = ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject,
-                                       kObjectCreateNormal);
+        Object* target =
+            ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal);
         ASSERT_NE(target, nullptr);
         const InstanceID id = target->GetInstanceID();
         DestroyProbe probe{id};
@@ -550,8 +605,8 @@ TEST_F(DelayedCallTest, DelayedDestructionWaitsForNextFixedOrFramePass)
 
 TEST_F(DelayedCallTest, ShutdownDestroysPendingTargetsAndCleansUpTheRest)
 {
-    Object* target = ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject,
-                                   kObjectCreateNormal);
+    Object* target =
+        ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal);
     ASSERT_NE(target, nullptr);
     const InstanceID id = target->GetInstanceID();
     DestroyObjectDelayed(target, 100.0f);
@@ -564,6 +619,133 @@ TEST_F(DelayedCallTest, ShutdownDestroysPendingTargetsAndCleansUpTheRest)
     EXPECT_EQ(g_Runs, (std::vector<std::string>{"plain"})); // only the 0x40 one
     EXPECT_EQ(g_CleanupCount, 2);
     EXPECT_EQ(GetGameManagerByIndex(kDelayedCallManager), nullptr);
+}
+// A queue that cannot grow refuses the call and runs its clean-up; every
+// call it took is still there and runs in order.
+TEST_F(DelayedCallTest, CallsTheQueueCannotStoreAreCleanedUpAndTheRestKept)
+{
+    constexpr int kCount = 3000;
+    std::vector<CallTag> tags(kCount);
+    int refused = 0;
+    std::vector<std::string> kept;
+    for (int i = 0; i < kCount; ++i)
+    {
+        tags[static_cast<size_t>(i)].name = std::to_string(i);
+        const int cleanupsBefore = g_CleanupCount;
+        {
+            // A new chunk may still be had, the chunk table may not grow.
+            ScopedAllocationFailure failure(1);
+            Queue(tags[static_cast<size_t>(i)], kRunFrame, static_cast<float>(i) * 0.001f);
+            refused += failure.GetRefusedCount();
+        }
+        if (g_CleanupCount == cleanupsBefore)
+            kept.push_back(tags[static_cast<size_t>(i)].name);
+    }
+    ASSERT_GT(refused, 0) << "no allocation was refused: the test tests nothing";
+    EXPECT_EQ(g_CleanupCount, kCount - static_cast<int>(kept.size()));
+    EXPECT_EQ(manager->GetQueuedCallCount(), kept.size());
+    SetTime(100.0);
+    manager->Update(kRunFrame);
+    EXPECT_EQ(g_Runs, kept);
+    EXPECT_EQ(manager->GetQueuedCallCount(), 0u);
+}
+
+// A repeating call whose next run cannot be queued still runs this time and
+// then gives its user data back through its clean-up.
+TEST_F(DelayedCallTest, RepeatingCallThatCannotBeRequeuedRunsItsCleanup)
+{
+    constexpr int kRepeating = 8;
+    int refused = 0;
+    // The run of fillers shifts where the requeued copies land, so that some
+    // passes need a chunk the refused allocation would have given.
+    for (int fillers = 0; fillers <= 160; fillers += 4)
+    {
+        Object* produced = ProduceObject(DelayedCallManager::GetClassType(), DelayedCallManager::GetClassType(), 0,
+                                         kMemBaseObject, kObjectCreateNormal);
+        ASSERT_NE(produced, nullptr);
+        DelayedCallManager& local = *static_cast<DelayedCallManager*>(produced);
+        g_Runs.clear();
+        g_CleanupCount = 0;
+        SetTime(0.0);
+        std::vector<CallTag> tags(kRepeating, CallTag{"tick"});
+        for (CallTag& tag : tags)
+            local.CallDelayed(&RecordRun, owner->GetInstanceID(), &tag, &CountCleanup, kRunFrame, 0.0f, 1.0f);
+        CallTag filler{"filler"};
+        for (int i = 0; i < fillers; ++i)
+            local.CallDelayed(&RecordRun, owner->GetInstanceID(), &filler, nullptr, kRunFixedStep, 1.0f, 0.0f);
+        SetTime(0.5);
+        {
+            ScopedAllocationFailure failure(0);
+            local.Update(kRunFrame);
+            refused += failure.GetRefusedCount();
+        }
+        EXPECT_EQ(g_Runs.size(), static_cast<size_t>(kRepeating)) << fillers;
+        EXPECT_EQ(local.GetQueuedCallCount() - static_cast<size_t>(fillers) + static_cast<size_t>(g_CleanupCount),
+                  static_cast<size_t>(kRepeating))
+            << fillers << " fillers: a repeating call was lost";
+        DestroySingleObject(&local);
+    }
+    ASSERT_GT(refused, 0) << "no allocation was refused: the test tests nothing";
+}
+
+// Delayed destruction goes through the checked destroy: a GameObject takes
+// its Transform and components with it.
+class DelayedDestructionTest : public TransformWorldTest
+{
+protected:
+    void RegisterMoreClasses() override
+    {
+        TransformWorldTest::RegisterMoreClasses();
+        RegisterGameManagerClasses();
+        RegisterDelayedCallManagerClass();
+    }
+    void SetUp() override
+    {
+        TransformWorldTest::SetUp();
+        g_Clocks = GameClockValues();
+        SetGameClockReader(&ReadTestClocks);
+        Object* object = ProduceObject(DelayedCallManager::GetClassType(), DelayedCallManager::GetClassType(), 0,
+                                       kMemBaseObject, kObjectCreateNormal);
+        ASSERT_NE(object, nullptr);
+        SetGameManagerByIndex(kDelayedCallManager, object);
+        manager = static_cast<DelayedCallManager*>(object);
+    }
+    void TearDown() override
+    {
+        SetGameManagerByIndex(kDelayedCallManager, nullptr);
+        TransformWorldTest::TearDown();
+        SetGameClockReader(nullptr);
+    }
+    DelayedCallManager* manager = nullptr;
+};
+
+TEST_F(DelayedDestructionTest, GameObjectGoesWithItsTransformAndComponents)
+{
+    Transform& parent = NewTransform("parent");
+    Transform& child = NewTransform("child", &parent);
+    GameObject& gameObject = *parent.GetGameObjectPtr();
+    ASSERT_EQ(gameObject.GetComponentCount(), 2);
+    std::vector<InstanceID> ids = {gameObject.GetInstanceID(), parent.GetInstanceID(),
+                                   gameObject.GetComponentPtrAtIndex(1)->GetInstanceID(),
+                                   child.GetGameObjectPtr()->GetInstanceID(), child.GetInstanceID()};
+    DestroyObjectDelayed(&gameObject, 0.0f);
+    for (InstanceID id : ids)
+        EXPECT_NE(FindInObjectRegistry(id), nullptr) << "destroyed before any pass";
+    manager->Update(kRunFrame);
+    for (InstanceID id : ids)
+        EXPECT_EQ(FindInObjectRegistry(id), nullptr) << "object " << id << " outlived its GameObject";
+}
+
+// The checked destroy's refusals hold for delayed destruction too.
+TEST_F(DelayedDestructionTest, DelayedDestructionOfATransformIsRefused)
+{
+    Transform& transform = NewTransform("kept");
+    DestroyObjectDelayed(&transform, 0.0f);
+    EngineMessageCapture capture;
+    manager->Update(kRunFrame);
+    EXPECT_EQ(capture.CountStartingWith("Can't destroy Transform component of 'kept'."), 1);
+    EXPECT_EQ(FindInObjectRegistry(transform.GetInstanceID()), &transform);
+    EXPECT_EQ(transform.GetGameObjectPtr()->GetComponentPtrAtIndex(0), &transform);
 }
 } // namespace
 } // namespace orvix::test

@@ -99,27 +99,49 @@ TEST(PackNode, ResetKeepsTheRectangle)
     EXPECT_EQ(64, root.width);
 }
 
-TEST(PackNode, SplitsThatCannotShrinkTheLeafEnd)
+TEST(PackNode, SizesThatAreNotNumbersAndPaddingsBeyondTheLeafAreRefused)
 {
-    // Neither a size that is not a number nor a padding that outgrows the
-    // leaf may split forever.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr int kNearEdges = PackNode::kEdgeLeft | PackNode::kEdgeBottom;
     struct Case
     {
+        const char* name;
         float w, h, paddingX, paddingY;
-        bool align;
+        int edges;
     };
     const Case cases[] = {
-        {std::numeric_limits<float>::quiet_NaN(), 5, 0, 0, false},
-        {5, std::numeric_limits<float>::quiet_NaN(), 0, 0, false},
-        {4, 2, 9, 0, true},
-        {-5, -5, 0, 0, false},
+        {"width NaN", nan, 5, 0, 0, PackNode::kEdgeAll},
+        {"height NaN", 5, nan, 0, 0, PackNode::kEdgeAll},
+        // Away from the right and top borders padding is never waived.
+        {"padding x beyond the leaf", 4, 4, 70, 0, kNearEdges},
+        {"padding y beyond the leaf", 4, 4, 0, 70, kNearEdges},
     };
     for (const Case& c : cases)
     {
-        PackNode root(0, 0, 64, 64, PackNode::kEdgeAll);
+        PackNode root(0, 0, 64, 64, c.edges);
         float w = c.w, h = c.h;
-        root.Insert(w, h, c.align, false, c.paddingX, c.paddingY);
+        EXPECT_EQ(root.Insert(w, h, false, false, c.paddingX, c.paddingY), nullptr) << c.name;
+        EXPECT_FALSE(root.used) << c.name;
+        EXPECT_EQ(root.children[0], nullptr) << c.name;
+        // The page still takes a proper rectangle afterwards.
+        float fitW = 8, fitH = 8;
+        EXPECT_NE(root.Insert(fitW, fitH, false, false, 0, 0), nullptr) << c.name;
     }
+}
+
+TEST(PackNode, AnAlignedSplitThatCannotShrinkTheLeafTakesIt)
+{
+    // 4 + 9 rounds up to 16; the next split would be at 16 again, so the
+    // 16 x 4 leaf holds the rectangle instead of splitting forever.
+    PackNode root(0, 0, 64, 64, PackNode::kEdgeAll);
+    float w = 4, h = 2;
+    PackNode* leaf = root.Insert(w, h, true, false, 9, 0);
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_TRUE(leaf->used);
+    EXPECT_EQ(leaf->x, 0);
+    EXPECT_EQ(leaf->y, 0);
+    EXPECT_EQ(leaf->width, 16);
+    EXPECT_EQ(leaf->height, 4);
 }
 
 namespace

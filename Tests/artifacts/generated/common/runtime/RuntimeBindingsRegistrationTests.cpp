@@ -40,70 +40,83 @@ protected:
     void TearDown() override { SetScriptingAddInternalCall(nullptr); }
 };
 
+// The managed names, class by class in registration order.
+struct ClassCalls
+{
+    const char* className;
+    std::vector<const char*> calls;
+};
+
+std::vector<std::string> FullNames(const std::vector<ClassCalls>& classes)
+{
+    std::vector<std::string> names;
+    for (const ClassCalls& c : classes)
+    {
+        for (const char* call : c.calls)
+            names.push_back(std::string("OrvixEngine.") + c.className + "::" + call);
+    }
+    return names;
+}
+
 TEST_F(RuntimeBindingsRegistration, MathTablesInOrder)
 {
     RegisterMathBindings();
-    ASSERT_EQ(gRegisteredNames.size(), 60u)
-        << "9 Mathf, 5 Vector3, 12 Quaternion, 14 Matrix4x4, 4 Bounds, 16 AnimationCurve";
-    EXPECT_EQ(gRegisteredNames[0], "OrvixEngine.Mathf::ClosestPowerOfTwo");
-    EXPECT_EQ(gRegisteredNames[8], "OrvixEngine.Mathf::PerlinNoise");
-    EXPECT_EQ(gRegisteredNames[9], "OrvixEngine.Vector3::INTERNAL_CALL_Slerp");
-    EXPECT_EQ(gRegisteredNames[14], "OrvixEngine.Quaternion::INTERNAL_CALL_Inverse");
-    EXPECT_EQ(gRegisteredNames[26], "OrvixEngine.Matrix4x4::INTERNAL_CALL_Inverse");
-    EXPECT_EQ(gRegisteredNames[40], "OrvixEngine.Bounds::INTERNAL_CALL_Internal_Contains");
-    EXPECT_EQ(gRegisteredNames[43], "OrvixEngine.Bounds::INTERNAL_CALL_Internal_GetClosestPoint");
-    const char* const curveNames[] = {"Init",
-                                      "Cleanup",
-                                      "Evaluate",
-                                      "get_length",
-                                      "AddKey",
-                                      "INTERNAL_CALL_AddKey_Internal",
-                                      "INTERNAL_CALL_GetKey_Internal",
-                                      "INTERNAL_CALL_MoveKey",
-                                      "RemoveKey",
-                                      "SmoothTangents",
-                                      "GetKeys",
-                                      "SetKeys",
-                                      "get_preWrapMode",
-                                      "set_preWrapMode",
-                                      "get_postWrapMode",
-                                      "set_postWrapMode"};
-    for (size_t i = 0; i < 16; ++i)
-        EXPECT_EQ(gRegisteredNames[44 + i], std::string("OrvixEngine.AnimationCurve::") + curveNames[i]);
+    const std::vector<ClassCalls> expected = {
+        {"Mathf",
+         {"ClosestPowerOfTwo", "IsPowerOfTwo", "NextPowerOfTwo", "HalfToFloat", "FloatToHalf", "GammaToLinearSpace",
+          "LinearToGammaSpace", "INTERNAL_CALL_CorrelatedColorTemperatureToRGB", "PerlinNoise"}},
+        {"Vector3",
+         {"INTERNAL_CALL_Slerp", "INTERNAL_CALL_SlerpUnclamped", "INTERNAL_CALL_Internal_OrthoNormalize2",
+          "INTERNAL_CALL_Internal_OrthoNormalize3", "INTERNAL_CALL_RotateTowards"}},
+        {"Quaternion",
+         {"INTERNAL_CALL_Inverse", "INTERNAL_CALL_Lerp", "INTERNAL_CALL_LerpUnclamped", "INTERNAL_CALL_Slerp",
+          "INTERNAL_CALL_SlerpUnclamped", "INTERNAL_CALL_FromToRotation", "INTERNAL_CALL_LookRotation",
+          "INTERNAL_CALL_Internal_FromEulerRad", "INTERNAL_CALL_Internal_ToEulerRad", "INTERNAL_CALL_AngleAxis",
+          "INTERNAL_CALL_AxisAngle", "INTERNAL_CALL_Internal_ToAxisAngleRad"}},
+        {"Matrix4x4",
+         {"INTERNAL_CALL_Inverse", "INTERNAL_CALL_Invert", "INTERNAL_CALL_Transpose", "INTERNAL_get_rotation",
+          "INTERNAL_get_lossyScale", "ValidTRS", "get_isIdentity", "INTERNAL_CALL_Determinant", "INTERNAL_CALL_TRS",
+          "INTERNAL_CALL_Ortho", "INTERNAL_CALL_Perspective", "INTERNAL_CALL_LookAt",
+          "INTERNAL_get_decomposeProjection", "INTERNAL_CALL_FrustumInternal"}},
+        {"Bounds",
+         {"INTERNAL_CALL_Internal_Contains", "INTERNAL_CALL_Internal_SqrDistance",
+          "INTERNAL_CALL_Internal_IntersectRay", "INTERNAL_CALL_Internal_GetClosestPoint"}},
+        {"AnimationCurve",
+         {"Init", "Cleanup", "Evaluate", "get_length", "AddKey", "INTERNAL_CALL_AddKey_Internal",
+          "INTERNAL_CALL_GetKey_Internal", "INTERNAL_CALL_MoveKey", "RemoveKey", "SmoothTangents", "GetKeys", "SetKeys",
+          "get_preWrapMode", "set_preWrapMode", "get_postWrapMode", "set_postWrapMode"}},
+    };
+    EXPECT_EQ(gRegisteredNames, FullNames(expected));
     for (size_t i = 0; i < gRegisteredNames.size(); ++i)
-    {
         EXPECT_NE(gRegisteredFunctions[i], nullptr) << gRegisteredNames[i];
-        for (size_t j = i + 1; j < gRegisteredNames.size(); ++j)
-            EXPECT_NE(gRegisteredNames[i], gRegisteredNames[j]);
-    }
 }
 
 TEST_F(RuntimeBindingsRegistration, GradientTableInOrder)
 {
     RegisterGradientBindings();
-    const char* const names[] = {
-        "Init",          "Cleanup",       "get_mode",      "set_mode", "get_colorKeys",
-        "get_alphaKeys", "set_colorKeys", "set_alphaKeys", "SetKeys",  "INTERNAL_CALL_Evaluate"};
-    ASSERT_EQ(gRegisteredNames.size(), 10u);
-    for (size_t i = 0; i < 10; ++i)
+    EXPECT_EQ(gRegisteredNames,
+              FullNames({{"Gradient",
+                          {"Init", "Cleanup", "get_mode", "set_mode", "get_colorKeys", "get_alphaKeys", "set_colorKeys",
+                           "set_alphaKeys", "SetKeys", "INTERNAL_CALL_Evaluate"}}}));
+    for (size_t i = 0; i < gRegisteredFunctions.size(); ++i)
     {
-        EXPECT_EQ(gRegisteredNames[i], std::string("OrvixEngine.Gradient::") + names[i]);
-        EXPECT_NE(gRegisteredFunctions[i], nullptr) << names[i];
-        for (size_t j = i + 1; j < 10; ++j)
-            EXPECT_NE(gRegisteredFunctions[i], gRegisteredFunctions[j]) << names[i];
+        EXPECT_NE(gRegisteredFunctions[i], nullptr) << gRegisteredNames[i];
+        for (size_t j = i + 1; j < gRegisteredFunctions.size(); ++j)
+            EXPECT_NE(gRegisteredFunctions[i], gRegisteredFunctions[j]) << gRegisteredNames[i];
     }
 }
 
 TEST_F(RuntimeBindingsRegistration, RandomAndColorUtility)
 {
     RegisterRandomBindings();
-    ASSERT_EQ(gRegisteredNames.size(), 13u);
-    EXPECT_EQ(gRegisteredNames.front(), "OrvixEngine.Random::set_seed");
-    EXPECT_EQ(gRegisteredNames.back(), "OrvixEngine.Random::INTERNAL_get_rotationUniform");
+    EXPECT_EQ(gRegisteredNames,
+              FullNames({{"Random",
+                          {"set_seed", "InitState", "get_seed", "INTERNAL_get_state", "INTERNAL_set_state", "get_value",
+                           "Range", "RandomRangeInt", "INTERNAL_get_onUnitSphere", "INTERNAL_get_insideUnitSphere",
+                           "GetRandomUnitCircle", "INTERNAL_get_rotation", "INTERNAL_get_rotationUniform"}}}));
     gRegisteredNames.clear();
     RegisterColorUtilityBindings();
-    ASSERT_EQ(gRegisteredNames.size(), 1u);
-    EXPECT_EQ(gRegisteredNames[0], "OrvixEngine.ColorUtility::DoTryParseHtmlColor");
+    EXPECT_EQ(gRegisteredNames, FullNames({{"ColorUtility", {"DoTryParseHtmlColor"}}}));
 }
 
 TEST_F(RuntimeBindingsRegistration, ObjectClassTablesInOrder)
