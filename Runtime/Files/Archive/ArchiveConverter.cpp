@@ -142,26 +142,52 @@ int ArchiveConverter::AppendData(const void* data, uint64_t size)
     return result;
 }
 
+bool ArchiveConverter::MakeIncomingEntry(FileSystemEntry& entry)
+{
+    InMemoryFile* stream = new (kMemFile, alignof(InMemoryFile), __FILE__, __LINE__)
+        InMemoryFile(kMemFile, m_Buffer, kFileRead);
+    if (stream == nullptr)
+        return false;
+    if (!MakeStreamFileEntry(entry, kMemFile, stream, true))
+    {
+        DeleteLabelled(stream, kMemFile);
+        return false;
+    }
+    return true;
+}
+
 int ArchiveConverter::TryOpen()
 {
     if (m_Received <= kBytesBeforeHeaderParse)
         return 1;
     if (!StartsLikeAnArchive(m_Start, sizeof(m_Start)))
         return -1;
-    InMemoryFile* stream = new (kMemFile, alignof(InMemoryFile), __FILE__, __LINE__)
-        InMemoryFile(kMemFile, m_Buffer, kFileRead);
-    if (stream == nullptr)
-        return -1;
-    FileSystemEntry entry;
-    if (!MakeStreamFileEntry(entry, kMemFile, stream, true))
+    // The header alone says how many bytes the opening reads; the block info
+    // is parsed once, when they are all there.
+    if (m_BytesNeeded == 0)
     {
-        DeleteLabelled(stream, kMemFile);
-        return -1;
+        FileSystemEntry headerEntry;
+        if (!MakeIncomingEntry(headerEntry))
+            return -1;
+        ArchiveReader* probe = new (kMemFile, alignof(ArchiveReader), __FILE__, __LINE__) ArchiveReader(kMemFile);
+        if (probe == nullptr)
+            return -1;
+        const int parsed = probe->ReadHeaderOnly(headerEntry, 0);
+        if (parsed == kArchiveReadOk)
+            m_BytesNeeded = GetArchiveBytesNeededToOpen(probe->GetHeader());
+        probe->Release();
+        if (parsed != kArchiveReadOk)
+            return parsed;
     }
+    // Only bytes that reached the buffer's ready list can be read.
+    if (m_BytesNeeded == 0 || m_Buffer->GetSize() < m_BytesNeeded)
+        return 1;
+    FileSystemEntry entry;
+    if (!MakeIncomingEntry(entry))
+        return -1;
     ArchiveReader* reader = new (kMemFile, alignof(ArchiveReader), __FILE__, __LINE__) ArchiveReader(kMemFile);
     if (reader == nullptr)
         return -1;
-    // The reader answers 1 while the header or the block info is still arriving.
     const int code = reader->OpenEntry(entry, 0, 1);
     if (code != kArchiveReadOk)
     {
