@@ -272,7 +272,7 @@ bool ArchiveFileSystemBackend::UnmountArchive(ArchiveReader* reader)
     return true;
 }
 
-bool ArchiveFileSystemBackend::MountArchiveFile(const char* path, const char* prefix)
+bool ArchiveFileSystemBackend::MountArchiveFile(const char* path, const char* prefix, FileSystemBackend* fileHandler)
 {
     if (path == nullptr)
         return false;
@@ -280,7 +280,8 @@ bool ArchiveFileSystemBackend::MountArchiveFile(const char* path, const char* pr
     if (reader == nullptr)
         return false;
     // Opened outside the lock: a slow open does not block lookups.
-    if (reader->OpenPath(EngineString(path), 0) != kArchiveReadOk)
+    const FileSystemEntry entry = fileHandler != nullptr ? FileSystemEntry(path, fileHandler) : FileSystemEntry(path);
+    if (reader->OpenEntry(entry, 0, 1) != kArchiveReadOk)
     {
         reader->Release();
         return false;
@@ -661,9 +662,9 @@ FileSystemBackend* CreatePlayerDataArchiveHandler(MemoryLabel label, const char*
         ArchiveFileSystemBackend(label, mountPoint);
 }
 
-bool MountPlayerDataArchiveFile(FileSystemBackend* handler, const char* archivePath)
+bool MountPlayerDataArchiveFile(FileSystemBackend* handler, const char* archivePath, FileSystemBackend* fileHandler)
 {
-    return static_cast<ArchiveFileSystemBackend*>(handler)->MountArchiveFile(archivePath, nullptr);
+    return static_cast<ArchiveFileSystemBackend*>(handler)->MountArchiveFile(archivePath, nullptr, fileHandler);
 }
 
 // The file system sits below this library: it reaches the archive handler
