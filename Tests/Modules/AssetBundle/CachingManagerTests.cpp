@@ -161,7 +161,7 @@ TEST_F(CachingManagerTest, AnUnsafeNameHasNoCacheKey)
     Initialize();
     m_Manager.AddCache(E(m_Folder.PathOf("caches/sub")), false);
     WaitUntilReady();
-    for (const char* name : {"../../victim", "../victim.bundle", "/victim"})
+    for (const char* name : {"../../victim", "../victim.bundle", "/victim", "..\\..\\victim", "..\\victim.bundle"})
         EXPECT_FALSE(m_Manager.IsVersionCached(EngineString(), E(name), hash)) << name;
     EXPECT_FALSE(m_Manager.IsVersionCached(E("http://h/dl/..?x=1"), EngineString(), hash));
 }
