@@ -176,14 +176,14 @@ bool AssetBundleConvertingLoadOperation::PrepareCacheTarget(ArchiveConverter& co
     if (m_CacheKey.empty())
         return false;
     CachingManager* manager = GetCachingManager();
-    Cache* cache = manager != nullptr ? manager->GetCurrentCacheForWriting() : nullptr;
-    if (cache == nullptr)
+    if (manager == nullptr)
         return false;
+    // Taken with its reference under the manager's lock: the main thread may
+    // remove it from the list meanwhile.
     if (m_WritingCache == nullptr)
-    {
-        cache->Retain();
-        m_WritingCache = cache;
-    }
+        m_WritingCache = manager->RetainCurrentCacheForWriting();
+    if (m_WritingCache == nullptr)
+        return false;
 
     // An unsafe key gives no path: the bundle goes to memory, uncached.
     const EngineString versionFolder = m_WritingCache->GetVersionPath(m_CacheKey, false);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Modules/AssetBundle/AssetBundleCache.h"
 #include "Modules/AssetBundle/AssetBundleCacheNames.h"
@@ -239,6 +242,62 @@ TEST_F(CachingManagerTest, TemporaryFoldersAreUniqueFoldersUnderTemp)
     LogCapture log;
     EXPECT_TRUE(CreateCachingTemporaryFolderUnder(EngineString()).empty());
     EXPECT_TRUE(log.Contains("Failed to get Caching Temp directory!"));
+}
+
+TEST_F(CachingManagerTest, ThreadsMeetingAtFirstUseShareOneManager)
+{
+    CachingManager* previous = ExchangeCachingManager(nullptr);
+    std::atomic<bool> go{false};
+    std::vector<CachingManager*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        threads.emplace_back([&, i] {
+            while (!go.load())
+                std::this_thread::yield();
+            seen[i] = GetCachingManager();
+        });
+    }
+    go = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (CachingManager* manager : seen)
+        EXPECT_EQ(manager, seen[0]);
+    EXPECT_EQ(GetCachingManager(), seen[0]);
+    DestroyCachingManager();
+    EXPECT_EQ(ExchangeCachingManager(previous), nullptr);
+}
+
+TEST_F(CachingManagerTest, TheListIsWalkedWhileCachesComeAndGo)
+{
+    Initialize();
+    const Hash128 hash = HashOfDigit('3');
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> walkers;
+    for (int i = 0; i < 3; ++i)
+    {
+        walkers.emplace_back([&] {
+            while (!stop.load())
+            {
+                m_Manager.IsVersionCached(EngineString(), E("level"), hash);
+                m_Manager.UnlockCachedVersion(E(m_Root + "/level/none"));
+                m_Manager.IsReady();
+            }
+        });
+    }
+    for (int round = 0; round < 200; ++round)
+    {
+        m_Manager.AddCache(E(m_Folder.PathOf("extra" + std::to_string(round % 4))), true);
+        if (m_Manager.GetCacheCount() > 3)
+        {
+            EXPECT_TRUE(m_Manager.RemoveCacheAt(1));
+        }
+    }
+    stop = true;
+    for (std::thread& thread : walkers)
+        thread.join();
+    EXPECT_EQ(m_Manager.GetCacheAt(0), m_Manager.GetDefaultCache());
 }
 
 TEST_F(CachingManagerTest, TheProcessManagerCanBeReplacedAndIsDestroyedAtCleanUp)
