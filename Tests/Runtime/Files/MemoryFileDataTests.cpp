@@ -67,9 +67,10 @@ TEST(BlockedMemoryFileData, NewBlocksAroundAWriteReadAsZerosOverDirtiedMemory)
 
 TEST(BlockedMemoryFileData, ALockWhoseCopyCannotBeMadeLeavesTheContentUnlocked)
 {
-    // Two blocks of 2^62 bytes: the whole-content copy is an impossible size.
-    BlockedMemoryFileData* data = Make<BlockedMemoryFileData>(kMemFile, uint64_t(1) << 62);
-    data->SetLength((uint64_t(1) << 62) + 100);
+    // Two blocks of 2^63 bytes: a copy of nearly 2^64 bytes is an impossible size.
+    const uint64_t length = UINT64_MAX - 100;
+    BlockedMemoryFileData* data = Make<BlockedMemoryFileData>(kMemFile, uint64_t(1) << 63);
+    data->SetLength(length);
     void* locked = reinterpret_cast<void*>(1);
     EXPECT_FALSE(data->Lock(locked));
     EXPECT_EQ(locked, nullptr);
@@ -83,7 +84,7 @@ TEST(BlockedMemoryFileData, ALockWhoseCopyCannotBeMadeLeavesTheContentUnlocked)
         FAIL() << "the content stayed locked";
     }
     other.join();
-    EXPECT_EQ(answer.get(), (uint64_t(1) << 62) + 100);
+    EXPECT_EQ(answer.get(), length);
     data->Release();
 }
 
