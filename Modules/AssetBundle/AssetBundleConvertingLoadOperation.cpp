@@ -2,6 +2,7 @@
 
 #include "Modules/AssetBundle/AssetBundleCache.h"
 #include "Modules/AssetBundle/AssetBundleCacheInfo.h"
+#include "Modules/AssetBundle/AssetBundleCacheNames.h"
 #include "Modules/AssetBundle/CachingManager.h"
 #include "Runtime/Assets/Cache/CacheFileOperations.h"
 #include "Runtime/Core/EngineStringVector.h"
@@ -224,7 +225,9 @@ bool AssetBundleConvertingLoadOperation::PrepareTemporaryTarget(ArchiveConverter
 
     EngineString name("OrvixAssetBundle");
     const ArchiveReader* reader = converter.GetReader();
-    if (reader != nullptr && reader->IsDirectoryComplete() && reader->GetNodes().size() != 0)
+    // The node's path comes from the download: one that could leave "mem:/" is not used.
+    if (reader != nullptr && reader->IsDirectoryComplete() && reader->GetNodes().size() != 0 &&
+        IsSafeCacheBundleName(reader->GetNodes()[0].path))
         name = reader->GetNodes()[0].path;
     const EngineString folder = CreateUniqueTemporaryDirectory(JoinPath(EngineString("mem:/"), name), 100);
     if (folder.empty())
@@ -233,7 +236,7 @@ bool AssetBundleConvertingLoadOperation::PrepareTemporaryTarget(ArchiveConverter
         fileSystem->ReleaseMemoryFileSystem();
         return false;
     }
-    SetConvertedPath(folder, false);
+    SetConvertedPath(folder, false, true);
     return true;
 }
 
