@@ -7,6 +7,7 @@
 #include "Runtime/Files/Archive/ArchiveReader.h"
 #include "Runtime/Files/Archive/ArchiveWriter.h"
 #include "Runtime/Files/FileSystemEntry.h"
+#include "Runtime/Files/FileSystemHandlerHelpers.h"
 #include "Runtime/Files/InMemoryFile.h"
 #include "Runtime/Files/MemoryFileEntry.h"
 #include "Runtime/Files/StreamingMemoryFileData.h"
@@ -30,11 +31,6 @@ bool StartsLikeAnArchive(const uint8_t* bytes, uint64_t size)
             return true;
     }
     return false;
-}
-
-void ReportError(const EngineString& message)
-{
-    LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
 }
 } // namespace
 
@@ -332,7 +328,7 @@ bool ArchiveConverter::SetTarget(const EngineString& path, CompressionKind kind,
         m_Output = new (kMemFile, alignof(OpenFileAccess), __FILE__, __LINE__) OpenFileAccess();
         if (m_Output == nullptr || !m_Output->OpenPath(path.c_str(), kFileWrite, 0))
         {
-            ReportError(PrintfToString("Unable to open archive file for writing: '%s'", path.c_str()));
+            ReportFileError(PrintfToString("Unable to open archive file for writing: '%s'", path.c_str()));
             DeleteLabelled(m_Output, kMemFile);
             m_Output = nullptr;
             return false;
@@ -391,7 +387,7 @@ bool ArchiveConverter::Finish(uint32_t* crc)
         m_Output = nullptr;
         if (!closed)
         {
-            ReportError(EngineString("Failed to close archive file after conversion"));
+            ReportFileError(EngineString("Failed to close archive file after conversion"));
             return false;
         }
         if (crc != nullptr)

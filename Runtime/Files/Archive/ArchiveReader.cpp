@@ -10,6 +10,7 @@
 #include "Runtime/Files/BlockedMemoryFileData.h"
 #include "Runtime/Files/ContiguousMemoryFileData.h"
 #include "Runtime/Files/FileEntryInfo.h"
+#include "Runtime/Files/FileSystemHandlerHelpers.h"
 #include "Runtime/Files/InMemoryFile.h"
 #include "Runtime/Files/MemoryFileEntry.h"
 #include "Runtime/Logging/LogMessage.h"
@@ -39,11 +40,6 @@ uint64_t BigEndian64(const uint8_t* p)
     return (uint64_t(BigEndian32(p)) << 32) | BigEndian32(p + 4);
 }
 
-void ReportError(const EngineString& message)
-{
-    LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
-}
-
 // Name part of a node path: the text after its last '/'.
 const char* FileNamePart(const EngineString& path)
 {
@@ -52,24 +48,10 @@ const char* FileNamePart(const EngineString& path)
     return slash != nullptr ? slash + 1 : text;
 }
 
-bool EndsWithNoCase(const char* text, const char* suffix)
-{
-    const size_t length = std::strlen(text);
-    const size_t suffixLength = std::strlen(suffix);
-    if (suffixLength > length)
-        return false;
-    return strncasecmp(text + length - suffixLength, suffix, suffixLength) == 0;
-}
-
+// Nodes are filtered as files.
 bool SkippedByFilter(const char* name, uint32_t filter)
 {
-    if ((filter & kArchiveSkipHiddenAndBackups) != 0)
-    {
-        const size_t length = std::strlen(name);
-        if (name[0] == '.' || strcasecmp(name, "cvs") == 0 || (length > 0 && name[length - 1] == '~'))
-            return true;
-    }
-    return (filter & kArchiveSkipTemporary) != 0 && EndsWithNoCase(name, ".tmp");
+    return IsLeftOutByNameFilter(name, false, filter & (kArchiveSkipHiddenAndBackups | kArchiveSkipTemporary));
 }
 } // namespace
 
@@ -294,7 +276,7 @@ int ArchiveReader::OpenEntry(const FileSystemEntry& entry, uint64_t base, int cl
         code = ValidateLayout(archiveSize);
     }
     if (code == kArchiveReadBadData)
-        ReportError(PrintfToString("Unable to read header from archive file: %s", m_Entry.GetPath()));
+        ReportFileError(PrintfToString("Unable to read header from archive file: %s", m_Entry.GetPath()));
     if (code != kArchiveReadOk)
     {
         ReleaseFile();
@@ -640,7 +622,7 @@ bool ArchiveReader::AcquireFile()
     {
         if (!OpenFile())
         {
-            ReportError(PrintfToString("Unable to open archive file: %s", m_Entry.GetPath()));
+            ReportFileError(PrintfToString("Unable to open archive file: %s", m_Entry.GetPath()));
             return false;
         }
     }
