@@ -877,11 +877,15 @@ TEST_F(ArchiveReaderTest, CompressedSizesBeyondTheFileAreRefusedBeforeAnythingIs
         // totalSize claims 3.2 GB, so only the file's own length can tell.
         PutBigEndian64(bytes, o.totalSize, 3200000000ull);
         if (c.packedInfo)
-            PutBigEndian32(bytes, o.compressedBlockInfoSize, 0xF0000000u);
+        {
+            // Both sizes: a packed section is never longer than what it unpacks to.
+            PutBigEndian32(bytes, o.compressedBlockInfoSize, 60u << 20);
+            PutBigEndian32(bytes, o.uncompressedBlockInfoSize, 60u << 20);
+        }
         else
+        {
             PutBigEndian32(bytes, o.firstBlockEntry + 4, 3150000000u);
-        if (c.atEnd)
-            PutBigEndian32(bytes, o.uncompressedBlockInfoSize, 0xF0000000u);
+        }
         orvix::test::EngineMessageCapture capture;
         int code = 99;
         ArchiveReader* reader = OpenMemory(bytes, &code);
