@@ -817,6 +817,46 @@ TEST_F(ArchiveReaderTest, AStreamedBlockCutInsideItsSecondInputChunkReadsWhatIsT
     EXPECT_LT(delivered, 65536u + 100u);
 }
 
+TEST_F(ArchiveReaderTest, StreamedBlocksLongerThanOneInputChunkCutAtItsEdges)
+{
+    const std::vector<uint8_t> data = NoiseData(200000, 8);
+    for (uint32_t kind : {1u, 2u})
+    {
+        ArchiveTestBuilder builder;
+        builder.AddBlock(data, kind, true);
+        builder.AddNode("stream", 0, static_cast<int64_t>(data.size()));
+        ArchiveFieldOffsets o;
+        const std::vector<uint8_t> whole = builder.Build(&o);
+        const size_t stored = builder.blocks[0].stored.size();
+        ASSERT_GT(stored, 3u * 65536u);
+        const size_t cuts[] = {0, 1, 5, 6, 100, 65535, 65536, 65537, 65636, 131072, 131073, 196608 + 9, stored - 1};
+        for (size_t cut : cuts)
+        {
+            std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(o.dataStart + cut));
+            int code = 99;
+            ArchiveReader* reader = OpenMemory(bytes, &code);
+            ASSERT_EQ(code, 0) << kind << " " << cut;
+            uint64_t at = 0;
+            for (; at < data.size(); at += 8192)
+            {
+                std::vector<uint8_t> out(8192);
+                uint64_t got = 0;
+                const uint64_t want = std::min<uint64_t>(out.size(), data.size() - at);
+                if (!reader->Read(at, want, out.data(), &got) || got == 0)
+                    break;
+                ASSERT_LE(got, want);
+                ASSERT_EQ(0, std::memcmp(out.data(), data.data() + at, static_cast<size_t>(got))) << kind << " " << cut;
+                if (got < want)
+                    break;
+            }
+            // What came is never more than the stored bytes that are there can give.
+            EXPECT_LE(at, kind == 1 ? cut + 65536 : data.size()) << kind << " " << cut;
+            reader->Release();
+            m_Readers.pop_back();
+        }
+    }
+}
+
 TEST_F(ArchiveReaderTest, AWindowDecodedIncompletelyIsReturnedByTheReadThatDecodedIt)
 {
     // The table claims twice the bytes the stream holds: the second window
