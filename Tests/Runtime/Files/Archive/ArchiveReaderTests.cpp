@@ -778,12 +778,19 @@ std::vector<uint8_t> NoiseData(size_t size, uint32_t seed)
     return data;
 }
 
+// The data as one streamed block of the kind, in one node.
+ArchiveTestBuilder StreamedArchive(const std::vector<uint8_t>& data, uint32_t kind)
+{
+    ArchiveTestBuilder builder;
+    builder.AddBlock(data, kind, true);
+    builder.AddNode("stream", 0, static_cast<int64_t>(data.size()));
+    return builder;
+}
+
 TEST_F(ArchiveReaderTest, AStreamedBlockCutInsideItsSecondInputChunkReadsWhatIsThere)
 {
     const std::vector<uint8_t> data = NoiseData(600000, 3);
-    ArchiveTestBuilder builder;
-    builder.AddBlock(data, 1, true);
-    builder.AddNode("stream", 0, static_cast<int64_t>(data.size()));
+    ArchiveTestBuilder builder = StreamedArchive(data, 1);
     ArchiveFieldOffsets o;
     const std::vector<uint8_t> whole = builder.Build(&o);
     ASSERT_GT(builder.blocks[0].stored.size(), 2u * 65536u);
@@ -822,9 +829,7 @@ TEST_F(ArchiveReaderTest, StreamedBlocksLongerThanOneInputChunkCutAtItsEdges)
     const std::vector<uint8_t> data = NoiseData(200000, 8);
     for (uint32_t kind : {1u, 2u})
     {
-        ArchiveTestBuilder builder;
-        builder.AddBlock(data, kind, true);
-        builder.AddNode("stream", 0, static_cast<int64_t>(data.size()));
+        ArchiveTestBuilder builder = StreamedArchive(data, kind);
         ArchiveFieldOffsets o;
         const std::vector<uint8_t> whole = builder.Build(&o);
         const size_t stored = builder.blocks[0].stored.size();
@@ -862,9 +867,7 @@ TEST_F(ArchiveReaderTest, AWindowDecodedIncompletelyIsReturnedByTheReadThatDecod
     // The table claims twice the bytes the stream holds: the second window
     // runs out of input half way and its decode answers incomplete.
     const std::vector<uint8_t> data = NoiseData(100000, 5);
-    ArchiveTestBuilder builder;
-    builder.AddBlock(data, 1, true);
-    builder.AddNode("stream", 0, static_cast<int64_t>(data.size()));
+    ArchiveTestBuilder builder = StreamedArchive(data, 1);
     ArchiveFieldOffsets o;
     std::vector<uint8_t> bytes = builder.Build(&o);
     PutBigEndian32(bytes, o.firstBlockEntry, 200000);
