@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "Modules/AssetBundle/AssetBundleCache.h"
 #include "Modules/AssetBundle/AssetBundleCacheNames.h"
 #include "Modules/AssetBundle/CachingManager.h"
+#include "Platform/Linux/UserFolders.h"
 #include "Platform/Linux/Sha1.h"
 #include "Runtime/Assets/ApplicationFolders.h"
 #include "Runtime/Assets/Cache/CacheFileOperations.h"
@@ -23,6 +25,27 @@
 namespace
 {
 using namespace orvix::test;
+
+// The process's manager lives in the user's cache folder: this binary's is a
+// temporary one, set before anything asks for it.
+struct TemporaryUserCacheFolder
+{
+    TemporaryUserCacheFolder()
+    {
+        char pattern[] = "/tmp/orvix-user-cache-XXXXXX";
+        if (mkdtemp(pattern) != nullptr)
+        {
+            path = pattern;
+            setenv("XDG_CACHE_HOME", pattern, 1);
+        }
+    }
+    ~TemporaryUserCacheFolder()
+    {
+        if (!path.empty())
+            std::filesystem::remove_all(path);
+    }
+    std::string path;
+} g_TemporaryUserCacheFolder;
 
 constexpr int64_t kNow = 1700000000;
 
@@ -246,6 +269,9 @@ TEST_F(CachingManagerTest, TemporaryFoldersAreUniqueFoldersUnderTemp)
 
 TEST_F(CachingManagerTest, ThreadsMeetingAtFirstUseShareOneManager)
 {
+    if (g_TemporaryUserCacheFolder.path.empty() ||
+        std::string(GetUserCacheFolder().c_str()).rfind(g_TemporaryUserCacheFolder.path, 0) != 0)
+        GTEST_SKIP() << "the user's cache folder is not this binary's own";
     CachingManager* previous = ExchangeCachingManager(nullptr);
     std::atomic<bool> go{false};
     std::vector<CachingManager*> seen(8, nullptr);
