@@ -38,11 +38,27 @@ bool HasHugeStreamDictionary(const ArchiveReader& reader, const uint8_t* data, s
     }
     return false;
 }
+
+// Opening reserves the block info's uncompressed size, as prescribed: the
+// header alone tells it.
+bool HasHugeBlockInfo(std::vector<uint8_t>& bytes)
+{
+    FileSystemEntry entry;
+    if (!MakeMemoryBufferEntry(entry, kMemFile, kFileRead, bytes.data(), bytes.size(), false))
+        return true;
+    ArchiveReader* probe = new (kMemFile, 16, "", __LINE__) ArchiveReader(kMemFile);
+    const bool huge = probe->ReadHeaderOnly(entry, 0) == 0 &&
+                      probe->GetHeader().uncompressedBlockInfoSize > kLargestDecodedBlock;
+    probe->Release();
+    return huge;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> bytes(data, data + size);
+    if (HasHugeBlockInfo(bytes))
+        return 0;
     FileSystemEntry entry;
     if (!MakeMemoryBufferEntry(entry, kMemFile, kFileRead, bytes.data(), bytes.size(), false))
         return 0;

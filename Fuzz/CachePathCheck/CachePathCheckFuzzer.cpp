@@ -23,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Whatever is accepted lies under the root and names no parent folder.
     if (allowed)
     {
-        const std::string accepted = path.c_str();
+        // Checked as a bound path will be: '\\' is a separator too.
+        std::string accepted = path.c_str();
+        for (char& c : accepted)
+            c = c == '\\' ? '/' : c;
         const bool underRoot = accepted.rfind("/nonexistent-orvix-fuzz-cache/", 0) == 0;
         if (!underRoot || accepted.find("/../") != std::string::npos ||
             (accepted.size() >= 3 && accepted.compare(accepted.size() - 3, 3, "/..") == 0))

@@ -228,7 +228,7 @@ const EngineString* AssetBundleSceneHashes::Find(const char* key, size_t length)
 AssetBundle::AssetBundle(MemoryLabel label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_RuntimeCompatibility(1), m_PreloadTable(label), m_Container(kMemString),
       m_NameContainer(kMemString), m_FileNameContainer(kMemString), m_AssetLookup(label), m_AssetTypeLookup(label),
-      m_ArchiveReader(nullptr), m_ArchivePath(kMemString), m_ArchivePathIsCached(false), m_Dependencies(kMemString),
+      m_ArchiveReader(nullptr), m_ArchivePath(kMemString), m_ArchivePathIsCached(false), m_HoldsMemoryFileSystem(false), m_Dependencies(kMemString),
       m_IsStreamedSceneAssetBundle(false), m_ExplicitDataLayout(false), m_PathFlags(3)
 {
     SetHideFlags(kAssetBundleHideFlags);
@@ -253,21 +253,27 @@ const TypeRecord* AssetBundle::GetType() const
     return &s_AssetBundleType;
 }
 
-void AssetBundle::SetArchive(ArchiveReader* reader, const EngineString& archivePath, bool archivePathIsCached)
+void AssetBundle::SetArchive(ArchiveReader* reader, const EngineString& archivePath, bool archivePathIsCached,
+                             bool holdsMemoryFileSystem)
 {
     m_ArchiveReader = reader;
     m_ArchivePath = archivePath;
     m_ArchivePathIsCached = archivePathIsCached;
+    m_HoldsMemoryFileSystem = holdsMemoryFileSystem;
 }
 
-ArchiveReader* AssetBundle::TakeArchive(EngineString& archivePath, bool& archivePathIsCached)
+ArchiveReader* AssetBundle::TakeArchive(EngineString& archivePath, bool& archivePathIsCached,
+                                        bool* holdsMemoryFileSystem)
 {
     ArchiveReader* reader = m_ArchiveReader;
     m_ArchiveReader = nullptr;
     archivePath = m_ArchivePath;
     archivePathIsCached = m_ArchivePathIsCached;
+    if (holdsMemoryFileSystem != nullptr)
+        *holdsMemoryFileSystem = m_HoldsMemoryFileSystem;
     m_ArchivePath.clear();
     m_ArchivePathIsCached = false;
+    m_HoldsMemoryFileSystem = false;
     return reader;
 }
 

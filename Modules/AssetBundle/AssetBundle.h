@@ -212,10 +212,13 @@ public:
 
     // The archive that backs the bundle, owned; unloading takes it out.
     ArchiveReader* GetArchiveReader() const { return m_ArchiveReader; }
-    // Takes over the reader and the converted copy's folder.
-    void SetArchive(ArchiveReader* reader, const EngineString& archivePath, bool archivePathIsCached);
-    // Hands the reader and the folder back to the caller (unloading).
-    ArchiveReader* TakeArchive(EngineString& archivePath, bool& archivePathIsCached);
+    // Takes over the reader and the converted copy's folder, with the hold on
+    // the in-memory file system that a folder there was made under.
+    void SetArchive(ArchiveReader* reader, const EngineString& archivePath, bool archivePathIsCached,
+                    bool holdsMemoryFileSystem = false);
+    // Hands the reader, the folder and the hold back to the caller (unloading).
+    ArchiveReader* TakeArchive(EngineString& archivePath, bool& archivePathIsCached,
+                               bool* holdsMemoryFileSystem = nullptr);
     const EngineString& GetArchivePath() const { return m_ArchivePath; }
     bool GetArchivePathIsCached() const { return m_ArchivePathIsCached; }
 
@@ -248,6 +251,7 @@ private:
     ArchiveReader* m_ArchiveReader;
     EngineString m_ArchivePath;
     bool m_ArchivePathIsCached;
+    bool m_HoldsMemoryFileSystem;
 
 public:
     SharedConstString m_AssetBundleName;

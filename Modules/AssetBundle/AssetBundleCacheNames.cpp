@@ -40,12 +40,14 @@ bool IsSafeCacheBundleName(const EngineString& name)
 {
     const char* text = name.c_str();
     const size_t length = name.size();
-    if (length == 0 || text[0] == '/' || std::memchr(text, '\0', length) != nullptr)
+    // A bound path turns '\\' into '/': both separate components here.
+    auto isSeparator = [](char c) { return c == '/' || c == '\\'; };
+    if (length == 0 || isSeparator(text[0]) || std::memchr(text, '\0', length) != nullptr)
         return false;
     size_t start = 0;
     for (size_t i = 0; i <= length; ++i)
     {
-        if (i < length && text[i] != '/')
+        if (i < length && !isSeparator(text[i]))
             continue;
         const size_t componentLength = i - start;
         const char* component = text + start;

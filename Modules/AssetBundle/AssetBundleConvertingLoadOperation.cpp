@@ -2,6 +2,7 @@
 
 #include "Modules/AssetBundle/AssetBundleCache.h"
 #include "Modules/AssetBundle/AssetBundleCacheInfo.h"
+#include "Modules/AssetBundle/AssetBundleCacheNames.h"
 #include "Modules/AssetBundle/CachingManager.h"
 #include "Runtime/Assets/Cache/CacheFileOperations.h"
 #include "Runtime/Core/EngineStringVector.h"
@@ -176,14 +177,14 @@ bool AssetBundleConvertingLoadOperation::PrepareCacheTarget(ArchiveConverter& co
     if (m_CacheKey.empty())
         return false;
     CachingManager* manager = GetCachingManager();
-    Cache* cache = manager != nullptr ? manager->GetCurrentCacheForWriting() : nullptr;
-    if (cache == nullptr)
+    if (manager == nullptr)
         return false;
+    // Taken with its reference under the manager's lock: the main thread may
+    // remove it from the list meanwhile.
     if (m_WritingCache == nullptr)
-    {
-        cache->Retain();
-        m_WritingCache = cache;
-    }
+        m_WritingCache = manager->RetainCurrentCacheForWriting();
+    if (m_WritingCache == nullptr)
+        return false;
 
     // An unsafe key gives no path: the bundle goes to memory, uncached.
     const EngineString versionFolder = m_WritingCache->GetVersionPath(m_CacheKey, false);
@@ -224,7 +225,9 @@ bool AssetBundleConvertingLoadOperation::PrepareTemporaryTarget(ArchiveConverter
 
     EngineString name("OrvixAssetBundle");
     const ArchiveReader* reader = converter.GetReader();
-    if (reader != nullptr && reader->IsDirectoryComplete() && reader->GetNodes().size() != 0)
+    // The node's path comes from the download: one that could leave "mem:/" is not used.
+    if (reader != nullptr && reader->IsDirectoryComplete() && reader->GetNodes().size() != 0 &&
+        IsSafeCacheBundleName(reader->GetNodes()[0].path))
         name = reader->GetNodes()[0].path;
     const EngineString folder = CreateUniqueTemporaryDirectory(JoinPath(EngineString("mem:/"), name), 100);
     if (folder.empty())
@@ -233,7 +236,7 @@ bool AssetBundleConvertingLoadOperation::PrepareTemporaryTarget(ArchiveConverter
         fileSystem->ReleaseMemoryFileSystem();
         return false;
     }
-    SetConvertedPath(folder, false);
+    SetConvertedPath(folder, false, true);
     return true;
 }
 

@@ -64,7 +64,8 @@ bool IsAssetBundleObject(const Object* object)
 } // namespace
 
 AssetBundleLoadFromAsyncOperation::AssetBundleLoadFromAsyncOperation(MemoryLabel label)
-    : PreloadManagerOperation(label), m_ConvertedPath(kMemString), m_ConvertedPathIsCached(false), m_Archive(nullptr),
+    : PreloadManagerOperation(label), m_ConvertedPath(kMemString), m_ConvertedPathIsCached(false), m_HoldsMemoryFileSystem(false),
+      m_Archive(nullptr),
       m_Bundle(0), m_ExpectedCrc(0), m_Result(kAssetBundleLoadSuccess), m_Message(kMemString),
       m_DisplayName("<no name>"), m_CompatibilityChecks(true), m_OpenFailure(0)
 {
@@ -77,7 +78,7 @@ AssetBundleLoadFromAsyncOperation::~AssetBundleLoadFromAsyncOperation()
     ReleaseArchive();
     // The bundle never took the converted copy over: give it back here.
     if (!m_ConvertedPath.empty())
-        DisposeAssetBundleDataPath(m_ConvertedPath, m_ConvertedPathIsCached);
+        DisposeAssetBundleDataPath(m_ConvertedPath, m_ConvertedPathIsCached, m_HoldsMemoryFileSystem);
 }
 
 bool AssetBundleLoadFromAsyncOperation::IsDone()
@@ -120,10 +121,12 @@ EngineString AssetBundleLoadFromAsyncOperation::GetErrorMessage() const
     return EngineString(m_Message.c_str(), m_Message.size(), kMemString);
 }
 
-void AssetBundleLoadFromAsyncOperation::SetConvertedPath(const EngineString& path, bool isCached)
+void AssetBundleLoadFromAsyncOperation::SetConvertedPath(const EngineString& path, bool isCached,
+                                                         bool holdsMemoryFileSystem)
 {
     m_ConvertedPath = path;
     m_ConvertedPathIsCached = isCached;
+    m_HoldsMemoryFileSystem = holdsMemoryFileSystem;
 }
 
 int AssetBundleLoadFromAsyncOperation::OpenArchiveFromEntry(const FileSystemEntry& entry, uint64_t offset)
@@ -357,10 +360,11 @@ bool AssetBundleLoadFromAsyncOperation::CreateBundleObject(const dynamic_array<E
         bundle->m_RuntimeCompatibility = 0;
     }
 
-    bundle->SetArchive(m_Archive, m_ConvertedPath, m_ConvertedPathIsCached);
+    bundle->SetArchive(m_Archive, m_ConvertedPath, m_ConvertedPathIsCached, m_HoldsMemoryFileSystem);
     m_Archive = nullptr;
     m_ConvertedPath.clear();
     m_ConvertedPathIsCached = false;
+    m_HoldsMemoryFileSystem = false;
 
     if (m_CompatibilityChecks)
     {

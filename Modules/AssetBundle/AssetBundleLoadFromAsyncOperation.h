@@ -78,8 +78,9 @@ public:
     void SetExpectedCrc(uint32_t crc) { m_ExpectedCrc = crc; }
     bool GetCompatibilityChecks() const { return m_CompatibilityChecks; }
     void SetCompatibilityChecks(bool enabled) { m_CompatibilityChecks = enabled; }
-    // The folder of a converted copy of the archive (the conversion sets it).
-    void SetConvertedPath(const EngineString& path, bool isCached);
+    // The folder of a converted copy of the archive (the conversion sets it),
+    // and whether it was made under a hold on the in-memory file system.
+    void SetConvertedPath(const EngineString& path, bool isCached, bool holdsMemoryFileSystem = false);
     const EngineString& GetConvertedPath() const { return m_ConvertedPath; }
 
 private:
@@ -88,6 +89,7 @@ private:
 
     EngineString m_ConvertedPath;
     bool m_ConvertedPathIsCached;
+    bool m_HoldsMemoryFileSystem;
     ArchiveReader* m_Archive;
     std::atomic<InstanceID> m_Bundle;
     uint32_t m_ExpectedCrc;

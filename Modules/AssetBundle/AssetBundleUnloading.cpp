@@ -76,23 +76,24 @@ void SetAssetBundleUploadFileClose(AssetBundleUploadFileClose close)
     g_UploadFileClose.store(close, std::memory_order_release);
 }
 
-bool DisposeAssetBundleDataPath(const EngineString& path, bool isCached)
+bool DisposeAssetBundleDataPath(const EngineString& path, bool isCached, bool holdsMemoryFileSystem)
 {
-    if (path.empty())
-        return true;
-    if (isCached)
+    bool disposed = true;
+    if (!path.empty() && isCached)
     {
         if (AssetBundleCachedVersionRelease release = g_CachedVersionRelease.load(std::memory_order_acquire))
             release(path);
-        return true;
     }
-    if (!IsEngineMadeBundleCopy(path))
-        return false;
-    const bool deleted = DeletePathRecursive(path);
-    // The copy held the in-memory file system while it existed.
-    if (FileSystem* fileSystem = GetFileSystem())
-        fileSystem->ReleaseMemoryFileSystem();
-    return deleted;
+    else if (!path.empty())
+    {
+        disposed = IsEngineMadeBundleCopy(path) && DeletePathRecursive(path);
+    }
+    if (holdsMemoryFileSystem)
+    {
+        if (FileSystem* fileSystem = GetFileSystem())
+            fileSystem->ReleaseMemoryFileSystem();
+    }
+    return disposed;
 }
 
 void DestroyObjectsOfFile(const EngineString& path)
@@ -146,7 +147,8 @@ void UnloadAssetBundle(AssetBundle* bundle, bool unloadLoadedObjects, bool forge
     // may destroy the bundle object itself.
     EngineString dataPath(kMemString);
     bool dataPathIsCached = false;
-    ArchiveReader* archive = bundle->TakeArchive(dataPath, dataPathIsCached);
+    bool holdsMemoryFileSystem = false;
+    ArchiveReader* archive = bundle->TakeArchive(dataPath, dataPathIsCached, &holdsMemoryFileSystem);
     const InstanceID bundleID = bundle->GetInstanceID();
     const dynamic_array<ArchiveNode>& nodes = archive->GetNodes();
     const EngineString mountPath = GetArchiveMountPath(nodes.empty() ? EngineString() : nodes[0].path);
@@ -177,8 +179,7 @@ void UnloadAssetBundle(AssetBundle* bundle, bool unloadLoadedObjects, bool forge
     GetArchiveRedirectFileSystem()->UnmountArchive(archive);
     archive->Release();
 
-    if (!dataPath.empty())
-        DisposeAssetBundleDataPath(dataPath, dataPathIsCached);
+    DisposeAssetBundleDataPath(dataPath, dataPathIsCached, holdsMemoryFileSystem);
 }
 
 void GetAllLoadedAssetBundles(dynamic_array<LoadedAssetBundle>& out)

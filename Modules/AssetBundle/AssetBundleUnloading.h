@@ -21,7 +21,9 @@ void DestroyObjectsOfFile(const EngineString& path);
 // released from use; a file the engine made for the bundle under its
 // temporary or cache folders is deleted without following links. Anything
 // else is refused (false, with an error naming the path) and left alone.
-bool DisposeAssetBundleDataPath(const EngineString& path, bool isCached);
+// The hold on the in-memory file system is given back exactly when the copy
+// was recorded as holding it.
+bool DisposeAssetBundleDataPath(const EngineString& path, bool isCached, bool holdsMemoryFileSystem = false);
 
 // The download cache installs how a cached version folder stops being in use.
 using AssetBundleCachedVersionRelease = void (*)(const EngineString& versionFolder);

@@ -7,6 +7,7 @@
 #include "Modules/AssetBundle/AssetBundleCache.h"
 #include "Modules/AssetBundle/AssetBundleCacheInfo.h"
 #include "Modules/AssetBundle/AssetBundleCacheNames.h"
+#include "Modules/AssetBundle/AssetBundleUnloading.h"
 #include "Platform/Linux/UserFolders.h"
 #include "Runtime/Assets/ApplicationFolders.h"
 #include "Runtime/Assets/Cache/CacheFileOperations.h"
@@ -21,9 +22,20 @@
 
 namespace
 {
-// Made on the main thread on first use; the atomic only keeps a stray
-// reader from tearing the pointer.
+// Made once on first use, under the creation mutex; read by any thread.
 std::atomic<CachingManager*> g_CachingManager{nullptr};
+
+Mutex& CreationMutex()
+{
+    static Mutex mutex;
+    return mutex;
+}
+
+void ReleaseCachedVersion(const EngineString& versionFolder)
+{
+    if (CachingManager* manager = g_CachingManager.load(std::memory_order_acquire))
+        manager->UnlockCachedVersion(versionFolder);
+}
 
 void CleanUpCachingManager(void*)
 {
@@ -43,6 +55,7 @@ const EngineString& TemporaryFolderName()
 CachingManager::CachingManager()
     : m_CacheRoot(kMemString), m_CurrentCacheForWriting(nullptr), m_DefaultCache(nullptr), m_CompressionEnabled(true)
 {
+    SetAssetBundleCachedVersionRelease(&ReleaseCachedVersion);
 }
 
 CachingManager::~CachingManager()
@@ -52,6 +65,7 @@ CachingManager::~CachingManager()
 
 void CachingManager::Initialize(const EngineString& cacheRoot)
 {
+    Mutex::AutoLock lock(m_Mutex);
     Clear();
     m_CacheRoot = cacheRoot;
     // The sweep reads headers only, before the default cache's reader walks
@@ -64,6 +78,7 @@ void CachingManager::Initialize(const EngineString& cacheRoot)
 
 void CachingManager::Clear()
 {
+    Mutex::AutoLock lock(m_Mutex);
     for (Cache* cache : m_Caches)
         cache->Release();
     m_Caches.clear();
@@ -82,6 +97,7 @@ void CachingManager::CreateDefaultCache(const EngineString& name, int64_t maximu
     Cache* cache = MakeCache();
     if (cache == nullptr)
         return;
+    Mutex::AutoLock lock(m_Mutex);
     m_DefaultCache = cache;
     m_Caches.push_back(cache);
     cache->SetName(name);
@@ -99,6 +115,7 @@ int32_t CachingManager::AddCache(const EngineString& path, bool readOnly)
     EngineString converted(path.c_str(), path.size(), kMemString);
     if (char* text = converted.GetMutableData())
         std::replace(text, text + converted.size(), '\\', '/');
+    Mutex::AutoLock lock(m_Mutex);
     m_Caches.push_back(cache);
     cache->SetReadOnly(readOnly);
     cache->SetName(GetLastPathComponent(path));
@@ -110,6 +127,7 @@ int32_t CachingManager::AddCache(const EngineString& path, bool readOnly)
 
 bool CachingManager::RemoveCacheAt(int32_t index)
 {
+    Mutex::AutoLock lock(m_Mutex);
     Cache* cache = m_Caches[static_cast<size_t>(index)];
     if (cache == m_DefaultCache)
     {
@@ -125,6 +143,7 @@ bool CachingManager::RemoveCacheAt(int32_t index)
 
 Cache* CachingManager::FindCacheByHandle(int32_t handle) const
 {
+    Mutex::AutoLock lock(m_Mutex);
     for (Cache* cache : m_Caches)
     {
         if (cache->GetHandle() == handle)
@@ -135,6 +154,7 @@ Cache* CachingManager::FindCacheByHandle(int32_t handle) const
 
 int32_t CachingManager::GetCacheIndex(int32_t handle) const
 {
+    Mutex::AutoLock lock(m_Mutex);
     for (size_t i = 0; i < m_Caches.size(); ++i)
     {
         if (m_Caches[i]->GetHandle() == handle)
@@ -143,8 +163,47 @@ int32_t CachingManager::GetCacheIndex(int32_t handle) const
     return -1;
 }
 
+size_t CachingManager::GetCacheCount() const
+{
+    Mutex::AutoLock lock(m_Mutex);
+    return m_Caches.size();
+}
+
+Cache* CachingManager::GetCacheAt(size_t index) const
+{
+    Mutex::AutoLock lock(m_Mutex);
+    return index < m_Caches.size() ? m_Caches[index] : nullptr;
+}
+
+Cache* CachingManager::GetDefaultCache() const
+{
+    Mutex::AutoLock lock(m_Mutex);
+    return m_DefaultCache;
+}
+
+Cache* CachingManager::GetCurrentCacheForWriting() const
+{
+    Mutex::AutoLock lock(m_Mutex);
+    return m_CurrentCacheForWriting;
+}
+
+Cache* CachingManager::RetainCurrentCacheForWriting() const
+{
+    Mutex::AutoLock lock(m_Mutex);
+    if (m_CurrentCacheForWriting != nullptr)
+        m_CurrentCacheForWriting->Retain();
+    return m_CurrentCacheForWriting;
+}
+
+void CachingManager::SetCurrentCacheForWriting(Cache* cache)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    m_CurrentCacheForWriting = cache;
+}
+
 bool CachingManager::IsReady() const
 {
+    Mutex::AutoLock lock(m_Mutex);
     for (Cache* cache : m_Caches)
     {
         if (!cache->IsReady())
@@ -159,6 +218,7 @@ bool CachingManager::FindCachedVersion(const EngineString& url, const EngineStri
     const EngineString relative = GetCachedVersionFolder(url, name, hash);
     if (relative.empty())
         return false;
+    Mutex::AutoLock lock(m_Mutex);
     for (Cache* candidate : m_Caches)
     {
         if (candidate->IsVersionCached(relative, &versionFolder, &files))
@@ -204,6 +264,7 @@ bool CachingManager::MarkAsUsed(const EngineString& url, const EngineString& nam
 
 void CachingManager::UnlockCachedVersion(const EngineString& versionFolder)
 {
+    Mutex::AutoLock lock(m_Mutex);
     for (Cache* cache : m_Caches)
     {
         if (cache->UnlockVersionInUse(versionFolder))
@@ -214,6 +275,10 @@ void CachingManager::UnlockCachedVersion(const EngineString& versionFolder)
 CachingManager* GetCachingManager()
 {
     CachingManager* manager = g_CachingManager.load(std::memory_order_acquire);
+    if (manager != nullptr)
+        return manager;
+    Mutex::AutoLock lock(CreationMutex());
+    manager = g_CachingManager.load(std::memory_order_acquire);
     if (manager != nullptr)
         return manager;
     manager = new (kMemCachingManager, 16, __FILE__, __LINE__) CachingManager();

@@ -3,11 +3,14 @@
 // the user's cache folder, caches that scripts add by path, the cache that
 // receives new downloads, and the search of a stored version over all of
 // them (moving a version stored under the older digest name into place).
+// The list is shared with converter workers, background jobs and operation
+// destructors: every walk or change of it holds the manager's mutex.
 #include <cstdint>
 #include <vector>
 
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/EngineStringVector.h"
+#include "Runtime/Threading/Mutex.h"
 
 class Cache;
 struct Hash128;
@@ -17,6 +20,8 @@ class CachingManager
 public:
     static constexpr int64_t kUnlimitedSpace = INT64_MAX;
 
+    // Installs the bundles' release of cached versions, which goes to the
+    // process's manager.
     CachingManager();
     ~CachingManager();
     CachingManager(const CachingManager&) = delete;
@@ -37,12 +42,15 @@ public:
     Cache* FindCacheByHandle(int32_t handle) const;
     // The position in the list, -1 when no cache has the handle.
     int32_t GetCacheIndex(int32_t handle) const;
-    size_t GetCacheCount() const { return m_Caches.size(); }
-    Cache* GetCacheAt(size_t index) const { return m_Caches[index]; }
+    size_t GetCacheCount() const;
+    Cache* GetCacheAt(size_t index) const;
 
-    Cache* GetDefaultCache() const { return m_DefaultCache; }
-    Cache* GetCurrentCacheForWriting() const { return m_CurrentCacheForWriting; }
-    void SetCurrentCacheForWriting(Cache* cache) { m_CurrentCacheForWriting = cache; }
+    Cache* GetDefaultCache() const;
+    Cache* GetCurrentCacheForWriting() const;
+    // The cache for writing with one more reference, for a user off the main
+    // thread; null when there is none.
+    Cache* RetainCurrentCacheForWriting() const;
+    void SetCurrentCacheForWriting(Cache* cache);
     bool IsCompressionEnabled() const { return m_CompressionEnabled; }
     void SetCompressionEnabled(bool enabled) { m_CompressionEnabled = enabled; }
     const EngineString& GetCacheRoot() const { return m_CacheRoot; }
@@ -64,6 +72,7 @@ public:
 private:
     Cache* MakeCache();
 
+    mutable Mutex m_Mutex;
     EngineString m_CacheRoot;
     // Search order; each pointer holds one reference.
     std::vector<Cache*> m_Caches;
@@ -72,7 +81,8 @@ private:
     bool m_CompressionEnabled;
 };
 
-// Created and initialised on first use, under the user's cache folder.
+// Created and initialised once, on first use from any thread, under the
+// user's cache folder.
 CachingManager* GetCachingManager();
 // The shutdown clean-up: destroys the manager; a later use builds a new one.
 void DestroyCachingManager();

@@ -88,8 +88,9 @@ uint64_t BlockedMemoryFileData::WriteAt(uint64_t position, uint64_t size, const 
         const uint64_t offset = at % m_BlockSize;
         if (m_Blocks[index] == nullptr)
         {
+            // Cleared: the bytes of a new block around the write read as zeros, as an absent block does.
             m_Blocks[index] = static_cast<uint8_t*>(
-                AllocateMemory(static_cast<size_t>(m_BlockSize), 16, m_DataLabel, kAllocateMayFail, "", __LINE__));
+                AllocateZeroed(static_cast<size_t>(m_BlockSize), 1, 16, m_DataLabel, kAllocateMayFail, "", __LINE__));
             if (m_Blocks[index] == nullptr)
                 break;
         }
@@ -142,7 +143,11 @@ bool BlockedMemoryFileData::Lock(void*& data)
     uint8_t* copy = static_cast<uint8_t*>(
         AllocateMemory(static_cast<size_t>(m_Size), 16, m_DataLabel, kAllocateMayFail, "", __LINE__));
     if (copy == nullptr)
+    {
+        // Unlock is only called after a successful Lock.
+        m_Mutex.Unlock();
         return false;
+    }
     // The lock is held: read the blocks directly rather than through ReadAt.
     for (uint64_t at = 0; at < m_Size; at += m_BlockSize)
     {

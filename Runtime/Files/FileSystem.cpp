@@ -68,8 +68,8 @@ FileSystem::FileSystem(MemoryLabel label)
 
 FileSystem::~FileSystem()
 {
-    // The archive handler before the chain: its readers' entries are bound to
-    // the chain. The local handler last; mounted handlers are not ours.
+    // The archive handler before the chain; the local handler, which its
+    // readers read through, last. Mounted handlers are not ours.
     DeleteLabelled(m_PlayerDataArchive, m_Label);
     m_PlayerDataArchive = nullptr;
     DeleteLabelled(m_Chain, m_Label);
@@ -253,7 +253,7 @@ bool FileSystem::MountPlayerDataArchive(const EngineString& mountPoint, const En
     }
     m_HandlersLock.WriteUnlock();
     const bool mounted = m_PlayerDataArchive != nullptr && g_PlayerDataArchiveHooks.mountArchiveFile != nullptr &&
-                         g_PlayerDataArchiveHooks.mountArchiveFile(m_PlayerDataArchive, archivePath.c_str());
+                         g_PlayerDataArchiveHooks.mountArchiveFile(m_PlayerDataArchive, archivePath.c_str(), m_Local);
     if (!mounted)
         LogPrintf("Failed to install Player data archive: %s!", archivePath.c_str());
     return mounted;

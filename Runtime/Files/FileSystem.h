@@ -23,7 +23,9 @@ struct PlayerDataArchiveHooks
 {
     // A handler whose archives are found below the mount point, made with the label.
     FileSystemBackend* (*createHandler)(MemoryLabel label, const char* mountPoint);
-    bool (*mountArchiveFile)(FileSystemBackend* handler, const char* archivePath);
+    // The archive file itself is read through fileHandler: through the chain
+    // it could be a node of its own archive.
+    bool (*mountArchiveFile)(FileSystemBackend* handler, const char* archivePath, FileSystemBackend* fileHandler);
 };
 void SetPlayerDataArchiveHooks(const PlayerDataArchiveHooks& hooks);
 

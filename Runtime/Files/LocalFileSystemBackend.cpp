@@ -18,6 +18,7 @@
 #include "Runtime/Core/StringComparison.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileSystemEntry.h"
+#include "Runtime/Files/FileSystemHandlerHelpers.h"
 #include "Runtime/Files/OpenFileAccess.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -70,12 +71,6 @@ int FlockRetrying(int descriptor, int operation)
     return result;
 }
 
-bool EndsWithNoCase(const char* text, size_t length, const char* suffix)
-{
-    const size_t suffixLength = std::strlen(suffix);
-    return length >= suffixLength && CompareNoCaseN(text + length - suffixLength, suffix, suffixLength) == 0;
-}
-
 // Whether the enumeration filter leaves the item out.
 bool IsFilteredOut(const char* name, bool isFolder, bool hidden, uint32_t filter)
 {
@@ -84,11 +79,7 @@ bool IsFilteredOut(const char* name, bool isFolder, bool hidden, uint32_t filter
     if ((!isFolder && hidden && (filter & 0x02) != 0) || (isFolder && hidden && (filter & 0x04) != 0) ||
         (!isFolder && !hidden && (filter & 0x08) != 0) || (isFolder && !hidden && (filter & 0x10) != 0))
         return true;
-    const size_t length = std::strlen(name);
-    if ((filter & 0x20) != 0 &&
-        (hidden || (length == 3 && CompareNoCaseN(name, "cvs", 3) == 0) || (length > 0 && name[length - 1] == '~')))
-        return true;
-    return (filter & 0x40) != 0 && !isFolder && EndsWithNoCase(name, length, ".tmp");
+    return IsLeftOutByNameFilter(name, isFolder, filter);
 }
 
 bool EnumerateFolder(const char* path, FileEntryInfoList& out, bool recursive, uint32_t filter)

@@ -4,36 +4,18 @@
 
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Core/StringComparison.h"
 #include "Runtime/Files/BlockedMemoryFileData.h"
 #include "Runtime/Files/ContiguousMemoryFileData.h"
 #include "Runtime/Files/FileEntryInfo.h"
 #include "Runtime/Files/FileSystemEntry.h"
+#include "Runtime/Files/FileSystemHandlerHelpers.h"
 #include "Runtime/Files/InMemoryFile.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
 {
 constexpr uint64_t kNewFileBlockSize = 8192;
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(const char* a, const char* b)
-{
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (LowerAscii(*a) != LowerAscii(*b))
-            return false;
-    return *a == *b;
-}
-
-bool EndsWithIgnoringCase(const char* text, const char* suffix)
-{
-    const size_t length = std::strlen(text);
-    const size_t suffixLength = std::strlen(suffix);
-    return length >= suffixLength && EqualsIgnoringCase(text + length - suffixLength, suffix);
-}
 
 MemoryFileData* NewEmptyContent()
 {
@@ -55,15 +37,7 @@ bool PassesFilter(const char* name, bool isFolder, uint32_t filter)
         return false;
     if (!isFolder && (filter & 0x8) != 0)
         return false;
-    if ((filter & 0x20) != 0)
-    {
-        const size_t length = std::strlen(name);
-        if (name[0] == '.' || EqualsIgnoringCase(name, "cvs") || (length > 0 && name[length - 1] == '~'))
-            return false;
-    }
-    if ((filter & 0x40) != 0 && !isFolder && EndsWithIgnoringCase(name, ".tmp"))
-        return false;
-    return true;
+    return !IsLeftOutByNameFilter(name, isFolder, filter);
 }
 } // namespace
 
@@ -111,7 +85,7 @@ EngineString MemoryFileSystemBackend::MakeKey(const char* path) const
     char* text = key.GetMutableData();
     if (text != nullptr)
         for (size_t i = 0; i < key.size(); ++i)
-            text[i] = LowerAscii(text[i]);
+            text[i] = static_cast<char>(FoldAsciiCase(static_cast<unsigned char>(text[i])));
     return key;
 }
 

@@ -8,11 +8,25 @@ namespace
 {
 // Installed once by the runtime loader before scripts run; read by any thread.
 std::atomic<const ManagedCallRuntime*> g_CallRuntime{nullptr};
+std::atomic<const ManagedMethodLookup*> g_MethodLookup{nullptr};
 } // namespace
 
 const ManagedCallRuntime* SetManagedCallRuntime(const ManagedCallRuntime* runtime)
 {
     return g_CallRuntime.exchange(runtime, std::memory_order_acq_rel);
+}
+
+const ManagedMethodLookup* SetManagedMethodLookup(const ManagedMethodLookup* lookup)
+{
+    return g_MethodLookup.exchange(lookup, std::memory_order_acq_rel);
+}
+
+bool HasManagedStaticMethod(const char* assemblyName, const char* namespaceName, const char* className,
+                            const char* methodName)
+{
+    const ManagedMethodLookup* lookup = g_MethodLookup.load(std::memory_order_acquire);
+    return lookup != nullptr && lookup->hasStaticMethod != nullptr &&
+           lookup->hasStaticMethod(assemblyName, namespaceName, className, methodName);
 }
 
 namespace

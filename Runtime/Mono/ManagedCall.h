@@ -93,3 +93,17 @@ struct ManagedCallRuntime
 
 // Installs the runtime's call entry (null: none) and returns the previous one.
 const ManagedCallRuntime* SetManagedCallRuntime(const ManagedCallRuntime* runtime);
+
+struct ManagedMethodLookup
+{
+    // A static method of that name (any parameter count) in the class of the
+    // loaded assembly.
+    bool (*hasStaticMethod)(const char* assemblyName, const char* namespaceName, const char* className,
+                            const char* methodName);
+};
+
+// Installed by the runtime loader with the call entry (null: none); gives the
+// previous one. Until then no method is found.
+const ManagedMethodLookup* SetManagedMethodLookup(const ManagedMethodLookup* lookup);
+bool HasManagedStaticMethod(const char* assemblyName, const char* namespaceName, const char* className,
+                            const char* methodName);

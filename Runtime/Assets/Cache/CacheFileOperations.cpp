@@ -1,5 +1,6 @@
 #include "Runtime/Assets/Cache/CacheFileOperations.h"
 
+#include <algorithm>
 #include <ctime>
 #include <new>
 
@@ -148,8 +149,12 @@ void SetCacheFileRoots(const EngineString* roots, size_t count)
     mutex.Unlock();
 }
 
-bool IsAllowedCachePath(const EngineString& path)
+bool IsAllowedCachePath(const EngineString& given)
 {
+    // Checked as it will be bound: '\\' becomes '/'.
+    EngineString path(given.c_str(), given.size(), kMemString);
+    if (char* text = path.GetMutableData())
+        std::replace(text, text + path.size(), '\\', '/');
     if (path.empty())
     {
         LogError(EngineString("Refused cache path '': the path is empty"));
@@ -157,19 +162,19 @@ bool IsAllowedCachePath(const EngineString& path)
     }
     if (HasDotDotComponent(path.c_str()))
     {
-        LogError(PrintfToString("Refused cache path '%s': it names a parent folder", path.c_str()));
+        LogError(PrintfToString("Refused cache path '%s': it names a parent folder", given.c_str()));
         return false;
     }
     const EngineString absolute = WithoutTrailingSlash(MakeAbsolute(path));
     const size_t rootLength = MatchingRootLength(absolute);
     if (rootLength == 0)
     {
-        LogError(PrintfToString("Refused cache path '%s': outside the cache and temporary folders", path.c_str()));
+        LogError(PrintfToString("Refused cache path '%s': outside the cache and temporary folders", given.c_str()));
         return false;
     }
     if (PassesThroughLink(absolute, rootLength))
     {
-        LogError(PrintfToString("Refused cache path '%s': it passes through a symbolic link", path.c_str()));
+        LogError(PrintfToString("Refused cache path '%s': it passes through a symbolic link", given.c_str()));
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "Runtime/Files/Archive/ArchiveReader.h"
 #include "Runtime/Files/Archive/ArchiveWriter.h"
 #include "Runtime/Files/FileSystemEntry.h"
+#include "Runtime/Files/FileSystemHandlerHelpers.h"
 #include "Runtime/Files/InMemoryFile.h"
 #include "Runtime/Files/MemoryFileEntry.h"
 #include "Runtime/Files/StreamingMemoryFileData.h"
@@ -30,11 +31,6 @@ bool StartsLikeAnArchive(const uint8_t* bytes, uint64_t size)
             return true;
     }
     return false;
-}
-
-void ReportError(const EngineString& message)
-{
-    LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
 }
 } // namespace
 
@@ -142,26 +138,52 @@ int ArchiveConverter::AppendData(const void* data, uint64_t size)
     return result;
 }
 
+bool ArchiveConverter::MakeIncomingEntry(FileSystemEntry& entry)
+{
+    InMemoryFile* stream = new (kMemFile, alignof(InMemoryFile), __FILE__, __LINE__)
+        InMemoryFile(kMemFile, m_Buffer, kFileRead);
+    if (stream == nullptr)
+        return false;
+    if (!MakeStreamFileEntry(entry, kMemFile, stream, true))
+    {
+        DeleteLabelled(stream, kMemFile);
+        return false;
+    }
+    return true;
+}
+
 int ArchiveConverter::TryOpen()
 {
     if (m_Received <= kBytesBeforeHeaderParse)
         return 1;
     if (!StartsLikeAnArchive(m_Start, sizeof(m_Start)))
         return -1;
-    InMemoryFile* stream = new (kMemFile, alignof(InMemoryFile), __FILE__, __LINE__)
-        InMemoryFile(kMemFile, m_Buffer, kFileRead);
-    if (stream == nullptr)
-        return -1;
-    FileSystemEntry entry;
-    if (!MakeStreamFileEntry(entry, kMemFile, stream, true))
+    // The header alone says how many bytes the opening reads; the block info
+    // is parsed once, when they are all there.
+    if (m_BytesNeeded == 0)
     {
-        DeleteLabelled(stream, kMemFile);
-        return -1;
+        FileSystemEntry headerEntry;
+        if (!MakeIncomingEntry(headerEntry))
+            return -1;
+        ArchiveReader* probe = new (kMemFile, alignof(ArchiveReader), __FILE__, __LINE__) ArchiveReader(kMemFile);
+        if (probe == nullptr)
+            return -1;
+        const int parsed = probe->ReadHeaderOnly(headerEntry, 0);
+        if (parsed == kArchiveReadOk)
+            m_BytesNeeded = GetArchiveBytesNeededToOpen(probe->GetHeader());
+        probe->Release();
+        if (parsed != kArchiveReadOk)
+            return parsed;
     }
+    // Only bytes that reached the buffer's ready list can be read.
+    if (m_BytesNeeded == 0 || m_Buffer->GetSize() < m_BytesNeeded)
+        return 1;
+    FileSystemEntry entry;
+    if (!MakeIncomingEntry(entry))
+        return -1;
     ArchiveReader* reader = new (kMemFile, alignof(ArchiveReader), __FILE__, __LINE__) ArchiveReader(kMemFile);
     if (reader == nullptr)
         return -1;
-    // The reader answers 1 while the header or the block info is still arriving.
     const int code = reader->OpenEntry(entry, 0, 1);
     if (code != kArchiveReadOk)
     {
@@ -306,7 +328,7 @@ bool ArchiveConverter::SetTarget(const EngineString& path, CompressionKind kind,
         m_Output = new (kMemFile, alignof(OpenFileAccess), __FILE__, __LINE__) OpenFileAccess();
         if (m_Output == nullptr || !m_Output->OpenPath(path.c_str(), kFileWrite, 0))
         {
-            ReportError(PrintfToString("Unable to open archive file for writing: '%s'", path.c_str()));
+            ReportFileError(PrintfToString("Unable to open archive file for writing: '%s'", path.c_str()));
             DeleteLabelled(m_Output, kMemFile);
             m_Output = nullptr;
             return false;
@@ -365,7 +387,7 @@ bool ArchiveConverter::Finish(uint32_t* crc)
         m_Output = nullptr;
         if (!closed)
         {
-            ReportError(EngineString("Failed to close archive file after conversion"));
+            ReportFileError(EngineString("Failed to close archive file after conversion"));
             return false;
         }
         if (crc != nullptr)

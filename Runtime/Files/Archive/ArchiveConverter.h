@@ -15,6 +15,7 @@
 class ArchiveConverter;
 class ArchiveReader;
 class ArchiveWriter;
+class FileSystemEntry;
 class StreamingMemoryFileData;
 
 class ArchiveConverterCallbacks
@@ -55,6 +56,8 @@ private:
     static void* ArchiveConverterWorker(void* converter);
     int Process();
     int TryOpen();
+    // An entry over the incoming bytes whose accessor owns its own stream.
+    bool MakeIncomingEntry(FileSystemEntry& entry);
     // The uncompressed bytes from `from` whose stored blocks have all arrived.
     uint64_t AvailableUncompressed(uint64_t from, uint64_t want) const;
     // Where the stored block holding the uncompressed position starts.
@@ -70,6 +73,8 @@ private:
     // worker: sequentially consistent, so the start bytes it covers are seen.
     std::atomic<uint64_t> m_Received;
     ArchiveReader* m_Reader;
+    // What opening reads, from the header; 0 until the header has been parsed.
+    uint64_t m_BytesNeeded = 0;
     // Progress and state are written by the thread doing the work and read by
     // the owner: atomics; the reader pointer is published by m_Opened.
     std::atomic<uint64_t> m_Processed;

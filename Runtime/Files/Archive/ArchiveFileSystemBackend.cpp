@@ -9,24 +9,12 @@
 #include "Runtime/Files/FileEntryInfo.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileSystemEntry.h"
+#include "Runtime/Files/FileSystemHandlerHelpers.h"
 #include "Runtime/Files/MemoryFileSystemBackend.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
 {
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(const char* a, const char* b)
-{
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (LowerAscii(*a) != LowerAscii(*b))
-            return false;
-    return *a == *b;
-}
-
 bool StartsWith(const char* text, const EngineString& prefix)
 {
     return std::strncmp(text, prefix.c_str(), prefix.size()) == 0;
@@ -47,13 +35,7 @@ bool PassesFilter(const char* listed, bool isFolder, uint32_t filter)
         return false;
     if (isFolder && (filter & 0x10) != 0)
         return false;
-    const size_t length = std::strlen(name);
-    if ((filter & 0x20) != 0 &&
-        (name[0] == '.' || EqualsIgnoringCase(name, "cvs") || (length > 0 && name[length - 1] == '~')))
-        return false;
-    if ((filter & 0x40) != 0 && !isFolder && length >= 4 && EqualsIgnoringCase(name + length - 4, ".tmp"))
-        return false;
-    return true;
+    return !IsLeftOutByNameFilter(name, isFolder, filter);
 }
 
 ArchiveReader* NewReader()
@@ -272,7 +254,7 @@ bool ArchiveFileSystemBackend::UnmountArchive(ArchiveReader* reader)
     return true;
 }
 
-bool ArchiveFileSystemBackend::MountArchiveFile(const char* path, const char* prefix)
+bool ArchiveFileSystemBackend::MountArchiveFile(const char* path, const char* prefix, FileSystemBackend* fileHandler)
 {
     if (path == nullptr)
         return false;
@@ -280,7 +262,8 @@ bool ArchiveFileSystemBackend::MountArchiveFile(const char* path, const char* pr
     if (reader == nullptr)
         return false;
     // Opened outside the lock: a slow open does not block lookups.
-    if (reader->OpenPath(EngineString(path), 0) != kArchiveReadOk)
+    const FileSystemEntry entry = fileHandler != nullptr ? FileSystemEntry(path, fileHandler) : FileSystemEntry(path);
+    if (reader->OpenEntry(entry, 0, 1) != kArchiveReadOk)
     {
         reader->Release();
         return false;
@@ -661,9 +644,9 @@ FileSystemBackend* CreatePlayerDataArchiveHandler(MemoryLabel label, const char*
         ArchiveFileSystemBackend(label, mountPoint);
 }
 
-bool MountPlayerDataArchiveFile(FileSystemBackend* handler, const char* archivePath)
+bool MountPlayerDataArchiveFile(FileSystemBackend* handler, const char* archivePath, FileSystemBackend* fileHandler)
 {
-    return static_cast<ArchiveFileSystemBackend*>(handler)->MountArchiveFile(archivePath, nullptr);
+    return static_cast<ArchiveFileSystemBackend*>(handler)->MountArchiveFile(archivePath, nullptr, fileHandler);
 }
 
 // The file system sits below this library: it reaches the archive handler

@@ -96,7 +96,7 @@ public:
     bool MountArchive(ArchiveReader* reader);
     bool UnmountArchive(ArchiveReader* reader);
     // Opens and owns a reader; its nodes are found below the archive's folder too.
-    bool MountArchiveFile(const char* path, const char* prefix);
+    bool MountArchiveFile(const char* path, const char* prefix, FileSystemBackend* fileHandler = nullptr);
     bool UnmountArchiveFile(const char* path);
     // The bytes become the memory file "memarchive<n>" of a private memory handler.
     bool MountMemoryArchive(const void* data, uint64_t size, bool adopt);

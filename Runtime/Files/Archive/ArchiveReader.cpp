@@ -10,6 +10,7 @@
 #include "Runtime/Files/BlockedMemoryFileData.h"
 #include "Runtime/Files/ContiguousMemoryFileData.h"
 #include "Runtime/Files/FileEntryInfo.h"
+#include "Runtime/Files/FileSystemHandlerHelpers.h"
 #include "Runtime/Files/InMemoryFile.h"
 #include "Runtime/Files/MemoryFileEntry.h"
 #include "Runtime/Logging/LogMessage.h"
@@ -39,11 +40,6 @@ uint64_t BigEndian64(const uint8_t* p)
     return (uint64_t(BigEndian32(p)) << 32) | BigEndian32(p + 4);
 }
 
-void ReportError(const EngineString& message)
-{
-    LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
-}
-
 // Name part of a node path: the text after its last '/'.
 const char* FileNamePart(const EngineString& path)
 {
@@ -52,24 +48,10 @@ const char* FileNamePart(const EngineString& path)
     return slash != nullptr ? slash + 1 : text;
 }
 
-bool EndsWithNoCase(const char* text, const char* suffix)
-{
-    const size_t length = std::strlen(text);
-    const size_t suffixLength = std::strlen(suffix);
-    if (suffixLength > length)
-        return false;
-    return strncasecmp(text + length - suffixLength, suffix, suffixLength) == 0;
-}
-
+// Nodes are filtered as files.
 bool SkippedByFilter(const char* name, uint32_t filter)
 {
-    if ((filter & kArchiveSkipHiddenAndBackups) != 0)
-    {
-        const size_t length = std::strlen(name);
-        if (name[0] == '.' || strcasecmp(name, "cvs") == 0 || (length > 0 && name[length - 1] == '~'))
-            return true;
-    }
-    return (filter & kArchiveSkipTemporary) != 0 && EndsWithNoCase(name, ".tmp");
+    return IsLeftOutByNameFilter(name, false, filter & (kArchiveSkipHiddenAndBackups | kArchiveSkipTemporary));
 }
 } // namespace
 
@@ -263,6 +245,18 @@ int ArchiveReader::OpenPath(const EngineString& path, uint64_t base)
     return OpenEntry(entry, base, 1);
 }
 
+int ArchiveReader::ReadHeaderOnly(const FileSystemEntry& entry, uint64_t base)
+{
+    m_Entry = entry;
+    m_CloseWhenUnused = 1;
+    if (!AcquireFile())
+        return kArchiveReadBadData;
+    bool legacyLayout = false;
+    const int code = ReadHeader(base, &legacyLayout);
+    ReleaseFile();
+    return code;
+}
+
 int ArchiveReader::OpenEntry(const FileSystemEntry& entry, uint64_t base, int closeWhenUnused)
 {
     m_Entry = entry;
@@ -282,7 +276,7 @@ int ArchiveReader::OpenEntry(const FileSystemEntry& entry, uint64_t base, int cl
         code = ValidateLayout(archiveSize);
     }
     if (code == kArchiveReadBadData)
-        ReportError(PrintfToString("Unable to read header from archive file: %s", m_Entry.GetPath()));
+        ReportFileError(PrintfToString("Unable to read header from archive file: %s", m_Entry.GetPath()));
     if (code != kArchiveReadOk)
     {
         ReleaseFile();
@@ -400,9 +394,11 @@ int ArchiveReader::ReadBlockInfo(uint64_t base)
         return kArchiveReadBadData;
     const uint64_t stored = m_Header.compressedBlockInfoSize;
     const uint64_t unpacked = m_Header.uncompressedBlockInfoSize;
-    // Nothing is reserved for bytes the file does not hold.
-    if (base + offset + stored > m_File.Size())
-        return kArchiveReadIncomplete;
+    // A section larger than what the file still holds is corrupt: nothing is
+    // reserved for it.
+    const uint64_t fileSize = m_File.Size();
+    if (base + offset > fileSize || stored > fileSize - (base + offset))
+        return kArchiveReadBadData;
     uint8_t stackInput[kStackBlockInfoLimit];
     uint8_t stackOutput[kStackBlockInfoLimit];
     uint8_t* input =
@@ -626,7 +622,7 @@ bool ArchiveReader::AcquireFile()
     {
         if (!OpenFile())
         {
-            ReportError(PrintfToString("Unable to open archive file: %s", m_Entry.GetPath()));
+            ReportFileError(PrintfToString("Unable to open archive file: %s", m_Entry.GetPath()));
             return false;
         }
     }
@@ -820,10 +816,11 @@ bool ArchiveReader::ReadFromBlock(uint32_t blockIndex, uint64_t offset, uint64_t
             copied += take;
             continue;
         }
-        if (!streamed)
+        // After an incomplete decode the bytes it did produce are copied, then the read stops.
+        if (!streamed || code != 0)
             break;
         code = DecodeNextWindow(*entry);
-        if (code != 0 || entry->output.empty())
+        if (code < 0 || entry->output.empty())
             break;
     }
     if (code < 0 && streamed)
@@ -997,6 +994,18 @@ int ArchiveReader::RawRead(uint64_t position, uint64_t size, void* buffer)
     return got == size ? 0 : kArchiveReadIncomplete;
 }
 
+bool ArchiveReader::FileHoldsStoredBytes(uint64_t position, uint64_t size)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    if (!m_FileOpen)
+        return false;
+    // The web layout's length bytes lie between the property bytes and the rest.
+    const uint64_t shift = m_LegacyWebShift && position + size > kLzmaPropertyBytes ? kLzmaAloneLengthBytes : 0;
+    const uint64_t fileSize = m_File.Size();
+    const uint64_t start = m_DataStart + shift;
+    return start <= fileSize && position <= fileSize - start && size <= fileSize - start - position;
+}
+
 int ArchiveReader::DecodeWholeBlock(ArchiveBlockCacheEntry& entry)
 {
     const ArchiveBlock& block = m_Blocks[entry.blockIndex];
@@ -1004,9 +1013,12 @@ int ArchiveReader::DecodeWholeBlock(ArchiveBlockCacheEntry& entry)
     Decompressor* decompressor = GetDecompressor(kind);
     if (decompressor == nullptr && kind != kCompressionNone)
         return kArchiveReadBadData;
+    const uint64_t start = m_CompressedStarts[entry.blockIndex];
+    // Checked before anything is reserved: a hostile table can claim gigabytes.
+    if (!FileHoldsStoredBytes(start, block.compressedSize))
+        return kArchiveReadBadData;
     if (!entry.output.resize_uninitialized(block.uncompressedSize, true))
         return kArchiveReadBadData;
-    const uint64_t start = m_CompressedStarts[entry.blockIndex];
     if (block.compressedSize != block.uncompressedSize)
     {
         if (!entry.input.resize_uninitialized(block.compressedSize, true))
@@ -1067,7 +1079,9 @@ int ArchiveReader::DecodeNextWindow(ArchiveBlockCacheEntry& entry)
             const int read = RawRead(start + entry.inputTotal, chunk, entry.input.data());
             if (read != 0)
             {
+                // Nothing of the chunk is held: the next window reads it again.
                 entry.input.clear();
+                entry.inputConsumed = 0;
                 result = read;
                 break;
             }
@@ -1085,7 +1099,9 @@ int ArchiveReader::DecodeNextWindow(ArchiveBlockCacheEntry& entry)
         }
         else if (unconsumed > 0 || finish)
         {
-            const uint8_t* source = unconsumed > 0 ? entry.input.data() + entry.inputConsumed : nullptr;
+            // The finishing call has no input, but the decoder still gets a real address.
+            static const uint8_t kNoInput = 0;
+            const uint8_t* source = unconsumed > 0 ? entry.input.data() + entry.inputConsumed : &kNoInput;
             if (!decompressor->DecompressStream(entry.streamState, source, &in, entry.output.data() + produced, &out,
                                                 finish))
             {

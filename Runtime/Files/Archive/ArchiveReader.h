@@ -47,6 +47,9 @@ public:
     // acquired once; the caller lets go with ReleaseFile.
     int OpenEntry(const FileSystemEntry& entry, uint64_t base, int closeWhenUnused);
     int OpenPath(const EngineString& path, uint64_t base);
+    // Only the header (of any layout), for a caller that waits until the bytes
+    // needed to open have arrived; the codes of opening. The file is let go.
+    int ReadHeaderOnly(const FileSystemEntry& entry, uint64_t base);
 
     bool AcquireFile();
     void ReleaseFile();
@@ -92,6 +95,8 @@ private:
     int DecodeNextWindow(ArchiveBlockCacheEntry& entry);
     // Position relative to the data start; -2 on a failed read, 1 on a short one.
     int RawRead(uint64_t position, uint64_t size, void* buffer);
+    // The file holds the stored bytes [position, position + size) of the data space.
+    bool FileHoldsStoredBytes(uint64_t position, uint64_t size);
     Decompressor* GetDecompressor(uint32_t kind);
     void FreeCacheEntries();
     void FreeCacheEntry(ArchiveBlockCacheEntry* entry);

@@ -6,17 +6,13 @@
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Files/Archive/Compressor.h"
 #include "Runtime/Files/FileSystemEntry.h"
+#include "Runtime/Files/FileSystemHandlerHelpers.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
 {
 constexpr uint64_t kCopyPieceSize = 32768;
-
-void ReportError(const EngineString& message)
-{
-    LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
-}
 
 void PutU16(uint8_t*& out, uint16_t value)
 {
@@ -87,7 +83,7 @@ void ArchiveWriter::DropCompressor()
 
 void ArchiveWriter::LogBeginBlockMissing() const
 {
-    ReportError(PrintfToString("BeginBlock must be called before adding any data to the archive '%s'!", m_Path.c_str()));
+    ReportFileError(PrintfToString("BeginBlock must be called before adding any data to the archive '%s'!", m_Path.c_str()));
 }
 
 void ArchiveWriter::ClearBuffer()
@@ -116,7 +112,7 @@ bool ArchiveWriter::ReserveHeader(const char* path)
 {
     if (!m_File.SetLength(GetArchiveHeaderSize(m_Header)) || !m_File.Seek(0, kFileOriginEnd))
     {
-        ReportError(PrintfToString("Unable to reserve header in the archive file: '%s'", path));
+        ReportFileError(PrintfToString("Unable to reserve header in the archive file: '%s'", path));
         return false;
     }
     return true;
@@ -146,7 +142,7 @@ bool ArchiveWriter::Open(const EngineString& path, bool blockInfoAtStart)
         target.append(".tmp");
     if (!m_File.OpenPath(target.c_str(), kFileWrite, 0))
     {
-        ReportError(PrintfToString("Unable to open archive file for writing: '%s'", target.c_str()));
+        ReportFileError(PrintfToString("Unable to open archive file for writing: '%s'", target.c_str()));
         return false;
     }
     if (!blockInfoAtStart)
@@ -171,7 +167,7 @@ bool ArchiveWriter::BeginBlockGeneral(bool streamed, CompressionKind kind, int l
     // A chunk must fit the 32-bit size field and hold at least one byte.
     if (!streamed && (chunkSize == 0 || chunkSize > kMaxBlockUncompressedSize))
     {
-        ReportError(PrintfToString("Invalid chunk size %llu for the archive '%s'!",
+        ReportFileError(PrintfToString("Invalid chunk size %llu for the archive '%s'!",
                                    static_cast<unsigned long long>(chunkSize), m_Path.c_str()));
         return false;
     }
@@ -216,7 +212,7 @@ bool ArchiveWriter::AddData(const void* data, uint64_t size)
     {
         if (Buffered() != 0)
         {
-            ReportError(
+            ReportFileError(
                 PrintfToString("Compression buffer must not be used for the streamed block!"));
             return false;
         }
@@ -286,7 +282,7 @@ bool ArchiveWriter::CompressChunk()
     }
     if (!WriteAll(chosen, chosenSize))
     {
-        ReportError(PrintfToString("Failed to write compressed chunk to the archive '%s'!", m_Path.c_str()));
+        ReportFileError(PrintfToString("Failed to write compressed chunk to the archive '%s'!", m_Path.c_str()));
         return false;
     }
     m_TotalCompressed += chosenSize;
@@ -321,13 +317,13 @@ bool ArchiveWriter::StreamCompress(bool endBlock)
             if (!m_Compressor->CompressStream(m_StreamState, source + consumed, &inputSize, m_Compressed.data(),
                                               &outputSize, inputSize == 0))
             {
-                ReportError(PrintfToString("Failed to compress stream when creating archive '%s'!", m_Path.c_str()));
+                ReportFileError(PrintfToString("Failed to compress stream when creating archive '%s'!", m_Path.c_str()));
                 return false;
             }
             consumed += inputSize;
             if (outputSize > 0 && !WriteAll(m_Compressed.data(), outputSize))
             {
-                ReportError(PrintfToString("Failed to write compressed stream to the archive '%s'!", m_Path.c_str()));
+                ReportFileError(PrintfToString("Failed to write compressed stream to the archive '%s'!", m_Path.c_str()));
                 return false;
             }
             written += outputSize;
@@ -339,7 +335,7 @@ bool ArchiveWriter::StreamCompress(bool endBlock)
     }
     else if (n > 0 && !WriteAll(source, n))
     {
-        ReportError(PrintfToString("Failed to write compressed stream to the archive '%s'!", m_Path.c_str()));
+        ReportFileError(PrintfToString("Failed to write compressed stream to the archive '%s'!", m_Path.c_str()));
         return false;
     }
     else
@@ -397,7 +393,7 @@ bool ArchiveWriter::AddNode(const EngineString& path, uint32_t flags, uint64_t o
 {
     if (m_NodeIndex.find(path) != m_NodeIndex.end())
     {
-        ReportError(PrintfToString("Node '%s' already exists in the archive", path.c_str()));
+        ReportFileError(PrintfToString("Node '%s' already exists in the archive", path.c_str()));
         return false;
     }
     if (size > 0)
@@ -417,7 +413,7 @@ bool ArchiveWriter::AddNode(const EngineString& path, uint32_t flags, uint64_t o
         }
         if (clash != nullptr)
         {
-            ReportError(PrintfToString("Node '%s' overlaps with existing node '%s' in the archive", path.c_str(),
+            ReportFileError(PrintfToString("Node '%s' overlaps with existing node '%s' in the archive", path.c_str(),
                                        m_Nodes[*clash].path.c_str()));
             return false;
         }
@@ -478,7 +474,7 @@ bool ArchiveWriter::AddFile(const EngineString& sourcePath, const EngineString& 
         if (!file.Read(want, m_Chunk.data() + buffered, &got) || got != want)
         {
             m_Chunk.resize_uninitialized(static_cast<size_t>(buffered));
-            ReportError(PrintfToString("Failed to read data from file '%s' when adding to the archive '%s'!",
+            ReportFileError(PrintfToString("Failed to read data from file '%s' when adding to the archive '%s'!",
                                        sourcePath.c_str(), m_Path.c_str()));
             return false;
         }
@@ -553,7 +549,7 @@ bool ArchiveWriter::Finalize(uint32_t* crc)
     {
         if (!m_BlockOpen)
             LogBeginBlockMissing();
-        ReportError(PrintfToString("Unable to process final block of to archive file: '%s'", path));
+        ReportFileError(PrintfToString("Unable to process final block of to archive file: '%s'", path));
         return false;
     }
     EngineString temporary = m_Path;
@@ -562,12 +558,12 @@ bool ArchiveWriter::Finalize(uint32_t* crc)
     {
         if (!m_File.Close())
         {
-            ReportError(PrintfToString("Failed to close temporary archive file: '%s'", path));
+            ReportFileError(PrintfToString("Failed to close temporary archive file: '%s'", path));
             return false;
         }
         if (!m_File.OpenPath(path, kFileWrite, 0))
         {
-            ReportError(PrintfToString("Unable to open final archive file for writing: %s", path));
+            ReportFileError(PrintfToString("Unable to open final archive file for writing: %s", path));
             return false;
         }
         if (!ReserveHeader(path))
@@ -576,7 +572,7 @@ bool ArchiveWriter::Finalize(uint32_t* crc)
     }
     if (!WriteBlockInfo())
     {
-        ReportError(PrintfToString("Unable to write directory to archive file: '%s'", path));
+        ReportFileError(PrintfToString("Unable to write directory to archive file: '%s'", path));
         return false;
     }
     if (m_BlockInfoAtStart)
@@ -584,7 +580,7 @@ bool ArchiveWriter::Finalize(uint32_t* crc)
         OpenFileAccess data;
         if (!data.OpenPath(temporary.c_str(), kFileRead, 0))
         {
-            ReportError(PrintfToString("Unable to open temporary archive file for reading: '%s'", path));
+            ReportFileError(PrintfToString("Unable to open temporary archive file for reading: '%s'", path));
             return false;
         }
         TempBuffer piece(kCopyPieceSize);
@@ -600,7 +596,7 @@ bool ArchiveWriter::Finalize(uint32_t* crc)
         }
         if (copied != m_TotalCompressed)
         {
-            ReportError(PrintfToString("Copying data failed when creating archive file: '%s'", path));
+            ReportFileError(PrintfToString("Copying data failed when creating archive file: '%s'", path));
             return false;
         }
         data.Close();
@@ -608,25 +604,25 @@ bool ArchiveWriter::Finalize(uint32_t* crc)
     }
     if (!m_File.Seek(0, kFileOriginBegin))
     {
-        ReportError(PrintfToString("Unable to seek archive file: '%s'", path));
+        ReportFileError(PrintfToString("Unable to seek archive file: '%s'", path));
         return false;
     }
     if (!WriteHeader())
     {
-        ReportError(PrintfToString("Unable to write header to archive file: '%s'", path));
+        ReportFileError(PrintfToString("Unable to write header to archive file: '%s'", path));
         return false;
     }
     const uint64_t expected = m_TotalCompressed + m_Header.compressedBlockInfoSize + GetArchiveHeaderSize(m_Header);
     const uint64_t actual = m_File.Size();
     if (actual != expected)
     {
-        ReportError(PrintfToString("Mismatching archive size: '%s'. Expected %llu, got %llu", path,
+        ReportFileError(PrintfToString("Mismatching archive size: '%s'. Expected %llu, got %llu", path,
                                    static_cast<unsigned long long>(expected), static_cast<unsigned long long>(actual)));
         return false;
     }
     if (!m_File.Close())
     {
-        ReportError(PrintfToString("Failed to close archive file: '%s'", path));
+        ReportFileError(PrintfToString("Failed to close archive file: '%s'", path));
         return false;
     }
     m_BlockOpen = false;

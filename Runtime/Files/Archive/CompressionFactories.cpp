@@ -6,6 +6,7 @@
 #include "Runtime/Files/Archive/LZ4Compressor.h"
 #include "Runtime/Files/Archive/LZ4Decompressor.h"
 #include "Runtime/Files/Archive/LZMADecompressor.h"
+#include "Runtime/Files/FileSystemHandlerHelpers.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 
@@ -18,7 +19,7 @@ void ReportUnsupported(bool compressing, uint32_t kind)
             ? PrintfToString("Compressing this format (%d) is not supported on this platform.", static_cast<int>(kind))
             : PrintfToString("Decompressing this format (%d) is not supported on this platform.",
                              static_cast<int>(kind));
-    LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
+    ReportFileError(message);
 }
 } // namespace
 

@@ -7,21 +7,29 @@ namespace
 constexpr const char* kAssembly = "OrvixEngine.CoreModule.dll";
 constexpr const char* kNamespace = "OrvixEngine";
 constexpr const char* kClass = "ManagedStreamHelpers";
+constexpr const char* kReadMethod = "ManagedStreamRead";
+constexpr const char* kSeekMethod = "ManagedStreamSeek";
+constexpr const char* kLengthMethod = "ManagedStreamLength";
+
+bool HasHelperMethod(const char* method)
+{
+    return HasManagedStaticMethod(kAssembly, kNamespace, kClass, method);
+}
 
 class CoreModuleStreamCalls final : public ManagedStreamCalls
 {
 public:
-    // The methods are looked up when a call runs: a missing one runs nothing
-    // and leaves the result word as the caller set it.
-    bool HasReadMethod() override { return true; }
-    bool HasSeekMethod() override { return true; }
-    bool HasLengthMethod() override { return true; }
+    // Asked of the loaded core module each time: the runtime may load after
+    // the file was made.
+    bool HasReadMethod() override { return HasHelperMethod(kReadMethod); }
+    bool HasSeekMethod() override { return HasHelperMethod(kSeekMethod); }
+    bool HasLengthMethod() override { return HasHelperMethod(kLengthMethod); }
 
     bool Read(ManagedArrayRef buffer, int32_t offset, int32_t count, ManagedObjectRef stream,
               int32_t* bytesRead) override
     {
         ManagedCall call;
-        call.InitForStaticMethod(kAssembly, kNamespace, kClass, "ManagedStreamRead");
+        call.InitForStaticMethod(kAssembly, kNamespace, kClass, kReadMethod);
         // The array goes as it is: the managed side writes into it.
         call.AddObject(reinterpret_cast<ManagedObjectRef>(buffer));
         call.AddInt(offset);
@@ -34,7 +42,7 @@ public:
     bool Seek(int64_t offset, int32_t origin, ManagedObjectRef stream, int64_t* position) override
     {
         ManagedCall call;
-        call.InitForStaticMethod(kAssembly, kNamespace, kClass, "ManagedStreamSeek");
+        call.InitForStaticMethod(kAssembly, kNamespace, kClass, kSeekMethod);
         call.AddInt64(offset);
         call.AddEnum(origin);
         call.AddObject(stream);
@@ -45,7 +53,7 @@ public:
     bool Length(ManagedObjectRef stream, int64_t* length) override
     {
         ManagedCall call;
-        call.InitForStaticMethod(kAssembly, kNamespace, kClass, "ManagedStreamLength");
+        call.InitForStaticMethod(kAssembly, kNamespace, kClass, kLengthMethod);
         call.AddObject(stream);
         call.AddPointer(length);
         return Run(call);

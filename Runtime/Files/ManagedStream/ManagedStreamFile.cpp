@@ -5,6 +5,7 @@
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Files/FileSystemEntry.h"
+#include "Runtime/Files/FileSystemHandlerHelpers.h"
 #include "Runtime/Files/ManagedStream/ManagedStreamCalls.h"
 #include "Runtime/Files/MemoryFileEntry.h"
 #include "Runtime/Logging/LogMessage.h"
@@ -12,11 +13,6 @@
 
 namespace
 {
-void LogStreamError(const char* text)
-{
-    LogMessage(text, 0, "", __LINE__, kLogModeError, 0, 0, 0);
-}
-
 // Every managed call runs attached to the creator's domain.
 class DomainAttachment
 {
@@ -73,7 +69,7 @@ bool ManagedStreamFile::EnsureReadBuffer()
     {
         const EngineString text = PrintfToString("ManagedStreamFile: failed to allocate managed read buffer %dKB %dB",
                                                  m_BufferSize / 1024, m_BufferSize);
-        LogStreamError(text.c_str());
+        ReportFileError(text.c_str());
         return false;
     }
     m_ReadBuffer = array;
@@ -84,7 +80,7 @@ uint64_t ManagedStreamFile::ReadWindow(int32_t count)
 {
     if (!IsOpen() || !m_Calls.HasReadMethod())
     {
-        LogStreamError("ManagedStreamFile: Stream Read method is not valid");
+        ReportFileError("ManagedStreamFile: Stream Read method is not valid");
         return 0;
     }
     if (!EnsureReadBuffer() || count == 0)
@@ -97,7 +93,7 @@ uint64_t ManagedStreamFile::ReadWindow(int32_t count)
     {
         const EngineString text = PrintfToString(
             "ManagedStreamFile: stream Read returned more bytes read %d than requested %d", result, count);
-        LogStreamError(text.c_str());
+        ReportFileError(text.c_str());
         return 0;
     }
     // A negative count would wrap the window's length: it is no data, like 0.
@@ -112,7 +108,7 @@ bool ManagedStreamFile::SeekStream(int64_t offset, int32_t origin, int64_t& newP
 {
     if (!IsOpen() || !m_Calls.HasSeekMethod())
     {
-        LogStreamError("ManagedStreamFile: Stream Seek method is not valid");
+        ReportFileError("ManagedStreamFile: Stream Seek method is not valid");
         return false;
     }
     DomainAttachment attachment(m_Calls, m_Domain);
@@ -124,7 +120,7 @@ uint64_t ManagedStreamFile::StreamLength()
 {
     if (!IsOpen() || !m_Calls.HasLengthMethod())
     {
-        LogStreamError("ManagedStreamFile: Stream Size method is not valid");
+        ReportFileError("ManagedStreamFile: Stream Size method is not valid");
         return 0;
     }
     DomainAttachment attachment(m_Calls, m_Domain);

@@ -54,6 +54,11 @@ TEST(CachedVersionFolderTest, ANameThatCouldLeaveTheCacheFolderHasNoFolder)
 {
     const FolderCase cases[] = {
         {"", "../victim.bundle", ""},
+        {"", "..\\victim.bundle", ""},
+        {"", "a\\..\\..\\victim", ""},
+        {"", "a/..\\..\\victim", ""},
+        {"", "\\etc\\passwd", ""},
+        {"", "a\\\\b", ""},
         {"", "a/../../victim", ""},
         {"", "./here", ""},
         {"", "/etc/passwd", ""},
@@ -80,7 +85,8 @@ TEST(CachedVersionFolderTest, SafeNamesKeepDotsInsideComponents)
     const char* safe[] = {"a", "a/b", "a.b", "..a", "a..", "a/.hidden", "a b/c"};
     for (const char* name : safe)
         EXPECT_TRUE(IsSafeCacheBundleName(EngineString(name))) << name;
-    const char* unsafe[] = {"", ".", "..", "/a", "a/", "a//b", "a/./b", "a/../b", "../a"};
+    const char* unsafe[] = {"",      ".",      "..",     "/a",     "a/",      "a//b",  "a/./b",
+                            "a/../b", "../a",  "..\\a", "\\a",   "a\\",   "a\\..", "a\\.\\b"};
     for (const char* name : unsafe)
         EXPECT_FALSE(IsSafeCacheBundleName(EngineString(name))) << name;
 }

@@ -377,7 +377,8 @@ TEST_F(CacheFolderTest, NamesThatLeaveTheCacheFolderAreRefusedByEveryOperation)
     const std::string victim = WriteVersion(m_Folder.Path(), "victim", HashOfDigit('1'), kStoredAt, 10);
     const std::string inside = WriteVersion(m_Root, "level", HashOfDigit('1'), kStoredAt, 10);
     IndexedCache cache(m_Root);
-    const char* names[] = {"../victim", "../victim.bundle", "level/../../victim", "/abs/victim", "", "a//b", "."};
+    const char* names[] = {"../victim",  "../victim.bundle", "level/../../victim", "/abs/victim", "", "a//b", ".",
+                           "..\\victim", "..\\victim.bundle", "level\\..\\..\\victim", "\\abs\\victim"};
     for (const char* name : names)
     {
         EXPECT_FALSE(cache->ClearCachedVersions(E(name), Hash128(), false)) << name;
@@ -389,6 +390,8 @@ TEST_F(CacheFolderTest, NamesThatLeaveTheCacheFolderAreRefusedByEveryOperation)
     EXPECT_TRUE(cache->GetVersionPath(E("../victim/" + HashText(HashOfDigit('2'))), true).empty());
     EXPECT_FALSE(Exists(m_Folder.PathOf("victim/" + HashText(HashOfDigit('2')))));
     EXPECT_FALSE(cache->IsVersionCached(E("../victim/" + HashText(HashOfDigit('1'))), nullptr, nullptr));
+    EXPECT_TRUE(cache->GetVersionPath(E("..\\victim\\" + HashText(HashOfDigit('2'))), true).empty());
+    EXPECT_FALSE(cache->IsVersionCached(E("..\\victim\\" + HashText(HashOfDigit('1'))), nullptr, nullptr));
     EXPECT_TRUE(Exists(victim + "/__data"));
     EXPECT_TRUE(Exists(inside + "/__data"));
 }

@@ -188,6 +188,23 @@ TEST_F(ConvertingLoadTest, WithoutAKeyTheDataLandsInAMemoryFolderNamedAfterTheFi
     EXPECT_EQ(operation.GetProgress(), 1.0f);
 }
 
+TEST_F(ConvertingLoadTest, AFirstNodeThatCouldLeaveTheMemoryRootDoesNotNameTheFolder)
+{
+    for (const char* node : {"../../escape", "..\\..\\escape", "/abs", "a/./b"})
+    {
+        SCOPED_TRACE(node);
+        TestBundleArchive archive = SmallBundle();
+        archive.fileName = node;
+        const std::vector<uint8_t> bytes = BundleBytes(archive);
+        AssetBundleConvertingLoadOperation& operation = *NewLoad();
+        ASSERT_TRUE(FeedAll(operation, bytes, 100));
+        const std::string path = S(operation.GetConvertedPath());
+        const std::string prefix = "mem:/OrvixAssetBundle";
+        ASSERT_EQ(path.compare(0, prefix.size(), prefix), 0) << path;
+        EXPECT_TRUE(IsHex32(path.substr(prefix.size()))) << path;
+    }
+}
+
 TEST_F(ConvertingLoadTest, WithAKeyAnOldVersionIsReplacedAndTheNewOneCommittedAndIndexed)
 {
     const std::string version = VersionFolder();

@@ -389,6 +389,46 @@ TEST_F(CacheLoadTest, CachedVersionsLoadSyncAndAsync)
     }
 }
 
+TEST_F(CacheLoadTest, AnUnloadedBundleGivesItsCachedVersionBackForEviction)
+{
+    const std::string version = StoreVersion(Bytes(WriteBundle("level1.bundle", Bundle(false))));
+    AssetBundleLoadFromCacheAsyncOperation& load = NewCacheLoad();
+    ASSERT_TRUE(load.TryLoadFromCache());
+    load.FinishSynchronously();
+    ASSERT_EQ(load.GetResult(), kAssetBundleLoadSuccess) << S(load.GetErrorMessage());
+    ASSERT_NE(LoadedBundle(load), nullptr);
+    EXPECT_TRUE(Exists(version + "/__lock"));
+    EXPECT_FALSE(WritingCache().ClearCache()) << "in use while loaded";
+    EXPECT_TRUE(Exists(version + "/__data"));
+
+    UnloadAssetBundle(LoadedBundle(load), true, true);
+    EXPECT_FALSE(WritingCache().IsMarkedInUse(E(version)));
+    EXPECT_FALSE(Exists(version + "/__lock"));
+    EXPECT_TRUE(WritingCache().ClearCache());
+    EXPECT_FALSE(Exists(version));
+}
+
+TEST_F(CacheLoadTest, ALoadThatEndsWithoutABundleGivesItsCachedVersionBack)
+{
+    const std::string version = StoreVersion(Bytes(WriteBundle("level1.bundle", Bundle(false))));
+    auto* load = new (kMemDefault, 16, __FILE__, __LINE__)
+        AssetBundleLoadFromCacheAsyncOperation(kMemDefault, EngineString("Level1"));
+    load->SetUrl(E(kUrl));
+    load->SetHash(Hash());
+    load->SetCacheKey(GetCachedVersionFolder(E(kUrl), EngineString(), Hash()));
+    ASSERT_TRUE(load->TryLoadFromCache());
+    EXPECT_TRUE(WritingCache().IsMarkedInUse(E(version)));
+    load->Cancel();
+    load->FinishSynchronously();
+    EXPECT_EQ(load->GetResult(), kAssetBundleLoadCancelled);
+    EXPECT_TRUE(WritingCache().IsMarkedInUse(E(version))) << "held until the operation goes";
+    load->Release();
+    EXPECT_FALSE(WritingCache().IsMarkedInUse(E(version)));
+    // More room than any disk has: every version that can go is evicted.
+    WritingCache().MakeRoom(UINT64_MAX / 4);
+    EXPECT_FALSE(Exists(version));
+}
+
 TEST_F(CacheLoadTest, DamagedCachedDataIsDeleted)
 {
     const std::string version = StoreVersion(std::vector<uint8_t>(500, 0x42));

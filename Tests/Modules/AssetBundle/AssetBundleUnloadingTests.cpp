@@ -131,12 +131,12 @@ protected:
     }
     static bool Mounted(const char* file) { return GetPersistentStore()->IsFileLoaded(EngineString(file)); }
     // A bundle's data file, as a converted copy would leave it.
-    void GiveDataPath(AssetBundle* bundle, const std::string& path, bool cached)
+    void GiveDataPath(AssetBundle* bundle, const std::string& path, bool cached, bool holdsMemory = false)
     {
         EngineString oldPath;
         bool oldCached = false;
         ArchiveReader* reader = bundle->TakeArchive(oldPath, oldCached);
-        bundle->SetArchive(reader, EngineString(path.c_str()), cached);
+        bundle->SetArchive(reader, EngineString(path.c_str()), cached, holdsMemory);
     }
 };
 } // namespace
@@ -272,6 +272,35 @@ TEST_F(AssetBundleUnloadingTest, DataFileIsKeptWhenCachedAndDeletedWhenTheEngine
         EXPECT_EQ(c.cached ? std::vector<std::string>{dataFolder} : std::vector<std::string>{}, g_ReleasedVersions);
         g_ReleasedVersions.clear();
     }
+}
+
+TEST_F(AssetBundleUnloadingTest, OnlyACopyRecordedAsHoldingTheMemoryFileSystemGivesItBack)
+{
+    FileSystem* fileSystem = GetFileSystem();
+    // Somebody else's hold, with a folder of theirs.
+    fileSystem->AcquireMemoryFileSystem();
+    ASSERT_TRUE(CreateDirectory(EngineString("mem:/theirs")));
+
+    AssetBundle* onDisk = Load(WriteBundle("disk", NamedBundle("CAB-0d15", "CAB-0d15")));
+    ASSERT_NE(nullptr, onDisk);
+    const std::string diskCopy = folder.PathOf("copy");
+    ASSERT_TRUE(CreateDirectory(EngineString(diskCopy.c_str())));
+    GiveDataPath(onDisk, diskCopy, false);
+    UnloadAssetBundle(onDisk, true, true);
+    EXPECT_FALSE(PathExists(EngineString(diskCopy.c_str())));
+    EXPECT_TRUE(PathExists(EngineString("mem:/theirs"))) << "a copy on disk took no hold";
+
+    AssetBundle* inMemory = Load(WriteBundle("memory", NamedBundle("CAB-0e33", "CAB-0e33")));
+    ASSERT_NE(nullptr, inMemory);
+    fileSystem->AcquireMemoryFileSystem();
+    ASSERT_TRUE(CreateDirectory(EngineString("mem:/copy")));
+    GiveDataPath(inMemory, "mem:/copy", false, true);
+    UnloadAssetBundle(inMemory, true, true);
+    EXPECT_FALSE(PathExists(EngineString("mem:/copy")));
+    EXPECT_TRUE(PathExists(EngineString("mem:/theirs"))) << "exactly the copy's own hold went";
+
+    DeletePathRecursive(EngineString("mem:/theirs"));
+    fileSystem->ReleaseMemoryFileSystem();
 }
 
 TEST_F(AssetBundleUnloadingTest, DataPathsOutsideTheEngineFoldersAreRefused)

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Modules/AssetBundle/AssetBundleCache.h"
 #include "Modules/AssetBundle/AssetBundleCacheNames.h"
 #include "Modules/AssetBundle/CachingManager.h"
+#include "Platform/Linux/UserFolders.h"
 #include "Platform/Linux/Sha1.h"
 #include "Runtime/Assets/ApplicationFolders.h"
 #include "Runtime/Assets/Cache/CacheFileOperations.h"
@@ -20,6 +25,27 @@
 namespace
 {
 using namespace orvix::test;
+
+// The process's manager lives in the user's cache folder: this binary's is a
+// temporary one, set before anything asks for it.
+struct TemporaryUserCacheFolder
+{
+    TemporaryUserCacheFolder()
+    {
+        char pattern[] = "/tmp/orvix-user-cache-XXXXXX";
+        if (mkdtemp(pattern) != nullptr)
+        {
+            path = pattern;
+            setenv("XDG_CACHE_HOME", pattern, 1);
+        }
+    }
+    ~TemporaryUserCacheFolder()
+    {
+        if (!path.empty())
+            std::filesystem::remove_all(path);
+    }
+    std::string path;
+} g_TemporaryUserCacheFolder;
 
 constexpr int64_t kNow = 1700000000;
 
@@ -161,7 +187,7 @@ TEST_F(CachingManagerTest, AnUnsafeNameHasNoCacheKey)
     Initialize();
     m_Manager.AddCache(E(m_Folder.PathOf("caches/sub")), false);
     WaitUntilReady();
-    for (const char* name : {"../../victim", "../victim.bundle", "/victim"})
+    for (const char* name : {"../../victim", "../victim.bundle", "/victim", "..\\..\\victim", "..\\victim.bundle"})
         EXPECT_FALSE(m_Manager.IsVersionCached(EngineString(), E(name), hash)) << name;
     EXPECT_FALSE(m_Manager.IsVersionCached(E("http://h/dl/..?x=1"), EngineString(), hash));
 }
@@ -239,6 +265,65 @@ TEST_F(CachingManagerTest, TemporaryFoldersAreUniqueFoldersUnderTemp)
     LogCapture log;
     EXPECT_TRUE(CreateCachingTemporaryFolderUnder(EngineString()).empty());
     EXPECT_TRUE(log.Contains("Failed to get Caching Temp directory!"));
+}
+
+TEST_F(CachingManagerTest, ThreadsMeetingAtFirstUseShareOneManager)
+{
+    if (g_TemporaryUserCacheFolder.path.empty() ||
+        std::string(GetUserCacheFolder().c_str()).rfind(g_TemporaryUserCacheFolder.path, 0) != 0)
+        GTEST_SKIP() << "the user's cache folder is not this binary's own";
+    CachingManager* previous = ExchangeCachingManager(nullptr);
+    std::atomic<bool> go{false};
+    std::vector<CachingManager*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        threads.emplace_back([&, i] {
+            while (!go.load())
+                std::this_thread::yield();
+            seen[i] = GetCachingManager();
+        });
+    }
+    go = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (CachingManager* manager : seen)
+        EXPECT_EQ(manager, seen[0]);
+    EXPECT_EQ(GetCachingManager(), seen[0]);
+    DestroyCachingManager();
+    EXPECT_EQ(ExchangeCachingManager(previous), nullptr);
+}
+
+TEST_F(CachingManagerTest, TheListIsWalkedWhileCachesComeAndGo)
+{
+    Initialize();
+    const Hash128 hash = HashOfDigit('3');
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> walkers;
+    for (int i = 0; i < 3; ++i)
+    {
+        walkers.emplace_back([&] {
+            while (!stop.load())
+            {
+                m_Manager.IsVersionCached(EngineString(), E("level"), hash);
+                m_Manager.UnlockCachedVersion(E(m_Root + "/level/none"));
+                m_Manager.IsReady();
+            }
+        });
+    }
+    for (int round = 0; round < 200; ++round)
+    {
+        m_Manager.AddCache(E(m_Folder.PathOf("extra" + std::to_string(round % 4))), true);
+        if (m_Manager.GetCacheCount() > 3)
+        {
+            EXPECT_TRUE(m_Manager.RemoveCacheAt(1));
+        }
+    }
+    stop = true;
+    for (std::thread& thread : walkers)
+        thread.join();
+    EXPECT_EQ(m_Manager.GetCacheAt(0), m_Manager.GetDefaultCache());
 }
 
 TEST_F(CachingManagerTest, TheProcessManagerCanBeReplacedAndIsDestroyedAtCleanUp)

@@ -1,5 +1,9 @@
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <new>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,53 @@ TEST(BlockedMemoryFileData, WritesLeaveUnwrittenBlocksReadingAsZeros)
     EXPECT_EQ(head, std::vector<uint8_t>(20000, 0));
     const std::vector<uint8_t> tail = Read(*data, 19998, 100);
     EXPECT_EQ(tail, (std::vector<uint8_t>{0, 0, 'p', 'a', 'y', 'l', 'o', 'a', 'd'}));
+    data->Release();
+}
+
+TEST(BlockedMemoryFileData, NewBlocksAroundAWriteReadAsZerosOverDirtiedMemory)
+{
+    for (int round = 0; round < 8; ++round)
+    {
+        // Blocks of the same size freed just before are what the allocator hands out next.
+        std::vector<void*> dirty;
+        for (int i = 0; i < 4; ++i)
+        {
+            void* block = AllocateMemory(8192, 16, kMemFile);
+            ASSERT_NE(block, nullptr);
+            std::memset(block, 0xAB, 8192);
+            dirty.push_back(block);
+        }
+        for (void* block : dirty)
+            FreeMemory(block, kMemFile);
+        BlockedMemoryFileData* data = Make<BlockedMemoryFileData>(kMemFile, uint64_t(8192));
+        const uint64_t at = 20000 + static_cast<uint64_t>(round) * 3000;
+        EXPECT_EQ(data->WriteAt(at, 7, "payload"), 7u);
+        const std::vector<uint8_t> head = Read(*data, 0, at);
+        EXPECT_EQ(head, std::vector<uint8_t>(at, 0)) << round;
+        data->Release();
+    }
+}
+
+TEST(BlockedMemoryFileData, ALockWhoseCopyCannotBeMadeLeavesTheContentUnlocked)
+{
+    // Two blocks of 2^63 bytes: a copy of nearly 2^64 bytes is an impossible size.
+    const uint64_t length = UINT64_MAX - 100;
+    BlockedMemoryFileData* data = Make<BlockedMemoryFileData>(kMemFile, uint64_t(1) << 63);
+    data->SetLength(length);
+    void* locked = reinterpret_cast<void*>(1);
+    EXPECT_FALSE(data->Lock(locked));
+    EXPECT_EQ(locked, nullptr);
+    // Another thread must still get in.
+    auto sized = std::make_shared<std::promise<uint64_t>>();
+    std::future<uint64_t> answer = sized->get_future();
+    std::thread other([data, sized] { sized->set_value(data->GetSize()); });
+    if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+    {
+        other.detach();
+        FAIL() << "the content stayed locked";
+    }
+    other.join();
+    EXPECT_EQ(answer.get(), length);
     data->Release();
 }
 

@@ -160,6 +160,8 @@ TEST_F(CacheFileOperationsTest, OutsidePathsDotDotAndLinksAreRefusedAndNothingMo
         {"outside source", outside, In("taken"), outside},
         {"outside destination", inside, m_Folder.PathOf("stolen"), m_Folder.PathOf("stolen")},
         {"dot dot", In("../outside"), In("taken"), In("../outside")},
+        {"dot dot with backslashes", In("..\\outside"), In("taken"), In("..\\outside")},
+        {"backslash destination", inside, In("..\\stolen"), In("..\\stolen")},
         {"through a link", inside, In("link/escaped"), In("link/escaped")},
         {"the link itself", In("link"), In("moved-link"), In("link")},
         {"relative outside", "outside", In("taken"), "outside"},

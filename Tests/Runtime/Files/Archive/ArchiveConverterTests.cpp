@@ -152,6 +152,42 @@ TEST_F(ArchiveConverterTest, LZMAArchivesAreRecompressed)
     }
 }
 
+TEST_F(ArchiveConverterTest, APackedBlockInfoArrivingInPiecesIsParsedOnceItIsAllThere)
+{
+    // Node names of noise, so the packed block info spans several buffer blocks.
+    orvix::test::ArchiveTestBuilder builder;
+    builder.blockInfoKind = 2;
+    const std::vector<uint8_t> data = orvix::test::TestArchiveData(4000, 2);
+    builder.AddBlock(data, 2);
+    const std::vector<uint8_t> noise = orvix::test::TestArchiveData(10000 * 24, 11);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < 10000; ++i)
+    {
+        std::string name;
+        for (size_t j = 0; j < 24; ++j)
+            name.push_back("0123456789abcdef"[noise[i * 24 + j] & 15]);
+        names.push_back(name);
+    }
+    for (const std::string& name : names)
+        builder.AddNode(name, 0, 4000);
+    orvix::test::ArchiveFieldOffsets o;
+    const std::vector<uint8_t> bytes = builder.Build(&o);
+    ASSERT_GT(o.dataStart, 2u * 32768u);
+    Target target(Path("many-nodes"), kCompressionLZ4, 131072);
+    ArchiveConverter converter(&target);
+    for (size_t at = 0; at < bytes.size(); at += 1000)
+    {
+        ASSERT_GE(converter.AppendData(bytes.data() + at, std::min<size_t>(1000, bytes.size() - at)), 0) << at;
+        if (at + 1000 < o.dataStart)
+        {
+            ASSERT_FALSE(converter.IsOpened()) << at;
+        }
+    }
+    ASSERT_TRUE(converter.Finish(nullptr));
+    EXPECT_EQ(target.opened, 1);
+    EXPECT_EQ(ReadBack(Path("many-nodes")).nodes, names);
+}
+
 TEST_F(ArchiveConverterTest, BadInputFails)
 {
     std::vector<uint8_t> notArchive(40, 'z');

@@ -764,4 +764,182 @@ TEST_F(ArchiveReaderTest, BlocksOfUnknownKindsFailToRead)
         EXPECT_FALSE(ok) << flags;
     }
 }
+
+// Bytes that LZMA cannot shrink, so the stored block is as long as the data.
+std::vector<uint8_t> NoiseData(size_t size, uint32_t seed)
+{
+    std::vector<uint8_t> data(size);
+    uint32_t state = seed * 2654435761u + 1;
+    for (uint8_t& byte : data)
+    {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<uint8_t>(state >> 24);
+    }
+    return data;
+}
+
+// The data as one streamed block of the kind, in one node.
+ArchiveTestBuilder StreamedArchive(const std::vector<uint8_t>& data, uint32_t kind)
+{
+    ArchiveTestBuilder builder;
+    builder.AddBlock(data, kind, true);
+    builder.AddNode("stream", 0, static_cast<int64_t>(data.size()));
+    return builder;
+}
+
+TEST_F(ArchiveReaderTest, AStreamedBlockCutInsideItsSecondInputChunkReadsWhatIsThere)
+{
+    const std::vector<uint8_t> data = NoiseData(600000, 3);
+    ArchiveTestBuilder builder = StreamedArchive(data, 1);
+    ArchiveFieldOffsets o;
+    const std::vector<uint8_t> whole = builder.Build(&o);
+    ASSERT_GT(builder.blocks[0].stored.size(), 2u * 65536u);
+    std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(o.dataStart + 65536 + 100));
+    int code = 99;
+    ArchiveReader* reader = OpenMemory(cut, &code);
+    ASSERT_EQ(code, 0);
+    uint64_t delivered = 0;
+    for (uint64_t at = 0; at < data.size(); at += 8192)
+    {
+        // The same read twice answers the same: nothing decoded is dropped.
+        uint64_t counts[2] = {0, 0};
+        for (uint64_t& count : counts)
+        {
+            std::vector<uint8_t> out(8192);
+            uint64_t got = 0;
+            if (reader->Read(at, out.size(), out.data(), &got))
+            {
+                ASSERT_LE(got, out.size());
+                ASSERT_EQ(0, std::memcmp(out.data(), data.data() + at, static_cast<size_t>(got))) << at;
+            }
+            count = got;
+        }
+        EXPECT_EQ(counts[0], counts[1]) << at;
+        delivered += counts[0];
+        if (counts[0] < 8192)
+            break;
+    }
+    // The first chunk decodes to nearly a window; nothing past the cut comes.
+    EXPECT_GT(delivered, 60000u);
+    EXPECT_LT(delivered, 65536u + 100u);
+}
+
+TEST_F(ArchiveReaderTest, StreamedBlocksLongerThanOneInputChunkCutAtItsEdges)
+{
+    const std::vector<uint8_t> data = NoiseData(200000, 8);
+    for (uint32_t kind : {1u, 2u})
+    {
+        ArchiveTestBuilder builder = StreamedArchive(data, kind);
+        ArchiveFieldOffsets o;
+        const std::vector<uint8_t> whole = builder.Build(&o);
+        const size_t stored = builder.blocks[0].stored.size();
+        ASSERT_GT(stored, 3u * 65536u);
+        const size_t cuts[] = {0, 1, 5, 6, 100, 65535, 65536, 65537, 65636, 131072, 131073, 196608 + 9, stored - 1};
+        for (size_t cut : cuts)
+        {
+            std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(o.dataStart + cut));
+            int code = 99;
+            ArchiveReader* reader = OpenMemory(bytes, &code);
+            ASSERT_EQ(code, 0) << kind << " " << cut;
+            uint64_t at = 0;
+            for (; at < data.size(); at += 8192)
+            {
+                std::vector<uint8_t> out(8192);
+                uint64_t got = 0;
+                const uint64_t want = std::min<uint64_t>(out.size(), data.size() - at);
+                if (!reader->Read(at, want, out.data(), &got) || got == 0)
+                    break;
+                ASSERT_LE(got, want);
+                ASSERT_EQ(0, std::memcmp(out.data(), data.data() + at, static_cast<size_t>(got))) << kind << " " << cut;
+                if (got < want)
+                    break;
+            }
+            // What came is never more than the stored bytes that are there can give.
+            EXPECT_LE(at, kind == 1 ? cut + 65536 : data.size()) << kind << " " << cut;
+            reader->Release();
+            m_Readers.pop_back();
+        }
+    }
+}
+
+TEST_F(ArchiveReaderTest, AWindowDecodedIncompletelyIsReturnedByTheReadThatDecodedIt)
+{
+    // The table claims twice the bytes the stream holds: the second window
+    // runs out of input half way and its decode answers incomplete.
+    const std::vector<uint8_t> data = NoiseData(100000, 5);
+    ArchiveTestBuilder builder = StreamedArchive(data, 1);
+    ArchiveFieldOffsets o;
+    std::vector<uint8_t> bytes = builder.Build(&o);
+    PutBigEndian32(bytes, o.firstBlockEntry, 200000);
+    int code = 99;
+    ArchiveReader* reader = OpenMemory(bytes, &code);
+    ASSERT_EQ(code, 0);
+    uint64_t at = 0;
+    for (; at < data.size(); at += 8192)
+    {
+        const uint64_t want = std::min<uint64_t>(8192, data.size() - at);
+        std::vector<uint8_t> out(want);
+        uint64_t got = 0;
+        ASSERT_TRUE(reader->Read(at, want, out.data(), &got)) << at;
+        ASSERT_EQ(got, want) << at;
+        ASSERT_EQ(0, std::memcmp(out.data(), data.data() + at, static_cast<size_t>(want))) << at;
+    }
+    // Past what the stream holds: true and nothing, each time.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        std::vector<uint8_t> out(100);
+        uint64_t got = 7;
+        EXPECT_TRUE(reader->Read(150000, out.size(), out.data(), &got));
+        EXPECT_EQ(got, 0u);
+    }
+}
+
+TEST_F(ArchiveReaderTest, CompressedSizesBeyondTheFileAreRefusedBeforeAnythingIsReserved)
+{
+    struct Case
+    {
+        const char* name;
+        bool packedInfo;
+        bool atEnd;
+        int openCode;
+    };
+    const Case cases[] = {
+        {"packed block info longer than the file", true, false, -1},
+        {"packed block info at the end longer than the file", true, true, -1},
+        {"whole block longer than the file", false, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ArchiveTestBuilder builder;
+        builder.blockInfoKind = c.packedInfo ? 2 : 0;
+        builder.blockInfoAtEnd = c.atEnd;
+        builder.AddBlock(TestArchiveData(3000, 4), 2);
+        builder.AddNode("a", 0, 3000);
+        ArchiveFieldOffsets o;
+        std::vector<uint8_t> bytes = builder.Build(&o);
+        // totalSize claims 3.2 GB, so only the file's own length can tell.
+        PutBigEndian64(bytes, o.totalSize, 3200000000ull);
+        if (c.packedInfo)
+        {
+            // Both sizes: a packed section is never longer than what it unpacks to.
+            PutBigEndian32(bytes, o.compressedBlockInfoSize, 60u << 20);
+            PutBigEndian32(bytes, o.uncompressedBlockInfoSize, 60u << 20);
+        }
+        else
+        {
+            PutBigEndian32(bytes, o.firstBlockEntry + 4, 3150000000u);
+        }
+        orvix::test::EngineMessageCapture capture;
+        int code = 99;
+        ArchiveReader* reader = OpenMemory(bytes, &code);
+        EXPECT_EQ(code, c.openCode) << c.name;
+        EXPECT_EQ(capture.CountStartingWith("Unable to read header from archive file"), c.openCode == -1 ? 1 : 0)
+            << c.name;
+        if (code != 0)
+            continue;
+        std::vector<uint8_t> out(100);
+        uint64_t got = 7;
+        EXPECT_FALSE(reader->Read(0, out.size(), out.data(), &got)) << c.name;
+    }
+}
 } // namespace

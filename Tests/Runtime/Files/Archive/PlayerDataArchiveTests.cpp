@@ -42,8 +42,20 @@ bool DiskPathExists(const std::string& path)
     return stat(path.c_str(), &info) == 0;
 }
 
+// The packed data stay installed in the process's file system: a fresh one
+// afterwards, so later tests find the local disk as the default handler.
+struct FreshFileSystemAfterwards
+{
+    ~FreshFileSystemAfterwards()
+    {
+        DestroyFileSystem();
+        CreateFileSystem();
+    }
+};
+
 TEST(PlayerDataArchive, ArchiveShadowsLooseFilesAndChangesReachTheDisk)
 {
+    FreshFileSystemAfterwards fresh;
     orvix::test::TemporaryFolder folder;
     const std::string root = folder.Path();
     const std::string archive = root + "/data.orvix3d";
@@ -82,6 +94,19 @@ TEST(PlayerDataArchive, ArchiveShadowsLooseFilesAndChangesReachTheDisk)
     EXPECT_FALSE(DiskPathExists(root + "/shared.txt"));
     EXPECT_EQ(ReadAll(root + "/shared.txt"), "from archive");
     EXPECT_FALSE(FileSystemEntry((root + "/nowhere/x").c_str()).IsDirectory());
+}
+
+TEST(PlayerDataArchive, ANodeNamedLikeTheArchiveItselfDoesNotShadowItsFile)
+{
+    FreshFileSystemAfterwards fresh;
+    orvix::test::TemporaryFolder folder;
+    const std::string root = folder.Path();
+    const std::string archive = root + "/data.orvix3d";
+    ASSERT_TRUE(orvix::test::WriteTestArchive(archive, {{"data.orvix3d", "inner"}, {"packed.txt", "packed"}}));
+    FileSystem* fileSystem = GetFileSystem();
+    ASSERT_TRUE(fileSystem->MountPlayerDataArchive(EngineString(root.c_str()), EngineString(archive.c_str())));
+    EXPECT_EQ(ReadAll(root + "/packed.txt"), "packed");
+    EXPECT_EQ(ReadAll(archive), "inner");
 }
 
 TEST(PlayerDataArchive, AFileThatIsNoArchiveIsReported)

@@ -5,11 +5,14 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Runtime/Files/FileSystemEntry.h"
+#include "Runtime/Files/ManagedStream/ManagedStreamCalls.h"
 #include "Runtime/Files/OpenFileAccess.h"
+#include "Runtime/Mono/ManagedCall.h"
 #include "Tests/Runtime/Files/FileSystemTestEnvironment.h"
 #include "Tests/Runtime/Files/ManagedStream/FakeManagedStream.h"
 #include "Tests/Support/LogCapture.h"
@@ -297,5 +300,131 @@ TEST_F(ManagedStreamFileTest, EntryReadsThroughOpenFileAccessAndClosingFreesTheH
     }
     EXPECT_EQ(m_Handles.LiveCount(), 0u);
     EXPECT_EQ(m_Handles.doubleFrees, 0);
+}
+
+// The scripting runtime as the core module's calls see it: which helper
+// methods exist, the calls that reached it, and a stream of 1000 bytes.
+struct FakeCoreModule
+{
+    static FakeCoreModule*& Current()
+    {
+        static FakeCoreModule* current = nullptr;
+        return current;
+    }
+    static bool HasMethod(const char* assembly, const char* ns, const char* klass, const char* method)
+    {
+        const std::string where = std::string(assembly) + "/" + ns + "." + klass;
+        return where == "OrvixEngine.CoreModule.dll/OrvixEngine.ManagedStreamHelpers" &&
+               Current()->present.count(method) != 0;
+    }
+    static ManagedObjectRef Invoke(const ManagedCall& call, ScriptingException**)
+    {
+        FakeCoreModule& self = *Current();
+        const std::string method = call.GetMethodName();
+        self.invoked.push_back(method);
+        if (method == "ManagedStreamRead")
+        {
+            auto* array = reinterpret_cast<ManagedArrayRef>(call.GetArgument(0).object);
+            const int32_t count = call.GetArgument(2).int32Value;
+            const int32_t take = std::min<int32_t>(count, 1000 - static_cast<int32_t>(self.position));
+            for (int32_t i = 0; i < take; ++i)
+                static_cast<uint8_t*>(ManagedArrayElementAddress(array, 0, 1))[i] =
+                    static_cast<uint8_t>(self.position + static_cast<uint64_t>(i));
+            self.position += static_cast<uint64_t>(take);
+            *static_cast<int32_t*>(call.GetArgument(4).pointer) = take;
+        }
+        else if (method == "ManagedStreamSeek")
+        {
+            self.position = static_cast<uint64_t>(call.GetArgument(0).int64Value);
+            *static_cast<int64_t*>(call.GetArgument(3).pointer) = call.GetArgument(0).int64Value;
+        }
+        else if (method == "ManagedStreamLength")
+        {
+            *static_cast<int64_t*>(call.GetArgument(1).pointer) = 1000;
+        }
+        return nullptr;
+    }
+    static ManagedArrayRef NewArray(ScriptingClass*, int elementSize, int length)
+    {
+        std::vector<uint8_t>& storage = Current()->arrays.emplace_back(sizeof(ScriptingArray) + size_t(elementSize * length));
+        auto* array = reinterpret_cast<ManagedArrayRef>(storage.data());
+        array->maxLength = static_cast<uintptr_t>(length);
+        return array;
+    }
+
+    FakeCoreModule()
+    {
+        Current() = this;
+        m_PreviousLookup = SetManagedMethodLookup(&kLookup);
+        m_PreviousRuntime = SetManagedCallRuntime(&kRuntime);
+        SetManagedArrayCreator(&NewArray);
+    }
+    ~FakeCoreModule()
+    {
+        SetManagedArrayCreator(nullptr);
+        SetManagedCallRuntime(m_PreviousRuntime);
+        SetManagedMethodLookup(m_PreviousLookup);
+        Current() = nullptr;
+    }
+
+    static constexpr ManagedMethodLookup kLookup = {&HasMethod};
+    static constexpr ManagedCallRuntime kRuntime = {&Invoke};
+    std::set<std::string> present{"ManagedStreamRead", "ManagedStreamSeek", "ManagedStreamLength"};
+    std::vector<std::string> invoked;
+    std::vector<std::vector<uint8_t>> arrays;
+    uint64_t position = 0;
+    const ManagedMethodLookup* m_PreviousLookup = nullptr;
+    const ManagedCallRuntime* m_PreviousRuntime = nullptr;
+};
+
+TEST(ManagedStreamCoreModuleCalls, EachMethodIsLookedUpAndAMissingOneIsReportedWithoutACall)
+{
+    struct Case
+    {
+        const char* missing; // nullptr: all present
+        std::vector<std::string> invoked;
+        const char* message;
+        uint64_t bytesRead;
+        uint64_t size;
+    };
+    const Case cases[] = {
+        {nullptr, {"ManagedStreamSeek", "ManagedStreamRead", "ManagedStreamLength"}, nullptr, 10, 1000},
+        {"ManagedStreamRead", {"ManagedStreamSeek", "ManagedStreamLength"},
+         "ManagedStreamFile: Stream Read method is not valid", 0, 1000},
+        {"ManagedStreamSeek", {"ManagedStreamLength"}, "ManagedStreamFile: Stream Seek method is not valid", 0, 1000},
+        {"ManagedStreamLength", {"ManagedStreamSeek", "ManagedStreamRead"},
+         "ManagedStreamFile: Stream Size method is not valid", 10, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.missing != nullptr ? c.missing : "none missing");
+        FakeManagedHandles handles;
+        FakeCoreModule module;
+        if (c.missing != nullptr)
+            module.present.erase(c.missing);
+        LogCapture log;
+        ManagedHandle handle;
+        NewStrongManagedHandle(handle, FakeStreamObject());
+        ManagedStreamFile file(FakeStreamObject(), handle, nullptr, 0, GetDefaultManagedStreamCalls());
+        std::vector<uint8_t> out(10, 0xEE);
+        uint64_t got = 99;
+        EXPECT_EQ(file.ReadAt(0, out.size(), out.data(), &got), c.bytesRead != 0);
+        EXPECT_EQ(got, c.bytesRead);
+        if (c.bytesRead != 0)
+        {
+            EXPECT_EQ(out, (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        }
+        EXPECT_EQ(file.Size(), c.size);
+        EXPECT_EQ(module.invoked, c.invoked);
+        if (c.message != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+        }
+        else
+        {
+            EXPECT_TRUE(log.Text().empty()) << log.Text();
+        }
+        file.Close();
+    }
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "artifacts/generated/common/runtime/RuntimeBindingsRegistration.h"
 
+#include "Modules/AssetBundle/AssetBundleManifestBindings.h"
+#include "Modules/AssetBundle/CacheBindings.h"
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/ModuleCallbacks.h"
@@ -122,6 +124,7 @@ void (*const kCoreRegistrars[])() = {
     &RegisterGameObjectBindings,   &RegisterLayerMaskBindings,     &RegisterObjectBindings,
     &RegisterResourcesBindings,    &RegisterRuntimeUndoBindings,   &RegisterSortingLayerBindings,
     &RegisterTransformBindings,    &RegisterRectTransformBindings, &RegisterDrivenPropertyManagerBindings,
+    &RegisterCacheBindings,        &RegisterAssetBundleManifestBindings,
 };
 } // namespace
 

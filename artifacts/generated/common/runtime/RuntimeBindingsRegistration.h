@@ -22,7 +22,9 @@ void RegisterObjectBindings();
 void RegisterSortingLayerBindings();
 void RegisterLayerMaskBindings();
 void RegisterRuntimeUndoBindings();
-// OrvixEngine.Resources: ResourcesBindings.gen.h.
+// OrvixEngine.Resources: ResourcesBindings.gen.h. OrvixEngine.Cache and
+// AssetBundleManifest: the asset-bundle library's CacheBindings.h and
+// AssetBundleManifestBindings.h.
 
 struct ModuleCallbacks;
 // Run when the scripting runtime sets up its domain: every registrar above

@@ -1,5 +1,7 @@
 #include "artifacts/generated/common/runtime/RuntimeBindingsRegistration.h"
 
+#include "Modules/AssetBundle/AssetBundleManifestBindings.h"
+#include "Modules/AssetBundle/CacheBindings.h"
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/ModuleCallbacks.h"
@@ -230,7 +232,7 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
           &RegisterBehaviourBindings, &RegisterComponentBindings, &RegisterGameObjectBindings,
           &RegisterLayerMaskBindings, &RegisterObjectBindings, &RegisterResourcesBindings, &RegisterRuntimeUndoBindings,
           &RegisterSortingLayerBindings, &RegisterTransformBindings, &RegisterRectTransformBindings,
-          &RegisterDrivenPropertyManagerBindings})
+          &RegisterDrivenPropertyManagerBindings, &RegisterCacheBindings, &RegisterAssetBundleManifestBindings})
     {
         std::vector<std::string> all = gRegisteredNames;
         gRegisteredNames.clear();
@@ -248,6 +250,10 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
     };
     EXPECT_LT(position("OrvixEngine.Behaviour::get_enabled"), position("OrvixEngine.Component::get_transform"));
     EXPECT_LT(position("OrvixEngine.Component::BroadcastMessage"), position("OrvixEngine.GameObject::GetComponent"));
+    // Scripts reach caches by handle and the bundle manifest through the core registrars.
+    for (const char* name : {"OrvixEngine.Cache::Cache_IsValid", "OrvixEngine.Cache::Cache_ClearCache_Expiration"})
+        EXPECT_LT(position(name), static_cast<std::ptrdiff_t>(total)) << name;
+    EXPECT_LT(position(AssetBundleManifestBindings::kInternalCalls[0].managedName), static_cast<std::ptrdiff_t>(total));
 }
 
 // A managed string as the runtime lays it out, for the colour-utility call.
