@@ -1,6 +1,7 @@
 // The metadata block of a serialized file: type table, object table, script
 // type references and external references, for format versions 0 and 2-17
 // in both byte orders.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -82,30 +83,35 @@ bool ResizeTypeTable(dynamic_array<StoredTypeEntry>& types, size_t count)
 }
 
 // Raw stored class id -> type entry index; a later entry replaces an earlier.
+// Versions 15 and below: the type entry of each raw class id, the last entry
+// winning for a repeated id. A sorted index, as old files can hold a great
+// many types and every object looks its key up.
 class RawClassMap
 {
 public:
     RawClassMap() : m_Pairs(kMemTempAlloc) {}
-    void Set(int32_t raw, int32_t index)
+    bool Reserve(size_t count) { return m_Pairs.reserve(count); }
+    void Add(int32_t raw, int32_t index) { m_Pairs.push_back(Pair{raw, index}); }
+    // After the last Add: sorts by id and keeps the last entry of each id.
+    void Seal()
     {
-        for (Pair& pair : m_Pairs)
+        std::stable_sort(m_Pairs.begin(), m_Pairs.end(), [](const Pair& a, const Pair& b) { return a.raw < b.raw; });
+        size_t kept = 0;
+        for (size_t i = 0; i < m_Pairs.size(); ++i)
         {
-            if (pair.raw == raw)
-            {
-                pair.index = index;
-                return;
-            }
+            if (kept != 0 && m_Pairs[kept - 1].raw == m_Pairs[i].raw)
+                m_Pairs[kept - 1] = m_Pairs[i];
+            else
+                m_Pairs[kept++] = m_Pairs[i];
         }
-        m_Pairs.push_back(Pair{raw, index});
+        m_Pairs.resize_uninitialized(kept);
     }
+    // A key that no entry carries selects entry 0.
     int32_t Get(int32_t raw) const
     {
-        for (const Pair& pair : m_Pairs)
-        {
-            if (pair.raw == raw)
-                return pair.index;
-        }
-        return 0;
+        const Pair* found = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), raw,
+                                             [](const Pair& pair, int32_t key) { return pair.raw < key; });
+        return found != m_Pairs.end() && found->raw == raw ? found->index : 0;
     }
 
 private:
@@ -278,7 +284,7 @@ bool ResolveOldObjectType(SerializedObjectFile& file, int32_t version, ObjectFie
             CacheReaderBase* cache = file.GetCacheReader();
             const TypeTree* tree = types[static_cast<size_t>(index)].typeTree;
             if (tree == nullptr || cache == nullptr ||
-                !ExtractScriptReference(tree, dataPosition, *cache, file.IsBigEndian(), script))
+                !ExtractScriptReference(tree, dataPosition, fields.byteSize, *cache, file.IsBigEndian(), script))
             {
                 LogError("Script extraction failure");
                 return false;
@@ -375,14 +381,17 @@ bool Parse(SerializedObjectFile& file, int32_t version, uint32_t dataOffset, con
     if (version <= 16 && !firstUse.ResizeInitialized(static_cast<size_t>(typeCount)))
         return false;
     RawClassMap rawClasses;
+    if (version <= 15 && !rawClasses.Reserve(static_cast<size_t>(typeCount)))
+        return false;
     for (int32_t i = 0; i < typeCount; ++i)
     {
         int32_t rawClassID = -1;
         if (!ReadTypeEntry(file.GetTypes()[static_cast<size_t>(i)], version, treesEnabled, cursor, rawClassID))
             return false;
         if (version <= 15)
-            rawClasses.Set(rawClassID, i);
+            rawClasses.Add(rawClassID, i);
     }
+    rawClasses.Seal();
     if (version >= 7 && version <= 13 && !cursor.Skip(4))
         return false;
 
@@ -503,8 +512,8 @@ const ScriptTypeReference* FindScriptTypeReference(const ScriptTypeReference* fi
     return last;
 }
 
-bool ExtractScriptReference(const TypeTree* storedTree, uint64_t dataPosition, CacheReaderBase& cache, bool swap,
-                            ScriptTypeReference& out)
+bool ExtractScriptReference(const TypeTree* storedTree, uint64_t dataPosition, uint32_t objectSize,
+                            CacheReaderBase& cache, bool swap, ScriptTypeReference& out)
 {
     if (storedTree == nullptr || storedTree->GetNodeCount() == 0)
         return false;
@@ -516,8 +525,9 @@ bool ExtractScriptReference(const TypeTree* storedTree, uint64_t dataPosition, C
             return false;
         if (AreTypeTreeNamesEqual(child.Name(), "m_Script"))
         {
-            // The 8 bytes must exist: past the end they would read as zeros.
-            if (dataPosition + offset + 8 > cache.GetFileLength())
+            // The 8 bytes must lie inside the object: past its end they are
+            // another object's bytes, past the file's they would read as zeros.
+            if (offset + 8 > objectSize || dataPosition + offset + 8 > cache.GetFileLength())
                 return false;
             uint32_t words[2];
             ReadFromCacheBlocks(cache, words, dataPosition + offset, 8);

@@ -131,7 +131,8 @@ bool ParseMetadata(SerializedObjectFile& file, int32_t version, uint32_t dataOff
 bool ParseMetadataSwapped(SerializedObjectFile& file, int32_t version, uint32_t dataOffset, const uint8_t* block,
                           size_t blockSize, uint32_t endOfObjectData);
 bool ReadCString(EngineString& destination, const uint8_t*& position, const uint8_t* blockEnd);
-bool ExtractScriptReference(const TypeTree* storedTree, uint64_t dataPosition, CacheReaderBase& cache, bool swap,
-                            ScriptTypeReference& out);
+// The m_Script reference at the start of an object's data of objectSize bytes.
+bool ExtractScriptReference(const TypeTree* storedTree, uint64_t dataPosition, uint32_t objectSize,
+                            CacheReaderBase& cache, bool swap, ScriptTypeReference& out);
 const ScriptTypeReference* FindScriptTypeReference(const ScriptTypeReference* first, const ScriptTypeReference* last,
                                                    const ScriptTypeReference& reference);

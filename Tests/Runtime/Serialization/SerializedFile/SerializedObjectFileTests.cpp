@@ -405,6 +405,7 @@ TEST_F(SerializedObjectFileTest, OldMonoBehaviourScriptExtraction)
         std::vector<LeafField> fields;
         bool found;
         int32_t fileIndex;
+        size_t dataSize = 24;
     } cases[] = {
         {"after a fixed-size field",
          {{"PPtr<GameObject>", "m_GameObject", 12, 0}, {"PPtr<MonoScript>", "m_Script", 12, 0}},
@@ -416,6 +417,12 @@ TEST_F(SerializedObjectFileTest, OldMonoBehaviourScriptExtraction)
          9},
         {"no m_Script", {{"PPtr<GameObject>", "m_GameObject", 12, 0}}, false, 0},
         {"variable-size field first", {{"string", "m_Name", -1, 0}, {"PPtr<MonoScript>", "m_Script", 12, 0}}, false, 0},
+        // The next object's bytes follow; they are not this object's script.
+        {"m_Script past the object's end",
+         {{"PPtr<GameObject>", "m_GameObject", 12, 0}, {"PPtr<MonoScript>", "m_Script", 12, 0}},
+         false,
+         0,
+         16},
     };
     for (int version : {9, 10})
     {
@@ -437,7 +444,17 @@ TEST_F(SerializedObjectFileTest, OldMonoBehaviourScriptExtraction)
             object.data[4] = 9;
             object.data[12] = 2;
             object.data[16] = 77;
+            object.data.resize(c.dataSize);
             file.objects.push_back(object);
+            FixtureTypeEntry otherType;
+            otherType.classID = kFixtureAssetClassID;
+            file.types.push_back(otherType);
+            FixtureObjectEntry other;
+            other.localIdentifier = 4;
+            other.typeKey = kFixtureAssetClassID;
+            other.classID = static_cast<int16_t>(kFixtureAssetClassID);
+            other.data.assign(16, 0x55);
+            file.objects.push_back(other);
             EngineMessageCapture capture;
             OpenedFixture opened(WriteSerializedFixture(file));
             EXPECT_EQ(opened.result, c.found ? 0 : -1) << c.name << " v" << version;
