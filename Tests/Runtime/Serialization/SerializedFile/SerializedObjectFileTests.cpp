@@ -344,6 +344,45 @@ TEST_F(SerializedObjectFileTest, ObjectEndingExactlyAtTheEndOfDataPasses)
     EXPECT_EQ(opened.file->GetObjectByteStart(1) + opened.file->GetObjectByteSize(1), bytes.size());
 }
 
+TEST_F(SerializedObjectFileTest, Version15TypeKeysSelectTheLastEntryOfTheirRawClassID)
+{
+    FixtureFile file;
+    file.version = 15;
+    file.typeTreesEnabled = false;
+    file.engineVersion = GetPlayerEngineVersionString();
+    // Raw ids are class ids here; 9700 is stored twice.
+    for (int32_t raw : {kFixtureAssetClassID, kFixtureWideAssetClassID, kFixtureAssetClassID})
+    {
+        FixtureTypeEntry type;
+        type.classID = raw;
+        file.types.push_back(type);
+    }
+    const struct
+    {
+        int32_t key;
+        int16_t classID;
+        int32_t entry;
+    } cases[] = {{kFixtureWideAssetClassID, kFixtureWideAssetClassID, 1},
+                 {kFixtureAssetClassID, kFixtureAssetClassID, 2},
+                 {12345, kFixtureAssetClassID, 0},
+                 {-5, kFixtureAssetClassID, 0}};
+    int64_t local = 1;
+    for (const auto& c : cases)
+    {
+        FixtureObjectEntry object;
+        object.localIdentifier = local++;
+        object.typeKey = c.key;
+        object.classID = c.classID;
+        object.data = {0, 0, 0, 0};
+        file.objects.push_back(object);
+    }
+    OpenedFixture opened(WriteSerializedFixture(file));
+    ASSERT_EQ(opened.result, 0);
+    ASSERT_EQ(opened.file->GetObjects().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(opened.file->GetObjects()[i].typeIndex, cases[i].entry) << "key " << cases[i].key;
+}
+
 TEST_F(SerializedObjectFileTest, Version14SubstitutesTheObjectsClass)
 {
     struct Case
