@@ -1,7 +1,10 @@
 #include "Runtime/Serialization/SerializedFile/SerializedFileAccess.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -11,13 +14,40 @@
 #include "Runtime/Files/OpenFileAccess.h"
 #include "Runtime/Memory/MemoryManager.h"
 
+namespace
+{
+bool IsLocalHandler(const FileSystemEntry& entry)
+{
+    FileSystemBackend* handler = entry.GetHandler();
+    return handler != nullptr && std::strcmp(handler->GetName(), "Local") == 0;
+}
+
+// Opened without blocking, then judged by the descriptor itself: a path
+// swapped for a FIFO or a device after any earlier check is refused here.
+int OpenRegularFileDescriptor(const char* path)
+{
+    int descriptor;
+    do
+        descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0)
+        return -1;
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+} // namespace
+
 bool IsRegularSerializedFile(const EngineString& path)
 {
     if (path.empty() || !FileExists(path))
         return false;
     FileSystemEntry entry(path);
-    FileSystemBackend* handler = entry.GetHandler();
-    if (handler == nullptr || std::strcmp(handler->GetName(), "Local") != 0)
+    if (!IsLocalHandler(entry))
         return !entry.IsDirectory();
     struct stat status;
     return ::stat(entry.GetPath(), &status) == 0 && S_ISREG(status.st_mode);
@@ -37,9 +67,21 @@ SerializedFileHandle::~SerializedFileHandle()
 
 bool SerializedFileHandle::EnsureOpen(const EngineString& path)
 {
-    if (m_Access != nullptr)
+    if (m_Access != nullptr || m_Descriptor >= 0)
         return true;
-    if (m_OpenFailed || !IsRegularSerializedFile(path))
+    if (m_OpenFailed || path.empty())
+    {
+        m_OpenFailed = true;
+        return false;
+    }
+    FileSystemEntry entry(path);
+    if (IsLocalHandler(entry))
+    {
+        m_Descriptor = OpenRegularFileDescriptor(entry.GetPath());
+        m_OpenFailed = m_Descriptor < 0;
+        return !m_OpenFailed;
+    }
+    if (!IsRegularSerializedFile(path))
     {
         m_OpenFailed = true;
         return false;
@@ -59,6 +101,11 @@ uint64_t SerializedFileHandle::GetLength(const EngineString& path)
 {
     if (!EnsureOpen(path))
         return 0;
+    if (m_Descriptor >= 0)
+    {
+        struct stat status;
+        return ::fstat(m_Descriptor, &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
+    }
     const uint64_t size = m_Access->Size();
     return size == static_cast<uint64_t>(-1) ? 0 : size;
 }
@@ -67,6 +114,22 @@ uint64_t SerializedFileHandle::ReadAt(const EngineString& path, uint64_t positio
 {
     if (size == 0 || !EnsureOpen(path))
         return 0;
+    if (m_Descriptor >= 0)
+    {
+        uint64_t done = 0;
+        auto* out = static_cast<uint8_t*>(destination);
+        while (done < size)
+        {
+            const ssize_t got = ::pread(m_Descriptor, out + done, static_cast<size_t>(size - done),
+                                        static_cast<off_t>(position + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += static_cast<uint64_t>(got);
+        }
+        return done;
+    }
     uint64_t read = 0;
     if (!m_Access->ReadAt(position, size, destination, &read))
         return 0;
@@ -75,6 +138,11 @@ uint64_t SerializedFileHandle::ReadAt(const EngineString& path, uint64_t positio
 
 void SerializedFileHandle::Close()
 {
+    if (m_Descriptor >= 0)
+    {
+        ::close(m_Descriptor);
+        m_Descriptor = -1;
+    }
     if (m_Access == nullptr)
         return;
     m_Access->Close();

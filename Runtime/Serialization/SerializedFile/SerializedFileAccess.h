@@ -31,6 +31,9 @@ public:
 private:
     bool EnsureOpen(const EngineString& path);
 
+    // Local files are read through their own descriptor, others through
+    // their handler.
+    int m_Descriptor = -1;
     OpenFileAccess* m_Access = nullptr;
     bool m_OpenFailed = false;
 };
