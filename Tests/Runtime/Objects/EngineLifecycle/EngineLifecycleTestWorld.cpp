@@ -1,5 +1,7 @@
 #include "Tests/Runtime/Objects/EngineLifecycle/EngineLifecycleTestWorld.h"
 
+#include "Runtime/Objects/BuiltinResources/BuiltinResourceManager.h"
+
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
@@ -218,6 +220,9 @@ void EngineLifecycleWorld::SetUp()
     TypeRegistry::Destroy();
     TypeRegistry::CreateGlobal();
     ObjectRegistry::Create();
+    // An earlier test's start leaves the built-in table filled.
+    DestroyBuiltinResourceManager();
+    CreateBuiltinResourceManager();
     GetEngineLifecycleHooks() = RecordingHooks();
     s_DeviceCanBeMade = true;
     s_DeviceExists = false;
