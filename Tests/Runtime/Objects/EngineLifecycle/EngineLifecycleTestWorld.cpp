@@ -1,10 +1,9 @@
 #include "Tests/Runtime/Objects/EngineLifecycle/EngineLifecycleTestWorld.h"
 
-#include "Runtime/Objects/BuiltinResources/BuiltinResourceManager.h"
-
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Objects/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Objects/EngineLifecycle/EngineInitialization.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Objects/EngineLifecycle/EngineShutdown.h"
