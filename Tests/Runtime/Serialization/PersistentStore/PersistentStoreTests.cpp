@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cctype>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Serialization/PersistentStore/InstanceIDRemapper.h"
@@ -372,4 +375,32 @@ TEST_F(PersistentStoreTest, ReservedBlockWithAnEmptyListReadsNothing)
     EXPECT_EQ(store->GetRemapper().GetHighestID(), before + 2) << "a block for local identifier 0";
     EXPECT_FALSE(store->HasPendingObjects());
     EXPECT_TRUE(store->LoadFileObjects(Text(folder.PathOf("missing")), nullptr, nullptr, -1, true, progress));
+}
+
+TEST_F(PersistentStoreTest, ManyRedirectsStaySortedThroughInsertionsAndRemovals)
+{
+    // Short names and names long enough to live on the heap, added out of order.
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i)
+    {
+        const int key = (i * 17) % 40;
+        names.push_back(key % 3 == 0
+                            ? "Redirected/" + std::string(60, static_cast<char>('a' + key % 26)) + std::to_string(key)
+                            : "r" + std::to_string(key));
+    }
+    for (const std::string& name : names)
+        store->SetPathRedirect(Text(name), Text("to:" + name));
+    for (size_t i = 0; i < names.size(); i += 3)
+        store->SetPathRedirect(Text(names[i]), Text(""));
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        std::string upper = names[i];
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const EngineString resolved = store->ResolveRedirectedPath(Text(upper));
+        if (i % 3 == 0)
+            EXPECT_STRNE(resolved.c_str(), ("to:" + names[i]).c_str()) << names[i] << " was removed";
+        else
+            EXPECT_STREQ(resolved.c_str(), ("to:" + names[i]).c_str()) << names[i];
+    }
 }
