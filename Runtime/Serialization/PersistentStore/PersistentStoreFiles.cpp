@@ -40,7 +40,7 @@ void LoadResourceImages(const EngineString& resolved, ResourceImage* (&images)[k
     {
         const EngineString companion = AppendPathExtension(resolved, EngineString(kExtensions[i]));
         if (IsRegularSerializedFile(companion))
-            images[i] = new (kMemFile, 16, __FILE__, __LINE__) ResourceImage(companion.c_str());
+            images[i] = LoadResourceImage(companion);
     }
 }
 

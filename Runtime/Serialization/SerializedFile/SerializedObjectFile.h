@@ -79,6 +79,8 @@ public:
     bool AreTypeTreesEnabled() const { return m_TypeTreesEnabled; }
     void SetTypeTreesEnabled(bool enabled) { m_TypeTreesEnabled = enabled; }
     int32_t GetTargetPlatform() const { return m_TargetPlatform; }
+    // Kinds 0 "resG", 1 "res", 2 "resS"; null when the file has none.
+    const ResourceImage* GetResourceImage(int kind) const { return m_ResourceImages[kind]; }
     void SetTargetPlatform(int32_t platform) { m_TargetPlatform = platform; }
     int32_t GetReadFlags() const { return m_ReadFlags; }
     uint32_t GetReadOffset() const { return m_ReadOffset; }

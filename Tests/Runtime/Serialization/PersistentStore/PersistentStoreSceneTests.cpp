@@ -16,6 +16,8 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Serialization/PersistentStore/LoadProgress.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
+#include "Runtime/Serialization/ResourceImage.h"
+#include "Runtime/Serialization/SerializedFile/SerializedObjectFile.h"
 #include "Tests/Runtime/Serialization/SerializedFile/SerializedFileTestHelpers.h"
 #include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Support/SerializedFileWriter/FixtureScene.h"
@@ -37,6 +39,13 @@ struct SceneCase
     Road road;
     bool inArchive;
 };
+
+constexpr const char* kCompanionKinds[] = {"resG", "res", "resS"};
+
+std::string CompanionBytes(const std::string& kind)
+{
+    return "companion data of kind " + kind;
+}
 
 std::string ReadDiskFile(const std::string& path)
 {
@@ -87,11 +96,21 @@ protected:
         const std::string scenePath = folder.PathOf("level0");
         EXPECT_TRUE(WriteFixtureToDisk(assetsPath, WriteSerializedFixture(AssetOnlyFile({{kSceneExternalLocal, 77}}))));
         EXPECT_TRUE(WriteFixtureToDisk(scenePath, WriteSerializedFixture(MakeFixtureSceneFile(assetsPath))));
+        // Companion data blocks; the streamed one ("resS") is never loaded with the file.
+        for (const char* kind : kCompanionKinds)
+            folder.WriteFile(std::string("level0.") + kind, CompanionBytes(kind));
         if (!inArchive)
             return scenePath;
         const std::string archive = folder.PathOf("data.orvix3d");
-        EXPECT_TRUE(WriteSceneArchive(
-            archive, {{"shared.assets", ReadDiskFile(assetsPath)}, {"level0", ReadDiskFile(scenePath)}}));
+        std::vector<std::pair<std::string, std::string>> nodes = {{"shared.assets", ReadDiskFile(assetsPath)},
+                                                                  {"level0", ReadDiskFile(scenePath)}};
+        for (const char* kind : kCompanionKinds)
+        {
+            const std::string name = std::string("level0.") + kind;
+            nodes.emplace_back(name, CompanionBytes(kind));
+            std::remove(folder.PathOf(name).c_str());
+        }
+        EXPECT_TRUE(WriteSceneArchive(archive, nodes));
         std::remove(assetsPath.c_str());
         std::remove(scenePath.c_str());
         DestroyFileSystem();
@@ -208,6 +227,20 @@ TEST_P(PersistentStoreSceneTest, EveryReferenceResolvesAndEveryObjectAwakesOnce)
     ASSERT_EQ(FixtureAwakeLog().size(), 1u);
     EXPECT_EQ(FixtureAwakeLog()[0].id, link->GetInstanceID());
     EXPECT_EQ(FixtureAwakeLog()[0].mode, 3);
+
+    // The companions came with the file, from wherever the file came from.
+    store->Lock();
+    const SerializedObjectFile* file = store->GetSerializedFile(EngineString(scene.c_str()));
+    ASSERT_NE(file, nullptr);
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        const ResourceImage* image = file->GetResourceImage(kind);
+        ASSERT_NE(image, nullptr) << kCompanionKinds[kind];
+        EXPECT_EQ(std::string(static_cast<const char*>(image->data), image->size),
+                  CompanionBytes(kCompanionKinds[kind]));
+    }
+    EXPECT_EQ(file->GetResourceImage(2), nullptr) << "the streamed companion is not loaded";
+    store->Unlock();
 
     const std::string assets = folder.PathOf("shared.assets");
     EXPECT_EQ(link->m_External.GetInstanceID(), IDOf(assets, kSceneExternalLocal));
