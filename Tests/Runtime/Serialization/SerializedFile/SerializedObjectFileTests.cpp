@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/ScriptComponentServices.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Serialization/TransferVisitor.h"
@@ -434,6 +435,49 @@ TEST_F(SerializedObjectFileTest, StrippedMismatchIsInvalid)
     OpenedFixture opened(WriteSerializedFixture(file));
     EXPECT_EQ(opened.result, -1);
     EXPECT_EQ(capture.CountStartingWith("Invalid serialized file. File: \""), 1);
+}
+
+// Names the script of one behaviour only.
+class NamingScripts : public ScriptComponentServices
+{
+public:
+    void GetScriptFullClassName(const Object& behaviour, EngineString& out) override
+    {
+        if (&behaviour == named)
+            out = EngineString("Game.Player");
+    }
+    const Object* named = nullptr;
+};
+
+TEST_F(SerializedObjectFileTest, TheLayoutMismatchOfABehaviourNamesItsScriptWhenItCan)
+{
+    TypeRecord behaviourType = ORVIX_UNREGISTERED_TYPE_RECORD;
+    behaviourType.className = "MonoBehaviour";
+    behaviourType.persistentTypeID = 114;
+    Reading withScript;
+    Reading withoutScript;
+    NamingScripts scripts;
+    scripts.named = withScript.object;
+    ScriptComponentServices* previous = SetScriptComponentServices(&scripts);
+    const struct
+    {
+        const char* name;
+        const Object* object;
+        const char* described;
+    } cases[] = {{"named", withScript.object, "probably Game.Player?"},
+                 {"no name", withoutScript.object, "script unknown or not yet loaded"},
+                 {"no object", nullptr, "script unknown or not yet loaded"}};
+    for (const auto& c : cases)
+    {
+        EngineMessageCapture capture;
+        ReportSerializationSizeMismatch(&behaviourType, 24, 20, c.object);
+        EXPECT_EQ(capture.CountStartingWith(std::string("A script behaviour (") + c.described +
+                                            ") has a different serialization layout when loading. (Read 20 bytes but "
+                                            "expected 24 bytes)"),
+                  1)
+            << c.name;
+    }
+    SetScriptComponentServices(previous);
 }
 
 TEST_F(SerializedObjectFileTest, OldMonoBehaviourScriptExtraction)
