@@ -404,3 +404,33 @@ TEST_F(PersistentStoreTest, ManyRedirectsStaySortedThroughInsertionsAndRemovals)
             EXPECT_STREQ(resolved.c_str(), ("to:" + names[i]).c_str()) << names[i];
     }
 }
+
+TEST_F(PersistentStoreTest, TwoLoadingThreadReferencesToOneObjectShareItAndReadItOnce)
+{
+    // a:1 and a:2 both refer to a:3; only the first two are asked for.
+    const std::string a = Write("a.assets", AssetFile({{1, kFixtureAssetClassID, 10, 0, 3},
+                                                       {2, kFixtureAssetClassID, 20, 0, 3},
+                                                       {3, kFixtureAssetClassID, 30, 0, 0}},
+                                                      {}));
+    SetFixturePullReferencesOnPrepare(true);
+    const InstanceID ids[] = {store->GetInstanceIDOfPathID(Text(a), 1), store->GetInstanceIDOfPathID(Text(a), 2)};
+    const InstanceID shared = store->GetInstanceIDOfPathID(Text(a), 3);
+    std::thread loader([&] {
+        LoadProgress progress;
+        store->LoadObjectsThreaded(ids, 2, progress, true);
+    });
+    loader.join();
+    auto* target = static_cast<FixtureAsset*>(store->FindReadPendingObject(shared));
+    ASSERT_NE(target, nullptr) << "the object the reads pulled in is read before the load returns";
+    EXPECT_EQ(target->m_Value, 30);
+    EXPECT_EQ(target->prepareCount, 1) << "read once";
+    for (InstanceID id : ids)
+    {
+        auto* referrer = static_cast<FixtureAsset*>(store->FindReadPendingObject(id));
+        ASSERT_NE(referrer, nullptr);
+        EXPECT_EQ(referrer->dereferenced, target);
+    }
+    store->IntegrateAllPendingObjects();
+    EXPECT_EQ(target->awakeCount, 1);
+    EXPECT_EQ(FindInObjectRegistry(shared), target);
+}
