@@ -392,7 +392,9 @@ TEST_F(SafeReadTransferTest, ACountIsBoundedByItsElementsSmallestStoredSize)
         EXPECT_EQ(current.points.size(), c.read);
         EXPECT_EQ(capture.CountStartingWith("The file 'MemoryStream' is corrupted!"), c.read == 0 ? 1 : 0);
         if (c.read != 0)
+        {
             EXPECT_EQ(current.points[c.read - 1].z, 1.0f);
+        }
     }
 }
 
