@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/Files/ChainFileSystemBackend.h"
 #include "Runtime/Files/FileSystemBackend.h"
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/Files/FileUtilities.h"
@@ -18,10 +19,25 @@
 
 namespace
 {
-bool IsLocalHandler(const FileSystemEntry& entry)
+bool IsNamed(FileSystemBackend* handler, const char* name)
+{
+    return handler != nullptr && std::strcmp(handler->GetName(), name) == 0;
+}
+
+// Whether the local disk serves the path: directly, or as the member of a
+// chain (the player's data archive in front of the disk) that holds it.
+bool IsServedLocally(const FileSystemEntry& entry)
 {
     FileSystemBackend* handler = entry.GetHandler();
-    return handler != nullptr && std::strcmp(handler->GetName(), "Local") == 0;
+    if (!IsNamed(handler, "Chain"))
+        return IsNamed(handler, "Local");
+    const dynamic_array<FileSystemBackend*>& members = static_cast<ChainFileSystemBackend*>(handler)->GetHandlers();
+    for (size_t i = members.size(); i-- > 0;)
+    {
+        if (members[i]->Exists(entry))
+            return IsNamed(members[i], "Local");
+    }
+    return false;
 }
 
 // Opened without blocking, then judged by the descriptor itself: a path
@@ -49,7 +65,7 @@ bool IsRegularSerializedFile(const EngineString& path)
     if (path.empty() || !FileExists(path))
         return false;
     FileSystemEntry entry(path);
-    if (!IsLocalHandler(entry))
+    if (!IsServedLocally(entry))
         return !entry.IsDirectory();
     struct stat status;
     return ::stat(entry.GetPath(), &status) == 0 && S_ISREG(status.st_mode);
@@ -107,7 +123,7 @@ bool SerializedFileHandle::EnsureOpen(const EngineString& path)
         return false;
     }
     FileSystemEntry entry(path);
-    if (IsLocalHandler(entry))
+    if (IsServedLocally(entry))
     {
         m_Descriptor = OpenRegularFileDescriptor(entry.GetPath());
         m_OpenFailed = m_Descriptor < 0;

@@ -3,6 +3,12 @@
 // object is registered and awakened once, in class-group order.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,6 +16,7 @@
 
 #include "Runtime/Files/Archive/ArchiveWriter.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/FileSystemBackend.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
@@ -17,6 +24,7 @@
 #include "Runtime/Serialization/PersistentStore/LoadProgress.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
 #include "Runtime/Serialization/ResourceImage.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFileAccess.h"
 #include "Runtime/Serialization/SerializedFile/SerializedObjectFile.h"
 #include "Tests/Runtime/Serialization/SerializedFile/SerializedFileTestHelpers.h"
 #include "Tests/Support/EngineMessageCapture.h"
@@ -248,6 +256,40 @@ TEST_P(PersistentStoreSceneTest, EveryReferenceResolvesAndEveryObjectAwakesOnce)
     ASSERT_NE(external, nullptr) << "the external file opens on demand";
     EXPECT_EQ(external->m_Value, 77);
     EXPECT_EQ(external->awakeCount, 1);
+}
+
+// With the data archive mounted every path goes through the chain of
+// handlers; a FIFO on the disk must still be refused rather than block.
+TEST_F(PersistentStoreSceneTest, WithTheArchiveMountedAFifoOnTheDiskIsRefusedWithoutBlocking)
+{
+    PlaceFiles(true);
+    ASSERT_STREQ(GetFileSystem()->GetDefaultHandler()->GetName(), "Chain");
+    const std::string fifo = folder.PathOf("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    uint64_t length = 1;
+    bool regular = true;
+    std::thread opener([&] {
+        regular = IsRegularSerializedFile(EngineString(fifo.c_str()));
+        SerializedFileHandle handle;
+        length = handle.GetLength(EngineString(fifo.c_str()));
+        done.store(true);
+    });
+    for (int waited = 0; waited < 100 && !done.load(); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool blocked = !done.load();
+    // A reader stuck in the FIFO's open is released by a writer.
+    while (!done.load())
+    {
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    opener.join();
+    EXPECT_FALSE(blocked);
+    EXPECT_FALSE(regular);
+    EXPECT_EQ(length, 0u);
 }
 
 const SceneCase kSceneCases[] = {
