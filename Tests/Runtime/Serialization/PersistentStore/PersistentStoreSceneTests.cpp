@@ -266,28 +266,13 @@ TEST_F(PersistentStoreSceneTest, WithTheArchiveMountedAFifoOnTheDiskIsRefusedWit
     ASSERT_STREQ(GetFileSystem()->GetDefaultHandler()->GetName(), "Chain");
     const std::string fifo = folder.PathOf("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::atomic<bool> done{false};
     uint64_t length = 1;
     bool regular = true;
-    std::thread opener([&] {
+    EXPECT_TRUE(FinishesWithoutBlockingOnFifo(fifo, [&] {
         regular = IsRegularSerializedFile(EngineString(fifo.c_str()));
         SerializedFileHandle handle;
         length = handle.GetLength(EngineString(fifo.c_str()));
-        done.store(true);
-    });
-    for (int waited = 0; waited < 100 && !done.load(); ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const bool blocked = !done.load();
-    // A reader stuck in the FIFO's open is released by a writer.
-    while (!done.load())
-    {
-        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0)
-            ::close(writer);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    opener.join();
-    EXPECT_FALSE(blocked);
+    }));
     EXPECT_FALSE(regular);
     EXPECT_EQ(length, 0u);
 }

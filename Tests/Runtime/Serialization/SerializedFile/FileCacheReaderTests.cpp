@@ -15,6 +15,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileAccess.h"
 #include "Runtime/Serialization/SerializedFile/SerializedObjectFile.h"
+#include "Tests/Runtime/Serialization/SerializedFile/SerializedFileTestHelpers.h"
 #include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
@@ -192,32 +193,27 @@ TEST_F(FileCacheReaderTest, AFifoSwappedInBeforeTheOpenDoesNotBlock)
         }
     });
     std::atomic<int> opened{0};
-    std::atomic<bool> done{false};
-    std::thread opener([&] {
-        for (int i = 0; i < 3000; ++i)
-        {
-            SerializedFileHandle handle;
-            const uint64_t length = handle.GetLength(EngineString(link.c_str()));
-            EXPECT_TRUE(length == 0 || length == 56) << length;
-            opened.fetch_add(1, std::memory_order_relaxed);
-        }
-        done.store(true);
-    });
-    for (int waited = 0; waited < 200 && !done.load(); ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const bool blocked = !done.load();
-    stop.store(true);
-    swapper.join();
-    // A reader stuck in the FIFO's open is released by a writer.
-    while (!done.load())
+    const bool finished = FinishesWithoutBlockingOnFifo(
+        fifo,
+        [&] {
+            for (int i = 0; i < 3000; ++i)
+            {
+                SerializedFileHandle handle;
+                const uint64_t length = handle.GetLength(EngineString(link.c_str()));
+                EXPECT_TRUE(length == 0 || length == 56) << length;
+                opened.fetch_add(1, std::memory_order_relaxed);
+            }
+        },
+        [&] {
+            stop.store(true);
+            swapper.join();
+        });
+    if (swapper.joinable())
     {
-        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0)
-            ::close(writer);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stop.store(true);
+        swapper.join();
     }
-    opener.join();
-    EXPECT_FALSE(blocked) << "the open blocked on the FIFO after " << opened.load() << " opens";
+    EXPECT_TRUE(finished) << "the open blocked on the FIFO after " << opened.load() << " opens";
 }
 
 TEST_F(FileCacheReaderTest, SerializedFileSizeLimit)
