@@ -1,10 +1,10 @@
 // The metadata block of a serialized file: type table, object table, script
 // type references and external references, for format versions 0 and 2-17
 // in both byte orders.
-#include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "Runtime/Core/IntHashMap.h"
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Objects/TypeRegistry.h"
@@ -84,43 +84,29 @@ bool ResizeTypeTable(dynamic_array<StoredTypeEntry>& types, size_t count)
 
 // Raw stored class id -> type entry index; a later entry replaces an earlier.
 // Versions 15 and below: the type entry of each raw class id, the last entry
-// winning for a repeated id. A sorted index, as old files can hold a great
-// many types and every object looks its key up.
+// winning for a repeated id. A hash map, as old files can hold a great many
+// types and every object looks its key up.
 class RawClassMap
 {
 public:
-    RawClassMap() : m_Pairs(kMemTempAlloc) {}
-    bool Reserve(size_t count) { return m_Pairs.reserve(count); }
-    void Add(int32_t raw, int32_t index) { m_Pairs.push_back(Pair{raw, index}); }
-    // After the last Add: sorts by id and keeps the last entry of each id.
-    void Seal()
+    RawClassMap() : m_Entries(kMemTempAlloc) {}
+    bool Set(int32_t raw, int32_t index)
     {
-        std::stable_sort(m_Pairs.begin(), m_Pairs.end(), [](const Pair& a, const Pair& b) { return a.raw < b.raw; });
-        size_t kept = 0;
-        for (size_t i = 0; i < m_Pairs.size(); ++i)
-        {
-            if (kept != 0 && m_Pairs[kept - 1].raw == m_Pairs[i].raw)
-                m_Pairs[kept - 1] = m_Pairs[i];
-            else
-                m_Pairs[kept++] = m_Pairs[i];
-        }
-        m_Pairs.resize_uninitialized(kept);
+        const auto result = m_Entries.Insert(raw, index);
+        if (result.node == nullptr)
+            return false;
+        result.node->value() = index;
+        return true;
     }
     // A key that no entry carries selects entry 0.
-    int32_t Get(int32_t raw) const
+    int32_t Get(int32_t raw)
     {
-        const Pair* found = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), raw,
-                                             [](const Pair& pair, int32_t key) { return pair.raw < key; });
-        return found != m_Pairs.end() && found->raw == raw ? found->index : 0;
+        auto* node = m_Entries.Find(raw);
+        return node != m_Entries.End() ? node->value() : 0;
     }
 
 private:
-    struct Pair
-    {
-        int32_t raw = 0;
-        int32_t index = 0;
-    };
-    dynamic_array<Pair> m_Pairs;
+    IntHashMap<int32_t, int32_t> m_Entries;
 };
 
 bool ReadTypeEntry(StoredTypeEntry& entry, int32_t version, bool treesEnabled, MetadataCursor& cursor,
@@ -257,7 +243,7 @@ bool PassesVersionCheck(const EngineString& stored)
 // Versions 16 and below: the object's type entry from its stored type key or
 // index, with the substitutions those versions need.
 bool ResolveOldObjectType(SerializedObjectFile& file, int32_t version, ObjectFields& fields, int32_t typeCount,
-                          const RawClassMap& rawClasses, dynamic_array<uint8_t>& firstUse, uint64_t dataPosition,
+                          RawClassMap& rawClasses, dynamic_array<uint8_t>& firstUse, uint64_t dataPosition,
                           int32_t& index)
 {
     dynamic_array<StoredTypeEntry>& types = file.GetTypes();
@@ -381,17 +367,14 @@ bool Parse(SerializedObjectFile& file, int32_t version, uint32_t dataOffset, con
     if (version <= 16 && !firstUse.ResizeInitialized(static_cast<size_t>(typeCount)))
         return false;
     RawClassMap rawClasses;
-    if (version <= 15 && !rawClasses.Reserve(static_cast<size_t>(typeCount)))
-        return false;
     for (int32_t i = 0; i < typeCount; ++i)
     {
         int32_t rawClassID = -1;
         if (!ReadTypeEntry(file.GetTypes()[static_cast<size_t>(i)], version, treesEnabled, cursor, rawClassID))
             return false;
-        if (version <= 15)
-            rawClasses.Add(rawClassID, i);
+        if (version <= 15 && !rawClasses.Set(rawClassID, i))
+            return false;
     }
-    rawClasses.Seal();
     if (version >= 7 && version <= 13 && !cursor.Skip(4))
         return false;
 
