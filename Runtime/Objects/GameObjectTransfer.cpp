@@ -9,6 +9,7 @@
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectLookup.h"
+#include "Runtime/Objects/TransferredReference.h"
 #include "Runtime/Serialization/BinaryTransfer.h"
 #include "Runtime/Serialization/PPtrRemapTransfer.h"
 #include "Runtime/Serialization/SafeReadTransfer.h"
@@ -48,23 +49,6 @@ struct StoredClassAndComponent
     }
 };
 
-// A stored reference becomes an object: file references may load when the
-// pass allows it, instance IDs of a memory copy never do.
-Object* ResolveReference(InstanceID id, const TransferVisitor& transfer)
-{
-    if (id == 0)
-        return nullptr;
-    if (transfer.HasFlag(kReadWriteFromSerializedFile) && transfer.HasFlag(kSerializedFileLoadMode))
-        return InstanceIDToObject(id, false);
-    return FindInObjectRegistry(id);
-}
-
-template<class T> T* ResolveAs(InstanceID id, const TransferVisitor& transfer)
-{
-    Object* object = ResolveReference(id, transfer);
-    return object != nullptr && object->IsDerivedFrom(T::GetClassType()) ? static_cast<T*>(object) : nullptr;
-}
-
 ComponentPair PairForLoaded(Component* component)
 {
     return component != nullptr ? ComponentPair(static_cast<int32_t>(component->GetType()->typeIndex), component)
@@ -95,7 +79,7 @@ struct GameObjectTransfers
             return;
         for (const StoredComponentPair& entry : stored)
             gameObject.m_Component.push_back(
-                PairForLoaded(ResolveAs<Component>(entry.component.GetInstanceID(), transfer)));
+                PairForLoaded(ResolveTransferredReferenceAs<Component>(entry.component.GetInstanceID(), transfer)));
     }
 
     template<class V> static void TransferPlainFields(GameObject& gameObject, V& transfer)
@@ -152,7 +136,7 @@ struct GameObjectTransfers
             InstanceID id = pair.component != nullptr ? pair.component->GetInstanceID() : 0;
             transfer.TransferInstanceID(id);
             if (transfer.IsWritingBack())
-                pair = PairForLoaded(ResolveAs<Component>(id, transfer));
+                pair = PairForLoaded(ResolveTransferredReferenceAs<Component>(id, transfer));
         }
         transfer.PopMetaFlags();
     }
@@ -180,7 +164,8 @@ struct GameObjectTransfers
                 gameObject.m_Component.clear();
                 for (const StoredClassAndComponent& entry : stored)
                 {
-                    if (Component* component = ResolveAs<Component>(entry.second.GetInstanceID(), transfer))
+                    if (Component* component =
+                            ResolveTransferredReferenceAs<Component>(entry.second.GetInstanceID(), transfer))
                         gameObject.m_Component.push_back(PairForLoaded(component));
                 }
             }
@@ -241,7 +226,7 @@ void Component::VirtualTransfer(BinaryReadTransfer& transfer)
         return;
     PPtr<GameObject> reference;
     transfer.Transfer(reference, "m_GameObject", kReferenceListMetaFlags);
-    m_GameObject = ResolveAs<GameObject>(reference.GetInstanceID(), transfer);
+    m_GameObject = ResolveTransferredReferenceAs<GameObject>(reference.GetInstanceID(), transfer);
 }
 void Component::VirtualTransfer(PPtrRemapTransfer& transfer)
 {
@@ -252,7 +237,7 @@ void Component::VirtualTransfer(PPtrRemapTransfer& transfer)
     InstanceID id = m_GameObject != nullptr ? m_GameObject->GetInstanceID() : 0;
     transfer.TransferInstanceID(id);
     if (transfer.IsWritingBack())
-        m_GameObject = ResolveAs<GameObject>(id, transfer);
+        m_GameObject = ResolveTransferredReferenceAs<GameObject>(id, transfer);
     transfer.PopMetaFlags();
 }
 void Component::VirtualTransfer(TypeTreeBuildTransfer& transfer)
@@ -271,7 +256,7 @@ void Component::VirtualTransfer(SafeReadTransfer& transfer)
     PPtr<GameObject> reference(m_GameObject);
     transfer.Transfer(reference, "m_GameObject", kReferenceListMetaFlags);
     if (transfer.DidReadLastProperty())
-        m_GameObject = ResolveAs<GameObject>(reference.GetInstanceID(), transfer);
+        m_GameObject = ResolveTransferredReferenceAs<GameObject>(reference.GetInstanceID(), transfer);
 }
 
 // Behaviour: the switch after Component's fields, padded to 4.

@@ -3,6 +3,7 @@
 
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/RectTransform.h"
+#include "Runtime/Objects/TransferredReference.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Serialization/BinaryTransfer.h"
@@ -15,19 +16,6 @@ namespace
 constexpr TransferMetaFlags kChildrenMetaFlags = 0x41;
 constexpr TransferMetaFlags kFatherMetaFlags = 0x1;
 
-// File references may load when the pass allows it; instance IDs of a copy
-// in memory never do. Anything that is not a Transform reads as null.
-Transform* ResolveTransform(InstanceID id, const TransferVisitor& transfer)
-{
-    if (id == 0)
-        return nullptr;
-    Object* object = transfer.HasFlag(kReadWriteFromSerializedFile) && transfer.HasFlag(kSerializedFileLoadMode)
-                         ? InstanceIDToObject(id, false)
-                         : FindInObjectRegistry(id);
-    if (object == nullptr || !object->GetType()->IsDerivedFrom(Transform::GetClassType()))
-        return nullptr;
-    return static_cast<Transform*>(object);
-}
 } // namespace
 
 struct TransformTransfers
@@ -53,7 +41,7 @@ struct TransformTransfers
         if (!t.m_Children.reserve(stored.size()))
             return;
         for (const PPtr<Transform>& entry : stored)
-            t.m_Children.push_back(ResolveTransform(entry.GetInstanceID(), transfer));
+            t.m_Children.push_back(ResolveTransferredReferenceAs<Transform>(entry.GetInstanceID(), transfer));
     }
 
     template<class V> static void TransferLinks(Transform& t, V& transfer)
@@ -77,11 +65,11 @@ struct TransformTransfers
         if constexpr (std::is_same_v<V, SafeReadTransfer>)
         {
             if (transfer.DidReadLastProperty())
-                t.m_Father = ResolveTransform(father.GetInstanceID(), transfer);
+                t.m_Father = ResolveTransferredReferenceAs<Transform>(father.GetInstanceID(), transfer);
         }
         else if constexpr (std::is_same_v<V, BinaryReadTransfer>)
         {
-            t.m_Father = ResolveTransform(father.GetInstanceID(), transfer);
+            t.m_Father = ResolveTransferredReferenceAs<Transform>(father.GetInstanceID(), transfer);
         }
     }
 
@@ -95,14 +83,14 @@ struct TransformTransfers
             InstanceID id = child != nullptr ? child->GetInstanceID() : 0;
             transfer.TransferInstanceID(id);
             if (transfer.IsWritingBack())
-                child = ResolveTransform(id, transfer);
+                child = ResolveTransferredReferenceAs<Transform>(id, transfer);
         }
         transfer.PopMetaFlags();
         transfer.PushMetaFlags(kFatherMetaFlags);
         InstanceID id = t.m_Father != nullptr ? t.m_Father->GetInstanceID() : 0;
         transfer.TransferInstanceID(id);
         if (transfer.IsWritingBack())
-            t.m_Father = ResolveTransform(id, transfer);
+            t.m_Father = ResolveTransferredReferenceAs<Transform>(id, transfer);
         transfer.PopMetaFlags();
     }
 

@@ -7,6 +7,7 @@
 #include "Runtime/Rendering/Mesh.h"
 #include "Runtime/Rendering/MeshRenderer.h"
 #include "Runtime/Serialization/BinaryTransfer.h"
+#include "Runtime/Serialization/FieldRenameRegistry.h"
 #include "Runtime/Serialization/PPtrRemapTransfer.h"
 #include "Runtime/Serialization/SafeReadTransfer.h"
 #include "Runtime/Serialization/TypeTreeBuildTransfer.h"
@@ -103,6 +104,14 @@ void MeshFilter::VirtualTransfer(SafeReadTransfer& transfer)
     transfer.Transfer(m_Mesh, "m_Mesh");
 }
 
+namespace
+{
+void InitializeMeshFilterClass()
+{
+    RegisterRenamedSerializedField("MeshFilter", "m_LodMesh", "m_Mesh");
+}
+} // namespace
+
 void RegisterMeshFilterClass()
 {
     TypeRegistrationDescriptor descriptor = {};
@@ -114,5 +123,6 @@ void RegisterMeshFilterClass()
     descriptor.init.persistentTypeID = kMeshFilterClassID;
     descriptor.init.size = static_cast<int32_t>(sizeof(MeshFilter));
     descriptor.type = &s_MeshFilterType;
+    descriptor.initializeCallback = &InitializeMeshFilterClass;
     RegisterType(descriptor);
 }

@@ -4,6 +4,7 @@
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Serialization/FieldRenameRegistry.h"
 
 namespace
 {
@@ -11,7 +12,7 @@ TypeRecord s_RendererType = ORVIX_UNREGISTERED_TYPE_RECORD;
 TypeRecord s_SkinnedMeshRendererType = ORVIX_UNREGISTERED_TYPE_RECORD;
 
 void RegisterClass(TypeRecord& record, const TypeRecord* base, ObjectFactory factory, const char* name, int32_t id,
-                   int32_t size)
+                   int32_t size, void (*initialize)() = nullptr)
 {
     TypeRegistrationDescriptor descriptor = {};
     descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
@@ -23,7 +24,14 @@ void RegisterClass(TypeRecord& record, const TypeRecord* base, ObjectFactory fac
     descriptor.init.size = size;
     descriptor.init.isAbstract = factory == nullptr ? 1 : 0;
     descriptor.type = &record;
+    descriptor.initializeCallback = initialize;
     RegisterType(descriptor);
+}
+
+void InitializeSkinnedMeshRendererClass()
+{
+    RegisterRenamedSerializedField("SkinnedMeshRenderer", "m_LodMesh", "m_Mesh");
+    RegisterRenamedSerializedField("SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen");
 }
 
 const AABB kZeroBox(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
@@ -137,5 +145,6 @@ void RegisterRendererClasses()
     RegisterClass(s_RendererType, Component::GetClassType(), nullptr, "Renderer", 25,
                   static_cast<int32_t>(sizeof(Renderer)));
     RegisterClass(s_SkinnedMeshRendererType, &s_RendererType, &ProduceObjectOfClass<SkinnedMeshRenderer>,
-                  "SkinnedMeshRenderer", 137, static_cast<int32_t>(sizeof(SkinnedMeshRenderer)));
+                  "SkinnedMeshRenderer", 137, static_cast<int32_t>(sizeof(SkinnedMeshRenderer)),
+                  &InitializeSkinnedMeshRendererClass);
 }

@@ -212,6 +212,13 @@ void CachedStreamReader::Skip(uint64_t n)
     }
     if (m_OutOfBounds || m_Cache == nullptr)
         return;
+    // A length past the range end is refused before the sum can wrap round
+    // to a position inside the range.
+    if (n > GetBytesLeftInRange())
+    {
+        ReportOutOfBounds();
+        return;
+    }
     CheckReadRange(m_Position + n, 0);
     if (!m_OutOfBounds)
         Seek(m_Position + n);

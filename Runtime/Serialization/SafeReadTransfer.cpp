@@ -46,6 +46,24 @@ bool IsVariableElement(const TypeTreeNode& node)
 {
     return node.m_ByteSize == -1 || (node.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) != 0;
 }
+// A lower bound of the bytes one stored field takes: its fixed size, an
+// array's count, or the sum over a structure's children. The walk visits a
+// bounded number of nodes; a partial sum is still a lower bound.
+uint64_t SmallestStoredSize(const TypeTreeIterator& node, int32_t& budget)
+{
+    const TypeTreeNode& record = node.GetNode();
+    if (record.m_ByteSize >= 0)
+        return static_cast<uint64_t>(record.m_ByteSize);
+    if (record.m_IsArray != 0)
+        return 4;
+    uint64_t sum = 0;
+    for (TypeTreeIterator child = node.FirstChild(); !child.IsNull() && budget > 0; child = child.NextSibling())
+    {
+        --budget;
+        sum += SmallestStoredSize(child, budget);
+    }
+    return sum;
+}
 } // namespace
 
 void CreateConversionRegistry()
@@ -310,6 +328,29 @@ int32_t SafeReadTransfer::ReadCountField()
     return count;
 }
 
+bool SafeReadTransfer::StoredCountFits(int32_t count) const
+{
+    if (count < 0 || m_ReadStack.empty())
+        return count >= 0;
+    const ReadEntry& array = m_ReadStack.back();
+    const TypeTreeIterator size = array.node.FirstChild();
+    const TypeTreeIterator element = size.IsNull() ? size : size.NextSibling();
+    if (element.IsNull())
+        return true;
+    const int32_t elementSize = element.GetNode().m_ByteSize;
+    // A fixed stride of zero or less would read every element at one place.
+    if (elementSize != -1 && elementSize <= 0 && count > 0)
+        return false;
+    int32_t budget = 64;
+    uint64_t smallest = SmallestStoredSize(element, budget);
+    if (smallest == 0)
+        smallest = 1;
+    // The elements start behind the stored count.
+    const uint64_t first = array.bytePosition + 4;
+    const uint64_t left = first < m_Reader.GetRangeEnd() ? m_Reader.GetRangeEnd() - first : 0;
+    return static_cast<uint64_t>(count) <= left / smallest;
+}
+
 bool SafeReadTransfer::BeginArray(const char* name, const char* typeName, int32_t* count)
 {
     if (BeginField(name, typeName, nullptr, false) == kSafeReadFieldAbsent)
@@ -364,8 +405,8 @@ void SafeReadTransfer::TransferString(EngineString& text)
     int32_t count = static_cast<int32_t>(text.size());
     if (!BeginArray("Array", "Array", &count))
         return;
-    // A length beyond the object's bytes is corrupt: refused before allocating.
-    if (count < 0 || static_cast<uint64_t>(count) > m_Reader.GetRangeEnd() - m_Reader.GetRangeStart())
+    // A length beyond the bytes left is corrupt: refused before allocating.
+    if (!StoredCountFits(count))
     {
         m_Reader.RefuseStoredCount();
         count = 0;
@@ -427,7 +468,9 @@ void SafeReadTransfer::TransferTypelessDataSize(int32_t* size, const char* name,
     int32_t count = ReadCountField();
     if (count < 0)
         count = 0;
-    if (static_cast<uint64_t>(count) > m_Reader.GetRangeEnd() - m_Reader.GetRangeStart())
+    const uint64_t first = GetCurrentBytePosition() + 4;
+    const uint64_t left = first < m_Reader.GetRangeEnd() ? m_Reader.GetRangeEnd() - first : 0;
+    if (static_cast<uint64_t>(count) > left)
     {
         m_Reader.RefuseStoredCount();
         count = 0;

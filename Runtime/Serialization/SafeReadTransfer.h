@@ -124,6 +124,9 @@ private:
 
     void SkipField(const TypeTreeIterator& node, uint64_t& position);
     int32_t ReadCountField();
+    // Whether count elements of the open array's stored element can lie in
+    // the bytes left behind its count.
+    bool StoredCountFits(int32_t count) const;
     bool IsRenamed(const char* storedName, const char* declaredTypeName, const char* name) const;
 
     CachedStreamReader m_Reader;
@@ -179,9 +182,9 @@ template<class A> void SafeReadTransfer::TransferArrayContents(A& data)
     int32_t count = static_cast<int32_t>(data.size());
     if (!BeginArray("Array", "Array", &count))
         return;
-    // Each element takes at least one stored byte: a count beyond the
-    // object's bytes is corrupt and is refused before any allocation.
-    if (count < 0 || static_cast<uint64_t>(count) > m_Reader.GetRangeEnd() - m_Reader.GetRangeStart())
+    // Each element takes at least its smallest stored size: a count beyond
+    // the bytes left is corrupt and is refused before any allocation.
+    if (!StoredCountFits(count))
     {
         m_Reader.RefuseStoredCount();
         count = 0;

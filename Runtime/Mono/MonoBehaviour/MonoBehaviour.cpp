@@ -3,6 +3,7 @@
 #include "Runtime/Mono/ObjectAwakeQueue.h"
 #include "Runtime/Objects/CloneObject.h"
 #include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Serialization/FieldRenameRegistry.h"
 
 namespace
 {
@@ -23,6 +24,7 @@ void CopyScriptOfClone(Object& clone, const Object& source)
 
 void InitializeMonoBehaviourClass()
 {
+    RegisterRenamedSerializedField("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     SetCloneScriptCopier(&CopyScriptOfClone);
     RegisterAwakeQueueBucket(MonoBehaviour::GetClassType(), kAwakeBucketMonoBehaviour);
     RegisterAwakeQueueScriptOrder(&ScriptOrderOf);

@@ -25,12 +25,6 @@ namespace
 // Main thread only; makes the graphics part run once per start.
 bool g_GraphicsInitialized = false;
 
-void CallHook(void (*hook)())
-{
-    if (hook != nullptr)
-        hook();
-}
-
 // The lists do not refuse a second entry of the same function themselves;
 // a graphics start after a shutdown must not add one.
 void RegisterOnce(EngineCallbacks::EventList& list, void (*callback)())
@@ -113,8 +107,7 @@ bool InitializeEngineGraphics(bool batchMode)
     if (Object* graphicsSettings = GetGameManagerByIndex(kGraphicsSettingsManager))
     {
         RegisterOnce(callbacks.beforeFirstSceneLoad, &LoadAlwaysIncludedShaders);
-        if (hooks.applyGraphicsTierSettings != nullptr)
-            hooks.applyGraphicsTierSettings(*graphicsSettings);
+        CallHook(hooks.applyGraphicsTierSettings, *graphicsSettings);
     }
     // Nothing raises this list; it only keeps the callback registered.
     RegisterOnce(callbacks.reservedEngine, &ClearSceneRenderers);

@@ -7,6 +7,7 @@
 // nothing to do in this build. Being header-only, any library may fill an
 // entry without linking the sequences.
 #include <cstdint>
+#include <utility>
 
 class MonoBehaviour;
 class Object;
@@ -77,4 +78,12 @@ inline EngineLifecycleHooks g_EngineLifecycleHooks;
 inline EngineLifecycleHooks& GetEngineLifecycleHooks()
 {
     return g_EngineLifecycleHooks;
+}
+
+// Runs an entry when it is filled; an empty one is a step with nothing to do.
+template<class... Parameters, class... Arguments>
+inline void CallHook(void (*hook)(Parameters...), Arguments&&... arguments)
+{
+    if (hook != nullptr)
+        hook(std::forward<Arguments>(arguments)...);
 }

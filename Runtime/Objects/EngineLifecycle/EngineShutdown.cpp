@@ -27,12 +27,6 @@ namespace
 // deletion pass (the objects kept across scene loads carry it).
 constexpr uint32_t kHideFlagKeptAcrossLoads = 0x4;
 
-void CallHook(void (*hook)())
-{
-    if (hook != nullptr)
-        hook();
-}
-
 bool IsGfxDeviceCreated(const EngineLifecycleHooks& hooks)
 {
     return hooks.isGfxDeviceCreated != nullptr && hooks.isGfxDeviceCreated();

@@ -20,12 +20,6 @@ constexpr uint32_t kHideFlagKeptAcrossLoads = 0x4;
 // The delayed calls that run right after a scene load.
 constexpr int32_t kDelayedCallsAfterSceneLoad = 16;
 
-void CallHook(void (*hook)())
-{
-    if (hook != nullptr)
-        hook();
-}
-
 // The instance-ID map only: an object that is gone is not loaded again.
 bool IsRootGameObject(Object* object)
 {
@@ -100,8 +94,7 @@ void RefreshAfterSceneLoad()
 {
     const EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
     GetEngineCallbacks().levelWasLoaded.Invoke();
-    if (hooks.garbageCollectTemporaryRenderTextures != nullptr)
-        hooks.garbageCollectTemporaryRenderTextures(0);
+    CallHook(hooks.garbageCollectTemporaryRenderTextures, 0);
     CallHook(hooks.invalidateGfxState);
     ClearLogMessageOnce();
     CallHook(hooks.collectManagedGarbage);
@@ -110,6 +103,5 @@ void RefreshAfterSceneLoad()
         physicsManager->AwakeAfterLoad(0);
     if (DelayedCallManager* delayedCalls = GetDelayedCallManager())
         delayedCalls->Update(kDelayedCallsAfterSceneLoad);
-    if (hooks.applyCurrentQualityLevel != nullptr)
-        hooks.applyCurrentQualityLevel(-1, false);
+    CallHook(hooks.applyCurrentQualityLevel, -1, false);
 }

@@ -41,17 +41,23 @@ void* ChunkedOffsetAllocator::Allocate(uint64_t size, uint64_t alignment)
         last.used += pad + size;
         return result;
     }
-    // The padding stays in the old chunk so that the new one starts aligned.
-    last.used += pad;
-    const uint64_t wanted = size > m_ChunkSize ? size : m_ChunkSize;
+    // The padding stays in the old chunk so that the new one starts aligned;
+    // what of it does not fit there opens the new chunk, so no chunk's used
+    // size passes its capacity.
+    const uint64_t room = last.capacity > last.used ? last.capacity - last.used : 0;
+    const uint64_t kept = pad < room ? pad : room;
+    const uint64_t lead = pad - kept;
+    last.used += kept;
+    const uint64_t needed = lead + size;
+    const uint64_t wanted = needed > m_ChunkSize ? needed : m_ChunkSize;
     const uint64_t capacity = (wanted + m_ChunkSize - 1) / m_ChunkSize * m_ChunkSize;
     const uint64_t start = last.startOffset + last.used;
     const size_t before = m_Chunks.size();
     AddChunk(capacity, start);
     if (m_Chunks.size() == before)
         return nullptr;
-    m_Chunks.back().used = size;
-    return m_Chunks.back().pointer;
+    m_Chunks.back().used = needed;
+    return m_Chunks.back().pointer + lead;
 }
 
 uint64_t ChunkedOffsetAllocator::OffsetOf(const void* p) const

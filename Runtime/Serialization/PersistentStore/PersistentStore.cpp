@@ -81,7 +81,7 @@ SortedPairArray* NewPairArray()
 
 PersistentStore::PersistentStore()
     : m_FileSlots(kMemManager), m_WriteFileIDs(kMemSerialization), m_ReadFileIDs(kMemSerialization),
-      m_Remapper(new (kMemSerialization, 8, __FILE__, __LINE__) InstanceIDRemapper), m_Redirects(kMemSerialization),
+      m_Remapper(new (kMemSerialization, 8, __FILE__, __LINE__) InstanceIDRemapper),
       m_Pending(kMemSerialization), m_Calls{this,
                                             &CallLoadObject,
                                             &CallLoadingThread,

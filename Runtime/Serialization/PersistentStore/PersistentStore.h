@@ -156,11 +156,10 @@ public:
     void CheckPendingObjectConsistency(int32_t id);
     void MarkPendingObjectRead(int32_t id);
 
-    struct RedirectEntry
+    // Redirected names compare in any letter case.
+    struct RedirectNameLess
     {
-        explicit RedirectEntry(MemoryLabel label) : from(label), to(label) {}
-        EngineString from;
-        EngineString to;
+        bool operator()(const EngineString& a, const EngineString& b) const;
     };
 
 protected:
@@ -181,7 +180,7 @@ private:
     dynamic_array<SortedPairArray*> m_WriteFileIDs;
     dynamic_array<SortedPairArray*> m_ReadFileIDs;
     InstanceIDRemapper* m_Remapper;
-    dynamic_array<RedirectEntry> m_Redirects;
+    std::map<EngineString, EngineString, RedirectNameLess> m_Redirects;
     int32_t m_ActiveFiles[2] = {-1, -1};
     std::set<EngineString> m_StreamPaths;
     Mutex m_StoreLock;

@@ -40,14 +40,10 @@ void LoadResourceImages(const EngineString& resolved, ResourceImage* (&images)[k
     {
         const EngineString companion = AppendPathExtension(resolved, EngineString(kExtensions[i]));
         if (IsRegularSerializedFile(companion))
-            images[i] = new (kMemFile, 16, __FILE__, __LINE__) ResourceImage(companion.c_str());
+            images[i] = LoadResourceImage(companion);
     }
 }
 
-bool RedirectLess(const PersistentStore::RedirectEntry& entry, const EngineString& from)
-{
-    return CompareNoCase(entry.from.c_str(), from.c_str()) < 0;
-}
 } // namespace
 
 bool PersistentStore::IsDestroyed(const FileSlot& slot, int64_t localID) const
@@ -146,46 +142,30 @@ bool PersistentStore::IsFileLoaded(const EngineString& path)
     return index != -1 && m_FileSlots[static_cast<size_t>(index)].file != nullptr;
 }
 
+bool PersistentStore::RedirectNameLess::operator()(const EngineString& a, const EngineString& b) const
+{
+    return CompareNoCase(a.c_str(), b.c_str()) < 0;
+}
+
 EngineString PersistentStore::ResolveRedirectedPath(const EngineString& path)
 {
-    const RedirectEntry* found = std::lower_bound(m_Redirects.begin(), m_Redirects.end(), path, RedirectLess);
-    if (found != m_Redirects.end() && CompareNoCase(found->from.c_str(), path.c_str()) == 0)
-        return EngineString(found->to.c_str(), found->to.size(), found->to.GetMemoryLabel());
+    const auto found = m_Redirects.find(path);
+    if (found != m_Redirects.end())
+        return EngineString(found->second.c_str(), found->second.size(), found->second.GetMemoryLabel());
     return ResolveSerializedFilePath(path);
 }
 
 void PersistentStore::SetPathRedirect(const EngineString& from, const EngineString& to)
 {
     Mutex::AutoLock lock(m_StoreLock);
-    RedirectEntry* found = std::lower_bound(m_Redirects.begin(), m_Redirects.end(), from, RedirectLess);
-    const size_t index = static_cast<size_t>(found - m_Redirects.begin());
-    const bool exists = found != m_Redirects.end() && CompareNoCase(found->from.c_str(), from.c_str()) == 0;
     if (to.empty())
     {
-        if (!exists)
-            return;
-        m_Redirects[index].~RedirectEntry();
-        std::memmove(static_cast<void*>(m_Redirects.begin() + index), m_Redirects.begin() + index + 1,
-                     (m_Redirects.size() - index - 1) * sizeof(RedirectEntry));
-        // The last slot now holds a byte copy: forget it without destroying.
-        ::new (static_cast<void*>(&m_Redirects.back())) RedirectEntry(kMemSerialization);
-        m_Redirects.pop_back();
+        m_Redirects.erase(from);
         return;
     }
-    if (exists)
-        return;
-    RedirectEntry entry(kMemSerialization);
-    entry.from = EngineString(from.c_str(), from.size(), kMemSerialization);
-    entry.to = EngineString(to.c_str(), to.size(), kMemSerialization);
-    if (!m_Redirects.push_back(entry))
-        return;
-    RedirectEntry* base = m_Redirects.begin();
-    // Rotate the appended entry into place as bytes: entries hold no pointer into themselves.
-    alignas(RedirectEntry) unsigned char saved[sizeof(RedirectEntry)];
-    std::memcpy(saved, static_cast<void*>(&base[m_Redirects.size() - 1]), sizeof(RedirectEntry));
-    std::memmove(static_cast<void*>(base + index + 1), base + index,
-                 (m_Redirects.size() - 1 - index) * sizeof(RedirectEntry));
-    std::memcpy(static_cast<void*>(base + index), saved, sizeof(RedirectEntry));
+    // A second redirect for a name is ignored.
+    m_Redirects.emplace(EngineString(from.c_str(), from.size(), kMemSerialization),
+                        EngineString(to.c_str(), to.size(), kMemSerialization));
 }
 
 EngineString PersistentStore::GetLoadErrorMessage(const EngineString& path)

@@ -38,11 +38,13 @@ Object* ResolveObject(InstanceID id)
     return LoadObjectByInstanceID(id);
 }
 
-// Follows strong references depth first; each object is walked once.
+// Follows strong references depth first; each object is walked once. The
+// objects still to walk wait on a stack of their own, so a long chain of
+// references costs heap, not call depth.
 class ReferenceCollector : public ReferenceRemapper
 {
 public:
-    explicit ReferenceCollector(InstanceIDSet& collected) : m_Collected(collected) {}
+    explicit ReferenceCollector(InstanceIDSet& collected) : m_Collected(collected), m_ToWalk(kMemTempAlloc) {}
 
     int32_t Remap(int32_t instanceID, TransferMetaFlags metaFlags) override
     {
@@ -51,10 +53,23 @@ public:
         Object* object = ResolveObject(instanceID);
         if (object == nullptr || !m_Collected.insert(instanceID).second)
             return instanceID;
-        Walk(*object);
+        m_ToWalk.push_back(instanceID);
         return instanceID;
     }
 
+    void WalkFrom(Object& root)
+    {
+        Walk(root);
+        while (!m_ToWalk.empty())
+        {
+            const InstanceID id = m_ToWalk.back();
+            m_ToWalk.pop_back();
+            if (Object* object = ResolveObject(id))
+                Walk(*object);
+        }
+    }
+
+private:
     void Walk(Object& object)
     {
         PPtrRemapTransfer transfer(0, false);
@@ -62,8 +77,8 @@ public:
         object.VirtualTransfer(transfer);
     }
 
-private:
     InstanceIDSet& m_Collected;
+    dynamic_array<InstanceID> m_ToWalk;
 };
 
 bool IsScriptBehaviour(const Object& object)
@@ -158,7 +173,7 @@ void CollectReferencedObjectIDs(InstanceID root, InstanceIDSet& collected)
     if (object == nullptr || !collected.insert(root).second)
         return;
     ReferenceCollector collector(collected);
-    collector.Walk(*object);
+    collector.WalkFrom(*object);
 }
 
 void CollectReferencedObjects(InstanceID root, dynamic_array<Object*>& objects)

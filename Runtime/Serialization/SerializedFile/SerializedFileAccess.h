@@ -7,12 +7,19 @@
 #include "Runtime/Core/EngineString.h"
 
 class OpenFileAccess;
+struct ResourceImage;
 
 // True for an existing regular file. Devices, FIFOs and sockets answer false,
 // so that opening never blocks on them or reads a stream as a file; paths of
 // other handlers (archives, memory files) answer as their handler does.
 bool IsRegularSerializedFile(const EngineString& path);
 EngineString ResolveSerializedFilePath(const EngineString& path);
+
+// The whole file at path read into a new image (memory label File) through
+// the file system, so archives and memory files serve as well as the disk.
+// A file that cannot be read whole logs and leaves the image's data as far
+// as it was read.
+ResourceImage* LoadResourceImage(const EngineString& path);
 
 class SerializedFileHandle
 {
@@ -31,6 +38,9 @@ public:
 private:
     bool EnsureOpen(const EngineString& path);
 
+    // Local files are read through their own descriptor, others through
+    // their handler.
+    int m_Descriptor = -1;
     OpenFileAccess* m_Access = nullptr;
     bool m_OpenFailed = false;
 };

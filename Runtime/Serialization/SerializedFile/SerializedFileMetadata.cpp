@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/Core/IntHashMap.h"
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Objects/TypeRegistry.h"
@@ -82,39 +83,30 @@ bool ResizeTypeTable(dynamic_array<StoredTypeEntry>& types, size_t count)
 }
 
 // Raw stored class id -> type entry index; a later entry replaces an earlier.
+// Versions 15 and below: the type entry of each raw class id, the last entry
+// winning for a repeated id. A hash map, as old files can hold a great many
+// types and every object looks its key up.
 class RawClassMap
 {
 public:
-    RawClassMap() : m_Pairs(kMemTempAlloc) {}
-    void Set(int32_t raw, int32_t index)
+    RawClassMap() : m_Entries(kMemTempAlloc) {}
+    bool Set(int32_t raw, int32_t index)
     {
-        for (Pair& pair : m_Pairs)
-        {
-            if (pair.raw == raw)
-            {
-                pair.index = index;
-                return;
-            }
-        }
-        m_Pairs.push_back(Pair{raw, index});
+        const auto result = m_Entries.Insert(raw, index);
+        if (result.node == nullptr)
+            return false;
+        result.node->value() = index;
+        return true;
     }
-    int32_t Get(int32_t raw) const
+    // A key that no entry carries selects entry 0.
+    int32_t Get(int32_t raw)
     {
-        for (const Pair& pair : m_Pairs)
-        {
-            if (pair.raw == raw)
-                return pair.index;
-        }
-        return 0;
+        auto* node = m_Entries.Find(raw);
+        return node != m_Entries.End() ? node->value() : 0;
     }
 
 private:
-    struct Pair
-    {
-        int32_t raw = 0;
-        int32_t index = 0;
-    };
-    dynamic_array<Pair> m_Pairs;
+    IntHashMap<int32_t, int32_t> m_Entries;
 };
 
 bool ReadTypeEntry(StoredTypeEntry& entry, int32_t version, bool treesEnabled, MetadataCursor& cursor,
@@ -251,7 +243,7 @@ bool PassesVersionCheck(const EngineString& stored)
 // Versions 16 and below: the object's type entry from its stored type key or
 // index, with the substitutions those versions need.
 bool ResolveOldObjectType(SerializedObjectFile& file, int32_t version, ObjectFields& fields, int32_t typeCount,
-                          const RawClassMap& rawClasses, dynamic_array<uint8_t>& firstUse, uint64_t dataPosition,
+                          RawClassMap& rawClasses, dynamic_array<uint8_t>& firstUse, uint64_t dataPosition,
                           int32_t& index)
 {
     dynamic_array<StoredTypeEntry>& types = file.GetTypes();
@@ -278,7 +270,7 @@ bool ResolveOldObjectType(SerializedObjectFile& file, int32_t version, ObjectFie
             CacheReaderBase* cache = file.GetCacheReader();
             const TypeTree* tree = types[static_cast<size_t>(index)].typeTree;
             if (tree == nullptr || cache == nullptr ||
-                !ExtractScriptReference(tree, dataPosition, *cache, file.IsBigEndian(), script))
+                !ExtractScriptReference(tree, dataPosition, fields.byteSize, *cache, file.IsBigEndian(), script))
             {
                 LogError("Script extraction failure");
                 return false;
@@ -380,8 +372,8 @@ bool Parse(SerializedObjectFile& file, int32_t version, uint32_t dataOffset, con
         int32_t rawClassID = -1;
         if (!ReadTypeEntry(file.GetTypes()[static_cast<size_t>(i)], version, treesEnabled, cursor, rawClassID))
             return false;
-        if (version <= 15)
-            rawClasses.Set(rawClassID, i);
+        if (version <= 15 && !rawClasses.Set(rawClassID, i))
+            return false;
     }
     if (version >= 7 && version <= 13 && !cursor.Skip(4))
         return false;
@@ -503,8 +495,8 @@ const ScriptTypeReference* FindScriptTypeReference(const ScriptTypeReference* fi
     return last;
 }
 
-bool ExtractScriptReference(const TypeTree* storedTree, uint64_t dataPosition, CacheReaderBase& cache, bool swap,
-                            ScriptTypeReference& out)
+bool ExtractScriptReference(const TypeTree* storedTree, uint64_t dataPosition, uint32_t objectSize,
+                            CacheReaderBase& cache, bool swap, ScriptTypeReference& out)
 {
     if (storedTree == nullptr || storedTree->GetNodeCount() == 0)
         return false;
@@ -516,8 +508,9 @@ bool ExtractScriptReference(const TypeTree* storedTree, uint64_t dataPosition, C
             return false;
         if (AreTypeTreeNamesEqual(child.Name(), "m_Script"))
         {
-            // The 8 bytes must exist: past the end they would read as zeros.
-            if (dataPosition + offset + 8 > cache.GetFileLength())
+            // The 8 bytes must lie inside the object: past its end they are
+            // another object's bytes, past the file's they would read as zeros.
+            if (offset + 8 > objectSize || dataPosition + offset + 8 > cache.GetFileLength())
                 return false;
             uint32_t words[2];
             ReadFromCacheBlocks(cache, words, dataPosition + offset, 8);

@@ -79,6 +79,8 @@ public:
     bool AreTypeTreesEnabled() const { return m_TypeTreesEnabled; }
     void SetTypeTreesEnabled(bool enabled) { m_TypeTreesEnabled = enabled; }
     int32_t GetTargetPlatform() const { return m_TargetPlatform; }
+    // Kinds 0 "resG", 1 "res", 2 "resS"; null when the file has none.
+    const ResourceImage* GetResourceImage(int kind) const { return m_ResourceImages[kind]; }
     void SetTargetPlatform(int32_t platform) { m_TargetPlatform = platform; }
     int32_t GetReadFlags() const { return m_ReadFlags; }
     uint32_t GetReadOffset() const { return m_ReadOffset; }
@@ -131,7 +133,8 @@ bool ParseMetadata(SerializedObjectFile& file, int32_t version, uint32_t dataOff
 bool ParseMetadataSwapped(SerializedObjectFile& file, int32_t version, uint32_t dataOffset, const uint8_t* block,
                           size_t blockSize, uint32_t endOfObjectData);
 bool ReadCString(EngineString& destination, const uint8_t*& position, const uint8_t* blockEnd);
-bool ExtractScriptReference(const TypeTree* storedTree, uint64_t dataPosition, CacheReaderBase& cache, bool swap,
-                            ScriptTypeReference& out);
+// The m_Script reference at the start of an object's data of objectSize bytes.
+bool ExtractScriptReference(const TypeTree* storedTree, uint64_t dataPosition, uint32_t objectSize,
+                            CacheReaderBase& cache, bool swap, ScriptTypeReference& out);
 const ScriptTypeReference* FindScriptTypeReference(const ScriptTypeReference* first, const ScriptTypeReference* last,
                                                    const ScriptTypeReference& reference);

@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Mono/ScriptComponentServices.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Serialization/BinaryTransfer.h"
@@ -17,10 +18,16 @@ namespace
 {
 constexpr uint32_t kBuiltinResourceHideFlags = 0x3F;
 
-// The script of a behaviour is named once script objects can be looked up.
+// The behaviour's script, as far as the scripting layer can name it.
 EngineString DescribeBehaviourScript(const Object* object)
 {
-    (void)object;
+    if (object != nullptr)
+    {
+        EngineString className(kMemString);
+        GetScriptComponentServices().GetScriptFullClassName(*object, className);
+        if (!className.empty())
+            return PrintfToString("probably %s?", className.c_str());
+    }
     return EngineString("script unknown or not yet loaded");
 }
 

@@ -7,26 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Crc32.h"
+#include "Tests/Runtime/Mono/FakeManagedString.h"
 
 namespace
 {
-// A managed string laid out as the runtime lays it out.
-class FakeManagedString
-{
-public:
-    explicit FakeManagedString(const std::vector<uint16_t>& units)
-        : m_Storage(sizeof(ScriptingString) + units.size() * sizeof(uint16_t))
-    {
-        ScriptingString* text = Get();
-        text->length = static_cast<int32_t>(units.size());
-        if (!units.empty())
-            std::memcpy(text->characters, units.data(), units.size() * sizeof(uint16_t));
-    }
-    ScriptingString* Get() { return reinterpret_cast<ScriptingString*>(m_Storage.data()); }
-
-private:
-    std::vector<unsigned char> m_Storage;
-};
+using orvix::test::FakeManagedString;
 
 uint32_t CrcOfBytes(const char* bytes)
 {

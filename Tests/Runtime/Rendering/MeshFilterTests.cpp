@@ -12,6 +12,8 @@
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Rendering/Mesh.h"
 #include "Runtime/Rendering/MeshRenderer.h"
+#include "Runtime/Rendering/Renderer.h"
+#include "Runtime/Serialization/FieldRenameRegistry.h"
 
 namespace
 {
@@ -157,4 +159,26 @@ TEST_F(MeshFilterTest, RendererMaterialSlots)
     EXPECT_EQ(renderer.GetMaterial(2), 6);
     EXPECT_EQ(renderer.GetMaterial(3), 0);
     EXPECT_EQ(renderer.GetMaterial(-1), 0);
+}
+
+TEST_F(MeshFilterTest, OldFieldNamesAreRegisteredWhenTheClassesStart)
+{
+    DestroyGlobalFieldRenameRegistry();
+    CreateGlobalFieldRenameRegistry();
+    const struct
+    {
+        const char* className;
+        const char* oldName;
+        const char* fieldName;
+    } cases[] = {{"MeshFilter", "m_LodMesh", "m_Mesh"},
+                 {"SkinnedMeshRenderer", "m_LodMesh", "m_Mesh"},
+                 {"SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FieldRenameRegistry::Find(GetGlobalFieldRenameRegistry(), c.className, c.fieldName), nullptr);
+    GetTypeRegistry()->CallInitializeCallbacks();
+    for (const auto& c : cases)
+        EXPECT_TRUE(FieldRenameSetContains(
+            FieldRenameRegistry::Find(GetGlobalFieldRenameRegistry(), c.className, c.fieldName), c.oldName))
+            << c.className << " " << c.oldName;
+    GetTypeRegistry()->CallCleanupCallbacks();
 }

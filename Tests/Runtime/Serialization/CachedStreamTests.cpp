@@ -118,6 +118,39 @@ TEST(CachedStreamReaderTest, AReadPastTheFileEndAndTheRangeEndIsReportedTwice)
     EXPECT_EQ(capture.CountStartingWith(kCorrupted), 2);
 }
 
+TEST(CachedStreamReaderTest, ASkipPastTheRangeEndIsRefusedAndLeavesThePosition)
+{
+    dynamic_array<uint8_t> bytes = Pattern(1000);
+    MemoryCacheReader cache(bytes);
+    const struct
+    {
+        const char* name;
+        uint64_t skip;
+    } cases[] = {{"one past the end", 391},
+                 {"wraps to the range start", UINT64_MAX - 9},
+                 {"wraps into the range", UINT64_MAX - 4},
+                 {"largest length", UINT64_MAX}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EngineMessageCapture capture;
+        CachedStreamReader reader;
+        reader.InitRead(cache, 500, 400);
+        reader.Skip(10);
+        reader.Skip(c.skip);
+        EXPECT_TRUE(reader.IsOutOfBounds());
+        EXPECT_EQ(reader.GetPosition(), 510u);
+        EXPECT_EQ(capture.CountStartingWith(kCorrupted), 1);
+        reader.End();
+    }
+    CachedStreamReader reader;
+    reader.InitRead(cache, 500, 400);
+    reader.Skip(400);
+    EXPECT_FALSE(reader.IsOutOfBounds()) << "a skip to the range end is fine";
+    EXPECT_EQ(reader.GetPosition(), 900u);
+    reader.End();
+}
+
 TEST(CachedStreamReaderTest, TheOutOfBoundsFlagSurvivesEndAndALaterInitRead)
 {
     EngineMessageCapture capture;

@@ -304,5 +304,123 @@ TEST_F(SafeReadTransferTest, ACorruptCountIsReportedAndReadsAsEmpty)
     EXPECT_EQ(current.points.capacity(), 0u);
     EXPECT_GE(capture.CountStartingWith("The file 'MemoryStream' is corrupted!"), 1);
 }
+struct NestedLists
+{
+    dynamic_array<EngineString> lists{kMemTest};
+    template<class T> void Transfer(T& transfer) { transfer.Transfer(lists, "lists"); }
+};
+
+struct PointList
+{
+    dynamic_array<Vector3f> points{kMemTest};
+    template<class T> void Transfer(T& transfer) { transfer.Transfer(points, "points"); }
+};
+
+struct IntList
+{
+    dynamic_array<int32_t> values{kMemTest};
+    template<class T> void Transfer(T& transfer) { transfer.Transfer(values, "values"); }
+};
+
+template<class S> void ReadStored(S& current, TypeTree& tree, dynamic_array<uint8_t>& bytes)
+{
+    MemoryCacheReader cache(bytes);
+    SafeReadTransfer transfer;
+    CachedStreamReader& reader = transfer.Init(tree.Root(), 0, bytes.size(), 0, kMemTest);
+    reader.InitRead(cache, 0, bytes.size());
+    transfer.BeginField("Base", "Stored", nullptr, true);
+    current.Transfer(transfer);
+    transfer.EndField();
+    reader.End();
+}
+
+void AppendWord(dynamic_array<uint8_t>& bytes, uint32_t word)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<uint8_t>(word >> (8 * i)));
+}
+
+// 8 KB: 2047 strings, each claiming as many characters as the object has
+// bytes. Bounded by the whole object, every string would be allocated at
+// full size (16 MB in all); bounded by the bytes left behind each count,
+// the strings together stay within the object's size.
+TEST_F(SafeReadTransferTest, NestedCountsAreBoundedByTheBytesLeftBehindThem)
+{
+    NestedLists shape;
+    BuildTree(tree, shape, "Stored");
+    bytes.clear();
+    AppendWord(bytes, 2047);
+    for (int i = 0; i < 2047; ++i)
+        AppendWord(bytes, 8192);
+    ASSERT_EQ(bytes.size(), 8192u);
+    EngineMessageCapture capture;
+    NestedLists current;
+    ReadStored(current, tree, bytes);
+    uint64_t allocated = 0;
+    for (const EngineString& list : current.lists)
+        allocated += list.size();
+    EXPECT_LE(allocated, bytes.size());
+    EXPECT_GE(capture.CountStartingWith("The file 'MemoryStream' is corrupted!"), 1);
+}
+
+TEST_F(SafeReadTransferTest, ACountIsBoundedByItsElementsSmallestStoredSize)
+{
+    PointList shape;
+    BuildTree(tree, shape, "Stored");
+    const struct
+    {
+        const char* name;
+        uint32_t storedCount;
+        uint32_t pointsStored;
+        size_t read;
+    } cases[] = {
+        {"every point present", 3, 3, 3},
+        {"one point more than the bytes hold", 4, 3, 0},
+        {"more points than bytes / 12, fewer than bytes", 20, 3, 0},
+        {"negative count", 0x80000000u, 3, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bytes.clear();
+        AppendWord(bytes, c.storedCount);
+        for (uint32_t i = 0; i < c.pointsStored * 3; ++i)
+            AppendWord(bytes, 0x3F800000u);
+        EngineMessageCapture capture;
+        PointList current;
+        ReadStored(current, tree, bytes);
+        EXPECT_EQ(current.points.size(), c.read);
+        EXPECT_EQ(capture.CountStartingWith("The file 'MemoryStream' is corrupted!"), c.read == 0 ? 1 : 0);
+        if (c.read != 0)
+        {
+            EXPECT_EQ(current.points[c.read - 1].z, 1.0f);
+        }
+    }
+}
+
+TEST_F(SafeReadTransferTest, AnElementOfStoredFixedSizeZeroOrLessIsRefused)
+{
+    for (int32_t storedSize : {0, -2, -100})
+    {
+        SCOPED_TRACE(storedSize);
+        TypeTree stored;
+        IntList shape;
+        BuildTree(stored, shape, "Stored");
+        // Base / values / Array / data
+        TypeTreeIterator element = stored.Root().FirstChild().FirstChild().FirstChild().NextSibling();
+        ASSERT_FALSE(element.IsNull());
+        ASSERT_STREQ(element.Name(), "data");
+        stored.GetNode(element).m_ByteSize = storedSize;
+        bytes.clear();
+        AppendWord(bytes, 3);
+        for (uint32_t value : {5u, 6u, 7u})
+            AppendWord(bytes, value);
+        EngineMessageCapture capture;
+        IntList current;
+        ReadStored(current, stored, bytes);
+        EXPECT_EQ(current.values.size(), 0u);
+        EXPECT_EQ(capture.CountStartingWith("The file 'MemoryStream' is corrupted!"), 1);
+    }
+}
 } // namespace
 } // namespace orvix::test

@@ -18,6 +18,7 @@ TypeRecord s_FixtureWideAsset = ORVIX_UNREGISTERED_TYPE_RECORD;
 std::vector<FixtureAwake> g_AwakeLog;
 InstanceID g_DereferenceOnRead = 0;
 bool g_PullOnPrepare = false;
+} // namespace
 
 void RegisterFixtureClass(TypeRecord& record, const TypeRecord* base, ObjectFactory factory, const char* name,
                           int32_t classID, int32_t size)
@@ -32,7 +33,6 @@ void RegisterFixtureClass(TypeRecord& record, const TypeRecord* base, ObjectFact
     descriptor.type = &record;
     RegisterType(descriptor);
 }
-} // namespace
 
 const TypeRecord* FixtureAsset::GetType() const
 {
@@ -120,7 +120,7 @@ void FixtureWideAsset::VirtualTransfer(SafeReadTransfer& transfer)
     transfer.Transfer(m_Extra, "m_Extra");
 }
 
-void SetUpFixtureWorld()
+void SetUpFixtureWorld(void (*registerMore)())
 {
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     if (GetCommonStringIndex() == nullptr)
@@ -137,6 +137,8 @@ void SetUpFixtureWorld()
                          "FixtureAsset", kFixtureAssetClassID, static_cast<int32_t>(sizeof(FixtureAsset)));
     RegisterFixtureClass(s_FixtureWideAsset, &s_FixtureAsset, &ProduceObjectOfClass<FixtureWideAsset>,
                          "FixtureWideAsset", kFixtureWideAssetClassID, static_cast<int32_t>(sizeof(FixtureWideAsset)));
+    if (registerMore != nullptr)
+        registerMore();
     GetTypeRegistry()->InitializeAllTypes();
     g_AwakeLog.clear();
     g_DereferenceOnRead = 0;

@@ -7,6 +7,7 @@
 
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ObjectLookup.h"
+#include "Runtime/Objects/TypeRegistry.h"
 
 inline constexpr int32_t kFixtureAssetClassID = 9700;
 inline constexpr int32_t kFixtureWideAssetClassID = 9701;
@@ -62,12 +63,16 @@ public:
     int32_t m_Extra = 0;
 };
 
-// Fresh type and object registries with the fixture classes registered.
-void SetUpFixtureWorld();
+// Fresh type and object registries with the fixture classes registered;
+// registerMore adds classes before the registry is indexed.
+void SetUpFixtureWorld(void (*registerMore)() = nullptr);
 // Destroys every live object and both registries.
 void TearDownFixtureWorld();
 
 std::vector<FixtureAwake>& FixtureAwakeLog();
+// Registers one concrete fixture class.
+void RegisterFixtureClass(TypeRecord& record, const TypeRecord* base, ObjectFactory factory, const char* name,
+                          int32_t classID, int32_t size);
 // Set by the recursion test: every read of a FixtureAsset dereferences it.
 void SetFixtureDereferenceOnRead(InstanceID id);
 // When set, PrepareAfterLoadThreaded dereferences m_Ref the loading thread's way.

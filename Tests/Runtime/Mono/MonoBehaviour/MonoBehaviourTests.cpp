@@ -10,6 +10,7 @@
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Serialization/FieldRenameRegistry.h"
 
 namespace
 {
@@ -115,5 +116,27 @@ TEST_F(MonoBehaviourTest, AClonedScriptComponentHasItsSourcesScript)
     ASSERT_TRUE(clone->IsDerivedFrom(MonoBehaviour::GetClassType()));
     EXPECT_EQ(static_cast<MonoBehaviour*>(clone)->GetScript(), &script);
     EXPECT_EQ(static_cast<MonoBehaviour*>(clone)->GetExecutionOrder(), 7);
+}
+TEST(MonoBehaviourRenames, TheOldClassIdentifierNameIsRegisteredWhenTheClassStarts)
+{
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    DestroyGlobalFieldRenameRegistry();
+    CreateGlobalFieldRenameRegistry();
+    ObjectRegistry::Destroy();
+    TypeRegistry::Destroy();
+    TypeRegistry::CreateGlobal();
+    ObjectRegistry::Create();
+    RegisterEditorExtensionClass();
+    RegisterComponentClass();
+    RegisterBehaviourClass();
+    RegisterMonoBehaviourClass();
+    GetTypeRegistry()->InitializeAllTypes();
+    GetTypeRegistry()->CallInitializeCallbacks();
+    EXPECT_TRUE(FieldRenameSetContains(
+        FieldRenameRegistry::Find(GetGlobalFieldRenameRegistry(), "MonoBehaviour", "m_ScriptingClassIdentifier"),
+        "m_EditorClassIdentifier"));
+    GetTypeRegistry()->CallCleanupCallbacks();
+    ObjectRegistry::Destroy();
+    TypeRegistry::Destroy();
 }
 } // namespace

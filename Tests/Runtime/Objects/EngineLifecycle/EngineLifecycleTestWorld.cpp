@@ -3,6 +3,7 @@
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Objects/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Objects/EngineLifecycle/EngineInitialization.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Objects/EngineLifecycle/EngineShutdown.h"
@@ -218,6 +219,9 @@ void EngineLifecycleWorld::SetUp()
     TypeRegistry::Destroy();
     TypeRegistry::CreateGlobal();
     ObjectRegistry::Create();
+    // An earlier test's start leaves the built-in table filled.
+    DestroyBuiltinResourceManager();
+    CreateBuiltinResourceManager();
     GetEngineLifecycleHooks() = RecordingHooks();
     s_DeviceCanBeMade = true;
     s_DeviceExists = false;

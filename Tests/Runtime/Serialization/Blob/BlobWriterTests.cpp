@@ -189,6 +189,32 @@ TEST(ChunkedOffsetAllocator, AllocationsContinueAlignedInANewChunk)
     }
 }
 
+TEST(ChunkedOffsetAllocator, PaddingThatDoesNotFitOpensTheNextChunk)
+{
+    ChunkedOffsetAllocator allocator(kMemSerialization, 64);
+    allocator.Allocate(63, 1);
+    allocator.Allocate(8, 1);
+    allocator.Allocate(52, 1);
+    auto* aligned = static_cast<uint8_t*>(allocator.Allocate(2, 16));
+    ASSERT_NE(aligned, nullptr);
+    EXPECT_EQ(allocator.OffsetOf(aligned), 128u) << "the next multiple of 16 after 123";
+    uint64_t previousEnd = 0;
+    for (size_t i = 0; i < allocator.GetChunkCount(); ++i)
+    {
+        const uint64_t end = allocator.OffsetAfterChunk(static_cast<int32_t>(i));
+        EXPECT_LE(end - previousEnd, 64u) << "chunk " << i << " used past its capacity";
+        previousEnd = end;
+    }
+    aligned[0] = 0xC3;
+    aligned[1] = 0xC4;
+    dynamic_array<uint8_t> joined(kMemSerialization);
+    allocator.CopyToArray(joined);
+    ASSERT_EQ(joined.size(), 130u);
+    EXPECT_EQ(joined[127], 0u);
+    EXPECT_EQ(joined[128], 0xC3);
+    EXPECT_EQ(joined[129], 0xC4);
+}
+
 TEST(ChunkedOffsetAllocator, LargeAllocationGetsARoundedChunk)
 {
     ChunkedOffsetAllocator allocator(kMemSerialization, 64);

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cctype>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Serialization/PersistentStore/InstanceIDRemapper.h"
@@ -372,4 +375,62 @@ TEST_F(PersistentStoreTest, ReservedBlockWithAnEmptyListReadsNothing)
     EXPECT_EQ(store->GetRemapper().GetHighestID(), before + 2) << "a block for local identifier 0";
     EXPECT_FALSE(store->HasPendingObjects());
     EXPECT_TRUE(store->LoadFileObjects(Text(folder.PathOf("missing")), nullptr, nullptr, -1, true, progress));
+}
+
+TEST_F(PersistentStoreTest, ManyRedirectsStaySortedThroughInsertionsAndRemovals)
+{
+    // Short names and names long enough to live on the heap, added out of order.
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i)
+    {
+        const int key = (i * 17) % 40;
+        names.push_back(key % 3 == 0
+                            ? "Redirected/" + std::string(60, static_cast<char>('a' + key % 26)) + std::to_string(key)
+                            : "r" + std::to_string(key));
+    }
+    for (const std::string& name : names)
+        store->SetPathRedirect(Text(name), Text("to:" + name));
+    for (size_t i = 0; i < names.size(); i += 3)
+        store->SetPathRedirect(Text(names[i]), Text(""));
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        std::string upper = names[i];
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const EngineString resolved = store->ResolveRedirectedPath(Text(upper));
+        if (i % 3 == 0)
+            EXPECT_STRNE(resolved.c_str(), ("to:" + names[i]).c_str()) << names[i] << " was removed";
+        else
+            EXPECT_STREQ(resolved.c_str(), ("to:" + names[i]).c_str()) << names[i];
+    }
+}
+
+TEST_F(PersistentStoreTest, TwoLoadingThreadReferencesToOneObjectShareItAndReadItOnce)
+{
+    // a:1 and a:2 both refer to a:3; only the first two are asked for.
+    const std::string a = Write("a.assets", AssetFile({{1, kFixtureAssetClassID, 10, 0, 3},
+                                                       {2, kFixtureAssetClassID, 20, 0, 3},
+                                                       {3, kFixtureAssetClassID, 30, 0, 0}},
+                                                      {}));
+    SetFixturePullReferencesOnPrepare(true);
+    const InstanceID ids[] = {store->GetInstanceIDOfPathID(Text(a), 1), store->GetInstanceIDOfPathID(Text(a), 2)};
+    const InstanceID shared = store->GetInstanceIDOfPathID(Text(a), 3);
+    std::thread loader([&] {
+        LoadProgress progress;
+        store->LoadObjectsThreaded(ids, 2, progress, true);
+    });
+    loader.join();
+    auto* target = static_cast<FixtureAsset*>(store->FindReadPendingObject(shared));
+    ASSERT_NE(target, nullptr) << "the object the reads pulled in is read before the load returns";
+    EXPECT_EQ(target->m_Value, 30);
+    EXPECT_EQ(target->prepareCount, 1) << "read once";
+    for (InstanceID id : ids)
+    {
+        auto* referrer = static_cast<FixtureAsset*>(store->FindReadPendingObject(id));
+        ASSERT_NE(referrer, nullptr);
+        EXPECT_EQ(referrer->dereferenced, target);
+    }
+    store->IntegrateAllPendingObjects();
+    EXPECT_EQ(target->awakeCount, 1);
+    EXPECT_EQ(FindInObjectRegistry(shared), target);
 }

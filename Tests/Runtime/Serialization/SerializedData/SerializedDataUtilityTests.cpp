@@ -172,5 +172,23 @@ TEST_F(SerializedDataUtilityTest, CollectorsFollowStrongReferencesOnceInIDOrder)
     CollectReferencedObjectIDs(777777, none);
     EXPECT_TRUE(none.empty());
 }
+TEST_F(SerializedDataUtilityTest, ALongChainOfStrongReferencesIsCollectedWithoutDeepCalls)
+{
+    // Walked by recursion, each link would cost a few frames of the call
+    // stack; 100,000 of them overflow it.
+    constexpr int kLinks = 100000;
+    std::vector<DataThing*> chain;
+    chain.reserve(kLinks);
+    for (int i = 0; i < kLinks; ++i)
+        chain.push_back(NewObject<DataThing>());
+    for (int i = 0; i + 1 < kLinks; ++i)
+        chain[static_cast<size_t>(i)]->strong = PPtr<Object>(chain[static_cast<size_t>(i) + 1]->GetInstanceID());
+    chain.back()->strong = PPtr<Object>(chain.front()->GetInstanceID());
+
+    InstanceIDSet ids;
+    CollectReferencedObjectIDs(chain.front()->GetInstanceID(), ids);
+    EXPECT_EQ(ids.size(), static_cast<size_t>(kLinks));
+    EXPECT_EQ(ids.count(chain.back()->GetInstanceID()), 1u);
+}
 } // namespace
 } // namespace orvix::test

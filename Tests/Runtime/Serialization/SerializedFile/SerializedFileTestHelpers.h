@@ -1,9 +1,17 @@
 #pragma once
 // Opening fixture bytes as a serialized file through a memory cache, and
 // building the fixture asset's file in any version.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Core/DynamicArray.h"
@@ -118,5 +126,31 @@ inline std::vector<uint8_t> BigEndianAssetData(const char* name, int32_t value, 
                                                int64_t pathID)
 {
     return AssetData(true, name, value, scale, fileID, pathID);
+}
+// Runs work on a thread of its own and gives whether it finished within
+// about ten seconds. Work stuck in the open of the FIFO at fifoPath is then
+// released by writers (after onTimeout), so the test ends either way.
+inline bool FinishesWithoutBlockingOnFifo(const std::string& fifoPath, const std::function<void()>& work,
+                                          const std::function<void()>& onTimeout = {})
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done.store(true);
+    });
+    for (int waited = 0; waited < 200 && !done.load(); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool finished = done.load();
+    if (onTimeout)
+        onTimeout();
+    while (!done.load())
+    {
+        const int writer = ::open(fifoPath.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    worker.join();
+    return finished;
 }
 } // namespace orvix::test

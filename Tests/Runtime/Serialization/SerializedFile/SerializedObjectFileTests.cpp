@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/ScriptComponentServices.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Serialization/TransferVisitor.h"
@@ -344,6 +345,45 @@ TEST_F(SerializedObjectFileTest, ObjectEndingExactlyAtTheEndOfDataPasses)
     EXPECT_EQ(opened.file->GetObjectByteStart(1) + opened.file->GetObjectByteSize(1), bytes.size());
 }
 
+TEST_F(SerializedObjectFileTest, Version15TypeKeysSelectTheLastEntryOfTheirRawClassID)
+{
+    FixtureFile file;
+    file.version = 15;
+    file.typeTreesEnabled = false;
+    file.engineVersion = GetPlayerEngineVersionString();
+    // Raw ids are class ids here; 9700 is stored twice.
+    for (int32_t raw : {kFixtureAssetClassID, kFixtureWideAssetClassID, kFixtureAssetClassID})
+    {
+        FixtureTypeEntry type;
+        type.classID = raw;
+        file.types.push_back(type);
+    }
+    const struct
+    {
+        int32_t key;
+        int16_t classID;
+        int32_t entry;
+    } cases[] = {{kFixtureWideAssetClassID, kFixtureWideAssetClassID, 1},
+                 {kFixtureAssetClassID, kFixtureAssetClassID, 2},
+                 {12345, kFixtureAssetClassID, 0},
+                 {-5, kFixtureAssetClassID, 0}};
+    int64_t local = 1;
+    for (const auto& c : cases)
+    {
+        FixtureObjectEntry object;
+        object.localIdentifier = local++;
+        object.typeKey = c.key;
+        object.classID = c.classID;
+        object.data = {0, 0, 0, 0};
+        file.objects.push_back(object);
+    }
+    OpenedFixture opened(WriteSerializedFixture(file));
+    ASSERT_EQ(opened.result, 0);
+    ASSERT_EQ(opened.file->GetObjects().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(opened.file->GetObjects()[i].typeIndex, cases[i].entry) << "key " << cases[i].key;
+}
+
 TEST_F(SerializedObjectFileTest, Version14SubstitutesTheObjectsClass)
 {
     struct Case
@@ -397,6 +437,49 @@ TEST_F(SerializedObjectFileTest, StrippedMismatchIsInvalid)
     EXPECT_EQ(capture.CountStartingWith("Invalid serialized file. File: \""), 1);
 }
 
+// Names the script of one behaviour only.
+class NamingScripts : public ScriptComponentServices
+{
+public:
+    void GetScriptFullClassName(const Object& behaviour, EngineString& out) override
+    {
+        if (&behaviour == named)
+            out = EngineString("Game.Player");
+    }
+    const Object* named = nullptr;
+};
+
+TEST_F(SerializedObjectFileTest, TheLayoutMismatchOfABehaviourNamesItsScriptWhenItCan)
+{
+    TypeRecord behaviourType = ORVIX_UNREGISTERED_TYPE_RECORD;
+    behaviourType.className = "MonoBehaviour";
+    behaviourType.persistentTypeID = 114;
+    Reading withScript;
+    Reading withoutScript;
+    NamingScripts scripts;
+    scripts.named = withScript.object;
+    ScriptComponentServices* previous = SetScriptComponentServices(&scripts);
+    const struct
+    {
+        const char* name;
+        const Object* object;
+        const char* described;
+    } cases[] = {{"named", withScript.object, "probably Game.Player?"},
+                 {"no name", withoutScript.object, "script unknown or not yet loaded"},
+                 {"no object", nullptr, "script unknown or not yet loaded"}};
+    for (const auto& c : cases)
+    {
+        EngineMessageCapture capture;
+        ReportSerializationSizeMismatch(&behaviourType, 24, 20, c.object);
+        EXPECT_EQ(capture.CountStartingWith(std::string("A script behaviour (") + c.described +
+                                            ") has a different serialization layout when loading. (Read 20 bytes but "
+                                            "expected 24 bytes)"),
+                  1)
+            << c.name;
+    }
+    SetScriptComponentServices(previous);
+}
+
 TEST_F(SerializedObjectFileTest, OldMonoBehaviourScriptExtraction)
 {
     struct Case
@@ -405,6 +488,7 @@ TEST_F(SerializedObjectFileTest, OldMonoBehaviourScriptExtraction)
         std::vector<LeafField> fields;
         bool found;
         int32_t fileIndex;
+        size_t dataSize = 24;
     } cases[] = {
         {"after a fixed-size field",
          {{"PPtr<GameObject>", "m_GameObject", 12, 0}, {"PPtr<MonoScript>", "m_Script", 12, 0}},
@@ -416,6 +500,12 @@ TEST_F(SerializedObjectFileTest, OldMonoBehaviourScriptExtraction)
          9},
         {"no m_Script", {{"PPtr<GameObject>", "m_GameObject", 12, 0}}, false, 0},
         {"variable-size field first", {{"string", "m_Name", -1, 0}, {"PPtr<MonoScript>", "m_Script", 12, 0}}, false, 0},
+        // The next object's bytes follow; they are not this object's script.
+        {"m_Script past the object's end",
+         {{"PPtr<GameObject>", "m_GameObject", 12, 0}, {"PPtr<MonoScript>", "m_Script", 12, 0}},
+         false,
+         0,
+         16},
     };
     for (int version : {9, 10})
     {
@@ -437,7 +527,17 @@ TEST_F(SerializedObjectFileTest, OldMonoBehaviourScriptExtraction)
             object.data[4] = 9;
             object.data[12] = 2;
             object.data[16] = 77;
+            object.data.resize(c.dataSize);
             file.objects.push_back(object);
+            FixtureTypeEntry otherType;
+            otherType.classID = kFixtureAssetClassID;
+            file.types.push_back(otherType);
+            FixtureObjectEntry other;
+            other.localIdentifier = 4;
+            other.typeKey = kFixtureAssetClassID;
+            other.classID = static_cast<int16_t>(kFixtureAssetClassID);
+            other.data.assign(16, 0x55);
+            file.objects.push_back(other);
             EngineMessageCapture capture;
             OpenedFixture opened(WriteSerializedFixture(file));
             EXPECT_EQ(opened.result, c.found ? 0 : -1) << c.name << " v" << version;
