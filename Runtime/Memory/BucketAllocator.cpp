@@ -1,5 +1,6 @@
 #include "Runtime/Memory/BucketAllocator.h"
 
+#include "Runtime/Memory/AlignmentRounding.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Memory/SystemMemory.h"
 #include "Runtime/Threading/LockFreeStack.h"
@@ -51,7 +52,7 @@ BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t 
                 break;
             Bucket* bucket = new (memory) Bucket();
             bucket->blockSize = granularity * (index + 1);
-            bucket->roundedBlockSize = (bucket->blockSize + 15) & ~15;
+            bucket->roundedBlockSize = static_cast<int32_t>(RoundUpToMultiple(static_cast<size_t>(bucket->blockSize), 16));
             m_Buckets[index] = bucket;
             m_BucketCount = index + 1;
         }

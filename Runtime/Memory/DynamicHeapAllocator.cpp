@@ -1,14 +1,14 @@
 #include "Runtime/Memory/DynamicHeapAllocator.h"
 
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Memory/AlignmentRounding.h"
 #include "Runtime/Memory/SystemMemory.h"
 #include "Runtime/Memory/Tlsf.h"
 #include "Runtime/Player/MainThreadID.h"
+#include "Runtime/Threading/SleepSeconds.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 struct DynamicHeapAllocator::HeapPool
 {
@@ -60,10 +60,7 @@ bool RoundUp(size_t value, size_t align, size_t& rounded)
 {
     if (value > kMaximumSize - (align - 1))
         return false;
-    if ((align & (align - 1)) == 0)
-        rounded = (value + align - 1) & ~(align - 1);
-    else
-        rounded = (value + align - 1) / align * align;
+    rounded = RoundUpToMultiple(value, align);
     return true;
 }
 
@@ -84,17 +81,6 @@ bool RoundToClassWidth(size_t size, size_t align, size_t& rounded)
 void ReportSizeOverflow()
 {
     LogMessage("Size overflow in allocator.", 0, "", __LINE__, kLogModeError | kLogModeSevere, 0, 0, 0);
-}
-
-// The threading library's sleep sits above this one.
-void SleepFor(double seconds)
-{
-    struct timespec remaining;
-    remaining.tv_sec = static_cast<time_t>(seconds);
-    remaining.tv_nsec = static_cast<long>((seconds - static_cast<double>(remaining.tv_sec)) * 1e9);
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR)
-    {
-    }
 }
 
 void* SystemAllocate(size_t size)
@@ -244,7 +230,7 @@ void* DynamicHeapAllocator::AllocateLarge(size_t size, size_t align)
             LogPrintf(
                 "DynamicHeapAllocator allocation probe %d failed - Could not get memory for large allocation %llu.\n",
                 attempt, static_cast<unsigned long long>(size));
-            SleepFor(attempt * kProbeSleepSeconds);
+            SleepSeconds(attempt * kProbeSleepSeconds);
         }
         else
         {

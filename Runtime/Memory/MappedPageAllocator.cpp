@@ -1,5 +1,7 @@
 #include "Runtime/Memory/MappedPageAllocator.h"
 
+#include "Runtime/Memory/AlignmentRounding.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -23,11 +25,6 @@ static_assert(sizeof(MappedHeader) == kHeaderSize);
 const MappedHeader* HeaderOf(const void* ptr)
 {
     return reinterpret_cast<const MappedHeader*>(static_cast<const char*>(ptr) - kHeaderSize);
-}
-
-size_t RoundUp(size_t value, size_t granularity)
-{
-    return (value + granularity - 1) / granularity * granularity;
 }
 
 void* MapAnywhere(void* hint, size_t bytes)
@@ -54,7 +51,7 @@ void* MappedPageAllocator::MapPages(size_t bytes)
 {
     for (int attempt = 0; attempt < kMapAttempts; ++attempt)
     {
-        const size_t advance = RoundUp(bytes + (m_PageSize << attempt) - m_PageSize, m_Granularity);
+        const size_t advance = RoundUpToMultiple(bytes + (m_PageSize << attempt) - m_PageSize, m_Granularity);
         const uint64_t wanted = m_AddressHint.fetch_add(advance, std::memory_order_relaxed);
         char* mapping = static_cast<char*>(MapAnywhere(reinterpret_cast<void*>(wanted), bytes));
         if (mapping == nullptr)
@@ -83,12 +80,12 @@ void* MappedPageAllocator::Allocate(size_t size, size_t align)
     // Both 16-bit header fields must hold their values.
     if (size > (size_t(1) << 47) || align >= 65536 - m_PageSize - 15)
         return nullptr;
-    const size_t mappingSize = (size + align + 15 + 2 * m_PageSize) / m_PageSize * m_PageSize;
+    const size_t mappingSize = RoundDownToMultiple(size + align + 15 + 2 * m_PageSize, m_PageSize);
     char* mapping = static_cast<char*>(MapPages(mappingSize));
     if (mapping == nullptr)
         return nullptr;
     const uintptr_t end = reinterpret_cast<uintptr_t>(mapping) + mappingSize - m_PageSize - size;
-    char* block = reinterpret_cast<char*>(end & ~uintptr_t(align - 1));
+    char* block = reinterpret_cast<char*>(RoundDownToMultiple(end, align));
     MappedHeader header;
     header.size = size;
     header.distance = static_cast<uint16_t>(block - mapping);

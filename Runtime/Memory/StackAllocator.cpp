@@ -1,5 +1,6 @@
 #include "Runtime/Memory/StackAllocator.h"
 
+#include "Runtime/Memory/AlignmentRounding.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Memory/SystemMemory.h"
 
@@ -21,11 +22,6 @@ static_assert(sizeof(BlockHeader) == kHeaderSize);
 BlockHeader* HeaderOf(const void* ptr)
 {
     return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(ptr)) - kHeaderSize);
-}
-
-uintptr_t AlignUp(uintptr_t address, size_t align)
-{
-    return (address + align - 1) & ~uintptr_t(align - 1);
 }
 
 size_t RaiseToSixteen(size_t align)
@@ -74,11 +70,11 @@ bool StackAllocator::OwnsAddress(const void* ptr) const
 void* StackAllocator::Allocate(size_t size, size_t align)
 {
     const uintptr_t bufferEnd = reinterpret_cast<uintptr_t>(m_Buffer) + m_BufferSize;
-    const uintptr_t start = AlignUp(reinterpret_cast<uintptr_t>(FreeSpaceStart()), align);
-    const size_t headerSpace = AlignUp(kHeaderSize, align);
+    const uintptr_t start = RoundUpToMultiple(reinterpret_cast<uintptr_t>(FreeSpaceStart()), align);
+    const size_t headerSpace = RoundUpToMultiple(kHeaderSize, align);
     // Sizes live in 31 bits.
     if (m_Buffer != nullptr && start < bufferEnd && size < (size_t(1) << 31) &&
-        AlignUp(size + headerSpace, align) <= bufferEnd - start)
+        RoundUpToMultiple(size + headerSpace, align) <= bufferEnd - start)
     {
         char* block = reinterpret_cast<char*>(start + headerSpace);
         BlockHeader* header = HeaderOf(block);
@@ -146,7 +142,7 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t align)
         return fallback != nullptr ? fallback->Reallocate(ptr, size, RaiseToSixteen(align)) : nullptr;
     }
     const uintptr_t bufferEnd = reinterpret_cast<uintptr_t>(m_Buffer) + m_BufferSize;
-    const uintptr_t freeStart = AlignUp(reinterpret_cast<uintptr_t>(FreeSpaceStart()), align);
+    const uintptr_t freeStart = RoundUpToMultiple(reinterpret_cast<uintptr_t>(FreeSpaceStart()), align);
     const size_t freeBytes = freeStart < bufferEnd ? bufferEnd - freeStart : 0;
     BlockHeader* header = HeaderOf(ptr);
     const size_t oldSize = header->sizeAndFlag >> 1;

@@ -1,6 +1,7 @@
 #include "Runtime/Memory/SystemAllocator.h"
 
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Memory/AlignmentRounding.h"
 #include "Runtime/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Memory/SystemMemory.h"
 
@@ -260,7 +261,7 @@ namespace
 char* PlaceBlock(char* raw, size_t size, size_t align)
 {
     const uintptr_t rawStart = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t blockStart = (rawStart + 8 + align - 1) & ~uintptr_t(align - 1);
+    const uintptr_t blockStart = RoundUpToMultiple(rawStart + 8, align);
     char* block = reinterpret_cast<char*>(blockStart);
     const size_t padding = blockStart - rawStart - 8;
     uint64_t header = static_cast<uint64_t>(size) << 1;
@@ -363,7 +364,7 @@ void* SystemAllocator::Reallocate(void* ptr, size_t size, size_t align)
         return nullptr;
     }
     const uintptr_t rawStart = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t blockStart = (rawStart + 8 + align - 1) & ~uintptr_t(align - 1);
+    const uintptr_t blockStart = RoundUpToMultiple(rawStart + 8, align);
     const size_t padding = blockStart - rawStart - 8;
     if (padding != oldPadding)
         std::memmove(raw + 8 + padding, raw + 8 + oldPadding, oldSize < size ? oldSize : size);

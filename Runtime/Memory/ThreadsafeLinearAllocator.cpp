@@ -1,6 +1,7 @@
 #include "Runtime/Memory/ThreadsafeLinearAllocator.h"
 
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Memory/AlignmentRounding.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Memory/SystemMemory.h"
 
@@ -30,10 +31,6 @@ Header* HeaderOf(const void* ptr)
     return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(ptr)) - kHeaderSize);
 }
 
-char* AlignUp(char* address, size_t align)
-{
-    return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(address) + align - 1) & ~uintptr_t(align - 1));
-}
 } // namespace
 
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int32_t blockSize, int32_t maxBlocks, const char* name,
@@ -152,7 +149,7 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t align)
         location = static_cast<uint32_t>(blockIndex) & kBlockIndexMask;
     }
 
-    char* address = AlignUp(reservedStart + kHeaderSize, align);
+    char* address = AlignPointerUp(reservedStart + kHeaderSize, align);
     const uint32_t frame = static_cast<uint32_t>(m_FrameIndex.load(std::memory_order_relaxed));
     Header* header = HeaderOf(address);
     header->size = size;

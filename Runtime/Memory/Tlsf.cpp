@@ -1,5 +1,7 @@
 #include "Runtime/Memory/Tlsf.h"
 
+#include "Runtime/Memory/AlignmentRounding.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -139,24 +141,6 @@ int HighestBit(size_t value)
 int LowestBit(uint32_t value)
 {
     return __builtin_ctz(value);
-}
-
-bool IsPowerOfTwo(size_t value)
-{
-    return (value & (value - 1)) == 0;
-}
-
-// Alignments need not be powers of two (the memory manager serves 48).
-size_t RoundUp(size_t value, size_t align)
-{
-    if (IsPowerOfTwo(align))
-        return (value + align - 1) & ~(align - 1);
-    return (value + align - 1) / align * align;
-}
-
-uintptr_t RoundUpAddress(uintptr_t address, size_t align)
-{
-    return static_cast<uintptr_t>(RoundUp(static_cast<size_t>(address), align));
 }
 
 // The class of a block of this size. Blocks of 2^32 bytes and more (only a
@@ -366,7 +350,7 @@ size_t AdjustRequestSize(size_t size, size_t align)
 {
     if (size == 0 || size >= kTlsfMaximumBlockSize)
         return 0;
-    const size_t aligned = RoundUp(size, align);
+    const size_t aligned = RoundUpToMultiple(size, align);
     if (aligned >= kTlsfMaximumBlockSize)
         return 0;
     return aligned < kTlsfMinimumBlockSize ? kTlsfMinimumBlockSize : aligned;
@@ -458,7 +442,7 @@ void* tlsf_memalign(tlsf_t control, size_t align, size_t size)
     const size_t gapMinimum = sizeof(TlsfBlock);
     if (adjusted + align + gapMinimum >= kTlsfMaximumBlockSize)
         return nullptr;
-    const size_t sizeWithGap = RoundUp(adjusted + align + gapMinimum, align);
+    const size_t sizeWithGap = RoundUpToMultiple(adjusted + align + gapMinimum, align);
     if (sizeWithGap >= kTlsfMaximumBlockSize)
         return nullptr;
 
@@ -467,13 +451,13 @@ void* tlsf_memalign(tlsf_t control, size_t align, size_t size)
         return nullptr;
 
     const uintptr_t start = reinterpret_cast<uintptr_t>(UsableOf(block));
-    uintptr_t aligned = RoundUpAddress(start, align);
+    uintptr_t aligned = RoundUpToMultiple(start, align);
     size_t gap = static_cast<size_t>(aligned - start);
     if (gap != 0 && gap < gapMinimum)
     {
         const size_t gapRemain = gapMinimum - gap;
         const size_t offset = gapRemain > align ? gapRemain : align;
-        aligned = RoundUpAddress(aligned + offset, align);
+        aligned = RoundUpToMultiple(aligned + offset, align);
         gap = static_cast<size_t>(aligned - start);
     }
     if (gap != 0)
@@ -510,7 +494,7 @@ void* tlsf_memalign_realloc(tlsf_t control, void* ptr, size_t align, size_t size
     TlsfBlock* block = BlockOf(ptr);
     const size_t current = SizeOf(block);
     const size_t adjusted = AdjustRequestSize(size, kGranule);
-    const bool isAligned = RoundUpAddress(reinterpret_cast<uintptr_t>(ptr), align) == reinterpret_cast<uintptr_t>(ptr);
+    const bool isAligned = RoundUpToMultiple(reinterpret_cast<uintptr_t>(ptr), align) == reinterpret_cast<uintptr_t>(ptr);
 
     bool inPlace = false;
     if (adjusted != 0 && isAligned)
