@@ -70,7 +70,7 @@ TLSAllocator::~TLSAllocator()
                 pthread_setspecific(StackKey().key, nullptr);
             stack->~StackAllocator();
             m_Manager->Deallocate(stack, kMemManager);
-            __atomic_store_n(&stack, nullptr, __ATOMIC_RELAXED);
+            stack = nullptr;
         }
     }
     s_InstanceCount.fetch_sub(1, std::memory_order_relaxed);
@@ -90,8 +90,7 @@ void TLSAllocator::ThreadInitialize(AllocatorInterface* stack)
     {
         if (entry == nullptr)
         {
-            // Relaxed: the statistics read the table without the lock.
-            __atomic_store_n(&entry, threadStack, __ATOMIC_RELAXED);
+            entry = threadStack;
             return;
         }
     }
@@ -110,7 +109,7 @@ void TLSAllocator::ThreadCleanup()
         {
             if (entry == stack)
             {
-                __atomic_store_n(&entry, nullptr, __ATOMIC_RELAXED);
+                entry = nullptr;
                 break;
             }
         }
@@ -165,35 +164,31 @@ void TLSAllocator::FrameMaintenance(bool cleanup)
         stack->FrameMaintenance(cleanup);
 }
 
-size_t TLSAllocator::GetUsedBytes() const
+// Under the table lock: a thread's clean-up destroys its stack under the
+// same lock, so no stack is read while or after it goes.
+size_t TLSAllocator::SumOverStacks(size_t (AllocatorInterface::*read)() const) const
 {
+    Mutex::AutoLock lock(TableMutex());
     size_t total = 0;
-    for (StackAllocator* const& entry : m_Threads)
+    for (StackAllocator* stack : m_Threads)
     {
-        if (StackAllocator* stack = __atomic_load_n(&entry, __ATOMIC_RELAXED))
-            total += stack->GetUsedBytes();
+        if (stack != nullptr)
+            total += (stack->*read)();
     }
     return total;
+}
+
+size_t TLSAllocator::GetUsedBytes() const
+{
+    return SumOverStacks(&AllocatorInterface::GetUsedBytes);
 }
 
 size_t TLSAllocator::GetReservedBytes() const
 {
-    size_t total = 0;
-    for (StackAllocator* const& entry : m_Threads)
-    {
-        if (StackAllocator* stack = __atomic_load_n(&entry, __ATOMIC_RELAXED))
-            total += stack->GetReservedBytes();
-    }
-    return total;
+    return SumOverStacks(&AllocatorInterface::GetReservedBytes);
 }
 
 size_t TLSAllocator::GetBookkeepingBytes() const
 {
-    size_t total = 0;
-    for (StackAllocator* const& entry : m_Threads)
-    {
-        if (StackAllocator* stack = __atomic_load_n(&entry, __ATOMIC_RELAXED))
-            total += stack->GetBookkeepingBytes();
-    }
-    return total;
+    return SumOverStacks(&AllocatorInterface::GetBookkeepingBytes);
 }
