@@ -22,7 +22,8 @@ void RegisterObjectBindings();
 void RegisterSortingLayerBindings();
 void RegisterLayerMaskBindings();
 void RegisterRuntimeUndoBindings();
-// OrvixEngine.Resources: ResourcesBindings.gen.h.
+// OrvixEngine.Resources: ResourcesBindings.gen.h. The profiling and
+// player-connection registrars: Runtime/Profiling/Bindings/ProfilingBindings.h.
 
 struct ModuleCallbacks;
 // Run when the scripting runtime sets up its domain: every registrar above

@@ -5,6 +5,7 @@
 #include "Runtime/Core/ModuleCallbacks.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Profiling/Bindings/ProfilingBindings.h"
 #include "Tests/artifacts/generated/common/runtime/ObjectBindingsFixture.h"
 #include "artifacts/generated/common/runtime/ColorUtilityBindings.gen.h"
 #include "artifacts/generated/common/runtime/ResourcesBindings.gen.h"
@@ -217,7 +218,9 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
           &RegisterBehaviourBindings, &RegisterComponentBindings, &RegisterGameObjectBindings,
           &RegisterLayerMaskBindings, &RegisterObjectBindings, &RegisterResourcesBindings, &RegisterRuntimeUndoBindings,
           &RegisterSortingLayerBindings, &RegisterTransformBindings, &RegisterRectTransformBindings,
-          &RegisterDrivenPropertyManagerBindings})
+          &RegisterDrivenPropertyManagerBindings, &RegisterPlayerConnectionInternalBindings,
+          &RegisterPlayerConnectionBindings, &RegisterSamplerBindings, &RegisterRecorderBindings,
+          &RegisterProfilerBindings})
     {
         std::vector<std::string> all = gRegisteredNames;
         gRegisteredNames.clear();
@@ -235,6 +238,10 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
     };
     EXPECT_LT(position("OrvixEngine.Behaviour::get_enabled"), position("OrvixEngine.Component::get_transform"));
     EXPECT_LT(position("OrvixEngine.Component::BroadcastMessage"), position("OrvixEngine.GameObject::GetComponent"));
+    EXPECT_LT(position("OrvixEngine.DrivenPropertyManager::RegisterPropertyInternal"),
+              position("OrvixEngine.PlayerConnectionInternal::IsConnected"));
+    EXPECT_LT(position("OrvixEngine.Profiling.Recorder::get_sampleBlockCount"),
+              position("OrvixEngine.Profiling.Profiler::get_supported"));
 }
 
 // A managed string as the runtime lays it out, for the colour-utility call.
