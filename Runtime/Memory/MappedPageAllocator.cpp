@@ -1,6 +1,7 @@
 #include "Runtime/Memory/MappedPageAllocator.h"
 
 #include "Runtime/Memory/AlignmentRounding.h"
+#include "Runtime/Memory/AsanPoisoning.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -91,7 +92,11 @@ void* MappedPageAllocator::Allocate(size_t size, size_t align)
     header.distance = static_cast<uint16_t>(block - mapping);
     header.bookkeeping = static_cast<uint16_t>(mappingSize - size);
     header.tag = kBlockTag;
+    // A new mapping may reuse addresses poisoned before their unmapping.
+    UnpoisonMemory(mapping, mappingSize - m_PageSize);
     std::memcpy(block - kHeaderSize, &header, sizeof(header));
+    PoisonMemory(mapping, static_cast<size_t>(block - mapping));
+    PoisonMemory(block + size, static_cast<size_t>(mapping + mappingSize - m_PageSize - (block + size)));
     {
         Mutex::AutoLock lock(m_Mutex);
         RegisterAllocation(size);
@@ -101,17 +106,17 @@ void* MappedPageAllocator::Allocate(size_t size, size_t align)
     return block;
 }
 
-void* MappedPageAllocator::MappingStart(const void* ptr)
+ORVIX_ALLOCATOR_INTERNAL void* MappedPageAllocator::MappingStart(const void* ptr)
 {
     return const_cast<char*>(static_cast<const char*>(ptr)) - HeaderOf(ptr)->distance;
 }
 
-size_t MappedPageAllocator::MappingSize(const void* ptr)
+ORVIX_ALLOCATOR_INTERNAL size_t MappedPageAllocator::MappingSize(const void* ptr)
 {
     return static_cast<size_t>(HeaderOf(ptr)->size) + HeaderOf(ptr)->bookkeeping;
 }
 
-void MappedPageAllocator::Deallocate(void* ptr)
+ORVIX_ALLOCATOR_INTERNAL void MappedPageAllocator::Deallocate(void* ptr)
 {
     if (ptr == nullptr)
         return;
@@ -123,10 +128,11 @@ void MappedPageAllocator::Deallocate(void* ptr)
         SubtractBookkeepingBytes(header.bookkeeping);
         SubtractReservedBytes(mappingSize);
     }
+    UnpoisonMemory(static_cast<char*>(ptr) - header.distance, mappingSize - m_PageSize);
     munmap(static_cast<char*>(ptr) - header.distance, mappingSize);
 }
 
-void* MappedPageAllocator::Reallocate(void* ptr, size_t size, size_t align)
+ORVIX_ALLOCATOR_INTERNAL void* MappedPageAllocator::Reallocate(void* ptr, size_t size, size_t align)
 {
     if (ptr == nullptr)
         return Allocate(size, align);
@@ -139,12 +145,12 @@ void* MappedPageAllocator::Reallocate(void* ptr, size_t size, size_t align)
     return moved;
 }
 
-bool MappedPageAllocator::Contains(const void* ptr)
+ORVIX_ALLOCATOR_INTERNAL bool MappedPageAllocator::Contains(const void* ptr)
 {
     return ptr != nullptr && HeaderOf(ptr)->tag == kBlockTag;
 }
 
-size_t MappedPageAllocator::GetPtrSize(const void* ptr)
+ORVIX_ALLOCATOR_INTERNAL size_t MappedPageAllocator::GetPtrSize(const void* ptr)
 {
     return ptr != nullptr ? static_cast<size_t>(HeaderOf(ptr)->size) : 0;
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Memory/TLSAllocator.h"
 
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Memory/AsanPoisoning.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Memory/StackAllocator.h"
 #include "Runtime/Threading/Mutex.h"
@@ -42,7 +43,8 @@ StackAllocator* ThreadStack()
     return static_cast<StackAllocator*>(pthread_getspecific(StackKey().key));
 }
 
-uint32_t ReadHeaderWord(const void* ptr)
+// The stack's block header is poisoned to callers.
+ORVIX_ALLOCATOR_INTERNAL uint32_t ReadHeaderWord(const void* ptr)
 {
     uint32_t word;
     __builtin_memcpy(&word, static_cast<const char*>(ptr) - 8, sizeof(word));
