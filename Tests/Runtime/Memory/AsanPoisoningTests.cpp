@@ -109,55 +109,51 @@ char Read(const void* block, ptrdiff_t offset)
     return static_cast<const volatile char*>(block)[offset];
 }
 
-class AsanPoisoningDeathTest : public ::testing::Test
+enum class Reading
 {
-protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    kPastTheEnd,   // the byte after the requested size
+    kAfterFree,    // the last byte, once freed: a bucket block keeps its first bytes for its free-list link
+    kBeforeBlock,  // the byte before the block, where a header sits
 };
-} // namespace
 
-TEST_F(AsanPoisoningDeathTest, EveryRequestedByteIsUsableAndNoneBeyond)
+// For every allocator: one block, one reading that AddressSanitizer must report.
+void ExpectReadingReported(Reading reading)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EveryAllocator allocators;
     for (const AllocatorCase& c : allocators.Cases())
     {
+        if (reading == Reading::kBeforeBlock && !c.headerBefore)
+            continue;
         SCOPED_TRACE(c.name);
         char* block = static_cast<char*>(c.allocate(c.size));
         ASSERT_NE(block, nullptr);
         for (size_t i = 0; i < c.size; ++i)
             block[i] = static_cast<char>(i);
-        EXPECT_DEATH(Read(block, static_cast<ptrdiff_t>(c.size)), "AddressSanitizer");
-        c.release(block);
+        const ptrdiff_t size = static_cast<ptrdiff_t>(c.size);
+        if (reading == Reading::kAfterFree)
+            c.release(block);
+        const ptrdiff_t offset = reading == Reading::kPastTheEnd ? size : reading == Reading::kAfterFree ? size - 1 : -1;
+        EXPECT_DEATH(Read(block, offset), "AddressSanitizer");
+        if (reading != Reading::kAfterFree)
+            c.release(block);
     }
 }
+} // namespace
 
-TEST_F(AsanPoisoningDeathTest, AFreedBlockIsReported)
+TEST(AsanPoisoningDeathTest, EveryRequestedByteIsUsableAndNoneBeyond)
 {
-    EveryAllocator allocators;
-    for (const AllocatorCase& c : allocators.Cases())
-    {
-        SCOPED_TRACE(c.name);
-        char* block = static_cast<char*>(c.allocate(c.size));
-        ASSERT_NE(block, nullptr);
-        c.release(block);
-        // The last byte: a bucket block keeps its first bytes open for its free-list link.
-        EXPECT_DEATH(Read(block, static_cast<ptrdiff_t>(c.size) - 1), "AddressSanitizer");
-    }
+    ExpectReadingReported(Reading::kPastTheEnd);
 }
 
-TEST_F(AsanPoisoningDeathTest, TheHeaderBeforeABlockIsNotTheCallers)
+TEST(AsanPoisoningDeathTest, AFreedBlockIsReported)
 {
-    EveryAllocator allocators;
-    for (const AllocatorCase& c : allocators.Cases())
-    {
-        if (!c.headerBefore)
-            continue;
-        SCOPED_TRACE(c.name);
-        char* block = static_cast<char*>(c.allocate(c.size));
-        ASSERT_NE(block, nullptr);
-        EXPECT_DEATH(Read(block, -1), "AddressSanitizer");
-        c.release(block);
-    }
+    ExpectReadingReported(Reading::kAfterFree);
+}
+
+TEST(AsanPoisoningDeathTest, TheHeaderBeforeABlockIsNotTheCallers)
+{
+    ExpectReadingReported(Reading::kBeforeBlock);
 }
 
 TEST(AsanPoisoning, ReallocatedBlocksAreUsableForTheirNewSize)
