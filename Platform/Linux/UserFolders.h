@@ -1,6 +1,8 @@
 #pragma once
 // The user's folders under the XDG variables or HOME. Header-only so that
 // the file system below the platform layer can answer them.
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "Runtime/Core/EngineString.h"
@@ -42,4 +44,29 @@ inline EngineString GetUserDataFolderFromEnvironment()
 {
     static const EngineString folder = GetUserFolderFromEnvironment("XDG_DATA_HOME", ".local/share", true);
     return folder;
+}
+
+// The engine's own per-user folder of the file utilities: HOME joined with
+// ".config/orvix3d", created (one level, for the owner only) whenever it is
+// not a folder; empty when HOME is unset or empty.
+inline EngineString GetHomeConfigFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0')
+        return EngineString();
+    EngineString folder = JoinPath(EngineString(home), EngineString(".config/orvix3d"));
+    struct stat status;
+    if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+    {
+        LogPrintf("Creating user config folder: %s\n", folder.c_str());
+        mkdir(folder.c_str(), 0700);
+    }
+    return folder;
+}
+
+// GetHomeConfigFolder joined with "Caches"; empty when that folder is.
+inline EngineString GetHomeCachesFolder()
+{
+    const EngineString folder = GetHomeConfigFolder();
+    return folder.empty() ? folder : JoinPath(folder, EngineString("Caches"));
 }

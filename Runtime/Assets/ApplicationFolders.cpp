@@ -140,13 +140,13 @@ EngineString FindOrCreateCompanyProductFolder(const EngineString& base)
 
 EngineString GetPersistentDataPath()
 {
-    return FindOrCreateCompanyProductFolder(GetUserConfigFolder());
+    return FindOrCreateCompanyProductFolder(GetUserConfigFolderFromEnvironment());
 }
 
 EngineString GetTemporaryCachePath()
 {
     EngineString folder;
-    FindCompanyProductFolder(GetUserCachesFolder(), folder);
+    FindCompanyProductFolder(GetUserCacheFolder(), folder);
     return folder;
 }
 
@@ -154,7 +154,7 @@ EngineString GetCachingFolderName()
 {
     // The name is used under the user's cache folder, so older schemes'
     // folders are looked for there, not under the process's working folder.
-    const EngineString cacheFolder = GetUserCachesFolder();
+    const EngineString cacheFolder = GetUserCacheFolder();
     for (int32_t scheme : {0, 1})
     {
         EngineString name = GetCompanyProductName(scheme);

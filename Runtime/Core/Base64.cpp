@@ -62,16 +62,31 @@ inline char* EncodeGroup(const uint8_t* in, char* out)
     std::memcpy(out + 2, kPairs.pairs[value & 0xFFF], 2);
     return out + 4;
 }
+
+// Line lengths 1 to 3 hold no whole group; they give one unbroken line (0).
+size_t GroupsPerLine(int32_t lineLength, size_t separatorLength)
+{
+    return lineLength >= 4 && separatorLength > 0 ? static_cast<size_t>(lineLength / 4) : 0;
+}
 } // namespace
+
+size_t Base64EncodedLength(size_t count, int32_t lineLength, size_t separatorLength)
+{
+    const size_t groups = (count + 2) / 3;
+    const size_t groupsPerLine = GroupsPerLine(lineLength, separatorLength);
+    if (groups == 0 || groupsPerLine == 0)
+        return 4 * groups;
+    const size_t lines = (groups - 1) / groupsPerLine + 1;
+    return 4 * groups + (lines - 1) * separatorLength;
+}
 
 size_t Base64EncodeToBuffer(const void* bytes, size_t count, char* buffer, int32_t lineLength, const char* separator,
                             size_t separatorLength)
 {
     const uint8_t* in = static_cast<const uint8_t*>(bytes);
     char* out = buffer;
-    // Line lengths 1 to 3 hold no whole group; they give one unbroken line.
-    const bool separated = lineLength >= 4 && separatorLength > 0;
-    const size_t groupsPerLine = separated ? static_cast<size_t>(lineLength / 4) : 0;
+    const size_t groupsPerLine = GroupsPerLine(lineLength, separatorLength);
+    const bool separated = groupsPerLine > 0;
     size_t groupsOnLine = 0;
 
     const size_t wholeGroups = count / 3;
@@ -164,9 +179,9 @@ uint64_t Base64Decode(const char* text, size_t length, void* output, size_t capa
 void Base64Encode(const void* bytes, size_t count, EngineString& output, int32_t lineLength,
                   const EngineString& separator)
 {
-    size_t reserved = 4 * ((count + 2) / 3);
-    if (reserved > 0 && lineLength > 0)
-        reserved += ((reserved - 1) / static_cast<size_t>(lineLength) + 1) * separator.size();
+    // Sized by the encoder's own line breaking: a line length that is not a
+    // multiple of 4 breaks more often than the character count suggests.
+    const size_t reserved = Base64EncodedLength(count, lineLength, separator.size());
 
     // The earlier text is always dropped, the label kept.
     EngineString encoded(output.GetMemoryLabel());

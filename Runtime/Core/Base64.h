@@ -13,7 +13,9 @@ void Base64Encode(const void* bytes, size_t count, EngineString& output, int32_t
 uint64_t Base64Decode(const char* text, size_t length, void* output, size_t capacity);
 uint64_t Base64DecodeString(const EngineString& text, void* output, size_t capacity);
 
-// The encoder's core over a caller-sized buffer (4 * ceil(count / 3) bytes
-// plus the separators); returns the characters written.
+// Exactly the characters the encoder writes for these arguments.
+size_t Base64EncodedLength(size_t count, int32_t lineLength, size_t separatorLength);
+// The encoder's core over a caller-sized buffer (Base64EncodedLength bytes);
+// returns the characters written.
 size_t Base64EncodeToBuffer(const void* bytes, size_t count, char* buffer, int32_t lineLength, const char* separator,
                             size_t separatorLength);

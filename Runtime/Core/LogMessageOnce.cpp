@@ -1,10 +1,11 @@
 #include "Runtime/Core/LogMessageOnce.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <set>
 
+#include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -37,24 +38,9 @@ struct LogOnceKeyLess
     }
 };
 
-// Set nodes come from the Utility label.
-template<typename T> struct UtilityAllocator
-{
-    using value_type = T;
-    UtilityAllocator() = default;
-    template<typename U> UtilityAllocator(const UtilityAllocator<U>&) {}
-    T* allocate(size_t count)
-    {
-        void* block = AllocateMemory(count * sizeof(T), alignof(T), kMemUtility);
-        if (block == nullptr)
-            std::abort(); // the out-of-memory report has been made; a node cannot be done without
-        return static_cast<T*>(block);
-    }
-    void deallocate(T* block, size_t) { FreeMemory(block, kMemUtility); }
-    template<typename U> bool operator==(const UtilityAllocator<U>&) const { return true; }
-};
-
-using LogOnceSet = std::set<LogOnceKey, LogOnceKeyLess, UtilityAllocator<LogOnceKey>>;
+// Kept sorted in an engine array under the Utility label: a full allocator
+// answers null there, and the message is then logged without being remembered.
+using LogOnceSet = dynamic_array<LogOnceKey>;
 
 // The set is locked so rendering threads may report while the main thread clears it.
 Mutex g_LogOnceLock;
@@ -78,18 +64,35 @@ struct LogOnceExitHandler
         std::atexit([] { RegisterRuntimeInitializeAndCleanup::Unregister(s_LogOnceRegistration); });
     }
 } s_LogOnceExitHandler;
+
+// True when the key is new: it is added at its sorted place, or, when the
+// array cannot grow, left out (the memory manager has reported that).
+bool Remember(LogOnceSet& set, const LogOnceKey& key)
+{
+    LogOnceKey* const position = std::lower_bound(set.begin(), set.end(), key, LogOnceKeyLess());
+    if (position != set.end() && !LogOnceKeyLess()(key, *position))
+        return false;
+    const size_t index = static_cast<size_t>(position - set.begin());
+    if (!set.push_back(key))
+        return true;
+    // Elements move as bytes (the array's rule): rotate the new last one into place.
+    alignas(LogOnceKey) unsigned char added[sizeof(LogOnceKey)];
+    LogOnceKey* const data = set.begin();
+    const size_t last = set.size() - 1;
+    std::memcpy(added, static_cast<const void*>(data + last), sizeof(LogOnceKey));
+    std::memmove(static_cast<void*>(data + index + 1), static_cast<const void*>(data + index),
+                 (last - index) * sizeof(LogOnceKey));
+    std::memcpy(static_cast<void*>(data + index), added, sizeof(LogOnceKey));
+    return true;
+}
 } // namespace
 
 void LogMessageOnce(const EngineString& text, LogModeFlags mode, int32_t instanceID)
 {
     {
         Mutex::AutoLock lock(g_LogOnceLock);
-        if (g_LogMessages != nullptr)
-        {
-            LogOnceKey key{text, mode, instanceID};
-            if (!g_LogMessages->insert(static_cast<LogOnceKey&&>(key)).second)
-                return;
-        }
+        if (g_LogMessages != nullptr && !Remember(*g_LogMessages, LogOnceKey{text, mode, instanceID}))
+            return;
     }
     LogMessage(text.c_str(), 0, "", 0, mode, instanceID, 0, 0);
 }
@@ -98,7 +101,7 @@ void ClearLogMessageOnce()
 {
     Mutex::AutoLock lock(g_LogOnceLock);
     if (g_LogMessages != nullptr)
-        g_LogMessages->clear();
+        g_LogMessages->FreeStorage();
 }
 
 void CreateLogMessageOnceSet()
@@ -108,7 +111,7 @@ void CreateLogMessageOnceSet()
         return;
     void* block = AllocateMemory(sizeof(LogOnceSet), 16, kMemUtility);
     if (block != nullptr)
-        g_LogMessages = new (block) LogOnceSet();
+        g_LogMessages = new (block) LogOnceSet(kMemUtility);
 }
 
 void DestroyLogMessageOnceSet()

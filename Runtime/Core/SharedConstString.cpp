@@ -76,10 +76,12 @@ void SharedConstString::SetText(const char* text)
 
 void SharedConstString::SetTextWithLabel(const char* text, MemoryLabel label)
 {
-    Release();
+    // The text may be this string's own: the old block goes only once the new
+    // text stands.
     const char* builtin = FindCommonString(GetCommonStringIndex(), text);
     if (builtin != nullptr)
     {
+        Release();
         m_Text = builtin;
         return;
     }
@@ -88,6 +90,7 @@ void SharedConstString::SetTextWithLabel(const char* text, MemoryLabel label)
     if (block == nullptr)
     {
         // Out of memory was reported; the string stays usable as the empty name.
+        Release();
         m_Text = GetEmptyBuiltinName();
         return;
     }
@@ -96,6 +99,7 @@ void SharedConstString::SetTextWithLabel(const char* text, MemoryLabel label)
     header->label = label;
     char* characters = static_cast<char*>(block) + kHeaderSize;
     std::memcpy(characters, text, length + 1);
+    Release();
     m_Text = characters;
 }
 

@@ -2,10 +2,12 @@
 // Engine version strings such as "3.1.0f1", ordered field by field.
 #include <cstdint>
 
+#include "Runtime/Core/BuildVersion.h"
+
 class EngineString;
 
 // The version this player writes into the files it makes and expects in the files it loads.
-inline constexpr const char* kPlayerEngineVersion = "1.0.0f1";
+inline constexpr const char* kPlayerEngineVersion = kEngineVersion;
 
 struct EngineVersion
 {

@@ -393,17 +393,17 @@ EngineString GetManagedFolder()
 
 EngineString GetUserConfigFolder()
 {
-    return GetUserConfigFolderFromEnvironment();
+    return GetHomeConfigFolder();
 }
 
 EngineString GetUserDataFolder()
 {
-    return GetUserDataFolderFromEnvironment();
+    return GetHomeConfigFolder();
 }
 
 EngineString GetUserCachesFolder()
 {
-    return GetUserCacheFolder();
+    return GetHomeCachesFolder();
 }
 
 EngineString ResolveSymbolicLink(const EngineString& path)

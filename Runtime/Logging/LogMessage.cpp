@@ -141,18 +141,13 @@ void WriteRecord(const LogMessageRecord& record, LogMessageType type)
     if (record.errorNumber != 0)
         std::snprintf(errorText, sizeof(errorText), "Error: %i ", record.errorNumber);
 
-    char text[kComposedCapacity];
-    if (!ComposeText(text, sizeof(text), "", record.message, record.logStackTrace))
-    {
-        // Too long to join here: the same bytes, printed from the parts.
-        write("%s\n%s %s(%sFilename: %s Line: %i)%s", record.message, record.logStackTrace, "\n", errorText,
-              record.file, record.line, "\n\n");
-        return;
-    }
-    if (std::strchr(text, '\n') != nullptr)
-        write("%s %s(%sFilename: %s Line: %i)%s", text, "\n", errorText, record.file, record.line, "\n\n");
-    else
-        write("%s %s(%sFilename: %s Line: %i)%s", text, "", errorText, record.file, record.line, "\n");
+    // Printed from its parts, so no length needs a joining buffer. A record
+    // without a trace (one a caller built and printed) gets none.
+    const char* trace = record.logStackTrace;
+    const bool multiline = trace != nullptr || std::strchr(record.message, '\n') != nullptr;
+    write("%s%s%s %s(%sFilename: %s Line: %i)%s", record.message, trace != nullptr ? "\n" : "",
+          trace != nullptr ? trace : "", multiline ? "\n" : "", errorText, record.file, record.line,
+          multiline ? "\n\n" : "\n");
 }
 
 void Forward(const LogMessageRecord& record)

@@ -1,5 +1,7 @@
 #include "Runtime/Memory/BucketAllocator.h"
 
+#include "Runtime/Memory/AlignmentRounding.h"
+#include "Runtime/Memory/AsanPoisoning.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Memory/SystemMemory.h"
 #include "Runtime/Threading/LockFreeStack.h"
@@ -31,6 +33,32 @@ int32_t HighestBit(int32_t value)
 {
     return 31 - __builtin_clz(static_cast<uint32_t>(value));
 }
+
+// A free block's first bytes hold its free-list link, which other threads
+// may read while popping: they stay addressable, the rest is poisoned.
+constexpr size_t kLinkSize = sizeof(LockFreeNode);
+
+// The page header (the class's block size) is poisoned to callers.
+ORVIX_ALLOCATOR_INTERNAL void WritePageHeader(char* page, int32_t blockSize)
+{
+    *reinterpret_cast<int32_t*>(page) = blockSize;
+}
+
+ORVIX_ALLOCATOR_INTERNAL int32_t ReadPageHeader(const void* ptr)
+{
+    return *reinterpret_cast<const int32_t*>(reinterpret_cast<uintptr_t>(ptr) & ~uintptr_t(kPageMask));
+}
+
+void PoisonFreeBlock(void* block, size_t step)
+{
+    UnpoisonMemory(block, kLinkSize);
+    PoisonMemory(static_cast<char*>(block) + kLinkSize, step - kLinkSize);
+}
+
+void ExposeBucketBlock(void* block, size_t size, size_t step)
+{
+    ExposeBlock(block, size < kLinkSize ? kLinkSize : size, step);
+}
 } // namespace
 
 BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t classCount, int32_t largeBlockSize,
@@ -51,7 +79,7 @@ BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t 
                 break;
             Bucket* bucket = new (memory) Bucket();
             bucket->blockSize = granularity * (index + 1);
-            bucket->roundedBlockSize = (bucket->blockSize + 15) & ~15;
+            bucket->roundedBlockSize = static_cast<int32_t>(RoundUpToMultiple(static_cast<size_t>(bucket->blockSize), 16));
             m_Buckets[index] = bucket;
             m_BucketCount = index + 1;
         }
@@ -86,7 +114,10 @@ BucketAllocator::~BucketAllocator()
     }
     const int32_t blockCount = m_LargeBlockCount.load(std::memory_order_acquire);
     for (int32_t index = 0; index < blockCount; ++index)
+    {
+        UnpoisonMemory(m_LargeBlocks[index].begin, static_cast<size_t>(m_LargeBlockSize));
         SystemMemoryFree(m_LargeBlocks[index].begin);
+    }
     m_Manager->Deallocate(m_LargeBlocks, kMemDefault);
     m_Manager->Deallocate(m_Buckets, kMemDynamicArray);
 }
@@ -100,6 +131,7 @@ bool BucketAllocator::TakeLargeBlock()
     char* begin = static_cast<char*>(SystemMemoryAllocate(static_cast<size_t>(m_LargeBlockSize)));
     if (begin == nullptr)
         return false;
+    PoisonMemory(begin, static_cast<size_t>(m_LargeBlockSize));
     LargeBlock& block = m_LargeBlocks[count];
     block.begin = begin;
     block.end = begin + m_LargeBlockSize;
@@ -119,8 +151,7 @@ BucketAllocator::Bucket* BucketAllocator::BucketFor(size_t size) const
 
 int32_t BucketAllocator::PageBlockSize(const void* ptr)
 {
-    const int32_t* header = reinterpret_cast<const int32_t*>(reinterpret_cast<uintptr_t>(ptr) & ~uintptr_t(kPageMask));
-    return *header;
+    return ReadPageHeader(ptr);
 }
 
 void* BucketAllocator::Allocate(size_t size, size_t align)
@@ -137,6 +168,7 @@ void* BucketAllocator::Allocate(size_t size, size_t align)
             while (used > peak && !bucket.peakUsedBlocks.compare_exchange_weak(peak, used, std::memory_order_relaxed))
             {
             }
+            ExposeBucketBlock(node, size, static_cast<size_t>(bucket.roundedBlockSize));
             return node;
         }
         if (bucket.mayGrow.load(std::memory_order_relaxed) == 0)
@@ -161,10 +193,12 @@ bool BucketAllocator::AddPage(Bucket& bucket)
             const LargeBlock& block = m_LargeBlocks[cursor & kCursorIndexMask];
             char* page = block.aligned + (cursor & ~kCursorIndexMask);
             bucket.pageCount.fetch_add(1, std::memory_order_relaxed);
-            std::memcpy(page, &bucket.blockSize, sizeof(bucket.blockSize));
+            WritePageHeader(page, bucket.blockSize);
             const size_t step = static_cast<size_t>(bucket.roundedBlockSize);
             const size_t blockCount = (kPageSize - kPageHeaderSize) / step;
             char* first = page + kPageHeaderSize;
+            for (size_t index = 0; index < blockCount; ++index)
+                UnpoisonMemory(first + index * step, kLinkSize);
             for (size_t index = 0; index + 1 < blockCount; ++index)
                 reinterpret_cast<LockFreeNode*>(first + index * step)
                     ->StoreNext(reinterpret_cast<LockFreeNode*>(first + (index + 1) * step));
@@ -188,6 +222,7 @@ bool BucketAllocator::AddPage(Bucket& bucket)
 void BucketAllocator::Deallocate(void* ptr)
 {
     Bucket& bucket = *BucketFor(static_cast<size_t>(PageBlockSize(ptr)));
+    PoisonFreeBlock(ptr, static_cast<size_t>(bucket.roundedBlockSize));
     bucket.freeBlocks.Push(static_cast<LockFreeNode*>(ptr));
     bucket.usedBlocks.fetch_sub(1, std::memory_order_relaxed);
 }
@@ -230,10 +265,15 @@ void* BucketAllocator::Reallocate(void* ptr, size_t size, size_t align)
     }
     const size_t blockSize = static_cast<size_t>(PageBlockSize(ptr));
     if (blockSize >= size && align <= 16)
+    {
+        ExposeBucketBlock(ptr, size, static_cast<size_t>(BucketFor(blockSize)->roundedBlockSize));
         return ptr;
+    }
     void* moved = Allocate(size, align);
     if (moved == nullptr)
         return nullptr;
+    // The old request's size is not kept: the whole class size is copied.
+    UnpoisonMemory(ptr, blockSize < size ? blockSize : size);
     std::memcpy(moved, ptr, blockSize < size ? blockSize : size);
     Deallocate(ptr);
     return moved;

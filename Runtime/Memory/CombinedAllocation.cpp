@@ -1,16 +1,9 @@
 #include "Runtime/Memory/CombinedAllocation.h"
 
+#include "Runtime/Memory/AlignmentRounding.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 #include <cstring>
-
-namespace
-{
-size_t RoundUp(size_t value, size_t align)
-{
-    return (value + align - 1) & ~(align - 1);
-}
-} // namespace
 
 void CombinedAllocation::Add(uintptr_t pointerLocation, int32_t parent, size_t elementSize, size_t count, size_t align)
 {
@@ -19,7 +12,7 @@ void CombinedAllocation::Add(uintptr_t pointerLocation, int32_t parent, size_t e
     Member& member = m_Members[m_MemberCount++];
     member.pointerLocation = pointerLocation;
     member.parent = parent;
-    member.offset = RoundUp(m_TotalSize, align);
+    member.offset = RoundUpToMultiple(m_TotalSize, align);
     member.copyBytes = 0;
     m_TotalSize = member.offset + elementSize * count;
     if (align > m_Alignment)
@@ -37,7 +30,7 @@ void CombinedAllocation::AddWithCopy(void* pointerAddress, size_t elementSize, s
 
 void CombinedAllocation::AlignTo64()
 {
-    m_TotalSize = RoundUp(m_TotalSize, 64);
+    m_TotalSize = RoundUpToMultiple(m_TotalSize, 64);
     if (m_Alignment < 64)
         m_Alignment = 64;
 }

@@ -1,14 +1,15 @@
 #include "Runtime/Memory/DynamicHeapAllocator.h"
 
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Memory/AlignmentRounding.h"
+#include "Runtime/Memory/AsanPoisoning.h"
 #include "Runtime/Memory/SystemMemory.h"
 #include "Runtime/Memory/Tlsf.h"
 #include "Runtime/Player/MainThreadID.h"
+#include "Runtime/Threading/SleepSeconds.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 struct DynamicHeapAllocator::HeapPool
 {
@@ -60,10 +61,7 @@ bool RoundUp(size_t value, size_t align, size_t& rounded)
 {
     if (value > kMaximumSize - (align - 1))
         return false;
-    if ((align & (align - 1)) == 0)
-        rounded = (value + align - 1) & ~(align - 1);
-    else
-        rounded = (value + align - 1) / align * align;
+    rounded = RoundUpToMultiple(value, align);
     return true;
 }
 
@@ -86,17 +84,6 @@ void ReportSizeOverflow()
     LogMessage("Size overflow in allocator.", 0, "", __LINE__, kLogModeError | kLogModeSevere, 0, 0, 0);
 }
 
-// The threading library's sleep sits above this one.
-void SleepFor(double seconds)
-{
-    struct timespec remaining;
-    remaining.tv_sec = static_cast<time_t>(seconds);
-    remaining.tv_nsec = static_cast<long>((seconds - static_cast<double>(remaining.tv_sec)) * 1e9);
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR)
-    {
-    }
-}
-
 void* SystemAllocate(size_t size)
 {
     return SystemMemoryAllocate(size);
@@ -108,6 +95,12 @@ void SystemFree(void* ptr)
 }
 
 void IgnoreBlock(void*, size_t, int, void*) {}
+
+// The header of a large block sits in bytes poisoned to callers.
+ORVIX_ALLOCATOR_INTERNAL uint64_t ReadLargeHeader(const void* block)
+{
+    return *reinterpret_cast<const uint64_t*>(static_cast<const unsigned char*>(block) - 8);
+}
 } // namespace
 
 DynamicHeapAllocator::DynamicHeapAllocator(uint32_t poolSize, size_t splitLimit, bool useLocking, const char* name)
@@ -125,6 +118,7 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
         while (pool != nullptr)
         {
             HeapPool* next = pool->next;
+            UnpoisonMemory(pool->memory, pool->size);
             m_SystemFree(pool->memory);
             m_SystemFree(pool);
             pool = next;
@@ -162,7 +156,7 @@ void* DynamicHeapAllocator::AllocateLocked(size_t size, size_t align)
     {
         // The common case: the most recently successful pool has room.
         if (void* block = tlsf_memalign(list.first->control, align, roundedSize))
-            return RegisterPoolBlock(list.first, block);
+            return RegisterPoolBlock(list.first, block, size);
     }
     if (size >= m_PoolSize / 4)
         return AllocateLarge(size, align);
@@ -176,7 +170,7 @@ void* DynamicHeapAllocator::AllocateFromList(PoolList& list, size_t size, size_t
         if (void* block = tlsf_memalign(pool->control, align, roundedSize))
         {
             MoveToFront(list, pool);
-            return RegisterPoolBlock(pool, block);
+            return RegisterPoolBlock(pool, block, size);
         }
     }
     return AllocateInNewPool(list, size, roundedSize, align);
@@ -205,22 +199,26 @@ void* DynamicHeapAllocator::AllocateInNewPool(PoolList& list, size_t size, size_
     }
     AddReservedBytes(poolBytes);
     pool->control = tlsf_create(memory, poolBytes);
+    // The whole pool is free memory or the pool's own bookkeeping to callers.
+    PoisonMemory(memory, poolBytes);
     pool->memory = memory;
     pool->size = static_cast<uint32_t>(poolBytes);
     pool->liveBlocks = 0;
     PushFront(list, pool);
 
     if (void* block = tlsf_memalign(pool->control, align, roundedSize))
-        return RegisterPoolBlock(pool, block);
+        return RegisterPoolBlock(pool, block, size);
     // A pool lives only while it holds a block.
     ReleasePool(list, pool);
     return AllocateLarge(size, align);
 }
 
-void* DynamicHeapAllocator::RegisterPoolBlock(HeapPool* pool, void* block)
+void* DynamicHeapAllocator::RegisterPoolBlock(HeapPool* pool, void* block, size_t size)
 {
     ++pool->liveBlocks;
-    RegisterAllocation(tlsf_block_size(block));
+    const size_t blockSize = tlsf_block_size(block);
+    RegisterAllocation(blockSize);
+    ExposeBlock(block, size, blockSize);
     return block;
 }
 
@@ -244,7 +242,7 @@ void* DynamicHeapAllocator::AllocateLarge(size_t size, size_t align)
             LogPrintf(
                 "DynamicHeapAllocator allocation probe %d failed - Could not get memory for large allocation %llu.\n",
                 attempt, static_cast<unsigned long long>(size));
-            SleepFor(attempt * kProbeSleepSeconds);
+            SleepSeconds(attempt * kProbeSleepSeconds);
         }
         else
         {
@@ -280,6 +278,9 @@ void* DynamicHeapAllocator::AllocateLarge(size_t size, size_t align)
         header |= kLargeHeaderPaddingFlag;
     }
     std::memcpy(block - 8, &header, sizeof(header));
+    // Padding and header before the block, the unused rest after it.
+    PoisonMemory(raw, static_cast<size_t>(block - static_cast<unsigned char*>(raw)));
+    PoisonMemory(block + size, static_cast<size_t>(static_cast<unsigned char*>(raw) + rawSize - (block + size)));
 
     record->rawBlock = raw;
     record->block = block;
@@ -318,8 +319,10 @@ bool DynamicHeapAllocator::FreeLocked(void* ptr)
             const char* memory = static_cast<const char*>(pool->memory);
             if (ptr < memory || ptr >= memory + pool->size)
                 continue;
-            RegisterDeallocation(tlsf_block_size(ptr));
+            const size_t blockSize = tlsf_block_size(ptr);
+            RegisterDeallocation(blockSize);
             --pool->liveBlocks;
+            PoisonMemory(ptr, blockSize);
             tlsf_free(pool->control, ptr);
             if (pool->liveBlocks == 0)
                 ReleasePool(*list, pool);
@@ -337,6 +340,7 @@ bool DynamicHeapAllocator::FreeLocked(void* ptr)
             SubtractBookkeepingBytes(record->rawSize - record->size);
             *link = record->next;
             SubtractReservedBytes(record->size);
+            UnpoisonMemory(record->rawBlock, record->rawSize);
             m_SystemFree(record->rawBlock);
             m_SystemFree(record);
             return true;
@@ -367,10 +371,15 @@ void* DynamicHeapAllocator::Reallocate(void* ptr, size_t size, size_t align)
         if (RoundUp(size, align, roundedSize))
         {
             // May move the block inside its pool; the pool's block count stays.
+            // Its requested size is not kept, so all of it is open meanwhile.
+            UnpoisonMemory(ptr, oldSize);
             if (void* resized = tlsf_memalign_realloc(pool->control, ptr, align, roundedSize))
             {
-                AddUsedBytes(tlsf_block_size(resized));
+                const size_t newSize = tlsf_block_size(resized);
+                AddUsedBytes(newSize);
                 SubtractUsedBytes(oldSize);
+                PoisonMemory(ptr, oldSize);
+                ExposeBlock(resized, size, newSize);
                 return resized;
             }
         }
@@ -409,9 +418,7 @@ size_t DynamicHeapAllocator::GetPtrSize(const void* ptr)
     ConditionalLock lock(m_Mutex, LocksForQueries());
     if (FindPool(ptr) != nullptr)
         return tlsf_block_size(ptr);
-    uint64_t header;
-    std::memcpy(&header, static_cast<const unsigned char*>(ptr) - 8, sizeof(header));
-    return static_cast<size_t>(header >> 1);
+    return static_cast<size_t>(ReadLargeHeader(ptr) >> 1);
 }
 
 bool DynamicHeapAllocator::CheckIntegrity()
@@ -496,6 +503,7 @@ void DynamicHeapAllocator::ReleasePool(PoolList& list, HeapPool* pool)
     Unlink(list, pool);
     SubtractReservedBytes(pool->size);
     tlsf_destroy(pool->control);
+    UnpoisonMemory(pool->memory, pool->size);
     m_SystemFree(pool->memory);
     m_SystemFree(pool);
 }

@@ -53,7 +53,7 @@ private:
     void* AllocateFromList(PoolList& list, size_t size, size_t roundedSize, size_t align);
     void* AllocateInNewPool(PoolList& list, size_t size, size_t roundedSize, size_t align);
     void* AllocateLarge(size_t size, size_t align);
-    void* RegisterPoolBlock(HeapPool* pool, void* block);
+    void* RegisterPoolBlock(HeapPool* pool, void* block, size_t size);
     bool FreeLocked(void* ptr);
     HeapPool* FindPool(const void* ptr) const;
     LargeAllocation* FindLargeAllocation(const void* ptr) const;

@@ -1,6 +1,7 @@
 #include "Runtime/Memory/FixedBlockPool.h"
 
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Memory/AsanPoisoning.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 #include <cstdio>
@@ -34,7 +35,7 @@ FixedBlockPool::~FixedBlockPool()
     FreeAllChunks();
 }
 
-void* FixedBlockPool::Allocate(size_t size)
+ORVIX_ALLOCATOR_INTERNAL void* FixedBlockPool::Allocate(size_t size)
 {
     if (size > static_cast<size_t>(m_BlockSize))
     {
@@ -54,16 +55,18 @@ void* FixedBlockPool::Allocate(size_t size)
     }
     FreeBlock* block = m_FreeList;
     m_FreeList = block->next;
+    ExposeBlock(block, size, static_cast<size_t>(m_BlockSize));
     return block;
 }
 
-void FixedBlockPool::Deallocate(void* block)
+ORVIX_ALLOCATOR_INTERNAL void FixedBlockPool::Deallocate(void* block)
 {
     if (block == nullptr)
         return;
     FreeBlock* freed = static_cast<FreeBlock*>(block);
     freed->next = m_FreeList;
     m_FreeList = freed;
+    PoisonMemory(block, static_cast<size_t>(m_BlockSize));
 }
 
 void FixedBlockPool::AddChunk()
@@ -99,12 +102,17 @@ void FixedBlockPool::AddChunk()
             reinterpret_cast<FreeBlock*>(chunk + (index + 1) * step);
     reinterpret_cast<FreeBlock*>(chunk + (m_BlocksPerChunk - 1) * step)->next = m_FreeList;
     m_FreeList = reinterpret_cast<FreeBlock*>(chunk);
+    // Free blocks and their links are poisoned to callers.
+    PoisonMemory(chunk, static_cast<size_t>(m_ChunkSize));
 }
 
 void FixedBlockPool::FreeAllChunks()
 {
     for (size_t index = 0; index < m_ChunkCount; ++index)
+    {
+        UnpoisonMemory(m_Chunks[index], static_cast<size_t>(m_ChunkSize));
         FreeMemory(m_Chunks[index], m_Label);
+    }
     FreeMemory(m_Chunks, m_Label);
     m_Chunks = nullptr;
     m_ChunkCount = 0;

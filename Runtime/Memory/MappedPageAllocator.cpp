@@ -1,5 +1,8 @@
 #include "Runtime/Memory/MappedPageAllocator.h"
 
+#include "Runtime/Memory/AlignmentRounding.h"
+#include "Runtime/Memory/AsanPoisoning.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -23,11 +26,6 @@ static_assert(sizeof(MappedHeader) == kHeaderSize);
 const MappedHeader* HeaderOf(const void* ptr)
 {
     return reinterpret_cast<const MappedHeader*>(static_cast<const char*>(ptr) - kHeaderSize);
-}
-
-size_t RoundUp(size_t value, size_t granularity)
-{
-    return (value + granularity - 1) / granularity * granularity;
 }
 
 void* MapAnywhere(void* hint, size_t bytes)
@@ -54,7 +52,7 @@ void* MappedPageAllocator::MapPages(size_t bytes)
 {
     for (int attempt = 0; attempt < kMapAttempts; ++attempt)
     {
-        const size_t advance = RoundUp(bytes + (m_PageSize << attempt) - m_PageSize, m_Granularity);
+        const size_t advance = RoundUpToMultiple(bytes + (m_PageSize << attempt) - m_PageSize, m_Granularity);
         const uint64_t wanted = m_AddressHint.fetch_add(advance, std::memory_order_relaxed);
         char* mapping = static_cast<char*>(MapAnywhere(reinterpret_cast<void*>(wanted), bytes));
         if (mapping == nullptr)
@@ -83,18 +81,22 @@ void* MappedPageAllocator::Allocate(size_t size, size_t align)
     // Both 16-bit header fields must hold their values.
     if (size > (size_t(1) << 47) || align >= 65536 - m_PageSize - 15)
         return nullptr;
-    const size_t mappingSize = (size + align + 15 + 2 * m_PageSize) / m_PageSize * m_PageSize;
+    const size_t mappingSize = RoundDownToMultiple(size + align + 15 + 2 * m_PageSize, m_PageSize);
     char* mapping = static_cast<char*>(MapPages(mappingSize));
     if (mapping == nullptr)
         return nullptr;
     const uintptr_t end = reinterpret_cast<uintptr_t>(mapping) + mappingSize - m_PageSize - size;
-    char* block = reinterpret_cast<char*>(end & ~uintptr_t(align - 1));
+    char* block = reinterpret_cast<char*>(RoundDownToMultiple(end, align));
     MappedHeader header;
     header.size = size;
     header.distance = static_cast<uint16_t>(block - mapping);
     header.bookkeeping = static_cast<uint16_t>(mappingSize - size);
     header.tag = kBlockTag;
+    // A new mapping may reuse addresses poisoned before their unmapping.
+    UnpoisonMemory(mapping, mappingSize - m_PageSize);
     std::memcpy(block - kHeaderSize, &header, sizeof(header));
+    PoisonMemory(mapping, static_cast<size_t>(block - mapping));
+    PoisonMemory(block + size, static_cast<size_t>(mapping + mappingSize - m_PageSize - (block + size)));
     {
         Mutex::AutoLock lock(m_Mutex);
         RegisterAllocation(size);
@@ -104,17 +106,17 @@ void* MappedPageAllocator::Allocate(size_t size, size_t align)
     return block;
 }
 
-void* MappedPageAllocator::MappingStart(const void* ptr)
+ORVIX_ALLOCATOR_INTERNAL void* MappedPageAllocator::MappingStart(const void* ptr)
 {
     return const_cast<char*>(static_cast<const char*>(ptr)) - HeaderOf(ptr)->distance;
 }
 
-size_t MappedPageAllocator::MappingSize(const void* ptr)
+ORVIX_ALLOCATOR_INTERNAL size_t MappedPageAllocator::MappingSize(const void* ptr)
 {
     return static_cast<size_t>(HeaderOf(ptr)->size) + HeaderOf(ptr)->bookkeeping;
 }
 
-void MappedPageAllocator::Deallocate(void* ptr)
+ORVIX_ALLOCATOR_INTERNAL void MappedPageAllocator::Deallocate(void* ptr)
 {
     if (ptr == nullptr)
         return;
@@ -126,10 +128,11 @@ void MappedPageAllocator::Deallocate(void* ptr)
         SubtractBookkeepingBytes(header.bookkeeping);
         SubtractReservedBytes(mappingSize);
     }
+    UnpoisonMemory(static_cast<char*>(ptr) - header.distance, mappingSize - m_PageSize);
     munmap(static_cast<char*>(ptr) - header.distance, mappingSize);
 }
 
-void* MappedPageAllocator::Reallocate(void* ptr, size_t size, size_t align)
+ORVIX_ALLOCATOR_INTERNAL void* MappedPageAllocator::Reallocate(void* ptr, size_t size, size_t align)
 {
     if (ptr == nullptr)
         return Allocate(size, align);
@@ -142,12 +145,12 @@ void* MappedPageAllocator::Reallocate(void* ptr, size_t size, size_t align)
     return moved;
 }
 
-bool MappedPageAllocator::Contains(const void* ptr)
+ORVIX_ALLOCATOR_INTERNAL bool MappedPageAllocator::Contains(const void* ptr)
 {
     return ptr != nullptr && HeaderOf(ptr)->tag == kBlockTag;
 }
 
-size_t MappedPageAllocator::GetPtrSize(const void* ptr)
+ORVIX_ALLOCATOR_INTERNAL size_t MappedPageAllocator::GetPtrSize(const void* ptr)
 {
     return ptr != nullptr ? static_cast<size_t>(HeaderOf(ptr)->size) : 0;
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/AllocatorInterface.h"
+#include "Runtime/Memory/AsanPoisoning.h"
 #include "Runtime/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Memory/StackAllocator.h"
 #include "Runtime/Memory/TLSAllocator.h"
@@ -397,7 +398,10 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t align, MemoryLabe
         return nullptr;
     AllocatorInterface* owner = FindAllocatorContaining(ptr);
     const size_t oldSize = owner != nullptr ? owner->GetPtrSize(ptr) : malloc_usable_size(ptr);
-    std::memcpy(block, ptr, size < oldSize ? size : oldSize);
+    const size_t copied = size < oldSize ? size : oldSize;
+    // The owner's size may cover slack past what was asked for; it is freed next.
+    UnpoisonMemory(ptr, copied);
+    std::memcpy(block, ptr, copied);
     if (owner != nullptr)
         owner->Deallocate(ptr);
     else

@@ -2,6 +2,7 @@
 // label bindings, each thread's TempAlloc stack, and the teardown.
 
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Memory/AlignmentRounding.h"
 #include "Runtime/Memory/BucketAllocator.h"
 #include "Runtime/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Memory/MappedPageAllocator.h"
@@ -53,7 +54,7 @@ void MemoryManager::SetCommandLineQuery(MemoryCommandLineQuery query)
 
 void* MemoryManager::PlaceInArena(size_t size)
 {
-    const size_t rounded = (size + 15) & ~size_t(15);
+    const size_t rounded = RoundUpToMultiple(size, 16);
     if (m_ArenaUsed + rounded > kArenaSize)
     {
         // The arena is sized for every default instance: more is a programming error.

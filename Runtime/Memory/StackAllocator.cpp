@@ -1,5 +1,7 @@
 #include "Runtime/Memory/StackAllocator.h"
 
+#include "Runtime/Memory/AlignmentRounding.h"
+#include "Runtime/Memory/AsanPoisoning.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Memory/SystemMemory.h"
 
@@ -23,11 +25,6 @@ BlockHeader* HeaderOf(const void* ptr)
     return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(ptr)) - kHeaderSize);
 }
 
-uintptr_t AlignUp(uintptr_t address, size_t align)
-{
-    return (address + align - 1) & ~uintptr_t(align - 1);
-}
-
 size_t RaiseToSixteen(size_t align)
 {
     return ((align - 1) | 15) + 1;
@@ -42,11 +39,14 @@ StackAllocator::StackAllocator(size_t bufferSize, MemoryLabel fallbackLabel, con
     // Without a buffer every request goes to the fallback label.
     if (m_Buffer != nullptr)
         m_BufferSize = bufferSize;
+    // Headers and free space are poisoned to callers.
+    PoisonMemory(m_Buffer, m_BufferSize);
     AddReservedBytes(m_BufferSize);
 }
 
 StackAllocator::~StackAllocator()
 {
+    UnpoisonMemory(m_Buffer, m_BufferSize);
     SystemMemoryFree(m_Buffer);
 }
 
@@ -55,7 +55,7 @@ AllocatorInterface* StackAllocator::FallbackAllocator() const
     return m_Manager->GetAllocator(m_FallbackLabel);
 }
 
-size_t StackAllocator::ReadBlockSize(const void* ptr)
+ORVIX_ALLOCATOR_INTERNAL size_t StackAllocator::ReadBlockSize(const void* ptr)
 {
     return HeaderOf(ptr)->sizeAndFlag >> 1;
 }
@@ -71,14 +71,14 @@ bool StackAllocator::OwnsAddress(const void* ptr) const
     return m_Buffer != nullptr && address >= m_Buffer && address < m_Buffer + m_BufferSize;
 }
 
-void* StackAllocator::Allocate(size_t size, size_t align)
+ORVIX_ALLOCATOR_INTERNAL void* StackAllocator::Allocate(size_t size, size_t align)
 {
     const uintptr_t bufferEnd = reinterpret_cast<uintptr_t>(m_Buffer) + m_BufferSize;
-    const uintptr_t start = AlignUp(reinterpret_cast<uintptr_t>(FreeSpaceStart()), align);
-    const size_t headerSpace = AlignUp(kHeaderSize, align);
+    const uintptr_t start = RoundUpToMultiple(reinterpret_cast<uintptr_t>(FreeSpaceStart()), align);
+    const size_t headerSpace = RoundUpToMultiple(kHeaderSize, align);
     // Sizes live in 31 bits.
     if (m_Buffer != nullptr && start < bufferEnd && size < (size_t(1) << 31) &&
-        AlignUp(size + headerSpace, align) <= bufferEnd - start)
+        RoundUpToMultiple(size + headerSpace, align) <= bufferEnd - start)
     {
         char* block = reinterpret_cast<char*>(start + headerSpace);
         BlockHeader* header = HeaderOf(block);
@@ -87,13 +87,14 @@ void* StackAllocator::Allocate(size_t size, size_t align)
         m_Top = block;
         RegisterAllocation(size);
         AddBookkeepingBytes(kHeaderSize);
+        UnpoisonMemory(block, size);
         return block;
     }
     AllocatorInterface* fallback = FallbackAllocator();
     return fallback != nullptr ? fallback->Allocate(size, RaiseToSixteen(align)) : nullptr;
 }
 
-bool StackAllocator::TryDeallocate(void* ptr)
+ORVIX_ALLOCATOR_INTERNAL bool StackAllocator::TryDeallocate(void* ptr)
 {
     if (ptr == nullptr)
         return true;
@@ -106,6 +107,7 @@ bool StackAllocator::TryDeallocate(void* ptr)
     BlockHeader* header = HeaderOf(ptr);
     RegisterDeallocation(header->sizeAndFlag >> 1);
     SubtractBookkeepingBytes(kHeaderSize);
+    PoisonMemory(ptr, header->sizeAndFlag >> 1);
     header->sizeAndFlag |= kFreedFlag;
     if (ptr == m_Top)
     {
@@ -136,7 +138,7 @@ size_t StackAllocator::GetPtrSize(const void* ptr)
     return ReadBlockSize(ptr);
 }
 
-void* StackAllocator::Reallocate(void* ptr, size_t size, size_t align)
+ORVIX_ALLOCATOR_INTERNAL void* StackAllocator::Reallocate(void* ptr, size_t size, size_t align)
 {
     if (ptr == nullptr)
         return Allocate(size, align);
@@ -146,7 +148,7 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t align)
         return fallback != nullptr ? fallback->Reallocate(ptr, size, RaiseToSixteen(align)) : nullptr;
     }
     const uintptr_t bufferEnd = reinterpret_cast<uintptr_t>(m_Buffer) + m_BufferSize;
-    const uintptr_t freeStart = AlignUp(reinterpret_cast<uintptr_t>(FreeSpaceStart()), align);
+    const uintptr_t freeStart = RoundUpToMultiple(reinterpret_cast<uintptr_t>(FreeSpaceStart()), align);
     const size_t freeBytes = freeStart < bufferEnd ? bufferEnd - freeStart : 0;
     BlockHeader* header = HeaderOf(ptr);
     const size_t oldSize = header->sizeAndFlag >> 1;
@@ -155,6 +157,8 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t align)
     if (aligned && (isTop || size <= oldSize) && size < oldSize + freeBytes && size < (size_t(1) << 31))
     {
         header->sizeAndFlag = (static_cast<uint32_t>(size) << 1) | (header->sizeAndFlag & kFreedFlag);
+        PoisonMemory(ptr, oldSize);
+        UnpoisonMemory(ptr, size);
         if (size >= oldSize)
             AddUsedBytes(size - oldSize);
         else
@@ -171,12 +175,18 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t align)
 
 bool StackAllocator::ResizeBuffer(size_t size)
 {
+    // Only an empty stack is resized: all of it is poisoned, before and after.
+    UnpoisonMemory(m_Buffer, m_BufferSize);
     void* resized = SystemMemoryReallocate(m_Buffer, size > 0 ? size : 1);
     if (resized == nullptr)
+    {
+        PoisonMemory(m_Buffer, m_BufferSize);
         return false; // the old buffer and its size stay
+    }
     SubtractReservedBytes(m_BufferSize);
     m_Buffer = static_cast<char*>(resized);
     m_BufferSize = size;
+    PoisonMemory(m_Buffer, m_BufferSize);
     AddReservedBytes(m_BufferSize);
     return true;
 }

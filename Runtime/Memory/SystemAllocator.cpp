@@ -1,6 +1,8 @@
 #include "Runtime/Memory/SystemAllocator.h"
 
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Memory/AlignmentRounding.h"
+#include "Runtime/Memory/AsanPoisoning.h"
 #include "Runtime/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Memory/SystemMemory.h"
 
@@ -260,7 +262,7 @@ namespace
 char* PlaceBlock(char* raw, size_t size, size_t align)
 {
     const uintptr_t rawStart = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t blockStart = (rawStart + 8 + align - 1) & ~uintptr_t(align - 1);
+    const uintptr_t blockStart = RoundUpToMultiple(rawStart + 8, align);
     char* block = reinterpret_cast<char*>(blockStart);
     const size_t padding = blockStart - rawStart - 8;
     uint64_t header = static_cast<uint64_t>(size) << 1;
@@ -275,25 +277,29 @@ char* PlaceBlock(char* raw, size_t size, size_t align)
     return block;
 }
 
-uint64_t ReadHeader(const void* ptr)
+// Header and padding are poisoned to callers.
+ORVIX_ALLOCATOR_INTERNAL uint64_t ReadHeader(const void* ptr)
 {
-    uint64_t header;
-    std::memcpy(&header, static_cast<const char*>(ptr) - 8, sizeof(header));
-    return header;
+    return *reinterpret_cast<const uint64_t*>(static_cast<const char*>(ptr) - 8);
 }
 
-size_t PaddingOf(const void* ptr)
+ORVIX_ALLOCATOR_INTERNAL size_t PaddingOf(const void* ptr)
 {
     if ((ReadHeader(ptr) & DynamicHeapAllocator::kLargeHeaderPaddingFlag) == 0)
         return 0;
-    uint32_t paddingLength;
-    std::memcpy(&paddingLength, static_cast<const char*>(ptr) - 8 - sizeof(uint32_t), sizeof(uint32_t));
-    return paddingLength;
+    return *reinterpret_cast<const uint32_t*>(static_cast<const char*>(ptr) - 8 - sizeof(uint32_t));
 }
 
 char* RawStartOf(void* ptr)
 {
     return static_cast<char*>(ptr) - 8 - PaddingOf(ptr);
+}
+
+// Before the block its padding and header, after it the rest of the raw block.
+void PoisonAround(char* raw, char* block, size_t size, size_t rawSize)
+{
+    PoisonMemory(raw, static_cast<size_t>(block - raw));
+    PoisonMemory(block + size, static_cast<size_t>(raw + rawSize - (block + size)));
 }
 } // namespace
 
@@ -333,6 +339,7 @@ void* SystemAllocator::Allocate(size_t size, size_t align)
     if (raw == nullptr)
         return nullptr;
     char* block = PlaceBlock(raw, size, align);
+    PoisonAround(raw, block, size, size + align + 7);
     Record(block, size);
     return block;
 }
@@ -363,11 +370,12 @@ void* SystemAllocator::Reallocate(void* ptr, size_t size, size_t align)
         return nullptr;
     }
     const uintptr_t rawStart = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t blockStart = (rawStart + 8 + align - 1) & ~uintptr_t(align - 1);
+    const uintptr_t blockStart = RoundUpToMultiple(rawStart + 8, align);
     const size_t padding = blockStart - rawStart - 8;
     if (padding != oldPadding)
         std::memmove(raw + 8 + padding, raw + 8 + oldPadding, oldSize < size ? oldSize : size);
     char* block = PlaceBlock(raw, size, align);
+    PoisonAround(raw, block, size, size + align + 7);
     Record(block, size);
     return block;
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Memory/TLSAllocator.h"
 
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Memory/AsanPoisoning.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Memory/StackAllocator.h"
 #include "Runtime/Threading/Mutex.h"
@@ -42,7 +43,8 @@ StackAllocator* ThreadStack()
     return static_cast<StackAllocator*>(pthread_getspecific(StackKey().key));
 }
 
-uint32_t ReadHeaderWord(const void* ptr)
+// The stack's block header is poisoned to callers.
+ORVIX_ALLOCATOR_INTERNAL uint32_t ReadHeaderWord(const void* ptr)
 {
     uint32_t word;
     __builtin_memcpy(&word, static_cast<const char*>(ptr) - 8, sizeof(word));
@@ -70,7 +72,7 @@ TLSAllocator::~TLSAllocator()
                 pthread_setspecific(StackKey().key, nullptr);
             stack->~StackAllocator();
             m_Manager->Deallocate(stack, kMemManager);
-            __atomic_store_n(&stack, nullptr, __ATOMIC_RELAXED);
+            stack = nullptr;
         }
     }
     s_InstanceCount.fetch_sub(1, std::memory_order_relaxed);
@@ -90,8 +92,7 @@ void TLSAllocator::ThreadInitialize(AllocatorInterface* stack)
     {
         if (entry == nullptr)
         {
-            // Relaxed: the statistics read the table without the lock.
-            __atomic_store_n(&entry, threadStack, __ATOMIC_RELAXED);
+            entry = threadStack;
             return;
         }
     }
@@ -110,7 +111,7 @@ void TLSAllocator::ThreadCleanup()
         {
             if (entry == stack)
             {
-                __atomic_store_n(&entry, nullptr, __ATOMIC_RELAXED);
+                entry = nullptr;
                 break;
             }
         }
@@ -165,35 +166,31 @@ void TLSAllocator::FrameMaintenance(bool cleanup)
         stack->FrameMaintenance(cleanup);
 }
 
-size_t TLSAllocator::GetUsedBytes() const
+// Under the table lock: a thread's clean-up destroys its stack under the
+// same lock, so no stack is read while or after it goes.
+size_t TLSAllocator::SumOverStacks(size_t (AllocatorInterface::*read)() const) const
 {
+    Mutex::AutoLock lock(TableMutex());
     size_t total = 0;
-    for (StackAllocator* const& entry : m_Threads)
+    for (StackAllocator* stack : m_Threads)
     {
-        if (StackAllocator* stack = __atomic_load_n(&entry, __ATOMIC_RELAXED))
-            total += stack->GetUsedBytes();
+        if (stack != nullptr)
+            total += (stack->*read)();
     }
     return total;
+}
+
+size_t TLSAllocator::GetUsedBytes() const
+{
+    return SumOverStacks(&AllocatorInterface::GetUsedBytes);
 }
 
 size_t TLSAllocator::GetReservedBytes() const
 {
-    size_t total = 0;
-    for (StackAllocator* const& entry : m_Threads)
-    {
-        if (StackAllocator* stack = __atomic_load_n(&entry, __ATOMIC_RELAXED))
-            total += stack->GetReservedBytes();
-    }
-    return total;
+    return SumOverStacks(&AllocatorInterface::GetReservedBytes);
 }
 
 size_t TLSAllocator::GetBookkeepingBytes() const
 {
-    size_t total = 0;
-    for (StackAllocator* const& entry : m_Threads)
-    {
-        if (StackAllocator* stack = __atomic_load_n(&entry, __ATOMIC_RELAXED))
-            total += stack->GetBookkeepingBytes();
-    }
-    return total;
+    return SumOverStacks(&AllocatorInterface::GetBookkeepingBytes);
 }

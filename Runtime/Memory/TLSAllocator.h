@@ -44,7 +44,9 @@ public:
     static StackAllocator* GetThreadStack();
 
 private:
-    // Entries are changed under the table lock; the statistics read them without it.
+    size_t SumOverStacks(size_t (AllocatorInterface::*read)() const) const;
+
+    // Entries are changed and read under the table lock.
     StackAllocator* m_Threads[kMaxThreads];
     MemoryManager* m_Manager;
 };

@@ -1,5 +1,6 @@
 #include "Runtime/Memory/ThreadSplitAllocator.h"
 
+#include "Runtime/Memory/AsanPoisoning.h"
 #include "Runtime/Memory/BucketAllocator.h"
 #include "Runtime/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -173,6 +174,8 @@ void* ThreadSplitAllocator::Reallocate(void* ptr, size_t size, size_t align)
         void* moved = Allocate(size, align);
         if (moved == nullptr)
             return nullptr;
+        // The class size may pass the old request; the block is freed next.
+        UnpoisonMemory(ptr, size < bucketSize ? size : bucketSize);
         std::memcpy(moved, ptr, size < bucketSize ? size : bucketSize);
         m_BucketAllocator->Deallocate(ptr);
         return moved;
@@ -186,6 +189,7 @@ void* ThreadSplitAllocator::Reallocate(void* ptr, size_t size, size_t align)
     void* moved = side->Allocate(size, align);
     if (moved == nullptr)
         return nullptr;
+    UnpoisonMemory(ptr, size < oldSize ? size : oldSize);
     std::memcpy(moved, ptr, size < oldSize ? size : oldSize);
     Deallocate(ptr);
     return moved;

@@ -1,6 +1,8 @@
 #include "Runtime/Memory/ThreadsafeLinearAllocator.h"
 
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Memory/AlignmentRounding.h"
+#include "Runtime/Memory/AsanPoisoning.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Memory/SystemMemory.h"
 
@@ -30,10 +32,6 @@ Header* HeaderOf(const void* ptr)
     return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(ptr)) - kHeaderSize);
 }
 
-char* AlignUp(char* address, size_t align)
-{
-    return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(address) + align - 1) & ~uintptr_t(align - 1));
-}
 } // namespace
 
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int32_t blockSize, int32_t maxBlocks, const char* name,
@@ -62,7 +60,10 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
     Mutex::AutoLock lock(m_Mutex);
     const int32_t count = m_BlockCount.load(std::memory_order_acquire);
     for (int32_t index = 0; index < count; ++index)
+    {
+        UnpoisonMemory(m_Blocks[index].memory, static_cast<size_t>(m_BlockSize));
         SystemMemoryFree(m_Blocks[index].memory);
+    }
     m_BlockCount.store(0, std::memory_order_release);
     SystemMemoryFree(m_Blocks);
     m_Blocks = nullptr;
@@ -86,6 +87,8 @@ bool ThreadsafeLinearAllocator::SelectBlock()
     char* memory = static_cast<char*>(SystemMemoryAllocate(static_cast<size_t>(m_BlockSize)));
     if (memory == nullptr)
         return false;
+    // Headers and unused space are poisoned to callers.
+    PoisonMemory(memory, static_cast<size_t>(m_BlockSize));
     BlockRecord& block = m_Blocks[count];
     block.memory = memory;
     block.handedOut.store(0, std::memory_order_relaxed);
@@ -95,7 +98,7 @@ bool ThreadsafeLinearAllocator::SelectBlock()
     return true;
 }
 
-void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t align)
+ORVIX_ALLOCATOR_INTERNAL void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t align)
 {
     if (align < 16)
         align = 16;
@@ -152,17 +155,20 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t align)
         location = static_cast<uint32_t>(blockIndex) & kBlockIndexMask;
     }
 
-    char* address = AlignUp(reservedStart + kHeaderSize, align);
+    char* address = AlignPointerUp(reservedStart + kHeaderSize, align);
     const uint32_t frame = static_cast<uint32_t>(m_FrameIndex.load(std::memory_order_relaxed));
     Header* header = HeaderOf(address);
     header->size = size;
     header->location = location | (static_cast<uint32_t>(address - reservedStart) << kDistanceShift);
     header->marker = kLiveMarker | (frame << 28);
     m_FrameCounts[frame].fetch_add(1, std::memory_order_relaxed);
+    if (location & kOverflowBit)
+        PoisonMemory(reservedStart, footprint);
+    UnpoisonMemory(address, size);
     return address;
 }
 
-void ThreadsafeLinearAllocator::FreeBlock(void* ptr)
+ORVIX_ALLOCATOR_INTERNAL void ThreadsafeLinearAllocator::FreeBlock(void* ptr)
 {
     Header* header = HeaderOf(ptr);
     if ((header->marker & kMarkerMask) != kLiveMarker)
@@ -173,6 +179,7 @@ void ThreadsafeLinearAllocator::FreeBlock(void* ptr)
     }
     const uint32_t frame = header->marker >> 28;
     header->marker = kFreedMarker | (frame << 28);
+    PoisonMemory(ptr, static_cast<size_t>(header->size));
     m_FrameCounts[frame].fetch_sub(1, std::memory_order_relaxed);
 
     const uint32_t location = header->location;
@@ -211,21 +218,26 @@ bool ThreadsafeLinearAllocator::TryDeallocate(void* ptr)
     return true;
 }
 
-size_t ThreadsafeLinearAllocator::GetPtrSize(const void* ptr)
+ORVIX_ALLOCATOR_INTERNAL size_t ThreadsafeLinearAllocator::GetPtrSize(const void* ptr)
 {
     return static_cast<size_t>(HeaderOf(ptr)->size);
 }
 
-void* ThreadsafeLinearAllocator::Reallocate(void* ptr, size_t size, size_t align)
+ORVIX_ALLOCATOR_INTERNAL void* ThreadsafeLinearAllocator::Reallocate(void* ptr, size_t size, size_t align)
 {
     if (ptr == nullptr)
         return Allocate(size, align);
     const size_t oldSize = static_cast<size_t>(HeaderOf(ptr)->size);
     if (oldSize >= size && reinterpret_cast<uintptr_t>(ptr) % align == 0)
+    {
+        // The header keeps the first size as the block's room.
+        ExposeBlock(ptr, size, oldSize);
         return ptr;
+    }
     void* moved = Allocate(size, align);
     if (moved == nullptr)
         return nullptr;
+    UnpoisonMemory(ptr, size < oldSize ? size : oldSize);
     std::memcpy(moved, ptr, size < oldSize ? size : oldSize);
     Deallocate(ptr);
     return moved;

@@ -1,5 +1,8 @@
 #include "Runtime/Memory/Tlsf.h"
 
+#include "Runtime/Memory/AlignmentRounding.h"
+#include "Runtime/Memory/AsanPoisoning.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +11,9 @@
 #include <cstdio>
 #include <cstring>
 
+// Under AddressSanitizer every function here works on pool memory that is
+// poisoned to callers (free blocks and headers), so none is instrumented.
+//
 // Two-level segregated fit over 8-byte granules. Free blocks sit in 25 x 32
 // class lists; two levels of bitmaps find a non-empty list with find-first-set,
 // so nothing scans. Physical neighbours are found from the size words, which
@@ -55,113 +61,95 @@ static_assert(sizeof(TlsfBlock) - sizeof(TlsfBlock*) == kTlsfMinimumBlockSize, "
 
 namespace
 {
-size_t SizeOf(const TlsfBlock* block)
+ORVIX_ALLOCATOR_INTERNAL size_t SizeOf(const TlsfBlock* block)
 {
     return block->size & ~kFlagBits;
 }
 
-void SetSize(TlsfBlock* block, size_t size)
+ORVIX_ALLOCATOR_INTERNAL void SetSize(TlsfBlock* block, size_t size)
 {
     block->size = size | (block->size & kFlagBits);
 }
 
-bool IsFree(const TlsfBlock* block)
+ORVIX_ALLOCATOR_INTERNAL bool IsFree(const TlsfBlock* block)
 {
     return (block->size & kBlockFreeBit) != 0;
 }
 
-bool IsPreviousFree(const TlsfBlock* block)
+ORVIX_ALLOCATOR_INTERNAL bool IsPreviousFree(const TlsfBlock* block)
 {
     return (block->size & kPreviousFreeBit) != 0;
 }
 
-void SetFreeBit(TlsfBlock* block, bool value)
+ORVIX_ALLOCATOR_INTERNAL void SetFreeBit(TlsfBlock* block, bool value)
 {
     block->size = value ? (block->size | kBlockFreeBit) : (block->size & ~kBlockFreeBit);
 }
 
-void SetPreviousFreeBit(TlsfBlock* block, bool value)
+ORVIX_ALLOCATOR_INTERNAL void SetPreviousFreeBit(TlsfBlock* block, bool value)
 {
     block->size = value ? (block->size | kPreviousFreeBit) : (block->size & ~kPreviousFreeBit);
 }
 
-void* UsableOf(const TlsfBlock* block)
+ORVIX_ALLOCATOR_INTERNAL void* UsableOf(const TlsfBlock* block)
 {
     return reinterpret_cast<char*>(const_cast<TlsfBlock*>(block)) + kUsableOffset;
 }
 
-TlsfBlock* BlockOf(const void* usable)
+ORVIX_ALLOCATOR_INTERNAL TlsfBlock* BlockOf(const void* usable)
 {
     return reinterpret_cast<TlsfBlock*>(const_cast<char*>(static_cast<const char*>(usable)) - kUsableOffset);
 }
 
-TlsfBlock* BlockAt(void* usable, ptrdiff_t offset)
+ORVIX_ALLOCATOR_INTERNAL TlsfBlock* BlockAt(void* usable, ptrdiff_t offset)
 {
     return reinterpret_cast<TlsfBlock*>(static_cast<char*>(usable) + offset);
 }
 
-TlsfBlock* NextPhysical(const TlsfBlock* block)
+ORVIX_ALLOCATOR_INTERNAL TlsfBlock* NextPhysical(const TlsfBlock* block)
 {
     return BlockAt(UsableOf(block), static_cast<ptrdiff_t>(SizeOf(block) - kBlockHeaderOverhead));
 }
 
 // Only for a free block (or one whose tail holds no caller data yet).
-TlsfBlock* LinkNext(TlsfBlock* block)
+ORVIX_ALLOCATOR_INTERNAL TlsfBlock* LinkNext(TlsfBlock* block)
 {
     TlsfBlock* next = NextPhysical(block);
     next->previousPhysical = block;
     return next;
 }
 
-void MarkFree(TlsfBlock* block)
+ORVIX_ALLOCATOR_INTERNAL void MarkFree(TlsfBlock* block)
 {
     TlsfBlock* next = LinkNext(block);
     SetPreviousFreeBit(next, true);
     SetFreeBit(block, true);
 }
 
-void MarkUsed(TlsfBlock* block)
+ORVIX_ALLOCATOR_INTERNAL void MarkUsed(TlsfBlock* block)
 {
     SetPreviousFreeBit(NextPhysical(block), false);
     SetFreeBit(block, false);
 }
 
-TlsfBlock* FirstBlock(TlsfControl* control)
+ORVIX_ALLOCATOR_INTERNAL TlsfBlock* FirstBlock(TlsfControl* control)
 {
     return BlockAt(control, static_cast<ptrdiff_t>(sizeof(TlsfControl) - kBlockHeaderOverhead));
 }
 
-int HighestBit(size_t value)
+ORVIX_ALLOCATOR_INTERNAL int HighestBit(size_t value)
 {
     return 63 - __builtin_clzll(value);
 }
 
-int LowestBit(uint32_t value)
+ORVIX_ALLOCATOR_INTERNAL int LowestBit(uint32_t value)
 {
     return __builtin_ctz(value);
 }
 
-bool IsPowerOfTwo(size_t value)
-{
-    return (value & (value - 1)) == 0;
-}
-
-// Alignments need not be powers of two (the memory manager serves 48).
-size_t RoundUp(size_t value, size_t align)
-{
-    if (IsPowerOfTwo(align))
-        return (value + align - 1) & ~(align - 1);
-    return (value + align - 1) / align * align;
-}
-
-uintptr_t RoundUpAddress(uintptr_t address, size_t align)
-{
-    return static_cast<uintptr_t>(RoundUp(static_cast<size_t>(address), align));
-}
-
 // The class of a block of this size. Blocks of 2^32 bytes and more (only a
 // pool that large makes one) share the top class.
-void MappingInsert(size_t size, int& firstLevel, int& secondLevel)
+ORVIX_ALLOCATOR_INTERNAL void MappingInsert(size_t size, int& firstLevel, int& secondLevel)
 {
     if (size < kSmallBlockSize)
     {
@@ -181,7 +169,7 @@ void MappingInsert(size_t size, int& firstLevel, int& secondLevel)
 
 // The first class whose every block fits the request; firstLevel may end up
 // past the last class, meaning that nothing can.
-void MappingSearch(size_t size, int& firstLevel, int& secondLevel)
+ORVIX_ALLOCATOR_INTERNAL void MappingSearch(size_t size, int& firstLevel, int& secondLevel)
 {
     if (size >= kSecondLevelCount)
         size += (size_t(1) << (HighestBit(size) - kSecondLevelBits)) - 1;
@@ -196,7 +184,7 @@ void MappingSearch(size_t size, int& firstLevel, int& secondLevel)
     secondLevel = static_cast<int>((size >> (highest - kSecondLevelBits)) ^ (size_t(1) << kSecondLevelBits));
 }
 
-TlsfBlock* SearchSuitableBlock(TlsfControl* control, int& firstLevel, int& secondLevel)
+ORVIX_ALLOCATOR_INTERNAL TlsfBlock* SearchSuitableBlock(TlsfControl* control, int& firstLevel, int& secondLevel)
 {
     uint32_t secondLevelMap = control->secondLevelBitmaps[firstLevel] & (~0u << secondLevel);
     if (secondLevelMap == 0)
@@ -211,7 +199,7 @@ TlsfBlock* SearchSuitableBlock(TlsfControl* control, int& firstLevel, int& secon
     return control->blocks[firstLevel][secondLevel];
 }
 
-void RemoveFreeBlock(TlsfControl* control, TlsfBlock* block, int firstLevel, int secondLevel)
+ORVIX_ALLOCATOR_INTERNAL void RemoveFreeBlock(TlsfControl* control, TlsfBlock* block, int firstLevel, int secondLevel)
 {
     TlsfBlock* const nullBlock = &control->nullBlock;
     TlsfBlock* previous = block->previousFree;
@@ -234,7 +222,7 @@ void RemoveFreeBlock(TlsfControl* control, TlsfBlock* block, int firstLevel, int
     }
 }
 
-void InsertFreeBlock(TlsfControl* control, TlsfBlock* block, int firstLevel, int secondLevel)
+ORVIX_ALLOCATOR_INTERNAL void InsertFreeBlock(TlsfControl* control, TlsfBlock* block, int firstLevel, int secondLevel)
 {
     TlsfBlock* const nullBlock = &control->nullBlock;
     TlsfBlock* current = control->blocks[firstLevel][secondLevel];
@@ -247,28 +235,28 @@ void InsertFreeBlock(TlsfControl* control, TlsfBlock* block, int firstLevel, int
     control->secondLevelBitmaps[firstLevel] |= 1u << secondLevel;
 }
 
-void RemoveBlock(TlsfControl* control, TlsfBlock* block)
+ORVIX_ALLOCATOR_INTERNAL void RemoveBlock(TlsfControl* control, TlsfBlock* block)
 {
     int firstLevel, secondLevel;
     MappingInsert(SizeOf(block), firstLevel, secondLevel);
     RemoveFreeBlock(control, block, firstLevel, secondLevel);
 }
 
-void InsertBlock(TlsfControl* control, TlsfBlock* block)
+ORVIX_ALLOCATOR_INTERNAL void InsertBlock(TlsfControl* control, TlsfBlock* block)
 {
     int firstLevel, secondLevel;
     MappingInsert(SizeOf(block), firstLevel, secondLevel);
     InsertFreeBlock(control, block, firstLevel, secondLevel);
 }
 
-bool CanSplit(const TlsfBlock* block, size_t size)
+ORVIX_ALLOCATOR_INTERNAL bool CanSplit(const TlsfBlock* block, size_t size)
 {
     return SizeOf(block) >= sizeof(TlsfBlock) + size;
 }
 
 // Cuts block at size usable bytes; the rest becomes a free block (not yet in
 // a list) whose previous-free bit the caller sets.
-TlsfBlock* Split(TlsfBlock* block, size_t size)
+ORVIX_ALLOCATOR_INTERNAL TlsfBlock* Split(TlsfBlock* block, size_t size)
 {
     TlsfBlock* remaining = BlockAt(UsableOf(block), static_cast<ptrdiff_t>(size - kBlockHeaderOverhead));
     const size_t remainingSize = SizeOf(block) - (size + kBlockHeaderOverhead);
@@ -278,14 +266,14 @@ TlsfBlock* Split(TlsfBlock* block, size_t size)
     return remaining;
 }
 
-TlsfBlock* Absorb(TlsfBlock* previous, TlsfBlock* block)
+ORVIX_ALLOCATOR_INTERNAL TlsfBlock* Absorb(TlsfBlock* previous, TlsfBlock* block)
 {
     SetSize(previous, SizeOf(previous) + SizeOf(block) + kBlockHeaderOverhead);
     LinkNext(previous);
     return previous;
 }
 
-TlsfBlock* MergePrevious(TlsfControl* control, TlsfBlock* block)
+ORVIX_ALLOCATOR_INTERNAL TlsfBlock* MergePrevious(TlsfControl* control, TlsfBlock* block)
 {
     if (!IsPreviousFree(block))
         return block;
@@ -294,7 +282,7 @@ TlsfBlock* MergePrevious(TlsfControl* control, TlsfBlock* block)
     return Absorb(previous, block);
 }
 
-TlsfBlock* MergeNext(TlsfControl* control, TlsfBlock* block)
+ORVIX_ALLOCATOR_INTERNAL TlsfBlock* MergeNext(TlsfControl* control, TlsfBlock* block)
 {
     TlsfBlock* next = NextPhysical(block);
     if (!IsFree(next))
@@ -304,7 +292,7 @@ TlsfBlock* MergeNext(TlsfControl* control, TlsfBlock* block)
 }
 
 // block is free and out of its list; the cut-off tail goes back to the lists.
-void TrimFree(TlsfControl* control, TlsfBlock* block, size_t size)
+ORVIX_ALLOCATOR_INTERNAL void TrimFree(TlsfControl* control, TlsfBlock* block, size_t size)
 {
     if (!CanSplit(block, size))
         return;
@@ -315,7 +303,7 @@ void TrimFree(TlsfControl* control, TlsfBlock* block, size_t size)
 }
 
 // block is in use; the cut-off tail merges with a free successor.
-void TrimUsed(TlsfControl* control, TlsfBlock* block, size_t size)
+ORVIX_ALLOCATOR_INTERNAL void TrimUsed(TlsfControl* control, TlsfBlock* block, size_t size)
 {
     if (!CanSplit(block, size))
         return;
@@ -327,7 +315,7 @@ void TrimUsed(TlsfControl* control, TlsfBlock* block, size_t size)
 
 // Returns the front gap of a free block to the lists; answers the block that
 // now starts at the aligned address.
-TlsfBlock* TrimFreeLeading(TlsfControl* control, TlsfBlock* block, size_t gap)
+ORVIX_ALLOCATOR_INTERNAL TlsfBlock* TrimFreeLeading(TlsfControl* control, TlsfBlock* block, size_t gap)
 {
     if (!CanSplit(block, gap - kBlockHeaderOverhead))
         return block;
@@ -338,7 +326,7 @@ TlsfBlock* TrimFreeLeading(TlsfControl* control, TlsfBlock* block, size_t gap)
     return remaining;
 }
 
-TlsfBlock* LocateFree(TlsfControl* control, size_t size)
+ORVIX_ALLOCATOR_INTERNAL TlsfBlock* LocateFree(TlsfControl* control, size_t size)
 {
     if (size == 0)
         return nullptr;
@@ -352,7 +340,7 @@ TlsfBlock* LocateFree(TlsfControl* control, size_t size)
     return block;
 }
 
-void* PrepareUsed(TlsfControl* control, TlsfBlock* block, size_t size)
+ORVIX_ALLOCATOR_INTERNAL void* PrepareUsed(TlsfControl* control, TlsfBlock* block, size_t size)
 {
     if (block == nullptr)
         return nullptr;
@@ -362,18 +350,18 @@ void* PrepareUsed(TlsfControl* control, TlsfBlock* block, size_t size)
 }
 
 // 0 for a refused size; otherwise a multiple of the alignment, at least the smallest block.
-size_t AdjustRequestSize(size_t size, size_t align)
+ORVIX_ALLOCATOR_INTERNAL size_t AdjustRequestSize(size_t size, size_t align)
 {
     if (size == 0 || size >= kTlsfMaximumBlockSize)
         return 0;
-    const size_t aligned = RoundUp(size, align);
+    const size_t aligned = RoundUpToMultiple(size, align);
     if (aligned >= kTlsfMaximumBlockSize)
         return 0;
     return aligned < kTlsfMinimumBlockSize ? kTlsfMinimumBlockSize : aligned;
 }
 
 void PrintToStandardOutput(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void PrintToStandardOutput(const char* format, ...)
+ORVIX_ALLOCATOR_INTERNAL void PrintToStandardOutput(const char* format, ...)
 {
     char text[256];
     va_list arguments;
@@ -396,14 +384,14 @@ void PrintToStandardOutput(const char* format, ...)
     }
 }
 
-void PrintBlock(void* ptr, size_t size, int used, void*)
+ORVIX_ALLOCATOR_INTERNAL void PrintBlock(void* ptr, size_t size, int used, void*)
 {
     PrintToStandardOutput("\t%p %s size: %x (%p)\n", ptr, used ? "used" : "free", static_cast<unsigned>(size),
                           static_cast<void*>(BlockOf(ptr)));
 }
 } // namespace
 
-tlsf_t tlsf_create(void* memory, size_t bytes)
+ORVIX_ALLOCATOR_INTERNAL tlsf_t tlsf_create(void* memory, size_t bytes)
 {
     const size_t poolBytes = bytes > kTlsfPoolOverhead ? (bytes - kTlsfPoolOverhead) & ~(kGranule - 1) : 0;
     if (memory == nullptr || poolBytes < kTlsfMinimumBlockSize || poolBytes > kTlsfMaximumBlockSize)
@@ -439,13 +427,13 @@ tlsf_t tlsf_create(void* memory, size_t bytes)
 
 void tlsf_destroy(tlsf_t) {}
 
-void* tlsf_malloc(tlsf_t control, size_t size)
+ORVIX_ALLOCATOR_INTERNAL void* tlsf_malloc(tlsf_t control, size_t size)
 {
     const size_t adjusted = AdjustRequestSize(size, kGranule);
     return PrepareUsed(control, LocateFree(control, adjusted), adjusted);
 }
 
-void* tlsf_memalign(tlsf_t control, size_t align, size_t size)
+ORVIX_ALLOCATOR_INTERNAL void* tlsf_memalign(tlsf_t control, size_t align, size_t size)
 {
     const size_t adjusted = AdjustRequestSize(size, kGranule);
     if (adjusted == 0)
@@ -458,7 +446,7 @@ void* tlsf_memalign(tlsf_t control, size_t align, size_t size)
     const size_t gapMinimum = sizeof(TlsfBlock);
     if (adjusted + align + gapMinimum >= kTlsfMaximumBlockSize)
         return nullptr;
-    const size_t sizeWithGap = RoundUp(adjusted + align + gapMinimum, align);
+    const size_t sizeWithGap = RoundUpToMultiple(adjusted + align + gapMinimum, align);
     if (sizeWithGap >= kTlsfMaximumBlockSize)
         return nullptr;
 
@@ -467,13 +455,13 @@ void* tlsf_memalign(tlsf_t control, size_t align, size_t size)
         return nullptr;
 
     const uintptr_t start = reinterpret_cast<uintptr_t>(UsableOf(block));
-    uintptr_t aligned = RoundUpAddress(start, align);
+    uintptr_t aligned = RoundUpToMultiple(start, align);
     size_t gap = static_cast<size_t>(aligned - start);
     if (gap != 0 && gap < gapMinimum)
     {
         const size_t gapRemain = gapMinimum - gap;
         const size_t offset = gapRemain > align ? gapRemain : align;
-        aligned = RoundUpAddress(aligned + offset, align);
+        aligned = RoundUpToMultiple(aligned + offset, align);
         gap = static_cast<size_t>(aligned - start);
     }
     if (gap != 0)
@@ -481,7 +469,7 @@ void* tlsf_memalign(tlsf_t control, size_t align, size_t size)
     return PrepareUsed(control, block, adjusted);
 }
 
-void tlsf_free(tlsf_t control, void* ptr)
+ORVIX_ALLOCATOR_INTERNAL void tlsf_free(tlsf_t control, void* ptr)
 {
     if (ptr == nullptr)
         return;
@@ -492,12 +480,12 @@ void tlsf_free(tlsf_t control, void* ptr)
     InsertBlock(control, block);
 }
 
-void* tlsf_realloc(tlsf_t control, void* ptr, size_t size)
+ORVIX_ALLOCATOR_INTERNAL void* tlsf_realloc(tlsf_t control, void* ptr, size_t size)
 {
     return tlsf_memalign_realloc(control, ptr, kGranule, size);
 }
 
-void* tlsf_memalign_realloc(tlsf_t control, void* ptr, size_t align, size_t size)
+ORVIX_ALLOCATOR_INTERNAL void* tlsf_memalign_realloc(tlsf_t control, void* ptr, size_t align, size_t size)
 {
     if (ptr == nullptr)
         return tlsf_memalign(control, align, size);
@@ -510,7 +498,7 @@ void* tlsf_memalign_realloc(tlsf_t control, void* ptr, size_t align, size_t size
     TlsfBlock* block = BlockOf(ptr);
     const size_t current = SizeOf(block);
     const size_t adjusted = AdjustRequestSize(size, kGranule);
-    const bool isAligned = RoundUpAddress(reinterpret_cast<uintptr_t>(ptr), align) == reinterpret_cast<uintptr_t>(ptr);
+    const bool isAligned = RoundUpToMultiple(reinterpret_cast<uintptr_t>(ptr), align) == reinterpret_cast<uintptr_t>(ptr);
 
     bool inPlace = false;
     if (adjusted != 0 && isAligned)
@@ -540,17 +528,21 @@ void* tlsf_memalign_realloc(tlsf_t control, void* ptr, size_t align, size_t size
     void* moved = tlsf_memalign(control, align, size);
     if (moved == nullptr)
         return nullptr;
-    std::memcpy(moved, ptr, size < current ? size : current);
+    // The copy is checked even here: both sides must be addressable for it.
+    const size_t copied = size < current ? size : current;
+    UnpoisonMemory(moved, copied);
+    UnpoisonMemory(ptr, copied);
+    std::memcpy(moved, ptr, copied);
     tlsf_free(control, ptr);
     return moved;
 }
 
-size_t tlsf_block_size(const void* ptr)
+ORVIX_ALLOCATOR_INTERNAL size_t tlsf_block_size(const void* ptr)
 {
     return ptr != nullptr ? SizeOf(BlockOf(ptr)) : 0;
 }
 
-int tlsf_check(tlsf_t control)
+ORVIX_ALLOCATOR_INTERNAL int tlsf_check(tlsf_t control)
 {
     int status = 0;
     auto insist = [&status](bool condition) {
@@ -612,7 +604,7 @@ int tlsf_check(tlsf_t control)
     return status;
 }
 
-void tlsf_walk_pool(tlsf_t control, tlsf_walker walker, void* user)
+ORVIX_ALLOCATOR_INTERNAL void tlsf_walk_pool(tlsf_t control, tlsf_walker walker, void* user)
 {
     if (walker == nullptr)
         walker = PrintBlock;

@@ -54,8 +54,11 @@ ProfilerManager::~ProfilerManager()
         Mutex::AutoLock lock(m_RecorderMutex);
         for (ProfilerRecorder* recorder : m_Recorders)
         {
-            recorder->GetSampler()->SetRecorder(nullptr);
-            recorder->GetSampler()->ClearFlags(kSamplerRecorderEnabled);
+            if (ProfilerSampler* sampler = recorder->GetSampler())
+            {
+                sampler->SetRecorder(nullptr);
+                sampler->ClearFlags(kSamplerRecorderEnabled);
+            }
             DeleteLabelled(recorder, m_Label);
         }
         m_Recorders.clear();
@@ -261,6 +264,15 @@ void ProfilerManager::DestroySampler(ProfilerSampler* sampler, bool force)
     probe.found->sampler = nullptr;
     --m_EntryCount;
     m_Lock.WriteUnlock();
+    {
+        // Its holders keep the recorder; it must not reach the freed sampler.
+        Mutex::AutoLock lock(m_RecorderMutex);
+        if (ProfilerRecorder* recorder = sampler->GetRecorder())
+        {
+            recorder->DetachSampler();
+            sampler->SetRecorder(nullptr);
+        }
+    }
     DeleteLabelled(sampler, m_Label);
 }
 
@@ -378,9 +390,11 @@ void ProfilerManager::ReleaseRecorder(ProfilerRecorder* recorder)
         Mutex::AutoLock lock(m_RecorderMutex);
         if (--recorder->m_References != 0)
             return;
-        ProfilerSampler* sampler = recorder->GetSampler();
-        sampler->ClearFlags(kSamplerRecorderEnabled);
-        sampler->SetRecorder(nullptr);
+        if (ProfilerSampler* sampler = recorder->GetSampler())
+        {
+            sampler->ClearFlags(kSamplerRecorderEnabled);
+            sampler->SetRecorder(nullptr);
+        }
         size_t index = 0;
         while (index < m_Recorders.size() && m_Recorders[index] != recorder)
             ++index;

@@ -10,12 +10,12 @@ ProfilerRecorder::ProfilerRecorder(ProfilerSampler* sampler)
 
 bool ProfilerRecorder::IsEnabled() const
 {
-    return (m_Sampler->GetFlags() & kSamplerRecorderEnabled) != 0;
+    return m_Sampler != nullptr && (m_Sampler->GetFlags() & kSamplerRecorderEnabled) != 0;
 }
 
 void ProfilerRecorder::SetEnabled(bool enable)
 {
-    if (IsEnabled() == enable)
+    if (m_Sampler == nullptr || IsEnabled() == enable)
         return;
     if (enable)
     {

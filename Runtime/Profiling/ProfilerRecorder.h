@@ -19,7 +19,10 @@ public:
 
     explicit ProfilerRecorder(ProfilerSampler* sampler);
 
+    // Null once its sampler was destroyed: the recorder then stays disabled
+    // until its last holder releases it.
     ProfilerSampler* GetSampler() const { return m_Sampler; }
+    void DetachSampler() { m_Sampler = nullptr; }
 
     // The enabled state lives in the sampler's flags (bit 14).
     bool IsEnabled() const;

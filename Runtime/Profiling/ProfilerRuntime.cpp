@@ -109,12 +109,17 @@ ProfilerRuntime::ProfilerRuntime(MemoryLabel label, bool threadedDispatch)
       m_Pool(nullptr), m_OutputPath(label), m_FileSink(nullptr), m_MainThreadId(CallingThreadId()), m_SkipRecovery(0),
       m_FlushAfterSkip(0), m_Label(label)
 {
+    // A refused allocation has been reported; the runtime is then not ready
+    // and its creator destroys it.
     m_Pool = new (label, 16, "", __LINE__) ProfilerBlockPool(label, kBlockSize, kInitialBlocks);
+    if (m_Pool == nullptr)
+        return;
     m_Pool->SetPoolLimit(kPoolLimit);
     m_Pool->SetThreshold(kPoolThreshold);
     m_Pool->SetThresholdCallback(&OnBlockPoolThreshold, this);
     m_Dispatcher = new (label, 16, "", __LINE__) ProfilerDispatcher(label, m_Pool, threadedDispatch);
-    m_Dispatcher->Start();
+    if (m_Dispatcher != nullptr)
+        m_Dispatcher->Start();
 }
 
 ProfilerRuntime::~ProfilerRuntime()
@@ -773,6 +778,11 @@ void CreateRuntime(bool threadedDispatch)
     ProfilerRuntime* runtime = new (kMemProfiler, 16, "", __LINE__) ProfilerRuntime(kMemProfiler, threadedDispatch);
     if (runtime == nullptr)
         return;
+    if (!runtime->IsReady())
+    {
+        DeleteLabelled(runtime, kMemProfiler);
+        return;
+    }
     gRuntime.store(runtime, std::memory_order_release);
     runtime->InitializeThread(
         "", "Main Thread", [](int32_t, void*) {}, nullptr);

@@ -88,6 +88,8 @@ public:
     static void OnBlockPoolThreshold(bool over, void* runtime);
 
     bool IsEnabled() const;
+    // False when construction could not get its block pool or dispatcher.
+    bool IsReady() const { return m_Pool != nullptr && m_Dispatcher != nullptr; }
     int32_t GetFrameIndex() const { return m_FrameIndex.load(std::memory_order_relaxed); }
     bool IsGPUSamplingActive() const { return m_GPUSamplingActive.load(std::memory_order_relaxed) != 0; }
     uint64_t GetMainThreadId() const { return m_MainThreadId; }

@@ -3,10 +3,10 @@
 #include <pthread.h>
 
 #include "Runtime/Assets/AsyncRead/AsyncReadManager.h"
+#include "Runtime/Core/BuildVersion.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Core/ModuleCallbacks.h"
-#include "Runtime/Files/EngineVersion.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 #include "Runtime/Objects/BuiltinResources/BuiltinResourceManager.h"
@@ -82,7 +82,7 @@ bool InitializeEngineGraphics(bool batchMode)
     if (g_GraphicsInitialized)
         return true;
     const EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
-    LogPrintf("Initialize engine version: %s\n", kPlayerEngineVersion);
+    LogPrintf("Initialize engine version: %s\n", GetEngineVersionString());
     SetBatchMode(batchMode);
 
     // The flag stays clear on failure, so a later call tries again.

@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "Runtime/Core/EngineString.h"
 
 #include <gtest/gtest.h>
 
@@ -90,5 +93,42 @@ TEST(Base64, RoundTripsEveryByteValue)
     char text[400];
     const size_t length = Base64EncodeToBuffer(bytes.data(), bytes.size(), text, 76, "\n", 1);
     EXPECT_EQ(Decode(std::string(text, length), 256), bytes);
+}
+
+struct LineCase
+{
+    size_t count;
+    int32_t lineLength;
+    const char* separator;
+};
+
+// Line lengths that are not a multiple of 4 break after fewer characters
+// than the length says, so they need more separators than count / length.
+const LineCase kLineCases[] = {
+    {30, 7, "\r\n"}, {300, 7, "\r\n"}, {300, 5, "--"}, {100, 9, "\n"}, {99, 76, "\r\n"},
+    {1, 4, "\n"},     {3, 4, "\n"},      {4, 4, "\n"},  {64, 1, "\n"},  {0, 7, "\n"},
+};
+
+TEST(Base64Encode, ReservesForEveryLineLength)
+{
+    for (const LineCase& c : kLineCases)
+    {
+        std::vector<uint8_t> bytes(c.count);
+        for (size_t i = 0; i < c.count; ++i)
+            bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+        const size_t separatorLength = std::strlen(c.separator);
+        std::vector<char> expected(4 * c.count + 16 * (c.count + 1));
+        expected.resize(Base64EncodeToBuffer(bytes.data(), c.count, expected.data(), c.lineLength, c.separator,
+                                             separatorLength));
+        EXPECT_EQ(Base64EncodedLength(c.count, c.lineLength, separatorLength), expected.size())
+            << c.count << " bytes, line length " << c.lineLength;
+
+        EngineString output("stale text");
+        Base64Encode(bytes.data(), c.count, output, c.lineLength, EngineString(c.separator));
+        EXPECT_EQ(std::string(output.c_str(), output.size()), std::string(expected.begin(), expected.end()))
+            << c.count << " bytes, line length " << c.lineLength;
+        EXPECT_EQ(Decode(std::string(output.c_str(), output.size()), c.count),
+                  std::string(bytes.begin(), bytes.end()));
+    }
 }
 } // namespace

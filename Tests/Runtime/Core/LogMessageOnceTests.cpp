@@ -1,11 +1,13 @@
 #include "Runtime/Core/LogMessageOnce.h"
 
+#include <iterator>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/EngineString.h"
+#include "Tests/Runtime/Core/AllocationFailure.h"
 #include "Tests/Support/EngineMessageCapture.h"
 
 namespace
@@ -94,5 +96,36 @@ TEST_F(LogMessageOnceTest, ThreadsMayReportWhileTheSetIsCleared)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_GE(log.Messages().size(), 4u);
+}
+TEST_F(LogMessageOnceTest, AKeyThatCannotBeStoredIsLoggedEachTimeAndTheSetStaysWhole)
+{
+    EngineMessageCapture log;
+    LogMessageOnce(EngineString("remembered"), 0x200, 1);
+    {
+        ScopedAllocationFailure failure;
+        LogMessageOnce(EngineString("not stored"), 0x200, 2);
+        LogMessageOnce(EngineString("not stored"), 0x200, 2);
+        LogMessageOnce(EngineString("remembered"), 0x200, 1);
+        EXPECT_GT(failure.GetRefusedCount(), 0);
+    }
+    LogMessageOnce(EngineString("not stored"), 0x200, 2);
+    LogMessageOnce(EngineString("not stored"), 0x200, 2);
+    ASSERT_EQ(log.Messages().size(), 4u);
+    EXPECT_EQ(log.Messages()[1].instanceID, 2);
+    EXPECT_EQ(log.Messages()[2].instanceID, 2);
+    EXPECT_EQ(log.Messages()[3].instanceID, 2);
+}
+
+TEST_F(LogMessageOnceTest, KeysStaySortedWhateverTheOrderOfArrival)
+{
+    // Arrivals before, between and after the keys already held.
+    const int32_t instances[] = {5, 1, 9, 3, 7, 0, 10, 4};
+    EngineMessageCapture log;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (int32_t instance : instances)
+            LogMessageOnce(EngineString("sorted"), 0x100, instance);
+    }
+    EXPECT_EQ(log.Messages().size(), std::size(instances));
 }
 } // namespace

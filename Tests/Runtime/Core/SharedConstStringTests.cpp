@@ -175,6 +175,28 @@ TEST_F(SharedConstStringTest, SelfAssignmentKeepsTheText)
     EXPECT_EQ(m_Allocator.frees, 1);
 }
 
+TEST_F(SharedConstStringTest, SettingItsOwnTextKeepsTheText)
+{
+    struct Case
+    {
+        const char* name;
+        size_t offset;
+        const char* expected;
+    };
+    const Case cases[] = {{"the whole text", 0, "a counted text of its own"},
+                          {"a tail of the text", 2, "counted text of its own"}};
+    for (const Case& c : cases)
+    {
+        SharedConstString text;
+        text.SetTextWithLabel("a counted text of its own", m_Label);
+        text.SetTextWithLabel(text.c_str() + c.offset, m_Label);
+        EXPECT_STREQ(text.c_str(), c.expected) << c.name;
+        EXPECT_EQ(text.GetReferenceCount(), 1) << c.name;
+        text.Release();
+    }
+    EXPECT_EQ(m_Allocator.allocations, m_Allocator.frees);
+}
+
 TEST(SharedConstString, SetEmptyAfterReleaseIsTheEmptyName)
 {
     CreateCommonStringIndex();

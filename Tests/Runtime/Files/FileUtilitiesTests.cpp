@@ -320,20 +320,63 @@ TEST_F(UserFolderTest, FoldersFollowTheEnvironmentAndAreNotCreated)
         unsetenv("ORVIX_TEST_XDG");
 }
 
-TEST_F(UserFolderTest, ConfigFolderIsKeptAndNothingIsCreated)
+// Console lines (LogPrintf) that begin with the given text.
+int ConsoleLinesStartingWith(const EngineMessageCapture& log, const std::string& prefix)
 {
-    const EngineString first = GetUserConfigFolder();
+    int count = 0;
+    for (const std::string& line : log.ConsoleLines())
+        count += line.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+    return count;
+}
+
+TEST_F(UserFolderTest, TheConfigFolderIsUnderHomeAndCreatedOneLevelWhenMissing)
+{
     setenv("HOME", m_Folder.Path().c_str(), 1);
     setenv("XDG_CONFIG_HOME", m_Folder.PathOf("xdg").c_str(), 1);
-    EngineMessageCapture log;
-    // Computed once: later changes of the environment do not move it.
-    EXPECT_EQ(S(GetUserConfigFolder()), S(first));
-    EXPECT_EQ(S(GetFileSystem()->GetUserConfigFolder()), S(first));
-    EXPECT_TRUE(log.ConsoleLines().empty());
+    const std::string expected = m_Folder.PathOf(".config/orvix3d");
     struct stat status;
+    {
+        // The parent is missing: one level is all that is made, so nothing is.
+        EngineMessageCapture log;
+        EXPECT_EQ(S(GetUserConfigFolder()), expected);
+        EXPECT_EQ(ConsoleLinesStartingWith(log, "Creating user config folder: " + expected), 1);
+        EXPECT_NE(stat(expected.c_str(), &status), 0);
+    }
+    ASSERT_EQ(mkdir(m_Folder.PathOf(".config").c_str(), 0755), 0);
+    {
+        EngineMessageCapture log;
+        EXPECT_EQ(S(GetUserConfigFolder()), expected);
+        EXPECT_EQ(ConsoleLinesStartingWith(log, "Creating user config folder: "), 1);
+        ASSERT_EQ(stat(expected.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISDIR(status.st_mode));
+        EXPECT_EQ(status.st_mode & 0777, 0700u);
+    }
+    {
+        // Once it exists nothing is printed; the data folder is the same folder.
+        EngineMessageCapture log;
+        EXPECT_EQ(S(GetUserConfigFolder()), expected);
+        EXPECT_EQ(S(GetUserDataFolder()), expected);
+        EXPECT_EQ(S(GetUserCachesFolder()), expected + "/Caches");
+        EXPECT_EQ(ConsoleLinesStartingWith(log, "Creating user config folder: "), 0);
+    }
     EXPECT_NE(stat(m_Folder.PathOf("xdg").c_str(), &status), 0);
-    EXPECT_NE(stat(m_Folder.PathOf(".config").c_str(), &status), 0);
     unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(UserFolderTest, WithoutHomeTheFileUtilityFoldersAreEmpty)
+{
+    for (const char* home : {static_cast<const char*>(nullptr), ""})
+    {
+        if (home == nullptr)
+            unsetenv("HOME");
+        else
+            setenv("HOME", home, 1);
+        EngineMessageCapture log;
+        EXPECT_EQ(S(GetUserConfigFolder()), "");
+        EXPECT_EQ(S(GetUserDataFolder()), "");
+        EXPECT_EQ(S(GetUserCachesFolder()), "");
+        EXPECT_TRUE(log.ConsoleLines().empty());
+    }
 }
 
 TEST_F(UserFolderTest, KeptFoldersFollowTheirVariables)
@@ -346,12 +389,10 @@ TEST_F(UserFolderTest, KeptFoldersFollowTheirVariables)
     } cases[] = {
         {&GetUserCacheFolder, "XDG_CACHE_HOME", ".cache"},
         {&GetUserConfigFolderFromEnvironment, "XDG_CONFIG_HOME", ".config"},
-        {&GetUserConfigFolder, "XDG_CONFIG_HOME", ".config"},
-        {&GetUserDataFolder, "XDG_DATA_HOME", ".local/share"},
+        {&GetUserDataFolderFromEnvironment, "XDG_DATA_HOME", ".local/share"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(S(c.folder()), S(GetUserFolderFromEnvironment(c.variable, c.fallback, true))) << c.variable;
-    EXPECT_EQ(S(GetUserCachesFolder()), S(GetUserCacheFolder()));
 }
 
 TEST_F(FileUtilitiesTest, TheDirectoryCreationHookReachesTheFileUtilities)

@@ -266,13 +266,18 @@ TEST_F(LogMessageTest, PrintWithoutNotifySkipsTheCallbacks)
 
 TEST_F(LogMessageTest, PrintWithoutStackTracesUsesTheSingleLineSuffix)
 {
-    orvix::test::LogCapture capture;
-    LogMessageRecord record;
-    record.message = "plain";
-    record.mode = 0x1;
-    record.line = 4;
-    record.Print();
-    EXPECT_EQ(capture.Text(), "plain (Filename:  Line: 4)\n");
+    // Beyond the joining buffer the same bytes come from the parts.
+    const std::string longText(20000, 'p');
+    for (const std::string& text : {std::string("plain"), longText})
+    {
+        orvix::test::LogCapture capture;
+        LogMessageRecord record;
+        record.message = text.c_str();
+        record.mode = 0x1;
+        record.line = 4;
+        record.Print();
+        EXPECT_EQ(capture.Text(), text + " (Filename:  Line: 4)\n") << text.size() << " characters";
+    }
 }
 
 TEST_F(LogMessageTest, FullAttachesTheNativeStackTraceToBothTexts)

@@ -64,15 +64,16 @@ TEST_F(BucketAllocatorTest, ReallocationStaysInItsClassOrMovesWithTheClassBytes)
 {
     unsigned char* block = static_cast<unsigned char*>(m_Bucket.Allocate(20, 16));
     ASSERT_NE(block, nullptr);
-    for (int index = 0; index < 32; ++index)
-        block[index] = static_cast<unsigned char>(index + 1);
     EXPECT_EQ(m_Bucket.Reallocate(block, 30, 16), block);
+    // Only the bytes asked for are written: the rest of the class is not the caller's.
+    for (int index = 0; index < 30; ++index)
+        block[index] = static_cast<unsigned char>(index + 1);
 
     unsigned char* moved = static_cast<unsigned char*>(m_Bucket.Reallocate(block, 40, 16));
     ASSERT_NE(moved, nullptr);
     EXPECT_NE(moved, block);
     EXPECT_EQ(m_Bucket.GetPtrSize(moved), 48u);
-    for (int index = 0; index < 32; ++index)
+    for (int index = 0; index < 30; ++index)
         EXPECT_EQ(moved[index], index + 1);
     EXPECT_EQ(m_Bucket.GetUsedBytes(), 48u); // the old 32-byte block went back
     m_Bucket.Deallocate(moved);

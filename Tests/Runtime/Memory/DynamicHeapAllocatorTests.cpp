@@ -1,4 +1,5 @@
 #include "Runtime/Memory/DynamicHeapAllocator.h"
+#include "Runtime/Memory/AsanPoisoning.h"
 
 #include "Tests/Runtime/Memory/LogCapture.h"
 
@@ -139,6 +140,8 @@ TEST_F(DynamicHeapTest, LargeAllocationCarriesItsHeaderAndPadding)
     ASSERT_NE(raw, nullptr);
     EXPECT_EQ(static_cast<unsigned char*>(block), raw + 16);
 
+    // The layout is looked at on purpose: padding and header are poisoned to callers.
+    UnpoisonMemory(raw, 16);
     uint64_t header;
     std::memcpy(&header, static_cast<unsigned char*>(block) - 8, sizeof(header));
     EXPECT_EQ(header & DynamicHeapAllocator::kLargeHeaderPaddingFlag, 1u);

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -394,4 +396,39 @@ TEST_F(MemorySetupTest, TheMainThreadsCleanupTearsDownAndRebindsTheFallback)
     m_Manager->Deallocate(late, kMemDefault);
     m_Manager->InitializeMainThread(); // never repeated in one process
     EXPECT_EQ(m_Manager->GetAllocatorCount(), 0);
+}
+
+TEST_F(MemorySetupTest, EveryLabelHonoursEveryAcceptedAlignmentInEverySetUp)
+{
+    const char* const options[] = {nullptr, "systemallocator", "debugallocator"};
+    const size_t sizes[] = {1, 24, 100, 7, 512, 33, 4000, 16};
+    for (const char* option : options)
+    {
+        SCOPED_TRACE(option != nullptr ? option : "default");
+        m_Manager.reset(new MemoryManager());
+        SetUp(option);
+        for (int label = 0; label < kBuiltinMemoryLabelCount; ++label)
+        {
+            for (size_t align = 1; align <= 64; ++align)
+            {
+                // The manager serves the next multiple of 16 at or above the request.
+                const size_t served = ((align - 1) | 15) + 1;
+                void* blocks[std::size(sizes)] = {};
+                int misaligned = 0;
+                for (size_t i = 0; i < std::size(sizes); ++i)
+                {
+                    blocks[i] = m_Manager->Allocate(sizes[i], align, static_cast<MemoryLabel>(label), 0, "",
+                                                    __LINE__);
+                    ASSERT_NE(blocks[i], nullptr) << "label " << label << " align " << align;
+                    if (reinterpret_cast<uintptr_t>(blocks[i]) % served != 0)
+                        ++misaligned;
+                    std::memset(blocks[i], 0x5A, sizes[i]);
+                }
+                EXPECT_EQ(misaligned, 0) << "label " << label << " align " << align;
+                // Last in, first out, as the temporary labels require.
+                for (size_t i = std::size(sizes); i-- > 0;)
+                    m_Manager->Deallocate(blocks[i], static_cast<MemoryLabel>(label));
+            }
+        }
+    }
 }

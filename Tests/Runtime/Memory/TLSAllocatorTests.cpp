@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <new>
 #include <thread>
+#include <vector>
 
 TEST(TLSAllocator, ASecondInstanceIsReportedAndStillBuilt)
 {
@@ -61,4 +63,43 @@ TEST(TLSAllocator, EachThreadIsServedByItsOwnStackUntilItsCleanup)
     tls.Deallocate(mine);
     tls.ThreadCleanup();
     EXPECT_EQ(manager.GetFallbackAllocator()->GetAllocationCount(), 0); // both stack objects went back
+}
+
+TEST(TLSAllocator, StatisticsReadBesideThreadsThatComeAndGo)
+{
+    MemoryManager manager;
+    TLSAllocator tls("ALLOC_TEMP_THREAD", &manager);
+    constexpr size_t kStackSize = 4096;
+    constexpr int kWorkers = 4;
+    std::atomic<int> running{kWorkers};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w)
+    {
+        workers.emplace_back([&] {
+            for (int round = 0; round < 300; ++round)
+            {
+                void* memory = manager.Allocate(sizeof(StackAllocator), 16, kMemManager, 0, "", __LINE__);
+                tls.ThreadInitialize(new (memory)
+                                         StackAllocator(kStackSize, kMemTempOverflow, "ALLOC_TEMP_THREAD", &manager));
+                void* block = tls.Allocate(64, 16);
+                tls.Deallocate(block);
+                tls.ThreadCleanup();
+            }
+            running.fetch_sub(1, std::memory_order_release);
+        });
+    }
+    // Every sum sees whole, live stacks only.
+    size_t oddSums = 0;
+    while (running.load(std::memory_order_acquire) != 0)
+    {
+        const size_t reserved = tls.GetReservedBytes();
+        if (reserved % kStackSize != 0 || reserved > kWorkers * kStackSize)
+            ++oddSums;
+        (void)tls.GetUsedBytes();
+        (void)tls.GetBookkeepingBytes();
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(oddSums, 0u);
+    EXPECT_EQ(tls.GetReservedBytes(), 0u);
 }

@@ -46,14 +46,14 @@ public:
         lastSize = size;
         lastAlign = align;
         ++allocations;
-        return m_Heap.Allocate(size, align);
+        return Refuse() ? nullptr : m_Heap.Allocate(size, align);
     }
     void* Reallocate(void* ptr, size_t size, size_t align) override
     {
         lastSize = size;
         lastAlign = align;
         ++reallocations;
-        return m_Heap.Reallocate(ptr, size, align);
+        return Refuse() ? nullptr : m_Heap.Reallocate(ptr, size, align);
     }
     void Deallocate(void* ptr) override
     {
@@ -73,7 +73,18 @@ public:
     std::atomic<int> allocations{0};
     std::atomic<int> reallocations{0};
     std::atomic<int> deallocations{0};
+    // Requests still served before every later one is refused; below 0, no limit.
+    std::atomic<int> allowed{-1};
 
 private:
+    bool Refuse()
+    {
+        int left = allowed.load();
+        while (left > 0 && !allowed.compare_exchange_weak(left, left - 1))
+        {
+        }
+        return left == 0;
+    }
+
     DynamicHeapAllocator m_Heap;
 };

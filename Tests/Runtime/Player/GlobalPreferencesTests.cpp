@@ -24,8 +24,8 @@ std::string S(const EngineString& text)
     return std::string(text.c_str(), text.size());
 }
 
-// The user config folder is computed once per process and never created:
-// every test of this process shares one, made here under XDG_CONFIG_HOME.
+// The user config folder is HOME's ".config/orvix3d": every test of this
+// process points HOME at one temporary folder made here.
 const orvix::test::TemporaryFolder& ConfigRoot()
 {
     static const orvix::test::TemporaryFolder root;
@@ -37,13 +37,26 @@ class GlobalPreferencesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setenv("XDG_CONFIG_HOME", ConfigRoot().Path().c_str(), 1);
-        mkdir(ConfigRoot().PathOf("orvix3d").c_str(), 0755);
+        const char* home = getenv("HOME");
+        m_HadHome = home != nullptr;
+        if (m_HadHome)
+            m_Home = home;
+        setenv("HOME", ConfigRoot().Path().c_str(), 1);
+        mkdir(ConfigRoot().PathOf(".config").c_str(), 0755);
         unlink(PrefsPath().c_str());
     }
-    void TearDown() override { unlink(PrefsPath().c_str()); }
-    static std::string PrefsPath() { return ConfigRoot().PathOf("orvix3d/global.prefs"); }
+    void TearDown() override
+    {
+        unlink(PrefsPath().c_str());
+        if (m_HadHome)
+            setenv("HOME", m_Home.c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+    static std::string PrefsPath() { return ConfigRoot().PathOf(".config/orvix3d/global.prefs"); }
 
+    bool m_HadHome = false;
+    std::string m_Home;
     orvix::test::EngineMessageCapture m_Log;
 };
 
@@ -61,8 +74,8 @@ TEST_F(GlobalPreferencesTest, RoundTripThroughGlobalPrefsInHome)
     EXPECT_NE(file.find("<pref name=\"flag\" type=\"string\">eWVz</pref>"), std::string::npos);
 }
 
-// Without HOME and the XDG variable the folder is empty for the whole
-// process, so this runs in a fresh process of its own.
+// Without HOME the folder is empty; the child process changes its own
+// environment and working folder only.
 TEST(GlobalPreferencesDeathTest, WithoutHomeNothingIsReadOrWritten)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -167,3 +167,38 @@ TEST_F(RecorderTest, UpdateClosesOnlyEnabledRecorders)
     manager.ReleaseRecorder(on);
     manager.ReleaseRecorder(off);
 }
+
+TEST_F(RecorderTest, DestroyingTheSamplerDetachesItsRecorder)
+{
+    struct Case
+    {
+        const char* name;
+        bool releaseBeforeTheManagerGoes;
+    };
+    const Case cases[] = {{"released by its holder", true}, {"still held when the registry goes", false}};
+    for (const Case& c : cases)
+    {
+        ProfilerManager local{kMemProfiler};
+        ProfilerSampler* sampler = local.GetOrCreateSampler("Doomed", 1, 0);
+        ProfilerRecorder* recorder = local.GetOrCreateRecorder(sampler);
+        recorder->Record(100, ProfilerRecorder::kBegin);
+        recorder->Record(160, ProfilerRecorder::kEnd);
+        local.DestroySampler(sampler, true);
+        EXPECT_EQ(recorder->GetSampler(), nullptr) << c.name;
+        EXPECT_FALSE(recorder->IsEnabled()) << c.name;
+        recorder->SetEnabled(true);
+        EXPECT_FALSE(recorder->IsEnabled()) << c.name;
+        // The frame update and the registry's teardown pass over it.
+        local.UpdateRecordersAt(1000);
+        EXPECT_EQ(recorder->GetSampleBlockCount(), 0u) << c.name;
+        if (c.releaseBeforeTheManagerGoes)
+        {
+            local.ReleaseRecorder(recorder);
+            EXPECT_EQ(local.GetRecorderCount(), 0u) << c.name;
+            EXPECT_EQ(local.GetReleasedRecorderCount(), 1u) << c.name;
+        }
+        // The name is free again and its new sampler starts without a recorder.
+        ProfilerSampler* again = local.GetOrCreateSampler("Doomed", 1, 0);
+        EXPECT_EQ(again->GetRecorder(), nullptr) << c.name;
+    }
+}

@@ -14,6 +14,8 @@
 #include "Runtime/Profiling/ProfilerDataFormat.h"
 #include "Runtime/Profiling/ProfilerSampler.h"
 #include "Runtime/Profiling/ThreadProfilerStream.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Tests/Runtime/Memory/TestAllocators.h"
 #include "Tests/Runtime/Profiling/ProfilerTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -48,6 +50,38 @@ TEST(ProfilerRuntimeAbsent, NothingExistsUntilCreated)
     EXPECT_EQ(GetProfilerRuntime(), nullptr);
     EXPECT_EQ(GetEnabledProfiler(), nullptr);
     EXPECT_EQ(GetProfilerManager(), nullptr);
+}
+
+TEST(ProfilerRuntimeAbsent, ConstructionWithRefusedAllocationsIsNotReadyAndTearsDownCleanly)
+{
+    CreateProfilerManager();
+    RecordingAllocator allocator("ProfilerRuntimeRefusals");
+    const bool wasInitialized = GetMemoryManager().IsInitialized();
+    // Custom labels are routed only once the label table is in use.
+    GetMemoryManager().SetInitialized(true);
+    const MemoryLabel label = GetMemoryManager().AddCustomAllocator(&allocator);
+    bool ready = false;
+    // Refuse each request of the construction in turn, until it needs no more.
+    for (int allowed = 0; allowed < 256 && !ready; ++allowed)
+    {
+        SCOPED_TRACE(allowed);
+        allocator.allowed = allowed;
+        {
+            ProfilerRuntime runtime(label, false);
+            ready = runtime.IsReady();
+            if (ready)
+            {
+                runtime.SetEnabled(true);
+                runtime.SetEnabled(false);
+            }
+        }
+        allocator.allowed = -1;
+        EXPECT_EQ(allocator.GetAllocationCount(), 0);
+    }
+    EXPECT_TRUE(ready);
+    GetMemoryManager().RemoveCustomAllocator(label);
+    GetMemoryManager().SetInitialized(wasInitialized);
+    DestroyProfilerManager();
 }
 
 TEST_F(ProfilerRuntimeTest, CreationRegistersTheMainThreadWithoutLock)

@@ -54,9 +54,11 @@ protected:
     {
         if (sinkAdded)
             runtime->RemoveSink(&Sink());
-        DestroyProfilerRuntime();
+        // A sink gives its pending blocks back through the runtime's
+        // dispatcher, so it goes before the runtime does.
         delete m_Sink;
         m_Sink = nullptr;
+        DestroyProfilerRuntime();
         DestroyProfilerManager();
     }
 

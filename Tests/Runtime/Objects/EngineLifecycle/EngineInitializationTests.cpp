@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Assets/AsyncRead/AsyncReadManager.h"
+#include "Runtime/Core/BuildVersion.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Core/ModuleCallbacks.h"
@@ -177,7 +178,7 @@ TEST_F(EngineInitializationTest, SecondGraphicsStartReturnsAtOnceWithoutTheVersi
     {
         LogCapture log;
         EXPECT_TRUE(InitializeEngineGraphics(false));
-        EXPECT_EQ(log.Text(), "Initialize engine version: 1.0.0f1\n");
+        EXPECT_EQ(log.Text(), std::string("Initialize engine version: ") + GetEngineVersionString() + "\n");
     }
     CallRecord().clear();
     LogCapture log;
@@ -209,7 +210,8 @@ TEST_F(EngineInitializationTest, FailedDeviceStopsAfterItAndALaterCallTriesAgain
     EXPECT_EQ(CallRecord().front(), "createDevice");
     EXPECT_EQ(CallRecord().back(), "loadErrorShader");
     // Both attempts announce the version before they try the device.
-    EXPECT_EQ(log.Text(), "Initialize engine version: 1.0.0f1\nInitialize engine version: 1.0.0f1\n");
+    const std::string line = std::string("Initialize engine version: ") + GetEngineVersionString() + "\n";
+    EXPECT_EQ(log.Text(), line + line);
 }
 
 TEST_F(EngineInitializationTest, GraphicsSettingsDecideTheShaderCallbackAndTheTier)

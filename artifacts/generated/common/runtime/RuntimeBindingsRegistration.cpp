@@ -7,6 +7,7 @@
 #include "Runtime/Core/ModuleCallbacks.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Profiling/Bindings/ProfilingBindings.h"
 #include "artifacts/generated/common/runtime/AnimationCurveBindings.gen.h"
 #include "artifacts/generated/common/runtime/BehaviourBindings.gen.h"
 #include "artifacts/generated/common/runtime/BoundsBindings.gen.h"
@@ -125,6 +126,9 @@ void (*const kCoreRegistrars[])() = {
     &RegisterResourcesBindings,    &RegisterRuntimeUndoBindings,   &RegisterSortingLayerBindings,
     &RegisterTransformBindings,    &RegisterRectTransformBindings, &RegisterDrivenPropertyManagerBindings,
     &RegisterCacheBindings,        &RegisterAssetBundleManifestBindings,
+    // The profiling namespace and the player connection, one per binding file.
+    &RegisterPlayerConnectionInternalBindings, &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
+    &RegisterRecorderBindings, &RegisterProfilerBindings,
 };
 } // namespace
 

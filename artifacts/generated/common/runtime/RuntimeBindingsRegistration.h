@@ -24,7 +24,8 @@ void RegisterLayerMaskBindings();
 void RegisterRuntimeUndoBindings();
 // OrvixEngine.Resources: ResourcesBindings.gen.h. OrvixEngine.Cache and
 // AssetBundleManifest: the asset-bundle library's CacheBindings.h and
-// AssetBundleManifestBindings.h.
+// AssetBundleManifestBindings.h. The profiling and player-connection
+// registrars: Runtime/Profiling/Bindings/ProfilingBindings.h.
 
 struct ModuleCallbacks;
 // Run when the scripting runtime sets up its domain: every registrar above

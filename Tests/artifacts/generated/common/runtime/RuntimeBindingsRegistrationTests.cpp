@@ -7,6 +7,7 @@
 #include "Runtime/Core/ModuleCallbacks.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Profiling/Bindings/ProfilingBindings.h"
 #include "Tests/artifacts/generated/common/runtime/ObjectBindingsFixture.h"
 #include "artifacts/generated/common/runtime/ColorUtilityBindings.gen.h"
 #include "artifacts/generated/common/runtime/ResourcesBindings.gen.h"
@@ -232,7 +233,9 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
           &RegisterBehaviourBindings, &RegisterComponentBindings, &RegisterGameObjectBindings,
           &RegisterLayerMaskBindings, &RegisterObjectBindings, &RegisterResourcesBindings, &RegisterRuntimeUndoBindings,
           &RegisterSortingLayerBindings, &RegisterTransformBindings, &RegisterRectTransformBindings,
-          &RegisterDrivenPropertyManagerBindings, &RegisterCacheBindings, &RegisterAssetBundleManifestBindings})
+          &RegisterDrivenPropertyManagerBindings, &RegisterCacheBindings, &RegisterAssetBundleManifestBindings,
+          &RegisterPlayerConnectionInternalBindings, &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
+          &RegisterRecorderBindings, &RegisterProfilerBindings})
     {
         std::vector<std::string> all = gRegisteredNames;
         gRegisteredNames.clear();
@@ -254,6 +257,10 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
     for (const char* name : {"OrvixEngine.Cache::Cache_IsValid", "OrvixEngine.Cache::Cache_ClearCache_Expiration"})
         EXPECT_LT(position(name), static_cast<std::ptrdiff_t>(total)) << name;
     EXPECT_LT(position(AssetBundleManifestBindings::kInternalCalls[0].managedName), static_cast<std::ptrdiff_t>(total));
+    EXPECT_LT(position("OrvixEngine.DrivenPropertyManager::RegisterPropertyInternal"),
+              position("OrvixEngine.PlayerConnectionInternal::IsConnected"));
+    EXPECT_LT(position("OrvixEngine.Profiling.Recorder::get_sampleBlockCount"),
+              position("OrvixEngine.Profiling.Profiler::get_supported"));
 }
 
 // A managed string as the runtime lays it out, for the colour-utility call.

@@ -26,12 +26,15 @@ public:
     void ReleaseAllPages() { ReleasePages(); }
 
     MemoryLabel GetLabel() const { return m_Label; }
+    // Pages handed out since the last release; never above kMaxPages.
+    int32_t GetPageCount() const { return m_PageCount.load(std::memory_order_relaxed); }
 
 private:
     MemoryLabel m_Label;
     const char* m_Name;
     void* m_Pages[kMaxPages];
-    // One atomic add reserves a slot; each slot is written by one caller.
+    // A compare-exchange reserves a slot below the limit; each slot is written
+    // by one caller. Relaxed: ReleasePages never runs beside AllocatePage.
     std::atomic<int32_t> m_PageCount;
 };
 

@@ -1,4 +1,4 @@
-#include "Runtime/Memory/PageAllocator.h"
+#include "Runtime/Core/PageAllocator.h"
 
 #include "Runtime/Memory/AllocatorInterface.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -24,6 +24,8 @@ TEST(PageAllocator, The8193rdPageIsRefusedAndReleaseFreesExactlyTheHandedOutPage
     ASSERT_EQ(log.Count(), 2);
     EXPECT_EQ(log.Message(0), "RenderNodes Page Allocator out of memory. Maximum allowed memory: 256.0 MB");
     EXPECT_EQ(log.At(0).mode, 0x11u);
+    // Refused calls leave the count at the limit, so it can never wrap round.
+    EXPECT_EQ(pages->GetPageCount(), PageAllocator::kMaxPages);
     EXPECT_EQ(pages->ReleasePages(), 8192);
     EXPECT_EQ(GetMemoryManager().GetAllocator(kMemTest)->GetAllocationCount(), liveBefore);
     EXPECT_EQ(pages->ReleasePages(), 0);

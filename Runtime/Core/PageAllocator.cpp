@@ -1,5 +1,7 @@
-#include "Runtime/Memory/PageAllocator.h"
+#include "Runtime/Core/PageAllocator.h"
 
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 
@@ -8,26 +10,6 @@
 namespace
 {
 constexpr int64_t kMaximumMemory = int64_t(PageAllocator::kMaxPages) * PageAllocator::kDefaultPageSize;
-
-// The engine's byte-size text (one decimal and the largest fitting unit);
-// the text library sits above this one.
-void FormatByteSize(int64_t bytes, char* text, size_t capacity)
-{
-    static const char* const kUnits[] = {"KB", "MB", "GB", "TB"};
-    if (bytes < 1024)
-    {
-        std::snprintf(text, capacity, "%lld B", static_cast<long long>(bytes));
-        return;
-    }
-    double value = static_cast<double>(bytes) / 1024.0;
-    int unit = 0;
-    while (value >= 1024.0 && unit < 3)
-    {
-        value /= 1024.0;
-        ++unit;
-    }
-    std::snprintf(text, capacity, "%.1f %s", value, kUnits[unit]);
-}
 } // namespace
 
 PageAllocator::PageAllocator(const char* name, MemoryLabel label)
@@ -37,27 +19,30 @@ PageAllocator::PageAllocator(const char* name, MemoryLabel label)
 
 void* PageAllocator::AllocatePage(size_t size)
 {
-    const int32_t slot = m_PageCount.fetch_add(1, std::memory_order_relaxed);
+    // The count never passes the table: refused calls must not add to it, or
+    // enough of them would wrap it back into the table's range.
+    int32_t slot = m_PageCount.load(std::memory_order_relaxed);
+    while (slot < kMaxPages &&
+           !m_PageCount.compare_exchange_weak(slot, slot + 1, std::memory_order_relaxed, std::memory_order_relaxed))
+    {
+    }
     if (slot < kMaxPages)
     {
         void* page = AllocateMemory(size, 64, m_Label, kAllocateOptionNone, "", __LINE__);
         m_Pages[slot] = page;
         return page;
     }
-    char sizeText[32];
-    FormatByteSize(kMaximumMemory, sizeText, sizeof(sizeText));
+    const EngineString sizeText = FormatBytes(kMaximumMemory);
     char message[256];
     std::snprintf(message, sizeof(message), "%s Page Allocator out of memory. Maximum allowed memory: %s",
-                  m_Name != nullptr ? m_Name : "", sizeText);
+                  m_Name != nullptr ? m_Name : "", sizeText.c_str());
     LogMessage(message, 0, "", __LINE__, kLogModeError | kLogModeSevere, 0, 0, 0);
     return nullptr;
 }
 
 int32_t PageAllocator::ReleasePages()
 {
-    int32_t count = m_PageCount.load(std::memory_order_relaxed);
-    if (count > kMaxPages)
-        count = kMaxPages;
+    const int32_t count = m_PageCount.load(std::memory_order_relaxed);
     for (int32_t slot = 0; slot < count; ++slot)
     {
         FreeMemory(m_Pages[slot], m_Label);
