@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <new>
+#include <sched.h>
 #include <unistd.h>
 
 namespace
@@ -162,6 +163,16 @@ inline void SpinWaitHint()
 
 int QueryProcessorCountFromLibrary()
 {
+    // The processors this process may run on: a container or a pinned run
+    // gets workers for its own share of the machine, not for all of it.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+    {
+        const int allowedCount = CPU_COUNT(&allowed);
+        if (allowedCount > 0)
+            return allowedCount;
+    }
     const long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count > 0 && count < INT_MAX ? static_cast<int>(count) : 1;
 }
@@ -178,7 +189,7 @@ void SetJobProcessorCountFunction(JobProcessorCountFunction function)
 JobScheduler::JobScheduler(int workerCount, std::size_t tempAllocatorSize, int firstProcessor, const char* name,
                            const char* workerThreadName)
     : m_BundleQueue(nullptr), m_WorkerCount(0), m_Workers(nullptr), m_WakeCount(0), m_WakeMaximum(0), m_PendingCount(0),
-      m_AwakeCount(0), m_StopMode(kJobStopRunning), m_Name(name), m_WorkerThreadName(workerThreadName)
+      m_AwakeCount(0), m_StopMode(kJobStopRunning), m_Joined(false), m_Name(name), m_WorkerThreadName(workerThreadName)
 {
     s_LiveSchedulers.fetch_add(1, std::memory_order_seq_cst);
 
@@ -226,6 +237,13 @@ JobScheduler::JobScheduler(int workerCount, std::size_t tempAllocatorSize, int f
 JobScheduler::~JobScheduler()
 {
     Shutdown(kJobStopNow);
+    // Sync points kept across a shutdown still read their bundles, so the
+    // sentinel and the pools go only with the scheduler itself.
+    if (m_DefaultDependency.bundle != nullptr)
+        PushCarrier(m_DefaultDependency.bundle->carrier);
+    m_DefaultDependency = JobSyncPoint();
+    if (s_LiveSchedulers.fetch_sub(1, std::memory_order_seq_cst) == 1)
+        EmptyPools();
 }
 
 Thread* JobScheduler::GetWorker(int index) const
@@ -807,7 +825,8 @@ bool JobScheduler::AddWaiter(JobBundle* bundle, std::uint32_t version, Semaphore
 
 void JobScheduler::WaitForBundle(JobBundle* bundle, std::uint32_t version)
 {
-    if (bundle == nullptr)
+    // A stopped scheduler runs nothing more: its bundles stay as they are.
+    if (bundle == nullptr || IsJoined())
         return;
     TaggedPointer observed = LoadTaggedPointer(&bundle->head);
     if (static_cast<std::uint32_t>(observed.tag) == version - 2)
@@ -822,7 +841,7 @@ void JobScheduler::WaitForBundle(JobBundle* bundle, std::uint32_t version)
         }
     }
     const bool onMainThread = IsMainThread();
-    while (static_cast<std::uint32_t>(LoadTag(bundle)) == version - 1)
+    while (static_cast<std::uint32_t>(LoadTag(bundle)) == version - 1 && !IsJoined())
     {
         if (LockFreeNode* node = m_ReadyStack.Pop())
         {
@@ -867,9 +886,6 @@ void JobScheduler::Shutdown(int mode)
     m_WorkerCount = 0;
     m_WakeMaximum = 0;
 
-    if (m_DefaultDependency.bundle != nullptr)
-        PushCarrier(m_DefaultDependency.bundle->carrier);
-
     if (m_BundleQueue != nullptr)
     {
         // The queue frees its last dummy itself; that node was recorded as a
@@ -880,9 +896,7 @@ void JobScheduler::Shutdown(int mode)
     }
     // Dropped ready entries stay with the recorded blocks until the emptying.
     m_ReadyStack.PopAll();
-
-    if (s_LiveSchedulers.fetch_sub(1, std::memory_order_seq_cst) == 1)
-        EmptyPools();
+    m_Joined.store(true, std::memory_order_release);
 }
 
 JobScheduler* CreateJobScheduler(const char* name, const char* workerThreadName, int workerCount)

@@ -97,6 +97,8 @@ public:
     const char* GetName() const { return m_Name; }
     const char* GetWorkerThreadName() const { return m_WorkerThreadName; }
     int GetStopMode() const { return m_StopMode.load(std::memory_order_relaxed); }
+    // True once Shutdown has joined the workers.
+    bool IsJoined() const { return m_Joined.load(std::memory_order_acquire); }
     JobSyncPoint GetDefaultDependency() const { return m_DefaultDependency; }
     bool IsNoDependency(const JobBundle* bundle) const;
 
@@ -133,6 +135,7 @@ private:
     std::atomic<int> m_PendingCount;
     std::atomic<int> m_AwakeCount;
     std::atomic<int> m_StopMode;
+    std::atomic<bool> m_Joined;
     const char* m_Name;
     const char* m_WorkerThreadName;
 };
