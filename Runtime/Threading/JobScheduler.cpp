@@ -750,6 +750,19 @@ void JobScheduler::SleepWorker()
     FullMemoryFence();
 }
 
+bool JobScheduler::SpinForWork() const
+{
+    for (int spin = 0; spin < kSpinsBeforeSleep; ++spin)
+    {
+        // Plain reads only: the submitter's lines stay where they are.
+        if (!m_ReadyStack.IsEmpty() || (m_BundleQueue != nullptr && !m_BundleQueue->IsEmpty()) ||
+            m_StopMode.load(std::memory_order_relaxed) != kJobStopRunning)
+            return true;
+        SpinWaitHint();
+    }
+    return false;
+}
+
 void* JobScheduler::WorkerLoopEntry(void* scheduler)
 {
     static_cast<JobScheduler*>(scheduler)->WorkerLoop();
@@ -793,6 +806,10 @@ void JobScheduler::WorkerLoop()
         if (m_PendingCount.load(std::memory_order_relaxed) < m_AwakeCount.load(std::memory_order_relaxed) ||
             idlePasses == 10)
         {
+            // Work often follows work: watching for it a little while costs
+            // the submitter no wake-up call and this worker no sleep.
+            if (SpinForWork())
+                continue;
             m_AwakeCount.fetch_sub(1, std::memory_order_seq_cst);
             SleepWorker();
             m_AwakeCount.fetch_add(1, std::memory_order_seq_cst);
@@ -838,9 +855,14 @@ void JobScheduler::WaitForBundle(JobBundle* bundle, std::uint32_t version)
                 ChainOnDependency(bundle, first, bundle->lastEntry);
             else
                 RunClaimedRun(bundle, first, 1);
+            // Its carrier at the front of the queue waits only for the held
+            // bit to go: letting it go here spares a worker the round trip.
+            if (m_BundleQueue != nullptr && m_BundleQueue->PeekFirstPayload() == bundle)
+                TryDispatchQueuedBundle();
         }
     }
     const bool onMainThread = IsMainThread();
+    int spins = 0;
     while (static_cast<std::uint32_t>(LoadTag(bundle)) == version - 1 && !IsJoined())
     {
         if (LockFreeNode* node = m_ReadyStack.Pop())
@@ -851,8 +873,16 @@ void JobScheduler::WaitForBundle(JobBundle* bundle, std::uint32_t version)
                 return;
             continue;
         }
-        if (onMainThread)
+        if (onMainThread && spins < kSpinsBeforeSleep)
         {
+            // The last entries are often about to finish on the workers:
+            // a short watch spares the sleep and the post that ends it.
+            ++spins;
+            SpinWaitHint();
+        }
+        else if (onMainThread)
+        {
+            spins = 0;
             // Sleeps only when the waiter made it onto the list before the
             // bundle completed; the completion posts exactly once for it.
             Semaphore& semaphore = GetThreadWaitSemaphore();
