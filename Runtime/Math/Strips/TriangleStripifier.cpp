@@ -371,70 +371,74 @@ bool TriangleAdjacency::Build(uint32_t triangleCount, const uint16_t* indices16,
     return true;
 }
 
+namespace
+{
+// One distinct edge while the triangles are linked: the first triangle seen
+// with it and how many have it.
+struct EdgeSlot
+{
+    uint32_t lower;
+    uint32_t higher;
+    uint32_t triangle;
+    uint32_t count; // 0: free
+};
+
+uint32_t EdgeHash(uint32_t lower, uint32_t higher)
+{
+    const uint64_t mixed = (static_cast<uint64_t>(higher) << 32 | lower) * 0x9e3779b97f4a7c15ull;
+    return static_cast<uint32_t>(mixed >> 32);
+}
+} // namespace
+
 bool TriangleAdjacency::LinkTriangles()
 {
     const uint32_t n = m_EdgeCount;
     if (n == 0)
         return true;
-    uint32_t* fields = AllocateArray<uint32_t>(static_cast<size_t>(n) * 3);
-    if (fields == nullptr)
+    // Edges are grouped by their two vertices in a hash table rather than by
+    // sorting: a pair of triangles links the same way in any order, and an
+    // edge of three triangles fails the whole build whichever it is.
+    uint64_t capacity = 16;
+    while (capacity < static_cast<uint64_t>(n) * 2)
+        capacity *= 2;
+    EdgeSlot* slots = AllocateArray<EdgeSlot>(static_cast<size_t>(capacity));
+    if (slots == nullptr)
         return false;
-    uint32_t* lower = fields;
-    uint32_t* higher = fields + n;
-    uint32_t* triangle = fields + 2 * static_cast<size_t>(n);
-    for (uint32_t i = 0; i < n; ++i)
-    {
-        lower[i] = m_EdgeKeys[i].lower;
-        higher[i] = m_EdgeKeys[i].higher;
-        triangle[i] = m_EdgeKeys[i].triangle;
-    }
-
-    // Least significant first: the result is ordered by (higher, lower, triangle).
-    IndexRadixSort sorter;
-    const uint32_t* ranks = sorter.Sort(triangle, n, true);
-    if (ranks != nullptr)
-        ranks = sorter.Sort(lower, n, true);
-    if (ranks != nullptr)
-        ranks = sorter.Sort(higher, n, true);
-    if (ranks == nullptr)
-    {
-        FreeArray(fields);
-        return false;
-    }
+    std::memset(slots, 0, static_cast<size_t>(capacity) * sizeof(EdgeSlot));
+    const uint32_t mask = static_cast<uint32_t>(capacity - 1);
 
     bool ok = true;
-    uint32_t i = 0;
-    while (i < n && ok)
+    for (uint32_t i = 0; i < n && ok; ++i)
     {
-        const EdgeKey& first = m_EdgeKeys[ranks[i]];
-        uint32_t groupEnd = i + 1;
-        while (groupEnd < n && m_EdgeKeys[ranks[groupEnd]].lower == first.lower &&
-               m_EdgeKeys[ranks[groupEnd]].higher == first.higher)
-            ++groupEnd;
-        uint32_t groupSize = groupEnd - i;
-        if (groupSize == 2)
+        const EdgeKey& key = m_EdgeKeys[i];
+        uint32_t at = EdgeHash(key.lower, key.higher) & mask;
+        while (slots[at].count != 0 && (slots[at].lower != key.lower || slots[at].higher != key.higher))
+            at = (at + 1) & mask;
+        EdgeSlot& slot = slots[at];
+        if (slot.count == 0)
         {
-            const EdgeKey& second = m_EdgeKeys[ranks[i + 1]];
-            TriangleLinks& t1 = m_Triangles[first.triangle];
-            TriangleLinks& t2 = m_Triangles[second.triangle];
-            uint8_t e1 = t1.SharedEdgeIndex(first.lower, first.higher);
-            uint8_t e2 = t2.SharedEdgeIndex(first.lower, first.higher);
-            if (e1 == 255 || e2 == 255)
-            {
-                ok = false;
-                break;
-            }
-            t1.link[e1] = second.triangle | (static_cast<uint32_t>(e2) << 30);
-            t2.link[e2] = first.triangle | (static_cast<uint32_t>(e1) << 30);
+            slot = {key.lower, key.higher, key.triangle, 1};
+            continue;
         }
-        else if (groupSize > 2)
+        if (++slot.count > 2)
         {
             // Non-manifold: an edge of three or more triangles.
             ok = false;
+            break;
         }
-        i = groupEnd;
+        TriangleLinks& t1 = m_Triangles[slot.triangle];
+        TriangleLinks& t2 = m_Triangles[key.triangle];
+        const uint8_t e1 = t1.SharedEdgeIndex(key.lower, key.higher);
+        const uint8_t e2 = t2.SharedEdgeIndex(key.lower, key.higher);
+        if (e1 == 255 || e2 == 255)
+        {
+            ok = false;
+            break;
+        }
+        t1.link[e1] = key.triangle | (static_cast<uint32_t>(e2) << 30);
+        t2.link[e2] = slot.triangle | (static_cast<uint32_t>(e1) << 30);
     }
-    FreeArray(fields);
+    FreeArray(slots);
     return ok;
 }
 
