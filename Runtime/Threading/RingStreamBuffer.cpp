@@ -184,19 +184,18 @@ std::size_t RingStreamBuffer::GetDataSize() const
 
 void RingStreamBuffer::PublishWrite()
 {
-    // The release store orders the copied data before the new total; the
-    // full fence after it orders the total before the read of the sleep flag.
+    // The store orders the copied data before the new total and, being
+    // sequentially consistent (a locked exchange), the total before the read
+    // of the sleep flag.
     m_PublishedWrite.value.store(static_cast<std::uint32_t>(m_Writer.position) + m_Writer.writtenLaps,
-                                 std::memory_order_release);
-    FullMemoryFence();
+                                 std::memory_order_seq_cst);
     WakeIfSleeping(m_Writer.readerSleeping, m_DataSemaphore);
 }
 
 void RingStreamBuffer::PublishRead()
 {
     m_PublishedRead.value.store(static_cast<std::uint32_t>(m_Reader.position) + m_Reader.consumedLaps,
-                                std::memory_order_release);
-    FullMemoryFence();
+                                std::memory_order_seq_cst);
     WakeIfSleeping(m_Reader.writerSleeping, m_SpaceSemaphore);
 }
 
@@ -240,7 +239,6 @@ bool RingStreamBuffer::Write(const void* data, std::size_t length, std::size_t a
     const std::size_t savedEnd = m_Writer.end;
     const std::size_t savedSize = m_Writer.size;
     const std::uint32_t savedLaps = m_Writer.writtenLaps;
-    const std::uint32_t savedTotal = m_PublishedWrite.value.load(std::memory_order_relaxed);
     const bool publishEachChunk = m_Mode == kModeThreaded;
 
     std::size_t position = m_Writer.position;
@@ -267,18 +265,22 @@ bool RingStreamBuffer::Write(const void* data, std::size_t length, std::size_t a
                 m_Writer.end = savedEnd;
                 m_Writer.size = savedSize;
             }
+            // Nothing of the record was published: only the threaded ring
+            // publishes early, and it never fails here.
             m_Writer.position = savedPosition;
             m_Writer.writtenLaps = savedLaps;
-            m_PublishedWrite.value.store(savedTotal, std::memory_order_release);
             return RefuseRecord(length);
         }
         std::memcpy(m_Writer.buffer + position, source + written, chunk);
         m_Writer.position = end;
         written += chunk;
-        if (publishEachChunk)
+        // The last chunk is published with the record below: the same total
+        // twice would only cost a second fence.
+        if (publishEachChunk && written < length)
             PublishWrite();
     }
-    CommitRecordSpace();
+    if (m_Mode == kModeBlockChain)
+        CommitRecordSpace();
     PublishWrite();
     return true;
 }
@@ -308,7 +310,8 @@ bool RingStreamBuffer::Read(void* destination, std::size_t length, std::size_t a
             std::memcpy(target + consumed, m_Reader.buffer + position, chunk);
         m_Reader.position = end;
         consumed += chunk;
-        PublishRead();
+        if (consumed < length)
+            PublishRead();
     }
     PublishRead();
     return true;

@@ -221,17 +221,24 @@ uint32_t BlobReuseIndex::BucketOf(uint32_t key) const
     return static_cast<uint32_t>((key * 0x9e3779b97f4a7c15ull) >> (64 - m_BucketBits));
 }
 
+void BlobReuseIndex::LinkBetween(uint32_t bucket, uint32_t index, uint32_t before, uint32_t after)
+{
+    m_Positions[index].previous = before;
+    m_Positions[index].next = after;
+    if (before == kNone)
+        m_Buckets[bucket].head = index;
+    else
+        m_Positions[before].next = index;
+    if (after == kNone)
+        m_Buckets[bucket].tail = index;
+    else
+        m_Positions[after].previous = index;
+}
+
 void BlobReuseIndex::Append(uint32_t index)
 {
     const uint32_t bucket = BucketOf(m_Positions[index].key);
-    const uint32_t tail = m_Buckets[bucket].tail;
-    m_Positions[index].previous = tail;
-    m_Positions[index].next = kNone;
-    if (tail == kNone)
-        m_Buckets[bucket].head = index;
-    else
-        m_Positions[tail].next = index;
-    m_Buckets[bucket].tail = index;
+    LinkBetween(bucket, index, m_Buckets[bucket].tail, kNone);
 }
 
 void BlobReuseIndex::InsertSorted(uint32_t index)
@@ -240,20 +247,13 @@ void BlobReuseIndex::InsertSorted(uint32_t index)
     const uint32_t tail = m_Buckets[bucket].tail;
     if (tail == kNone || tail < index)
     {
-        Append(index);
+        LinkBetween(bucket, index, tail, kNone);
         return;
     }
     uint32_t after = m_Buckets[bucket].head;
     while (after < index)
         after = m_Positions[after].next;
-    const uint32_t before = m_Positions[after].previous;
-    m_Positions[index].previous = before;
-    m_Positions[index].next = after;
-    m_Positions[after].previous = index;
-    if (before == kNone)
-        m_Buckets[bucket].head = index;
-    else
-        m_Positions[before].next = index;
+    LinkBetween(bucket, index, m_Positions[after].previous, after);
 }
 
 void BlobReuseIndex::Unlink(uint32_t index)

@@ -59,6 +59,7 @@ private:
     uint32_t BucketOf(uint32_t key) const;
     void NoteChange(uint64_t position, uint64_t size);
     void Unlink(uint32_t index);
+    void LinkBetween(uint32_t bucket, uint32_t index, uint32_t before, uint32_t after);
     void Append(uint32_t index);
     void InsertSorted(uint32_t index);
     bool Rehash(uint32_t bucketBits);
