@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -258,66 +259,6 @@ Matrix4x4f& Matrix4x4f::AdjustDepthRange(float zNear, float zFar)
         m_Data[14] = (zFar * -2.0f * zNear) / (zFar - zNear);
     }
     return *this;
-}
-
-bool Matrix4x4f::InvertAffine(Matrix4x4f& out) const
-{
-    // Local copies: out may not alias this, but the compiler cannot know, and
-    // would reload the input after every store.
-    const float m0 = m_Data[0], m1 = m_Data[1], m2 = m_Data[2];
-    const float m4 = m_Data[4], m5 = m_Data[5], m6 = m_Data[6];
-    const float m8 = m_Data[8], m9 = m_Data[9], m10 = m_Data[10];
-    const float tx = m_Data[12], ty = m_Data[13], tz = m_Data[14];
-
-    // Positive and negative products summed apart, then combined once.
-    const float terms[6] = {m0 * m5 * m10, m1 * m6 * m8, m2 * m4 * m9, -m2 * m5 * m8, -m1 * m4 * m10, -m0 * m6 * m9};
-    float positives = 0.0f;
-    float negatives = 0.0f;
-    // max/min instead of a sign test: no branch to mispredict, and adding the
-    // zero of the other side leaves each sum exactly as the sign split would.
-    for (float term : terms)
-    {
-        positives += std::max(term, 0.0f);
-        negatives += std::min(term, 0.0f);
-    }
-    const float det = positives + negatives;
-    const float detSquared = det * det;
-    // Written so that a NaN determinant fails too.
-    if (!(static_cast<double>(detSquared) >= 1e-25))
-    {
-        out.SetZero();
-        return false;
-    }
-
-    // Adjugate times 1/det, column-major (element (r, c) at 4c + r).
-    const float invDet = 1.0f / det;
-    const float i00 = (m5 * m10 - m9 * m6) * invDet;
-    const float i01 = -(m4 * m10 - m8 * m6) * invDet;
-    const float i02 = (m4 * m9 - m8 * m5) * invDet;
-    const float i10 = -(m1 * m10 - m9 * m2) * invDet;
-    const float i11 = (m0 * m10 - m8 * m2) * invDet;
-    const float i12 = -(m0 * m9 - m8 * m1) * invDet;
-    const float i20 = (m1 * m6 - m5 * m2) * invDet;
-    const float i21 = -(m0 * m6 - m4 * m2) * invDet;
-    const float i22 = (m0 * m5 - m4 * m1) * invDet;
-    const float result[16] = {i00,
-                              i10,
-                              i20,
-                              0.0f,
-                              i01,
-                              i11,
-                              i21,
-                              0.0f,
-                              i02,
-                              i12,
-                              i22,
-                              0.0f,
-                              -(i00 * tx + i01 * ty + i02 * tz),
-                              -(i10 * tx + i11 * ty + i12 * tz),
-                              -(i20 * tx + i21 * ty + i22 * tz),
-                              1.0f};
-    std::memcpy(out.m_Data, result, sizeof(result));
-    return true;
 }
 
 float Matrix4x4f::GetDeterminant() const

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -142,6 +146,98 @@ private:
 };
 
 inline constexpr Matrix4x4f Matrix4x4f::identity{Matrix4x4f::IdentityTag{}};
+
+namespace matrix4x4_detail
+{
+// (ca[i], cb[j], cb[j], cb[j])
+template<int i, int j> inline __m128 PairLanes(__m128 ca, __m128 cb)
+{
+    const __m128 t = _mm_shuffle_ps(ca, cb, _MM_SHUFFLE(j, j, i, i));
+    return _mm_shuffle_ps(t, t, _MM_SHUFFLE(2, 2, 2, 0));
+}
+} // namespace matrix4x4_detail
+
+// Inline: callers invert matrices in tight loops (culling, transforms).
+inline bool Matrix4x4f::InvertAffine(Matrix4x4f& out) const
+{
+    const __m128 c0 = _mm_loadu_ps(m_Data);     // m0 m1 m2 .
+    const __m128 c1 = _mm_loadu_ps(m_Data + 4); // m4 m5 m6 .
+    const __m128 c2 = _mm_loadu_ps(m_Data + 8); // m8 m9 m10 .
+
+    // The six products of the determinant, three to a vector, each formed
+    // left to right as m0 m5 m10, m1 m6 m8, m2 m4 m9, -m2 m5 m8, -m1 m4 m10,
+    // -m0 m6 m9.
+    const __m128 signs = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
+    const __m128 plus = _mm_mul_ps(_mm_mul_ps(c0, _mm_shuffle_ps(c1, c1, _MM_SHUFFLE(3, 0, 2, 1))),
+                                   _mm_shuffle_ps(c2, c2, _MM_SHUFFLE(3, 1, 0, 2)));
+    const __m128 minus =
+        _mm_mul_ps(_mm_mul_ps(_mm_xor_ps(_mm_shuffle_ps(c0, c0, _MM_SHUFFLE(3, 0, 1, 2)), signs),
+                              _mm_shuffle_ps(c1, c1, _MM_SHUFFLE(3, 2, 0, 1))),
+                   _mm_shuffle_ps(c2, c2, _MM_SHUFFLE(3, 1, 2, 0)));
+    // Positive and negative terms summed apart in that order, then combined.
+    // Zero as the first operand: a NaN term stays in both sums, and -0 goes
+    // where the scalar max and min would put it. Adding the zero of the other
+    // side leaves each sum exactly as the sign split would.
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 plusUp = _mm_max_ps(zero, plus);
+    const __m128 plusDown = _mm_min_ps(zero, plus);
+    const __m128 minusUp = _mm_max_ps(zero, minus);
+    const __m128 minusDown = _mm_min_ps(zero, minus);
+    // Lane 0 carries the positive sum and lane 1 the negative one, so each
+    // step adds one term to both.
+    const __m128 plus01 = _mm_unpacklo_ps(plusUp, plusDown);
+    const __m128 minus01 = _mm_unpacklo_ps(minusUp, minusDown);
+    __m128 sums = _mm_add_ps(zero, plus01);
+    sums = _mm_add_ps(sums, _mm_movehl_ps(plus01, plus01));
+    sums = _mm_add_ps(sums, _mm_unpackhi_ps(plusUp, plusDown));
+    sums = _mm_add_ps(sums, minus01);
+    sums = _mm_add_ps(sums, _mm_movehl_ps(minus01, minus01));
+    sums = _mm_add_ps(sums, _mm_unpackhi_ps(minusUp, minusDown));
+    const float det = _mm_cvtss_f32(_mm_add_ss(sums, _mm_shuffle_ps(sums, sums, _MM_SHUFFLE(1, 1, 1, 1))));
+    const float detSquared = det * det;
+    // The float nearest 1e-25 is the smallest at or above it, so comparing
+    // in float is comparing in double. Written so that NaN fails too.
+    static_assert(static_cast<double>(1e-25f) >= 1e-25 &&
+                  static_cast<double>(std::bit_cast<float>(std::bit_cast<std::uint32_t>(1e-25f) - 1u)) < 1e-25);
+    if (!(detSquared >= 1e-25f))
+    {
+        out.SetZero();
+        return false;
+    }
+
+    // Adjugate times 1/det, one output column per vector: each lane is the
+    // same difference of two products as the scalar cofactor, negated where
+    // the cofactor's sign is, so every bit of the result stays the same.
+    // Lane 3 (the bottom row, not read) is cleared at the end.
+    const __m128 m5m1 = matrix4x4_detail::PairLanes<1, 1>(c1, c0);
+    const __m128 m6m2 = matrix4x4_detail::PairLanes<2, 2>(c1, c0);
+    const __m128 m4m0 = matrix4x4_detail::PairLanes<0, 0>(c1, c0);
+    const __m128 m10m6 = _mm_shuffle_ps(c2, c1, _MM_SHUFFLE(2, 2, 2, 2));
+    const __m128 m9m5 = _mm_shuffle_ps(c2, c1, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 m8m4 = _mm_shuffle_ps(c2, c1, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 negateMiddle = _mm_castsi128_ps(_mm_set_epi32(0, 0, static_cast<int>(0x80000000u), 0));
+    const __m128 negateOuter = _mm_castsi128_ps(_mm_set_epi32(0, static_cast<int>(0x80000000u), 0, static_cast<int>(0x80000000u)));
+    const __m128 keepUpper3 = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    const __m128 invDet = _mm_set1_ps(1.0f / det);
+
+    __m128 i0 = _mm_sub_ps(_mm_mul_ps(m5m1, m10m6), _mm_mul_ps(m9m5, m6m2));
+    __m128 i1 = _mm_sub_ps(_mm_mul_ps(m4m0, m10m6), _mm_mul_ps(m8m4, m6m2));
+    __m128 i2 = _mm_sub_ps(_mm_mul_ps(m4m0, m9m5), _mm_mul_ps(m8m4, m5m1));
+    i0 = _mm_and_ps(_mm_mul_ps(_mm_xor_ps(i0, negateMiddle), invDet), keepUpper3);
+    i1 = _mm_and_ps(_mm_mul_ps(_mm_xor_ps(i1, negateOuter), invDet), keepUpper3);
+    i2 = _mm_and_ps(_mm_mul_ps(_mm_xor_ps(i2, negateMiddle), invDet), keepUpper3);
+
+    // -(inverse3x3 * t), summed column by column as (i_0 tx + i_1 ty) + i_2 tz.
+    __m128 t = _mm_add_ps(_mm_mul_ps(i0, _mm_set1_ps(m_Data[12])), _mm_mul_ps(i1, _mm_set1_ps(m_Data[13])));
+    t = _mm_add_ps(t, _mm_mul_ps(i2, _mm_set1_ps(m_Data[14])));
+    t = _mm_or_ps(_mm_and_ps(_mm_xor_ps(t, signs), keepUpper3), _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
+
+    _mm_storeu_ps(out.m_Data, i0);
+    _mm_storeu_ps(out.m_Data + 4, i1);
+    _mm_storeu_ps(out.m_Data + 8, i2);
+    _mm_storeu_ps(out.m_Data + 12, t);
+    return true;
+}
 
 bool operator==(const Matrix4x4f& a, const Matrix4x4f& b);
 

@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <new>
+#include <sched.h>
 #include <unistd.h>
 
 namespace
@@ -162,6 +163,16 @@ inline void SpinWaitHint()
 
 int QueryProcessorCountFromLibrary()
 {
+    // The processors this process may run on: a container or a pinned run
+    // gets workers for its own share of the machine, not for all of it.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+    {
+        const int allowedCount = CPU_COUNT(&allowed);
+        if (allowedCount > 0)
+            return allowedCount;
+    }
     const long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count > 0 && count < INT_MAX ? static_cast<int>(count) : 1;
 }
@@ -178,7 +189,7 @@ void SetJobProcessorCountFunction(JobProcessorCountFunction function)
 JobScheduler::JobScheduler(int workerCount, std::size_t tempAllocatorSize, int firstProcessor, const char* name,
                            const char* workerThreadName)
     : m_BundleQueue(nullptr), m_WorkerCount(0), m_Workers(nullptr), m_WakeCount(0), m_WakeMaximum(0), m_PendingCount(0),
-      m_AwakeCount(0), m_StopMode(kJobStopRunning), m_Name(name), m_WorkerThreadName(workerThreadName)
+      m_AwakeCount(0), m_StopMode(kJobStopRunning), m_Joined(false), m_Name(name), m_WorkerThreadName(workerThreadName)
 {
     s_LiveSchedulers.fetch_add(1, std::memory_order_seq_cst);
 
@@ -226,6 +237,13 @@ JobScheduler::JobScheduler(int workerCount, std::size_t tempAllocatorSize, int f
 JobScheduler::~JobScheduler()
 {
     Shutdown(kJobStopNow);
+    // Sync points kept across a shutdown still read their bundles, so the
+    // sentinel and the pools go only with the scheduler itself.
+    if (m_DefaultDependency.bundle != nullptr)
+        PushCarrier(m_DefaultDependency.bundle->carrier);
+    m_DefaultDependency = JobSyncPoint();
+    if (s_LiveSchedulers.fetch_sub(1, std::memory_order_seq_cst) == 1)
+        EmptyPools();
 }
 
 Thread* JobScheduler::GetWorker(int index) const
@@ -732,6 +750,19 @@ void JobScheduler::SleepWorker()
     FullMemoryFence();
 }
 
+bool JobScheduler::SpinForWork() const
+{
+    for (int spin = 0; spin < kSpinsBeforeSleep; ++spin)
+    {
+        // Plain reads only: the submitter's lines stay where they are.
+        if (!m_ReadyStack.IsEmpty() || (m_BundleQueue != nullptr && !m_BundleQueue->IsEmpty()) ||
+            m_StopMode.load(std::memory_order_relaxed) != kJobStopRunning)
+            return true;
+        SpinWaitHint();
+    }
+    return false;
+}
+
 void* JobScheduler::WorkerLoopEntry(void* scheduler)
 {
     static_cast<JobScheduler*>(scheduler)->WorkerLoop();
@@ -775,6 +806,10 @@ void JobScheduler::WorkerLoop()
         if (m_PendingCount.load(std::memory_order_relaxed) < m_AwakeCount.load(std::memory_order_relaxed) ||
             idlePasses == 10)
         {
+            // Work often follows work: watching for it a little while costs
+            // the submitter no wake-up call and this worker no sleep.
+            if (SpinForWork())
+                continue;
             m_AwakeCount.fetch_sub(1, std::memory_order_seq_cst);
             SleepWorker();
             m_AwakeCount.fetch_add(1, std::memory_order_seq_cst);
@@ -807,7 +842,8 @@ bool JobScheduler::AddWaiter(JobBundle* bundle, std::uint32_t version, Semaphore
 
 void JobScheduler::WaitForBundle(JobBundle* bundle, std::uint32_t version)
 {
-    if (bundle == nullptr)
+    // A stopped scheduler runs nothing more: its bundles stay as they are.
+    if (bundle == nullptr || IsJoined())
         return;
     TaggedPointer observed = LoadTaggedPointer(&bundle->head);
     if (static_cast<std::uint32_t>(observed.tag) == version - 2)
@@ -819,10 +855,15 @@ void JobScheduler::WaitForBundle(JobBundle* bundle, std::uint32_t version)
                 ChainOnDependency(bundle, first, bundle->lastEntry);
             else
                 RunClaimedRun(bundle, first, 1);
+            // Its carrier at the front of the queue waits only for the held
+            // bit to go: letting it go here spares a worker the round trip.
+            if (m_BundleQueue != nullptr && m_BundleQueue->PeekFirstPayload() == bundle)
+                TryDispatchQueuedBundle();
         }
     }
     const bool onMainThread = IsMainThread();
-    while (static_cast<std::uint32_t>(LoadTag(bundle)) == version - 1)
+    int spins = 0;
+    while (static_cast<std::uint32_t>(LoadTag(bundle)) == version - 1 && !IsJoined())
     {
         if (LockFreeNode* node = m_ReadyStack.Pop())
         {
@@ -832,8 +873,16 @@ void JobScheduler::WaitForBundle(JobBundle* bundle, std::uint32_t version)
                 return;
             continue;
         }
-        if (onMainThread)
+        if (onMainThread && spins < kSpinsBeforeSleep)
         {
+            // The last entries are often about to finish on the workers:
+            // a short watch spares the sleep and the post that ends it.
+            ++spins;
+            SpinWaitHint();
+        }
+        else if (onMainThread)
+        {
+            spins = 0;
             // Sleeps only when the waiter made it onto the list before the
             // bundle completed; the completion posts exactly once for it.
             Semaphore& semaphore = GetThreadWaitSemaphore();
@@ -867,9 +916,6 @@ void JobScheduler::Shutdown(int mode)
     m_WorkerCount = 0;
     m_WakeMaximum = 0;
 
-    if (m_DefaultDependency.bundle != nullptr)
-        PushCarrier(m_DefaultDependency.bundle->carrier);
-
     if (m_BundleQueue != nullptr)
     {
         // The queue frees its last dummy itself; that node was recorded as a
@@ -880,9 +926,7 @@ void JobScheduler::Shutdown(int mode)
     }
     // Dropped ready entries stay with the recorded blocks until the emptying.
     m_ReadyStack.PopAll();
-
-    if (s_LiveSchedulers.fetch_sub(1, std::memory_order_seq_cst) == 1)
-        EmptyPools();
+    m_Joined.store(true, std::memory_order_release);
 }
 
 JobScheduler* CreateJobScheduler(const char* name, const char* workerThreadName, int workerCount)

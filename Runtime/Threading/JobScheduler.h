@@ -59,6 +59,8 @@ class JobScheduler
 public:
     static constexpr int kMaxWorkers = 128;
     static constexpr std::size_t kWorkerTempAllocatorSize = 262144;
+    // How long an idle worker watches for new work before it sleeps.
+    static constexpr int kSpinsBeforeSleep = 2048;
 
     JobScheduler(int workerCount, std::size_t tempAllocatorSize, int firstProcessor, const char* name,
                  const char* workerThreadName);
@@ -97,6 +99,8 @@ public:
     const char* GetName() const { return m_Name; }
     const char* GetWorkerThreadName() const { return m_WorkerThreadName; }
     int GetStopMode() const { return m_StopMode.load(std::memory_order_relaxed); }
+    // True once Shutdown has joined the workers.
+    bool IsJoined() const { return m_Joined.load(std::memory_order_acquire); }
     JobSyncPoint GetDefaultDependency() const { return m_DefaultDependency; }
     bool IsNoDependency(const JobBundle* bundle) const;
 
@@ -113,6 +117,8 @@ private:
     bool AddWaiter(JobBundle* bundle, std::uint32_t version, Semaphore* semaphore);
     void WakeWorkers(int count);
     void SleepWorker();
+    // True when work or a stop request showed up within a short spin.
+    bool SpinForWork() const;
     // Claims a pending bundle's own entries; false when someone else did.
     static bool ClaimEntries(JobBundle* bundle, TaggedPointer& observed);
     // Parks a run on a dispatched bundle's dependents while its tag is `tag`.
@@ -133,6 +139,7 @@ private:
     std::atomic<int> m_PendingCount;
     std::atomic<int> m_AwakeCount;
     std::atomic<int> m_StopMode;
+    std::atomic<bool> m_Joined;
     const char* m_Name;
     const char* m_WorkerThreadName;
 };

@@ -15,6 +15,14 @@ bool LockFreeQueue::IsEmpty() const
     return __atomic_load_n(&dummy->next, __ATOMIC_ACQUIRE) == nullptr;
 }
 
+void* LockFreeQueue::PeekFirstPayload() const
+{
+    const LockFreeQueueNode* dummy = static_cast<const LockFreeQueueNode*>(LoadTaggedPointer(&m_Head).pointer);
+    const LockFreeQueueNode* next =
+        static_cast<const LockFreeQueueNode*>(__atomic_load_n(&dummy->next, __ATOMIC_ACQUIRE));
+    return next != nullptr ? next->LoadPayload(0) : nullptr;
+}
+
 void LockFreeQueue::Enqueue(LockFreeQueueNode* node)
 {
     EnqueueList(node, node);

@@ -34,6 +34,9 @@ public:
     LockFreeQueue& operator=(const LockFreeQueue&) = delete;
 
     bool IsEmpty() const;
+    // The first payload word of the oldest element, or null; a hint that may
+    // be stale at once. Only for queues whose nodes stay readable (pooled).
+    void* PeekFirstPayload() const;
 
     // Any number of producers.
     void Enqueue(LockFreeQueueNode* node);

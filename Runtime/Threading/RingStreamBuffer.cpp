@@ -1,9 +1,11 @@
 #include "Runtime/Threading/RingStreamBuffer.h"
 
+#include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Threading/MemoryFence.h"
 #include "Runtime/Threading/Semaphore.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -182,20 +184,41 @@ std::size_t RingStreamBuffer::GetDataSize() const
 
 void RingStreamBuffer::PublishWrite()
 {
-    // The release store orders the copied data before the new total; the
-    // full fence after it orders the total before the read of the sleep flag.
+    // The store orders the copied data before the new total and, being
+    // sequentially consistent (a locked exchange), the total before the read
+    // of the sleep flag.
     m_PublishedWrite.value.store(static_cast<std::uint32_t>(m_Writer.position) + m_Writer.writtenLaps,
-                                 std::memory_order_release);
-    FullMemoryFence();
+                                 std::memory_order_seq_cst);
     WakeIfSleeping(m_Writer.readerSleeping, m_DataSemaphore);
 }
 
 void RingStreamBuffer::PublishRead()
 {
     m_PublishedRead.value.store(static_cast<std::uint32_t>(m_Reader.position) + m_Reader.consumedLaps,
-                                std::memory_order_release);
-    FullMemoryFence();
+                                std::memory_order_seq_cst);
     WakeIfSleeping(m_Reader.writerSleeping, m_SpaceSemaphore);
+}
+
+bool RingStreamBuffer::RecordCanFit(std::size_t length, std::size_t alignment, std::size_t chunkSize) const
+{
+    if (m_Mode != kModeThreaded)
+        return true; // the other modes fail only while making room, if at all
+    // Every piece starts aligned after a wrap, and the first chunk is the largest.
+    const std::size_t pad = alignment > 4 ? alignment : 4;
+    const std::size_t largestChunk = length < chunkSize ? length : chunkSize;
+    return m_Writer.size >= 4 && AlignUp(largestChunk, pad) <= m_Writer.size;
+}
+
+void RingStreamBuffer::CommitRecordSpace() {}
+
+void RingStreamBuffer::AbandonRecordSpace() {}
+
+bool RingStreamBuffer::RefuseRecord(std::size_t length)
+{
+    char message[128];
+    std::snprintf(message, sizeof(message), "Stream buffer could not take a record of %zu bytes\n", length);
+    LogMessage(message, 0, __FILE__, __LINE__, kLogModeError, 0, 0, 0);
+    return false;
 }
 
 bool RingStreamBuffer::Write(const void* data, std::size_t length, std::size_t alignment, std::size_t chunkSize)
@@ -204,11 +227,24 @@ bool RingStreamBuffer::Write(const void* data, std::size_t length, std::size_t a
         chunkSize = length;
     const std::size_t pad = alignment > 4 ? alignment : 4;
     const char* source = static_cast<const char*>(data);
+    if (!RecordCanFit(length, alignment, chunkSize))
+        return RefuseRecord(length);
+
+    // A record is all or nothing: a failure while making room puts the writer
+    // back where the record started. Only the threaded ring publishes chunk
+    // by chunk (its reader must free room for the rest); nothing there can
+    // fail once the record was found to fit.
+    char* const savedBuffer = m_Writer.buffer;
+    const std::size_t savedPosition = m_Writer.position;
+    const std::size_t savedEnd = m_Writer.end;
+    const std::size_t savedSize = m_Writer.size;
+    const std::uint32_t savedLaps = m_Writer.writtenLaps;
+    const bool publishEachChunk = m_Mode == kModeThreaded;
 
     std::size_t position = m_Writer.position;
     std::size_t end = position + 4;
     if (end > m_Writer.end && !WaitForSpace(position, end))
-        return false;
+        return RefuseRecord(length);
     const std::uint32_t lengthWord = static_cast<std::uint32_t>(length);
     std::memcpy(m_Writer.buffer + position, &lengthWord, sizeof(lengthWord));
     m_Writer.position = end;
@@ -220,12 +256,31 @@ bool RingStreamBuffer::Write(const void* data, std::size_t length, std::size_t a
         position = alignment > 4 ? AlignUp(m_Writer.position, alignment) : m_Writer.position;
         end = position + AlignUp(chunk, pad);
         if (end > m_Writer.end && !WaitForSpace(position, end))
-            return false;
+        {
+            AbandonRecordSpace();
+            if (m_Mode == kModeBlockChain)
+            {
+                // Back into the block the record started in.
+                m_Writer.buffer = savedBuffer;
+                m_Writer.end = savedEnd;
+                m_Writer.size = savedSize;
+            }
+            // Nothing of the record was published: only the threaded ring
+            // publishes early, and it never fails here.
+            m_Writer.position = savedPosition;
+            m_Writer.writtenLaps = savedLaps;
+            return RefuseRecord(length);
+        }
         std::memcpy(m_Writer.buffer + position, source + written, chunk);
         m_Writer.position = end;
         written += chunk;
-        PublishWrite();
+        // The last chunk is published with the record below: the same total
+        // twice would only cost a second fence.
+        if (publishEachChunk && written < length)
+            PublishWrite();
     }
+    if (m_Mode == kModeBlockChain)
+        CommitRecordSpace();
     PublishWrite();
     return true;
 }
@@ -255,7 +310,8 @@ bool RingStreamBuffer::Read(void* destination, std::size_t length, std::size_t a
             std::memcpy(target + consumed, m_Reader.buffer + position, chunk);
         m_Reader.position = end;
         consumed += chunk;
-        PublishRead();
+        if (consumed < length)
+            PublishRead();
     }
     PublishRead();
     return true;
@@ -372,7 +428,7 @@ bool RingStreamBuffer::WaitForData(std::size_t& position, std::size_t& end)
 
 BlockStreamBuffer::BlockStreamBuffer(MemoryLabel label)
     : RingStreamBuffer(kModeBlockChain, 0, label), m_LockCount(0), m_LockSemaphore(nullptr), m_BlockAvailable(nullptr),
-      m_Blocks(nullptr), m_BlockCount(0), m_BlockCapacity(0), m_NextReaderBlock(0), m_MinimumBlockSize(0),
+      m_Blocks(nullptr), m_BlockCount(0), m_BlockCapacity(0), m_NextReaderBlock(0), m_RecordBlocks(0), m_MinimumBlockSize(0),
       m_Allocate(nullptr), m_Free(nullptr)
 {
     m_BlockAvailable = CreateStreamSemaphore();
@@ -411,6 +467,7 @@ void BlockStreamBuffer::FreeBlocks()
     m_BlockCount = 0;
     m_BlockCapacity = 0;
     m_NextReaderBlock = 0;
+    m_RecordBlocks = 0;
 }
 
 void BlockStreamBuffer::Clear()
@@ -475,7 +532,7 @@ bool BlockStreamBuffer::WaitForSpace(std::size_t& position, std::size_t& end)
             m_Free(block, size);
         return false;
     }
-    m_BlockAvailable->Signal();
+    ++m_RecordBlocks; // announced to the reader when the record is complete
     m_Writer.writtenLaps += static_cast<std::uint32_t>(m_Writer.size);
     m_Writer.buffer = block;
     m_Writer.position = 0;
@@ -484,6 +541,26 @@ bool BlockStreamBuffer::WaitForSpace(std::size_t& position, std::size_t& end)
     position = 0;
     end = needed;
     return true;
+}
+
+void BlockStreamBuffer::CommitRecordSpace()
+{
+    if (m_RecordBlocks > 0)
+        m_BlockAvailable->Signal(static_cast<int>(m_RecordBlocks));
+    m_RecordBlocks = 0;
+}
+
+void BlockStreamBuffer::AbandonRecordSpace()
+{
+    // Not yet announced, so the reader has not taken any of them.
+    LockBlocks();
+    for (; m_RecordBlocks > 0; --m_RecordBlocks)
+    {
+        const Block block = m_Blocks[--m_BlockCount];
+        if (m_Free != nullptr)
+            m_Free(block.pointer, block.size);
+    }
+    UnlockBlocks();
 }
 
 bool BlockStreamBuffer::WaitForData(std::size_t& position, std::size_t& end)

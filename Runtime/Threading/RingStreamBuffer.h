@@ -44,7 +44,8 @@ public:
 
     // One record: a 32-bit length, then the data in chunks of at most
     // `chunkSize` bytes, each aligned to `alignment` when that is above 4.
-    // False when the record can never fit (a chunk beyond the ring, no block).
+    // False, with a message and nothing written, when the record can never fit
+    // (a chunk beyond the ring) or no room could be made (no block, no memory).
     bool Write(const void* data, std::size_t length, std::size_t alignment = 4, std::size_t chunkSize = 0);
     // Consumes one record of `length` bytes written with the same alignment and
     // chunk size; copies it unless `destination` is null. False when a buffer
@@ -76,6 +77,13 @@ protected:
     // False when no writer can ever provide it.
     virtual bool WaitForData(std::size_t& position, std::size_t& end);
     virtual bool WaitForSpace(std::size_t& position, std::size_t& end);
+    // Room taken while writing one record: handed on when it is complete,
+    // given back when it fails.
+    virtual void CommitRecordSpace();
+    virtual void AbandonRecordSpace();
+
+    bool RecordCanFit(std::size_t length, std::size_t alignment, std::size_t chunkSize) const;
+    static bool RefuseRecord(std::size_t length);
 
     void ClearFields();
     void ReleaseBuffer();
@@ -144,6 +152,8 @@ public:
 protected:
     bool WaitForData(std::size_t& position, std::size_t& end) override;
     bool WaitForSpace(std::size_t& position, std::size_t& end) override;
+    void CommitRecordSpace() override;
+    void AbandonRecordSpace() override;
 
 private:
     struct Block
@@ -165,6 +175,7 @@ private:
     std::size_t m_BlockCount;
     std::size_t m_BlockCapacity;
     std::size_t m_NextReaderBlock;
+    std::size_t m_RecordBlocks; // appended by the record being written
     std::size_t m_MinimumBlockSize;
     StreamBlockAllocateFunction m_Allocate;
     StreamBlockFreeFunction m_Free;

@@ -183,24 +183,50 @@ const uint32_t* IndexRadixSort::Sort(const uint32_t* keys, uint32_t n, bool sign
     if (n == 0)
         return m_Ranks;
 
-    std::memset(m_Histogram, 0, sizeof(m_Histogram));
+    // A pass whose byte is the same in every key moves nothing: only the
+    // bytes that differ somewhere get a histogram.
     bool alreadySorted = true;
+    uint32_t allOr = 0;
+    uint32_t allAnd = 0xFFFFFFFFu;
+    uint32_t previous = keys[m_Ranks[0]];
     for (uint32_t i = 0; i < n; ++i)
     {
-        uint32_t key = keys[m_Ranks[i]];
-        m_Histogram[key & 0xFF]++;
-        m_Histogram[256 + ((key >> 8) & 0xFF)]++;
-        m_Histogram[512 + ((key >> 16) & 0xFF)]++;
-        m_Histogram[768 + (key >> 24)]++;
-        if (i > 0 && alreadySorted)
-        {
-            uint32_t previous = keys[m_Ranks[i - 1]];
-            if (signedKeys ? static_cast<int32_t>(key) < static_cast<int32_t>(previous) : key < previous)
-                alreadySorted = false;
-        }
+        const uint32_t key = keys[m_Ranks[i]];
+        allOr |= key;
+        allAnd &= key;
+        if (signedKeys ? static_cast<int32_t>(key) < static_cast<int32_t>(previous) : key < previous)
+            alreadySorted = false;
+        previous = key;
     }
     if (alreadySorted)
         return m_Ranks;
+    const uint32_t varying = allOr ^ allAnd;
+
+    std::memset(m_Histogram, 0, sizeof(m_Histogram));
+    for (uint32_t pass = 0; pass < 4; ++pass)
+    {
+        const uint32_t shift = pass * 8;
+        uint32_t* histogram = &m_Histogram[pass * 256];
+        if (((varying >> shift) & 0xFF) == 0)
+        {
+            histogram[(allAnd >> shift) & 0xFF] = n;
+            continue;
+        }
+        // Four partial counts: runs of equal bytes do not wait on each other.
+        uint32_t partial[4][256] = {};
+        uint32_t i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            partial[0][(keys[i] >> shift) & 0xFF]++;
+            partial[1][(keys[i + 1] >> shift) & 0xFF]++;
+            partial[2][(keys[i + 2] >> shift) & 0xFF]++;
+            partial[3][(keys[i + 3] >> shift) & 0xFF]++;
+        }
+        for (; i < n; ++i)
+            partial[0][(keys[i] >> shift) & 0xFF]++;
+        for (uint32_t b = 0; b < 256; ++b)
+            histogram[b] = partial[0][b] + partial[1][b] + partial[2][b] + partial[3][b];
+    }
 
     uint32_t negativeCount = 0;
     if (signedKeys)
@@ -322,8 +348,7 @@ bool TriangleAdjacency::Build(uint32_t triangleCount, const uint16_t* indices16,
     if (triangleCount >= (1u << 30))
         return false;
     m_Triangles = AllocateArray<TriangleLinks>(triangleCount);
-    m_EdgeKeys = AllocateArray<EdgeKey>(static_cast<size_t>(triangleCount) * 3);
-    if (m_Triangles == nullptr || m_EdgeKeys == nullptr)
+    if (m_Triangles == nullptr)
     {
         Release();
         return false;
@@ -350,19 +375,12 @@ bool TriangleAdjacency::Build(uint32_t triangleCount, const uint16_t* indices16,
         tri.P[1] = b;
         tri.P[2] = c;
         tri.link[0] = tri.link[1] = tri.link[2] = kNoTriangleLink;
-
-        EdgeKey* keys = &m_EdgeKeys[m_EdgeCount];
-        keys[0] = {a < b ? a : b, a < b ? b : a, t};
-        keys[1] = {a < c ? a : c, a < c ? c : a, t};
-        keys[2] = {b < c ? b : c, b < c ? c : b, t};
+        // Its edges are read straight from the corners when linking.
         m_EdgeCount += 3;
         ++m_CurrentTriangleCount;
     }
 
-    bool linked = LinkTriangles();
-    // Only the triangle links stay.
-    FreeArray(m_EdgeKeys);
-    m_EdgeKeys = nullptr;
+    const bool linked = LinkTriangles();
     if (!linked)
     {
         Release();
@@ -371,70 +389,87 @@ bool TriangleAdjacency::Build(uint32_t triangleCount, const uint16_t* indices16,
     return true;
 }
 
+namespace
+{
+// One distinct edge while the triangles are linked: the first triangle seen
+// with it (its number and, in the top two bits, its edge) and how many have it.
+struct EdgeSlot
+{
+    uint32_t lower;
+    uint32_t higher;
+    uint32_t triangleAndEdge;
+    uint32_t count; // 0: free
+};
+
+uint32_t EdgeHash(uint32_t lower, uint32_t higher)
+{
+    const uint64_t mixed = (static_cast<uint64_t>(higher) << 32 | lower) * 0x9e3779b97f4a7c15ull;
+    return static_cast<uint32_t>(mixed >> 32);
+}
+
+// The edge a link of this triangle goes on: the first edge with these two
+// corners, which is the edge itself unless corners repeat.
+uint8_t LinkEdge(const TriangleLinks& triangle, uint8_t edge, uint32_t lower, uint32_t higher)
+{
+    const bool distinct = triangle.P[0] != triangle.P[1] && triangle.P[0] != triangle.P[2] && triangle.P[1] != triangle.P[2];
+    return distinct ? edge : triangle.SharedEdgeIndex(lower, higher);
+}
+} // namespace
+
 bool TriangleAdjacency::LinkTriangles()
 {
     const uint32_t n = m_EdgeCount;
     if (n == 0)
         return true;
-    uint32_t* fields = AllocateArray<uint32_t>(static_cast<size_t>(n) * 3);
-    if (fields == nullptr)
+    // Edges are grouped by their two corners in a hash table rather than by
+    // sorting: a pair of triangles links the same way in any order, and an
+    // edge of three triangles fails the whole build whichever it is.
+    // Room for every edge being distinct; a closed mesh fills under half.
+    uint64_t capacity = 16;
+    while (capacity <= static_cast<uint64_t>(n))
+        capacity *= 2;
+    EdgeSlot* slots = AllocateArray<EdgeSlot>(static_cast<size_t>(capacity));
+    if (slots == nullptr)
         return false;
-    uint32_t* lower = fields;
-    uint32_t* higher = fields + n;
-    uint32_t* triangle = fields + 2 * static_cast<size_t>(n);
-    for (uint32_t i = 0; i < n; ++i)
-    {
-        lower[i] = m_EdgeKeys[i].lower;
-        higher[i] = m_EdgeKeys[i].higher;
-        triangle[i] = m_EdgeKeys[i].triangle;
-    }
-
-    // Least significant first: the result is ordered by (higher, lower, triangle).
-    IndexRadixSort sorter;
-    const uint32_t* ranks = sorter.Sort(triangle, n, true);
-    if (ranks != nullptr)
-        ranks = sorter.Sort(lower, n, true);
-    if (ranks != nullptr)
-        ranks = sorter.Sort(higher, n, true);
-    if (ranks == nullptr)
-    {
-        FreeArray(fields);
-        return false;
-    }
+    std::memset(slots, 0, static_cast<size_t>(capacity) * sizeof(EdgeSlot));
+    const uint32_t mask = static_cast<uint32_t>(capacity - 1);
+    // Edge e of a triangle joins these two corners.
+    static const uint8_t kCorners[3][2] = {{0, 1}, {0, 2}, {1, 2}};
 
     bool ok = true;
-    uint32_t i = 0;
-    while (i < n && ok)
+    for (uint32_t t = 0; t < m_TriangleCount && ok; ++t)
     {
-        const EdgeKey& first = m_EdgeKeys[ranks[i]];
-        uint32_t groupEnd = i + 1;
-        while (groupEnd < n && m_EdgeKeys[ranks[groupEnd]].lower == first.lower &&
-               m_EdgeKeys[ranks[groupEnd]].higher == first.higher)
-            ++groupEnd;
-        uint32_t groupSize = groupEnd - i;
-        if (groupSize == 2)
+        for (uint8_t e = 0; e < 3; ++e)
         {
-            const EdgeKey& second = m_EdgeKeys[ranks[i + 1]];
-            TriangleLinks& t1 = m_Triangles[first.triangle];
-            TriangleLinks& t2 = m_Triangles[second.triangle];
-            uint8_t e1 = t1.SharedEdgeIndex(first.lower, first.higher);
-            uint8_t e2 = t2.SharedEdgeIndex(first.lower, first.higher);
-            if (e1 == 255 || e2 == 255)
+            const uint32_t a = m_Triangles[t].P[kCorners[e][0]];
+            const uint32_t b = m_Triangles[t].P[kCorners[e][1]];
+            const uint32_t lower = a < b ? a : b;
+            const uint32_t higher = a < b ? b : a;
+            uint32_t at = EdgeHash(lower, higher) & mask;
+            while (slots[at].count != 0 && (slots[at].lower != lower || slots[at].higher != higher))
+                at = (at + 1) & mask;
+            EdgeSlot& slot = slots[at];
+            if (slot.count == 0)
             {
+                slot = {lower, higher, t | (static_cast<uint32_t>(e) << 30), 1};
+                continue;
+            }
+            if (++slot.count > 2)
+            {
+                // Non-manifold: an edge of three or more triangles.
                 ok = false;
                 break;
             }
-            t1.link[e1] = second.triangle | (static_cast<uint32_t>(e2) << 30);
-            t2.link[e2] = first.triangle | (static_cast<uint32_t>(e1) << 30);
+            const uint32_t other = slot.triangleAndEdge & 0x3FFFFFFFu;
+            TriangleLinks& t1 = m_Triangles[other];
+            TriangleLinks& t2 = m_Triangles[t];
+            const uint8_t e1 = LinkEdge(t1, static_cast<uint8_t>(slot.triangleAndEdge >> 30), lower, higher);
+            const uint8_t e2 = LinkEdge(t2, e, lower, higher);
+            t1.link[e1] = t | (static_cast<uint32_t>(e2) << 30);
+            t2.link[e2] = other | (static_cast<uint32_t>(e1) << 30);
         }
-        else if (groupSize > 2)
-        {
-            // Non-manifold: an edge of three or more triangles.
-            ok = false;
-        }
-        i = groupEnd;
     }
-    FreeArray(fields);
+    FreeArray(slots);
     return ok;
 }
 

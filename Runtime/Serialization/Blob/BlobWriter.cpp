@@ -21,8 +21,15 @@ void StoreBytes(uint8_t* destination, const void* value, uint64_t size, bool swa
     const auto* bytes = static_cast<const uint8_t*>(value);
     if (!swap)
     {
-        std::memcpy(destination, bytes, static_cast<size_t>(size));
-        return;
+        // Fixed sizes become single moves instead of a library call.
+        switch (size)
+        {
+        case 1: *destination = *bytes; return;
+        case 2: std::memcpy(destination, bytes, 2); return;
+        case 4: std::memcpy(destination, bytes, 4); return;
+        case 8: std::memcpy(destination, bytes, 8); return;
+        default: std::memcpy(destination, bytes, static_cast<size_t>(size)); return;
+        }
     }
     for (uint64_t i = 0; i < size; ++i)
         destination[i] = bytes[size - 1 - i];
@@ -32,14 +39,14 @@ void StoreBytes(uint8_t* destination, const void* value, uint64_t size, bool swa
 BlobWriter::BlobWriter(dynamic_array<uint8_t>& blob, uint32_t flags, int32_t targetPlatform)
     : TransferVisitor(flags, kMemSerialization), m_Blob(&blob), m_TargetPlatform(targetPlatform),
       m_Uses64BitPointers(PlatformUses64BitPointers(targetPlatform)), m_SwapBytes((flags & kBlobSwapBytesFlag) != 0),
-      m_Context(kMemSerialization)
+      m_Context(kMemSerialization), m_ReuseIndex(kMemSerialization)
 {
 }
 
 void BlobWriter::GrowBlob(uint64_t size)
 {
     const size_t old = m_Blob->size();
-    if (size <= old)
+    if (size <= old) [[likely]]
         return;
     if (!m_Blob->resize_uninitialized(static_cast<size_t>(size)))
         return;
@@ -69,7 +76,7 @@ void BlobWriter::Align(uint64_t alignment)
     top.position = AlignUp(top.start + top.position, alignment) - top.start;
 }
 
-void BlobWriter::WriteValue(const void* value, uint64_t size, uint64_t alignment)
+void BlobWriter::WriteValueInRegion(const void* value, uint64_t size, uint64_t alignment)
 {
     const bool reserved = m_ReserveNext;
     if (reserved)
@@ -82,7 +89,10 @@ void BlobWriter::WriteValue(const void* value, uint64_t size, uint64_t alignment
     // rather than writing past it.
     GrowBlob(at + size);
     if (m_Blob->size() >= at + size)
+    {
         StoreBytes(m_Blob->data() + at, value, size, m_SwapBytes);
+        m_ReuseIndex.AfterWrite(at, size);
+    }
     top.position += size;
     if (reserved)
         PopRegion();
@@ -109,6 +119,7 @@ void BlobWriter::WriteOffsetPointer(uint64_t position, int64_t value)
         const int32_t narrow = static_cast<int32_t>(value);
         StoreBytes(m_Blob->data() + position, &narrow, 4, m_SwapBytes);
     }
+    m_ReuseIndex.AfterWrite(position, width);
 }
 
 void BlobWriter::TransferOffsetPtr(bool hasTarget, OffsetPtrRecord* record, uint64_t alignment)
@@ -149,9 +160,22 @@ void BlobWriter::ReuseIdenticalData(const OffsetPtrRecord& record, uint64_t alig
         return;
     const uint64_t length = size - target;
     const uint64_t step = alignment == 0 ? 1 : alignment;
-    const uint8_t* bytes = m_Blob->data();
     if (length == 0)
         return;
+    uint64_t found = 0;
+    const BlobReuseIndex::FindResult result =
+        m_ReuseIndex.FindLowest(m_Blob->data(), target, length, step, found);
+    if (result == BlobReuseIndex::kNotFound ||
+        (result == BlobReuseIndex::kUnavailable && !ScanForLowestCopy(target, length, step, found)))
+        return;
+    WriteOffsetPointer(record.pointerPosition, static_cast<int64_t>(found) - static_cast<int64_t>(record.pointerPosition));
+    m_ReuseIndex.BeforeShrink(record.sizeBeforeTarget);
+    m_Blob->resize_uninitialized(static_cast<size_t>(record.sizeBeforeTarget));
+}
+
+bool BlobWriter::ScanForLowestCopy(uint64_t target, uint64_t length, uint64_t step, uint64_t& found) const
+{
+    const uint8_t* bytes = m_Blob->data();
     const uint8_t first = bytes[target];
     for (uint64_t s = 0; s < target; s += step)
     {
@@ -161,16 +185,236 @@ void BlobWriter::ReuseIdenticalData(const OffsetPtrRecord& record, uint64_t alig
         {
             const void* hit = std::memchr(bytes + s, first, static_cast<size_t>(target - s));
             if (hit == nullptr)
-                return;
+                return false;
             s = static_cast<uint64_t>(static_cast<const uint8_t*>(hit) - bytes);
         }
         else if (bytes[s] != first)
             continue;
-        if (std::memcmp(bytes + s, bytes + target, static_cast<size_t>(length)) != 0)
-            continue;
-        WriteOffsetPointer(record.pointerPosition,
-                           static_cast<int64_t>(s) - static_cast<int64_t>(record.pointerPosition));
-        m_Blob->resize_uninitialized(static_cast<size_t>(record.sizeBeforeTarget));
+        if (std::memcmp(bytes + s, bytes + target, static_cast<size_t>(length)) == 0)
+        {
+            found = s;
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace
+{
+constexpr uint32_t kFirstBucketBits = 10;
+
+uint32_t LoadKey(const uint8_t* blob, uint64_t position)
+{
+    uint32_t key;
+    std::memcpy(&key, blob + position, sizeof(key));
+    return key;
+}
+} // namespace
+
+BlobReuseIndex::BlobReuseIndex(MemoryLabel label)
+    : m_Buckets(label), m_Positions(label), m_Changed(label)
+{
+}
+
+uint32_t BlobReuseIndex::BucketOf(uint32_t key) const
+{
+    return static_cast<uint32_t>((key * 0x9e3779b97f4a7c15ull) >> (64 - m_BucketBits));
+}
+
+void BlobReuseIndex::LinkBetween(uint32_t bucket, uint32_t index, uint32_t before, uint32_t after)
+{
+    m_Positions[index].previous = before;
+    m_Positions[index].next = after;
+    if (before == kNone)
+        m_Buckets[bucket].head = index;
+    else
+        m_Positions[before].next = index;
+    if (after == kNone)
+        m_Buckets[bucket].tail = index;
+    else
+        m_Positions[after].previous = index;
+}
+
+void BlobReuseIndex::Append(uint32_t index)
+{
+    const uint32_t bucket = BucketOf(m_Positions[index].key);
+    LinkBetween(bucket, index, m_Buckets[bucket].tail, kNone);
+}
+
+void BlobReuseIndex::InsertSorted(uint32_t index)
+{
+    const uint32_t bucket = BucketOf(m_Positions[index].key);
+    const uint32_t tail = m_Buckets[bucket].tail;
+    if (tail == kNone || tail < index)
+    {
+        LinkBetween(bucket, index, tail, kNone);
         return;
     }
+    uint32_t after = m_Buckets[bucket].head;
+    while (after < index)
+        after = m_Positions[after].next;
+    LinkBetween(bucket, index, m_Positions[after].previous, after);
+}
+
+void BlobReuseIndex::Unlink(uint32_t index)
+{
+    const uint32_t bucket = BucketOf(m_Positions[index].key);
+    const uint32_t before = m_Positions[index].previous;
+    const uint32_t after = m_Positions[index].next;
+    if (before == kNone)
+        m_Buckets[bucket].head = after;
+    else
+        m_Positions[before].next = after;
+    if (after == kNone)
+        m_Buckets[bucket].tail = before;
+    else
+        m_Positions[after].previous = before;
+}
+
+void BlobReuseIndex::NoteChange(uint64_t position, uint64_t size)
+{
+    if (m_Failed)
+        return;
+    const uint64_t first = position >= kKeyBytes - 1 ? (position - (kKeyBytes - 1) + kKeyBytes - 1) / kKeyBytes : 0;
+    const uint64_t end = (position + size + kKeyBytes - 1) / kKeyBytes;
+    for (uint64_t i = first; i < end && i < m_Count; ++i)
+    {
+        if (!m_Changed.push_back(static_cast<uint32_t>(i)))
+        {
+            m_Failed = true;
+            return;
+        }
+    }
+}
+
+void BlobReuseIndex::BeforeShrink(uint64_t size)
+{
+    if (m_Failed)
+        return;
+    const uint64_t keep = size / kKeyBytes;
+    while (m_Count > keep)
+        Unlink(static_cast<uint32_t>(--m_Count));
+    // Changed indices at or above the count are dropped when next seen.
+}
+
+bool BlobReuseIndex::Rehash(uint32_t bucketBits)
+{
+    const size_t buckets = static_cast<size_t>(1) << bucketBits;
+    if (!m_Buckets.resize_uninitialized(buckets, true))
+        return false;
+    m_BucketBits = bucketBits;
+    std::memset(m_Buckets.data(), 0xff, buckets * sizeof(Bucket));
+    for (uint64_t i = 0; i < m_Count; ++i)
+        Append(static_cast<uint32_t>(i));
+    return true;
+}
+
+bool BlobReuseIndex::Extend(const uint8_t* blob, uint64_t end)
+{
+    for (size_t k = 0; k < m_Changed.size(); ++k)
+    {
+        const uint32_t i = m_Changed[k];
+        if (i >= m_Count)
+            continue;
+        const uint32_t key = LoadKey(blob, static_cast<uint64_t>(i) * kKeyBytes);
+        if (key == m_Positions[i].key)
+            continue;
+        Unlink(i);
+        m_Positions[i].key = key;
+        InsertSorted(i);
+    }
+    m_Changed.clear();
+
+    const uint64_t count = (end + kKeyBytes - 1) / kKeyBytes;
+    if (count <= m_Count)
+        return true;
+    if (!m_Positions.resize_uninitialized(static_cast<size_t>(count)))
+        return false;
+    const uint64_t start = m_Count;
+    m_Count = count;
+    for (uint64_t i = start; i < count; ++i)
+        m_Positions[i].key = LoadKey(blob, i * kKeyBytes);
+    // Up to four positions per bucket; a rehash leaves about one.
+    uint32_t bits = m_BucketBits == 0 ? kFirstBucketBits : m_BucketBits;
+    if ((count >> bits) > 4)
+    {
+        while ((count >> bits) > 1 && bits < 30)
+            ++bits;
+    }
+    if (bits != m_BucketBits)
+        return Rehash(bits);
+    for (uint64_t i = start; i < count; ++i)
+        Append(static_cast<uint32_t>(i));
+    return true;
+}
+
+BlobReuseIndex::FindResult BlobReuseIndex::FindLowest(const uint8_t* blob, uint64_t target, uint64_t length,
+                                                      uint64_t step, uint64_t& found)
+{
+    if (m_Failed || length < kShortestData || target >= kNone)
+        return kUnavailable;
+    if (m_Count * kKeyBytes > target)
+    {
+        // The blob shrank behind the writer's back: start over.
+        m_Count = 0;
+        m_Changed.clear();
+        m_BucketBits = 0;
+    }
+    // Every indexed position below target has its four bytes in the blob:
+    // the data at target is longer than that.
+    if (!Extend(blob, target))
+    {
+        m_Failed = true;
+        return kUnavailable;
+    }
+    uint64_t best = target;
+    // A copy at s covers the indexed position s + d, d < 4, which holds the
+    // four bytes at target + d.
+    uint32_t keys[kKeyBytes];
+    uint32_t heads[kKeyBytes];
+    // All four chains are started before any is walked, so that their
+    // first cache misses overlap.
+    for (uint64_t d = 0; d < kKeyBytes; ++d)
+    {
+        keys[d] = LoadKey(blob, target + d);
+        heads[d] = m_Buckets[BucketOf(keys[d])].head;
+    }
+    for (uint64_t d = 0; d < kKeyBytes; ++d)
+    {
+        if (heads[d] != kNone)
+            __builtin_prefetch(&m_Positions[heads[d]]);
+    }
+    for (uint64_t d = 0; d < kKeyBytes; ++d)
+    {
+        const uint32_t key = keys[d];
+        for (uint32_t i = heads[d]; i != kNone; i = m_Positions[i].next)
+        {
+            const uint64_t q = static_cast<uint64_t>(i) * kKeyBytes;
+            if (q < d)
+                continue;
+            const uint64_t s = q - d;
+            if (s >= best)
+                break;
+            if (m_Positions[i].key != key || s % step != 0)
+                continue;
+            if (std::memcmp(blob + s, blob + target, static_cast<size_t>(length)) == 0)
+            {
+                best = s;
+                break;
+            }
+        }
+    }
+    // Copies that start just below target cover no indexed position.
+    for (uint64_t s = target > kKeyBytes - 1 ? target - (kKeyBytes - 1) : 0; s < best; ++s)
+    {
+        if (s % step == 0 && std::memcmp(blob + s, blob + target, static_cast<size_t>(length)) == 0)
+        {
+            best = s;
+            break;
+        }
+    }
+    if (best == target)
+        return kNotFound;
+    found = best;
+    return kFound;
 }

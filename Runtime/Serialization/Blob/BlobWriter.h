@@ -21,6 +21,72 @@ inline constexpr uint64_t kNullOffsetPtrRecord = 0xfffff;
 inline constexpr uint32_t kBlobSwapBytesFlag = 0x200;
 inline constexpr int32_t kRunningPlayerPlatform = -2;
 
+// Where the data just written may already stand earlier in the blob. Every
+// fourth position below the indexed end sits, in ascending order, in the
+// chain of the hash of the four bytes starting there; any copy of seven bytes
+// or more covers one of them. Writes into indexed bytes are noted and the
+// chains brought up to date before the next search.
+class BlobReuseIndex
+{
+public:
+    static constexpr uint64_t kKeyBytes = 4;
+    static constexpr uint64_t kShortestData = 2 * kKeyBytes - 1;
+
+    explicit BlobReuseIndex(MemoryLabel label);
+
+    // Bytes [position, position + size) changed.
+    void AfterWrite(uint64_t position, uint64_t size)
+    {
+        if (position < m_Count * kKeyBytes + kKeyBytes) [[unlikely]]
+            NoteChange(position, size);
+    }
+    // The blob is about to shrink to size bytes.
+    void BeforeShrink(uint64_t size);
+
+    enum FindResult
+    {
+        kFound,
+        kNotFound,
+        kUnavailable, // too short, too large a blob or out of memory
+    };
+    // The lowest s < target, a multiple of step, at which the length bytes
+    // from target stand already.
+    FindResult FindLowest(const uint8_t* blob, uint64_t target, uint64_t length, uint64_t step, uint64_t& found);
+
+private:
+    static constexpr uint32_t kNone = 0xffffffffu;
+
+    uint32_t BucketOf(uint32_t key) const;
+    void NoteChange(uint64_t position, uint64_t size);
+    void Unlink(uint32_t index);
+    void LinkBetween(uint32_t bucket, uint32_t index, uint32_t before, uint32_t after);
+    void Append(uint32_t index);
+    void InsertSorted(uint32_t index);
+    bool Rehash(uint32_t bucketBits);
+    bool Extend(const uint8_t* blob, uint64_t end);
+
+    struct Bucket
+    {
+        uint32_t head;
+        uint32_t tail;
+    };
+    // Index i stands for blob position 4 i. Kept together: a chain walk
+    // touches one line per position.
+    struct Position
+    {
+        uint32_t key; // the four bytes it is chained under
+        uint32_t next;
+        uint32_t previous;
+    };
+
+    dynamic_array<Bucket> m_Buckets;
+    dynamic_array<Position> m_Positions;
+    dynamic_array<uint32_t> m_Changed; // indices whose bytes may differ from their key
+    uint64_t m_Count = 0;
+    uint32_t m_BucketBits = 0;
+    bool m_Failed = false;
+};
+
 class BlobWriter : public TransferVisitor
 {
 public:
@@ -40,7 +106,26 @@ public:
 
     // A value of size bytes at its own alignment; a region of its own when
     // reserve next is set.
-    void WriteValue(const void* value, uint64_t size, uint64_t alignment);
+    void WriteValue(const void* value, uint64_t size, uint64_t alignment)
+    {
+        // The common case inline: a value in place, in room already reserved.
+        if (m_ReserveNext || m_SwapBytes || m_Context.empty())
+        {
+            WriteValueInRegion(value, size, alignment);
+            return;
+        }
+        ContextEntry& top = m_Context.back();
+        const uint64_t here = top.start + top.position;
+        const uint64_t at = alignment <= 1 ? here : (here + alignment - 1) / alignment * alignment;
+        if (at + size > m_Blob->size())
+        {
+            WriteValueInRegion(value, size, alignment);
+            return;
+        }
+        std::memcpy(m_Blob->data() + at, value, static_cast<size_t>(size));
+        m_ReuseIndex.AfterWrite(at, size);
+        top.position = at - top.start + size;
+    }
     template<typename T> void Transfer(const T& value) { WriteValue(&value, sizeof(T), alignof(T)); }
 
     // A structure: its own region when reserve next is set, else written in
@@ -86,6 +171,8 @@ private:
     };
 
     void GrowBlob(uint64_t size);
+    void WriteValueInRegion(const void* value, uint64_t size, uint64_t alignment);
+    bool ScanForLowestCopy(uint64_t target, uint64_t length, uint64_t step, uint64_t& found) const;
 
     dynamic_array<uint8_t>* m_Blob;
     int32_t m_TargetPlatform;
@@ -94,4 +181,5 @@ private:
     bool m_Uses64BitPointers;
     bool m_SwapBytes;
     dynamic_array<ContextEntry> m_Context;
+    BlobReuseIndex m_ReuseIndex;
 };

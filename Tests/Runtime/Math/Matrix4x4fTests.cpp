@@ -242,6 +242,74 @@ TEST(InvertAffine, MatchesGlmAffineInverseAndFailsBelowTheDeterminantThreshold)
     EXPECT_TRUE(AllZero(out));
 }
 
+// The affine inverse written out step by step in scalar form, as the
+// reference for every bit of the result.
+bool ScalarAffineInverse(const Matrix4x4f& matrix, float out[16])
+{
+    const float* m = matrix.GetPtr();
+    const float terms[6] = {m[0] * m[5] * m[10],  m[1] * m[6] * m[8],   m[2] * m[4] * m[9],
+                            -m[2] * m[5] * m[8], -m[1] * m[4] * m[10], -m[0] * m[6] * m[9]};
+    float positives = 0.0f;
+    float negatives = 0.0f;
+    for (float term : terms)
+    {
+        if (term < 0.0f)
+            negatives += term;
+        else
+            positives += term;
+    }
+    const float det = positives + negatives;
+    const float detSquared = det * det;
+    if (!(static_cast<double>(detSquared) >= 1e-25))
+    {
+        std::memset(out, 0, 16 * sizeof(float));
+        return false;
+    }
+    const float invDet = 1.0f / det;
+    const float i00 = (m[5] * m[10] - m[9] * m[6]) * invDet;
+    const float i01 = -(m[4] * m[10] - m[8] * m[6]) * invDet;
+    const float i02 = (m[4] * m[9] - m[8] * m[5]) * invDet;
+    const float i10 = -(m[1] * m[10] - m[9] * m[2]) * invDet;
+    const float i11 = (m[0] * m[10] - m[8] * m[2]) * invDet;
+    const float i12 = -(m[0] * m[9] - m[8] * m[1]) * invDet;
+    const float i20 = (m[1] * m[6] - m[5] * m[2]) * invDet;
+    const float i21 = -(m[0] * m[6] - m[4] * m[2]) * invDet;
+    const float i22 = (m[0] * m[5] - m[4] * m[1]) * invDet;
+    const float result[16] = {i00, i10, i20, 0.0f, i01, i11, i21, 0.0f, i02, i12, i22, 0.0f,
+                              -(i00 * m[12] + i01 * m[13] + i02 * m[14]),
+                              -(i10 * m[12] + i11 * m[13] + i12 * m[14]),
+                              -(i20 * m[12] + i21 * m[13] + i22 * m[14]), 1.0f};
+    std::memcpy(out, result, sizeof(result));
+    return true;
+}
+
+TEST(InvertAffine, EveryBitMatchesTheScalarSteps)
+{
+    // Exact zeros, signed zeros, repeats and wide magnitudes: the cases in
+    // which a different order or form of the arithmetic would show.
+    const float kPicks[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.0f, 0.5f, -3.0f, 1e-3f, 7e4f, -2.5e-5f};
+    RandomSource random(77);
+    for (int i = 0; i < 20000; ++i)
+    {
+        Matrix4x4f m;
+        for (int e = 0; e < 16; ++e)
+        {
+            const int pick = static_cast<int>(random.Range(0.0f, 20.0f));
+            m[e] = pick < 10 ? kPicks[pick] : random.Range(-4.0f, 4.0f);
+        }
+        if (i % 3 == 0)
+        {
+            m[3] = m[7] = m[11] = 0.0f;
+            m[15] = 1.0f;
+        }
+        float expected[16];
+        Matrix4x4f out;
+        const bool expectedResult = ScalarAffineInverse(m, expected);
+        ASSERT_EQ(m.InvertAffine(out), expectedResult) << i;
+        ASSERT_EQ(std::memcmp(out.GetPtr(), expected, sizeof(expected)), 0) << i;
+    }
+}
+
 TEST(SetTRInverse, InvertsSetTR)
 {
     RandomSource random(16);

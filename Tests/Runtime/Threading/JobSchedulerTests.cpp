@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -458,5 +459,95 @@ TEST(JobSchedulerStressTest, NestedWaitsFromManyThreadsOnBothSchedulers)
     ShutdownJobSystem();
     DestroyJobSystem();
     SetJobProcessorCountFunction(nullptr);
+}
+} // namespace
+
+namespace
+{
+// Sync points kept across ShutdownJobSystem read the state their bundles
+// reached; the bundles themselves live until the scheduler is destroyed.
+TEST(JobSystemLifecycleTest, SyncPointsKeptAcrossShutdownReadTheStateTheirBundlesReached)
+{
+    SetJobProcessorCountFunction(&ProcessorCountForTest);
+    s_ProcessorCount = 2; // one worker, held at the gate below
+    const pthread_t previousMain = GetMainThreadID();
+    SetMainThreadID(pthread_self());
+    InitializeJobSystem();
+    JobScheduler* scheduler = GetJobScheduler();
+    ASSERT_NE(scheduler, nullptr);
+    const JobSyncPoint defaultDependency = scheduler->GetDefaultDependency();
+
+    std::atomic<int> ran{0};
+    JobSyncPoint finished;
+    SubmitJob(finished, &Increment, &ran);
+    WaitForJobSyncPoint(finished);
+    ASSERT_EQ(ran.load(), 1);
+
+    Gate gate;
+    JobSyncPoint gated;
+    SubmitJob(gated, &WaitAtGate, &gate);
+    while (!gate.started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    JobSyncPoint dropped;
+    SubmitJob(dropped, &Increment, &ran);
+
+    std::thread stopper([] { ShutdownJobSystem(); });
+    while (scheduler->GetStopMode() != kJobStopNow)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    gate.open = true;
+    stopper.join();
+
+    ASSERT_EQ(GetJobScheduler(), scheduler);
+    EXPECT_TRUE(scheduler->IsJoined());
+    EXPECT_GT(GetJobBundlePoolSize(), 0u);
+    EXPECT_GT(GetJobEntryPoolSize(), 0u);
+    EXPECT_TRUE(IsJobSyncPointDone(finished));
+    EXPECT_TRUE(IsJobSyncPointDone(gated));
+    EXPECT_FALSE(IsJobSyncPointDone(dropped));
+    EXPECT_FALSE(IsJobSyncPointDone(defaultDependency));
+    // Nothing runs on a stopped scheduler, and waiting does not hang.
+    WaitForJobSyncPoint(dropped);
+    EXPECT_FALSE(IsJobSyncPointDone(dropped));
+    EXPECT_EQ(ran.load(), 1);
+
+    DestroyJobSystem();
+    EXPECT_EQ(GetJobScheduler(), nullptr);
+    EXPECT_EQ(GetJobBundlePoolSize(), 0u);
+    EXPECT_EQ(GetJobEntryPoolSize(), 0u);
+    SetJobProcessorCountFunction(nullptr);
+    SetMainThreadID(previousMain);
+}
+
+// Without a platform query the worker count follows the processors this
+// thread may run on.
+TEST(JobSchedulerTest, WorkerCountFollowsTheAllowedProcessors)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    std::vector<int> processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            processors.push_back(cpu);
+
+    for (std::size_t take : {std::size_t(1), std::size_t(3)})
+    {
+        if (take > processors.size())
+            continue;
+        int workers = -1;
+        std::thread creator([&] {
+            cpu_set_t subset;
+            CPU_ZERO(&subset);
+            for (std::size_t i = 0; i < take; ++i)
+                CPU_SET(processors[i], &subset);
+            if (sched_setaffinity(0, sizeof(subset), &subset) != 0)
+                return;
+            if (CreateJobScheduler("Test", "Test Worker", -1) != nullptr)
+                workers = GetJobWorkerCount();
+            DestroyJobScheduler();
+        });
+        creator.join();
+        EXPECT_EQ(workers, take == 1 ? 1 : static_cast<int>(take) - 1) << take << " processors";
+    }
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "Runtime/Threading/RingStreamBuffer.h"
 
+#include "MessageCapture.h"
 #include "SemaphoreCallRecorder.h"
 
 #include <gtest/gtest.h>
@@ -215,8 +216,13 @@ TEST(RingStreamBufferTest, ChunkLargerThanTheRingIsRefused)
 }
 
 std::atomic<int> s_LiveBlocks{0};
+std::atomic<int> s_BlocksAllowed{-1}; // negative: no limit
 void* AllocateBlock(std::size_t size)
 {
+    if (s_BlocksAllowed.load() == 0)
+        return nullptr;
+    if (s_BlocksAllowed.load() > 0)
+        s_BlocksAllowed.fetch_sub(1);
     s_LiveBlocks.fetch_add(1);
     return std::malloc(size);
 }
@@ -279,5 +285,70 @@ TEST(BlockStreamBufferTest, WriterNeverBlocksAndReaderFollowsTheBlocksInOrder)
         EXPECT_EQ(mismatches.load(), 0);
     }
     EXPECT_EQ(s_LiveBlocks.load(), 0) << "every block goes back through the free function";
+}
+// A refused record leaves nothing behind: the next record reads back whole,
+// and the refusal went through the message entry point.
+TEST(RingStreamBufferTest, RefusedRecordLeavesNoPartialRecord)
+{
+    RingStreamBuffer ring(RingStreamBuffer::kModeThreaded, 128, kMemThread);
+    const std::vector<unsigned char> good = Pattern(16, 3);
+    const std::vector<unsigned char> tooLarge = Pattern(200, 4);
+    ASSERT_TRUE(ring.Write(good.data(), good.size()));
+    {
+        MessageCapture capture;
+        EXPECT_FALSE(ring.Write(tooLarge.data(), tooLarge.size()));
+        const std::vector<MessageCapture::Message> messages = capture.Messages();
+        EXPECT_EQ(messages.size(), 1u);
+        for (const MessageCapture::Message& message : messages)
+        {
+            EXPECT_EQ(message.text, "Stream buffer could not take a record of 200 bytes\n");
+            EXPECT_EQ(message.mode, kLogModeError);
+        }
+    }
+    const std::uint32_t publishedAfterGood = ring.GetPublishedWritePosition();
+    EXPECT_EQ(publishedAfterGood, 20u);
+    const std::vector<unsigned char> next = Pattern(24, 5);
+    ASSERT_TRUE(ring.Write(next.data(), next.size()));
+    std::vector<unsigned char> out(16);
+    ASSERT_TRUE(ring.Read(out.data(), out.size()));
+    EXPECT_EQ(out, good);
+    out.assign(24, 0);
+    ASSERT_TRUE(ring.Read(out.data(), out.size()));
+    EXPECT_EQ(out, next);
+}
+
+TEST(BlockStreamBufferTest, RecordRefusedForWantOfABlockLeavesNoPartialRecord)
+{
+    {
+        BlockStreamBuffer buffer(kMemThread);
+        buffer.Reset(64, &AllocateBlock, &FreeBlock);
+        const std::vector<unsigned char> first = Pattern(40, 6);
+        const std::vector<unsigned char> refused = Pattern(300, 7);
+        const std::vector<unsigned char> last = Pattern(100, 8);
+        ASSERT_TRUE(buffer.Write(first.data(), first.size()));
+        const int liveBefore = s_LiveBlocks.load();
+        // The length word fits the first block; the second of its chunks finds no block.
+        s_BlocksAllowed = 1;
+        {
+            MessageCapture capture;
+            EXPECT_FALSE(buffer.Write(refused.data(), refused.size(), 4, 64));
+            EXPECT_EQ(capture.Messages().size(), 1u);
+        }
+        s_BlocksAllowed = -1;
+        EXPECT_EQ(s_LiveBlocks.load(), liveBefore) << "the block taken for the refused record went back";
+        EXPECT_EQ(buffer.GetBlockCount(), 1u);
+        ASSERT_TRUE(buffer.Write(last.data(), last.size(), 4, 64));
+
+        std::vector<unsigned char> out(first.size());
+        ASSERT_TRUE(buffer.Read(out.data(), out.size()));
+        EXPECT_EQ(out, first);
+        std::thread reader([&] {
+            out.assign(last.size(), 0);
+            EXPECT_TRUE(buffer.Read(out.data(), out.size(), 4, 64));
+        });
+        reader.join();
+        EXPECT_EQ(out, last);
+    }
+    EXPECT_EQ(s_LiveBlocks.load(), 0);
 }
 } // namespace

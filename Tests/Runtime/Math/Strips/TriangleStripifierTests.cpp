@@ -187,3 +187,81 @@ TEST(ChunkedBuffer, CollapsesChunksInOrder)
     ChunkedBuffer empty(8);
     EXPECT_EQ(nullptr, empty.Collapse());
 }
+
+namespace
+{
+// Meshes whose strips are fixed: grids, grids with flipped triangles and
+// holes, shuffled triangle order. Any inner means of finding neighbours
+// must give exactly these strips.
+std::vector<int32_t> GridTriangles(int side, uint32_t seed, int flipEvery, int holeEvery, bool shuffle)
+{
+    std::vector<int32_t> indices;
+    int count = 0;
+    for (int y = 0; y < side; ++y)
+    {
+        for (int x = 0; x < side; ++x)
+        {
+            const int32_t v = y * (side + 1) + x;
+            const int32_t quad[2][3] = {{v, v + side + 1, v + 1}, {v + 1, v + side + 1, v + side + 2}};
+            for (const auto& t : quad)
+            {
+                ++count;
+                if (holeEvery != 0 && count % holeEvery == 0)
+                    continue;
+                if (flipEvery != 0 && count % flipEvery == 0)
+                    indices.insert(indices.end(), {t[0], t[2], t[1]});
+                else
+                    indices.insert(indices.end(), {t[0], t[1], t[2]});
+            }
+        }
+    }
+    if (shuffle)
+    {
+        const size_t triangles = indices.size() / 3;
+        for (size_t i = triangles - 1; i > 0; --i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const size_t j = (seed >> 8) % (i + 1);
+            for (int k = 0; k < 3; ++k)
+                std::swap(indices[i * 3 + k], indices[j * 3 + k]);
+        }
+    }
+    return indices;
+}
+
+uint64_t Fnv1a(const std::vector<int32_t>& values)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (int32_t value : values)
+        hash = (hash ^ static_cast<uint32_t>(value)) * 1099511628211ull;
+    return hash;
+}
+
+TEST(StripifyTriangleList, StripsOfLargerMeshesKeepTheirExactIndices)
+{
+    struct Case
+    {
+        int side;
+        uint32_t seed;
+        int flipEvery;
+        int holeEvery;
+        bool shuffle;
+        size_t length;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {64, 0, 0, 0, false, 8446, 0x48f1435d129b2b4cull}, {64, 3, 0, 0, true, 8447, 0x424dbcf6db630ab7ull},
+        {40, 0, 7, 0, false, 7933, 0x2a490c2cc02cfa8aull}, {40, 9, 5, 0, true, 9635, 0xdc486ce1e7dea074ull},
+        {32, 0, 0, 11, false, 3167, 0xff20ec13c779a945ull}, {32, 4, 13, 17, true, 4143, 0x8b25760c7b1cfc9aull},
+    };
+    for (const Case& c : cases)
+    {
+        bool ok = false;
+        const std::vector<int32_t> strip =
+            Stripify(GridTriangles(c.side, c.seed, c.flipEvery, c.holeEvery, c.shuffle), &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(strip.size(), c.length) << c.side << " " << c.seed;
+        EXPECT_EQ(Fnv1a(strip), c.hash) << c.side << " " << c.seed;
+    }
+}
+} // namespace

@@ -247,3 +247,125 @@ TEST(BlobWriter, MergingPicksTheLowestMatchingOffsetEvenInsideEarlierData)
     EXPECT_EQ(secondTarget, 17) << "the bytes 5 6 7 inside the first array";
 }
 } // namespace
+
+namespace
+{
+// A mixed workload for merging: arrays of bytes, words and long words, many
+// repeating an earlier array or a slice of one, runs of zeros and a small
+// alphabet (so that near misses abound), nested arrays behind offsets, and
+// lengths under eight bytes. The bytes it yields are fixed: merging by any
+// inner means must give exactly these.
+struct ReuseWorkload
+{
+    uint32_t seed;
+    std::vector<std::vector<uint8_t>> arrays;
+
+    uint32_t Next()
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    }
+
+    std::vector<uint8_t> MakeArray()
+    {
+        const uint32_t kind = Next() % 6;
+        if (kind <= 1 && !arrays.empty())
+        {
+            const std::vector<uint8_t>& earlier = arrays[Next() % arrays.size()];
+            if (kind == 0 || earlier.size() < 2)
+                return earlier;
+            const size_t start = Next() % (earlier.size() - 1);
+            const size_t length = 1 + Next() % (earlier.size() - start);
+            return std::vector<uint8_t>(earlier.begin() + static_cast<std::ptrdiff_t>(start),
+                                        earlier.begin() + static_cast<std::ptrdiff_t>(start + length));
+        }
+        std::vector<uint8_t> bytes(Next() % 48);
+        for (uint8_t& byte : bytes)
+            byte = kind == 2 ? 0 : static_cast<uint8_t>(kind == 3 ? Next() % 3 : Next());
+        return bytes;
+    }
+};
+
+template<typename T> void WriteArrayOf(BlobWriter& writer, const std::vector<uint8_t>& bytes)
+{
+    std::vector<T> values(bytes.size() / sizeof(T));
+    if (!values.empty())
+        std::memcpy(values.data(), bytes.data(), values.size() * sizeof(T));
+    writer.TransferOffsetArray(values.data(), values.size(), sizeof(T), alignof(T),
+                               [](BlobWriter& w, const T& value) { w.Transfer(value); });
+}
+
+void WriteReuseWorkload(BlobWriter& writer, uint32_t seed, int count)
+{
+    ReuseWorkload workload{seed, {}};
+    std::vector<int> entries(static_cast<size_t>(count));
+    const bool reserved = writer.BeginStructure(nullptr, 8, 8);
+    writer.TransferOffsetArray(entries.data(), entries.size(), 24, 8, [&](BlobWriter& w, const int&) {
+        const std::vector<uint8_t> bytes = workload.MakeArray();
+        workload.arrays.push_back(bytes);
+        const uint32_t shape = workload.Next() % 4;
+        w.Transfer(static_cast<int32_t>(shape));
+        if (shape == 0)
+            WriteArrayOf<uint8_t>(w, bytes);
+        else if (shape == 1)
+            WriteArrayOf<uint32_t>(w, bytes);
+        else if (shape == 2)
+            WriteArrayOf<uint64_t>(w, bytes);
+        else
+        {
+            // Two arrays behind one offset: nested data is part of what merges.
+            const int pair[2] = {0, 1};
+            w.TransferOffsetArray(pair, 2, 16, 8, [&](BlobWriter& inner, const int& which) {
+                inner.Transfer(static_cast<int64_t>(which));
+                WriteArrayOf<uint8_t>(inner, which == 0 ? bytes : workload.arrays[workload.Next() % workload.arrays.size()]);
+            });
+        }
+        w.Align(8);
+        w.Transfer(static_cast<int64_t>(bytes.size()));
+    });
+    writer.EndStructure(reserved);
+}
+
+uint64_t Fnv1a(const dynamic_array<uint8_t>& blob)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < blob.size(); ++i)
+        hash = (hash ^ blob[i]) * 1099511628211ull;
+    return hash;
+}
+
+struct ReuseGolden
+{
+    uint32_t flags;
+    int32_t platform;
+    uint32_t seed;
+    int count;
+    size_t size;
+    uint64_t hash;
+};
+
+TEST(BlobWriter, MergedWorkloadKeepsItsExactBytes)
+{
+    const ReuseGolden kCases[] = {
+        {0, kRunningPlayerPlatform, 1, 600, 28512, 0x83c6bd9c05455466ull},
+        {0, kRunningPlayerPlatform, 77, 3000, 138712, 0x5ee06f06dd593643ull},
+        {kBlobSwapBytesFlag, kRunningPlayerPlatform, 5, 900, 42304, 0x579ba401d5d6ec42ull},
+        {0, 13, 9, 900, 40846, 0xde7c14d72bbff77ull},
+    };
+    for (const ReuseGolden& test : kCases)
+    {
+        dynamic_array<uint8_t> blob(kMemSerialization);
+        BlobWriter writer(blob, test.flags, test.platform);
+        writer.SetReuseIdenticalData(true);
+        WriteReuseWorkload(writer, test.seed, test.count);
+        EXPECT_EQ(blob.size(), test.size) << "seed " << test.seed;
+        EXPECT_EQ(Fnv1a(blob), test.hash) << "seed " << test.seed;
+        EXPECT_EQ(writer.GetContextDepth(), 0u);
+
+        dynamic_array<uint8_t> unmerged(kMemSerialization);
+        BlobWriter plain(unmerged, test.flags, test.platform);
+        WriteReuseWorkload(plain, test.seed, test.count);
+        EXPECT_LT(blob.size() * 10, unmerged.size() * 9) << "the workload merges plenty";
+    }
+}
+} // namespace
