@@ -1,0 +1,19 @@
+#pragma once
+// Managed exceptions made by class name with a formatted message (at most
+// 5119 characters), and raised into the managed caller; a raise never returns.
+#include <cstdarg>
+
+struct MonoException;
+struct MonoImage;
+
+inline constexpr int kManagedExceptionMessageSize = 5120;
+
+// From the core library, or from the given image; a class the image lacks
+// gives System.Exception, since the runtime aborts on a missing class.
+MonoException* NewExceptionFromNameV(const char* nameSpace, const char* name, const char* format, va_list arguments);
+MonoException* NewExceptionFromImageV(MonoImage* image, const char* nameSpace, const char* name, const char* format,
+                                      va_list arguments);
+[[noreturn]] void RaiseManagedException(MonoException* exception);
+[[noreturn]] void RaiseExceptionFromNameV(const char* nameSpace, const char* name, const char* format, va_list arguments);
+[[noreturn]] void RaiseExceptionFromName(const char* nameSpace, const char* name, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));

@@ -1,0 +1,87 @@
+#include "Runtime/Mono/Startup/ManagedRuntimeSeams.h"
+
+#include "Runtime/Mono/ManagedArgumentErrors.h"
+#include "Runtime/Mono/ManagedArrays.h"
+#include "Runtime/Mono/ManagedEngineErrors.h"
+#include "Runtime/Mono/ManagedErrors.h"
+#include "Runtime/Mono/ManagedExceptions.h"
+#include "Runtime/Mono/ManagedHandle.h"
+#include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+
+namespace
+{
+void AddInternalCall(const char* name, const void* function)
+{
+    GetMonoApi().mono_add_internal_call(name, function);
+}
+
+// The seams hand over finished text; "%s" keeps it from being formatted twice.
+template<const char* const* Names>
+void RaiseNamed(const char* message)
+{
+    RaiseExceptionFromName(Names[0], Names[1], "%s", message);
+}
+
+constexpr const char* kInvalidOperation[] = {"System", "InvalidOperationException"};
+constexpr const char* kNullReference[] = {"System", "NullReferenceException"};
+constexpr const char* kIndexOutOfRange[] = {"System", "IndexOutOfRangeException"};
+constexpr const char* kArgument[] = {"System", "ArgumentException"};
+
+// Until the engine assemblies are loaded the engine's exception class is
+// searched for in every loaded image; without it System.Exception is raised.
+void RaiseEngine(const char* message)
+{
+    RaiseExceptionFromName("OrvixEngine", "OrvixException", "%s", message);
+}
+
+ManagedArrayRef NewArray(ScriptingClass* elementClass, int, int length)
+{
+    MonoApiTable& mono = GetMonoApi();
+    return reinterpret_cast<ManagedArrayRef>(
+        mono.mono_array_new(mono.mono_domain_get(), reinterpret_cast<MonoClass*>(elementClass), uint32_t(length)));
+}
+
+int64_t NewHandle(ScriptingWrapper* object, bool weak)
+{
+    MonoApiTable& mono = GetMonoApi();
+    MonoObject* managed = reinterpret_cast<MonoObject*>(object);
+    return int64_t(weak ? mono.mono_gchandle_new_weakref(managed, 1) : mono.mono_gchandle_new(managed, 1));
+}
+
+void FreeHandle(int64_t handle)
+{
+    GetMonoApi().mono_gchandle_free(uint32_t(handle));
+}
+
+ScriptingWrapper* HandleTarget(int64_t handle)
+{
+    return reinterpret_cast<ScriptingWrapper*>(GetMonoApi().mono_gchandle_get_target(uint32_t(handle)));
+}
+
+const ManagedHandleRuntimeCalls kHandleCalls = {&NewHandle, &FreeHandle, &HandleTarget};
+} // namespace
+
+void InstallManagedRuntimeSeams()
+{
+    SetScriptingAddInternalCall(&AddInternalCall);
+    SetManagedInvalidOperationRaiser(&RaiseNamed<kInvalidOperation>);
+    SetManagedNullReferenceRaiser(&RaiseNamed<kNullReference>);
+    SetManagedIndexOutOfRangeRaiser(&RaiseNamed<kIndexOutOfRange>);
+    SetManagedArgumentRaiser(&RaiseNamed<kArgument>);
+    SetManagedEngineExceptionRaiser(&RaiseEngine);
+    SetManagedArrayCreator(&NewArray);
+    SetManagedHandleRuntimeCalls(&kHandleCalls);
+}
+
+void UninstallManagedRuntimeSeams()
+{
+    SetScriptingAddInternalCall(nullptr);
+    SetManagedInvalidOperationRaiser(nullptr);
+    SetManagedNullReferenceRaiser(nullptr);
+    SetManagedIndexOutOfRangeRaiser(nullptr);
+    SetManagedArgumentRaiser(nullptr);
+    SetManagedEngineExceptionRaiser(nullptr);
+    SetManagedArrayCreator(nullptr);
+    SetManagedHandleRuntimeCalls(nullptr);
+}
