@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "Runtime/Core/EngineString.h"
 
 #include "Runtime/Mono/MonoApiTable.h"
 
@@ -42,4 +45,28 @@ void RaiseExceptionFromName(const char* nameSpace, const char* name, const char*
     va_list arguments;
     va_start(arguments, format);
     RaiseExceptionFromNameV(nameSpace, name, format, arguments);
+}
+
+void RaiseNullReferenceIfNull(const void* pointer)
+{
+    if (pointer == nullptr)
+        RaiseExceptionFromName("System", "NullReferenceException", "%s", "(null)");
+}
+
+void ExtractFileAndLineFromStackTrace(const char* stackTrace, int& line, EngineString& file)
+{
+    if (stackTrace == nullptr || std::strlen(stackTrace) <= 3)
+        return;
+    const char* at = std::strstr(stackTrace, "(at ");
+    if (at == nullptr)
+        return;
+    const char* fileStart = at + 4;
+    const char* colon = std::strchr(fileStart, ':');
+    if (colon == nullptr)
+        return;
+    EngineString path;
+    for (const char* c = fileStart; c < colon; ++c)
+        path += *c == '\\' ? '/' : *c;
+    file = path;
+    line = int(std::strtol(colon + 1, nullptr, 10));
 }

@@ -17,3 +17,12 @@ MonoException* NewExceptionFromImageV(MonoImage* image, const char* nameSpace, c
 [[noreturn]] void RaiseExceptionFromNameV(const char* nameSpace, const char* name, const char* format, va_list arguments);
 [[noreturn]] void RaiseExceptionFromName(const char* nameSpace, const char* name, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+
+// Returns when the pointer is set; raises System.NullReferenceException
+// with "(null)" otherwise.
+void RaiseNullReferenceIfNull(const void* pointer);
+
+class EngineString;
+// The file and line of the first "(at file:line)" frame; a text of at most 3
+// characters, or without "(at " and a ":" after it, leaves both untouched.
+void ExtractFileAndLineFromStackTrace(const char* stackTrace, int& line, EngineString& file);

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "Runtime/Core/EngineString.h"
-#include "Runtime/Core/UtfConversion.h"
 #include "Runtime/Logging/LogMessageRecord.h"
+#include "Runtime/Mono/ManagedStrings.h"
 
 namespace
 {
@@ -35,7 +35,9 @@ void EngineStringFromManagedRef(EngineString& output, ManagedStringRef managed)
         output = EngineString(output.GetMemoryLabel());
         return;
     }
-    Utf16ToEngineString(managed->characters, static_cast<size_t>(managed->length), output);
+    const EngineString text = EngineStringFromManaged(managed);
+    output = EngineString(output.GetMemoryLabel());
+    output.append(text.c_str(), text.size());
 }
 
 void* GetNativeObjectPointer(ManagedObjectRef wrapper)
