@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include "Runtime/Mono/MonoApiTable.h"
-
 namespace
 {
 // Installed during start-up before any script runs; relaxed loads suffice.
@@ -57,23 +55,4 @@ const CoreManagedClasses& GetCoreManagedClasses()
         }
     }
     return g_CoreClasses;
-}
-
-MonoObject* GetManagedArrayObject(ManagedArrayRef array, int index)
-{
-    return *static_cast<MonoObject**>(GetManagedArraySlotAddress(array, index));
-}
-
-void SetManagedArrayObject(ManagedArrayRef array, int index, MonoObject* reference)
-{
-    void* slot = GetManagedArraySlotAddress(array, index);
-    if (auto store = GetMonoApi().mono_gc_wbarrier_generic_store)
-        store(slot, reference);
-    else
-        *static_cast<MonoObject**>(slot) = reference;
-}
-
-void SetManagedArrayString(ManagedArrayRef array, int index, ManagedStringRef string)
-{
-    SetManagedArrayObject(array, index, reinterpret_cast<MonoObject*>(string));
 }

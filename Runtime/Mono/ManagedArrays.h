@@ -43,19 +43,3 @@ using CoreManagedClassesFiller = void (*)(CoreManagedClasses& classes);
 void SetCoreManagedClassesFiller(CoreManagedClassesFiller filler);
 const CoreManagedClasses& GetCoreManagedClasses();
 
-struct MonoObject;
-
-// 8-byte references; an index is not checked against the length.
-inline void* GetManagedArrayData(ManagedArrayRef array)
-{
-    return ManagedArrayElementAddress(array, 0, 0);
-}
-inline void* GetManagedArraySlotAddress(ManagedArrayRef array, int index)
-{
-    return ManagedArrayElementAddress(array, index, 8);
-}
-MonoObject* GetManagedArrayObject(ManagedArrayRef array, int index);
-// The runtime's collector moves objects and tracks old-to-young references,
-// so the store goes through its write barrier.
-void SetManagedArrayObject(ManagedArrayRef array, int index, MonoObject* reference);
-void SetManagedArrayString(ManagedArrayRef array, int index, ManagedStringRef string);

@@ -45,19 +45,13 @@ EngineString FromRuntime(ManagedStringRef string)
 }
 } // namespace
 
-ManagedStringRef NewManagedString(const char* text)
+ManagedStringRef NewManagedStringInRuntime(const char* text, int32_t byteLength)
 {
-    if (text[0] == '\0')
-        return SharedEmpty();
-    return OrNewEmpty(GetMonoApi().mono_string_new_wrapper(text));
-}
-
-ManagedStringRef NewManagedStringLen(const char* text, uint32_t length)
-{
+    // The first byte decides, whatever the length says.
     if (text[0] == '\0')
         return SharedEmpty();
     MonoApiTable& mono = GetMonoApi();
-    return OrNewEmpty(mono.mono_string_new_len(mono.mono_domain_get(), text, length));
+    return OrNewEmpty(mono.mono_string_new_len(mono.mono_domain_get(), text, uint32_t(byteLength)));
 }
 
 ManagedStringRef NewManagedStringUTF16(const uint16_t* text)
@@ -65,11 +59,6 @@ ManagedStringRef NewManagedStringUTF16(const uint16_t* text)
     if (text[0] == 0)
         return SharedEmpty();
     return OrNewEmpty(GetMonoApi().mono_string_from_utf16(text));
-}
-
-ManagedStringRef NewManagedStringFromEngineString(const EngineString& text)
-{
-    return NewManagedString(text.c_str());
 }
 
 ManagedStringRef NewManagedStringFormat(const char* format, ...)

@@ -9,11 +9,11 @@
 struct MonoObject;
 
 // Empty input gives the runtime's shared empty string; text the runtime
-// refuses gives a new empty string, never null.
-ManagedStringRef NewManagedString(const char* text);
-ManagedStringRef NewManagedStringLen(const char* text, uint32_t length);
+// refuses gives a new empty string, never null. NewManagedString and
+// NewManagedStringLen (ScriptingObjectServices.h) follow the same rule once
+// the runtime is installed.
+ManagedStringRef NewManagedStringInRuntime(const char* text, int32_t byteLength);
 ManagedStringRef NewManagedStringUTF16(const uint16_t* text);
-ManagedStringRef NewManagedStringFromEngineString(const EngineString& text);
 // At most 5119 characters of the formatted text.
 ManagedStringRef NewManagedStringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 ManagedStringRef SetToNewEmptyManagedString(ManagedStringRef& output);

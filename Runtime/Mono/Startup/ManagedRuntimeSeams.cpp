@@ -7,7 +7,10 @@
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ManagedHandle.h"
 #include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Mono/ManagedStrings.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 
 namespace
 {
@@ -60,6 +63,42 @@ ScriptingWrapper* HandleTarget(int64_t handle)
 }
 
 const ManagedHandleRuntimeCalls kHandleCalls = {&NewHandle, &FreeHandle, &HandleTarget};
+
+ScriptingClass* Int32Class()
+{
+    return reinterpret_cast<ScriptingClass*>(GetMonoApi().mono_get_int32_class());
+}
+
+ScriptingClass* StringClass()
+{
+    return reinterpret_cast<ScriptingClass*>(GetMonoApi().mono_get_string_class());
+}
+
+// The collector moves objects and tracks old-to-young references: element
+// stores go through its write barrier.
+void StoreArrayObject(ScriptingArray* array, int index, ManagedObjectRef value)
+{
+    GetMonoApi().mono_gc_wbarrier_generic_store(ManagedArrayElementAddress(array, index, int(sizeof(value))),
+                                                reinterpret_cast<MonoObject*>(value));
+}
+
+ScriptingObjectServiceCalls MakeObjectServiceCalls()
+{
+    ScriptingObjectServiceCalls calls{};
+    calls.newString = &NewManagedStringInRuntime;
+    calls.int32Class = &Int32Class;
+    calls.stringClass = &StringClass;
+    calls.setArrayObject = &StoreArrayObject;
+    return calls;
+}
+
+const ScriptingObjectServiceCalls kObjectServiceCalls = MakeObjectServiceCalls();
+
+void CollectManagedGarbage()
+{
+    MonoApiTable& mono = GetMonoApi();
+    mono.mono_gc_collect(mono.mono_gc_max_generation());
+}
 } // namespace
 
 void InstallManagedRuntimeSeams()
@@ -72,6 +111,8 @@ void InstallManagedRuntimeSeams()
     SetManagedEngineExceptionRaiser(&RaiseEngine);
     SetManagedArrayCreator(&NewArray);
     SetManagedHandleRuntimeCalls(&kHandleCalls);
+    SetScriptingObjectServiceCalls(&kObjectServiceCalls);
+    GetEngineLifecycleHooks().collectManagedGarbage = &CollectManagedGarbage;
 }
 
 void UninstallManagedRuntimeSeams()
@@ -84,4 +125,6 @@ void UninstallManagedRuntimeSeams()
     SetManagedEngineExceptionRaiser(nullptr);
     SetManagedArrayCreator(nullptr);
     SetManagedHandleRuntimeCalls(nullptr);
+    SetScriptingObjectServiceCalls(nullptr);
+    GetEngineLifecycleHooks().collectManagedGarbage = nullptr;
 }
