@@ -28,6 +28,15 @@ MonoException* NewExceptionFromNameV(const char* nameSpace, const char* name, co
     return NewExceptionFromImageV(GetMonoApi().mono_get_corlib(), nameSpace, name, format, arguments);
 }
 
+MonoException* NewExceptionFromImage(MonoImage* image, const char* nameSpace, const char* name, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    MonoException* exception = NewExceptionFromImageV(image, nameSpace, name, format, arguments);
+    va_end(arguments);
+    return exception;
+}
+
 void RaiseManagedException(MonoException* exception)
 {
     GetMonoApi().mono_raise_exception(exception);

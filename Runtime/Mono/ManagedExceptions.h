@@ -13,6 +13,8 @@ inline constexpr int kManagedExceptionMessageSize = 5120;
 MonoException* NewExceptionFromNameV(const char* nameSpace, const char* name, const char* format, va_list arguments);
 MonoException* NewExceptionFromImageV(MonoImage* image, const char* nameSpace, const char* name, const char* format,
                                       va_list arguments);
+MonoException* NewExceptionFromImage(MonoImage* image, const char* nameSpace, const char* name, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
 [[noreturn]] void RaiseManagedException(MonoException* exception);
 [[noreturn]] void RaiseExceptionFromNameV(const char* nameSpace, const char* name, const char* format, va_list arguments);
 [[noreturn]] void RaiseExceptionFromName(const char* nameSpace, const char* name, const char* format, ...)

@@ -31,11 +31,28 @@ constexpr const char* kNullReference[] = {"System", "NullReferenceException"};
 constexpr const char* kIndexOutOfRange[] = {"System", "IndexOutOfRangeException"};
 constexpr const char* kArgument[] = {"System", "ArgumentException"};
 
-// Until the engine assemblies are loaded the engine's exception class is
-// searched for in every loaded image; without it System.Exception is raised.
+struct EngineExceptionSearch
+{
+    MonoImage* image = nullptr;
+};
+
+void FindEngineExceptionImage(void* assembly, void* userData)
+{
+    EngineExceptionSearch& search = *static_cast<EngineExceptionSearch*>(userData);
+    MonoApiTable& mono = GetMonoApi();
+    MonoImage* image = mono.mono_assembly_get_image(static_cast<MonoAssembly*>(assembly));
+    if (search.image == nullptr && mono.mono_class_from_name(image, "OrvixEngine", "OrvixException") != nullptr)
+        search.image = image;
+}
+
+// The engine's exception class lives in whichever loaded assembly has it;
+// without one System.Exception is raised, since the runtime aborts on a
+// class it cannot find.
 void RaiseEngine(const char* message)
 {
-    RaiseExceptionFromName("OrvixEngine", "OrvixException", "%s", message);
+    EngineExceptionSearch search;
+    GetMonoApi().mono_assembly_foreach(&FindEngineExceptionImage, &search);
+    RaiseManagedException(NewExceptionFromImage(search.image, "OrvixEngine", "OrvixException", "%s", message));
 }
 
 ManagedArrayRef NewArray(ScriptingClass* elementClass, int, int length)
