@@ -35,17 +35,21 @@ int Count(const std::string& text, const std::string& part)
     return count;
 }
 
+// The store keeps the pointers it is given.
+const char* const kNoOptions[] = {"test"};
+
 // Every test leaves the table empty, the runtime stopped and the legacy setting.
 class ScriptingRuntimeLoadingTest : public ::testing::Test
 {
 protected:
+    // The start-up reads the command line, which the player always sets.
+    void SetUp() override { SetupCommandLine(1, kNoOptions); }
     void TearDown() override
     {
         CleanupScriptingRuntime();
         UnloadMonoApiTable();
         SetScriptingRuntimeVersion(kScriptingRuntimeLegacy);
-        const char* const none[] = {"test"};
-        SetupCommandLine(1, none);
+        SetupCommandLine(1, kNoOptions);
     }
 
     template<typename Function> Function Recorder(const char* name)
@@ -314,6 +318,12 @@ TEST_F(ScriptingRuntimeLoadingTest, PlatformAssembliesAreThoseOfTheSearchFolders
         EXPECT_EQ(IsPlatformAssemblyPath(c.path.c_str()), c.platform ? 1 : 0) << c.path;
 }
 
+// The sanitizers would report the write themselves; the handler is tested.
+__attribute__((no_sanitize("undefined", "address"), noinline)) void WriteThroughNull(int* volatile* target)
+{
+    **target = 1;
+}
+
 // A fault in native code: the line, frames numbered from 0, then abort.
 TEST(CrashSignalHandlerTest, AWriteThroughNullPrintsTheStackAndAborts)
 {
@@ -326,8 +336,8 @@ TEST(CrashSignalHandlerTest, AWriteThroughNullPrintsTheStackAndAborts)
         dup2(output[1], STDOUT_FILENO);
         close(output[0]);
         InstallCrashSignalHandlers();
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        int* volatile nowhere = nullptr;
+        WriteThroughNull(&nowhere);
         _exit(0);
     }
     close(output[1]);

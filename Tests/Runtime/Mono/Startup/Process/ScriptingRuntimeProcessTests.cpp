@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Mono/ManagedArgumentErrors.h"
 #include "Runtime/Mono/ManagedArrays.h"
@@ -25,6 +26,12 @@
 #include "Runtime/Mono/Startup/ScriptingRuntimeLoading.h"
 #include "Runtime/Player/MainThreadID.h"
 #include "Tests/Support/LogCapture.h"
+
+// The runtime keeps its own allocations until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n";
+}
 
 namespace
 {
@@ -107,6 +114,8 @@ Runtime& StartedRuntime()
     static Runtime runtime = [] {
         Runtime result;
         SetMainThreadID(pthread_self());
+        static const char* const commandLine[] = {"test"};
+        SetupCommandLine(1, commandLine);
         SetScriptingRuntimeVersion(kScriptingRuntimeLatest);
         orvix::test::LogCapture log;
         result.started = LoadScriptingRuntime({EngineString((kData + "/Managed").c_str())},
