@@ -56,6 +56,79 @@ void RaiseExceptionFromName(const char* nameSpace, const char* name, const char*
     RaiseExceptionFromNameV(nameSpace, name, format, arguments);
 }
 
+namespace
+{
+MonoException* NewSystemExceptionV(const char* name, const char* format, va_list arguments)
+{
+    return NewExceptionFromNameV("System", name, format, arguments);
+}
+} // namespace
+
+#define ORVIX_NEW_SYSTEM_EXCEPTION(function, className)                                                               \
+    MonoException* function(const char* format, ...)                                                                  \
+    {                                                                                                                 \
+        va_list arguments;                                                                                            \
+        va_start(arguments, format);                                                                                  \
+        MonoException* exception = NewSystemExceptionV(className, format, arguments);                                 \
+        va_end(arguments);                                                                                            \
+        return exception;                                                                                             \
+    }
+ORVIX_NEW_SYSTEM_EXCEPTION(NewNullReferenceExceptionWithMessage, "NullReferenceException")
+ORVIX_NEW_SYSTEM_EXCEPTION(NewArgumentException, "ArgumentException")
+ORVIX_NEW_SYSTEM_EXCEPTION(NewInvalidOperationException, "InvalidOperationException")
+ORVIX_NEW_SYSTEM_EXCEPTION(NewIndexOutOfRangeException, "IndexOutOfRangeException")
+#undef ORVIX_NEW_SYSTEM_EXCEPTION
+
+MonoException* NewNullReferenceException()
+{
+    MonoApiTable& mono = GetMonoApi();
+    return mono.mono_exception_from_name_msg(mono.mono_get_corlib(), "System", "NullReferenceException", "");
+}
+
+MonoException* NewArgumentNullException(const char* parameterName)
+{
+    return GetMonoApi().mono_get_exception_argument_null(parameterName);
+}
+
+void RaiseSystemExceptionV(const char* name, const char* format, va_list arguments)
+{
+    RaiseManagedException(NewSystemExceptionV(name, format, arguments));
+}
+
+void RaiseArgumentNull(const char* parameterName)
+{
+    RaiseManagedException(NewArgumentNullException(parameterName));
+}
+
+#define ORVIX_RAISE_EXCEPTION(function, nameSpace, className)                                                         \
+    void function(const char* format, ...)                                                                            \
+    {                                                                                                                 \
+        va_list arguments;                                                                                            \
+        va_start(arguments, format);                                                                                  \
+        RaiseExceptionFromNameV(nameSpace, className, format, arguments);                                             \
+    }
+ORVIX_RAISE_EXCEPTION(RaiseNotImplementedError, "System", "NotImplementedException")
+ORVIX_RAISE_EXCEPTION(RaiseInvalidCastError, "System", "InvalidCastException")
+ORVIX_RAISE_EXCEPTION(RaiseSecurityError, "System.Security", "SecurityException")
+#undef ORVIX_RAISE_EXCEPTION
+
+void RaiseObjectDisposed(MonoString* objectName, MonoString* message)
+{
+    MonoApiTable& mono = GetMonoApi();
+    RaiseManagedException(mono.mono_exception_from_name_two_strings(mono.mono_get_corlib(), "System",
+                                                                    "ObjectDisposedException", objectName, message));
+}
+
+ManagedExceptionText::ManagedExceptionText()
+    : message(kMemString), processedStackTrace(kMemString), rawStackTrace(kMemString), file(kMemString)
+{
+}
+
+void ExtractManagedExceptionText(MonoException*, ManagedExceptionText& text)
+{
+    text = ManagedExceptionText();
+}
+
 void RaiseNullReferenceIfNull(const void* pointer)
 {
     if (pointer == nullptr)

@@ -80,6 +80,15 @@ void NativeRaise(int which)
     case 5: RaiseArgumentError("%s", kLongText.c_str()); break;
     case 6: RaiseNullReferenceIfNull(nullptr); break;
     case 7: RaiseNullReferenceIfNull(&kLongText); break;
+    case 8: RaiseNotImplementedError("later %d", 3); break;
+    case 9: RaiseInvalidCastError("cast %s", "no"); break;
+    case 10: RaiseSecurityError("%s", "denied"); break;
+    case 11: RaiseArgumentNull("target"); break;
+    case 12: RaiseManagedException(NewIndexOutOfRangeException("made %d", 4)); break;
+    case 13: RaiseManagedException(NewNullReferenceException()); break;
+    case 14:
+        RaiseObjectDisposed(GetMonoApi().mono_string_new_wrapper("Thing"), GetMonoApi().mono_string_new_wrapper("gone"));
+        break;
     default: break;
     }
 }
@@ -219,9 +228,39 @@ TEST_F(ScriptingRuntimeProcessTest, RaisersReachTheManagedCatchWithTheirText)
         {5, "System.ArgumentException|" + kLongText.substr(0, 5119)},
         {6, "System.NullReferenceException|(null)"},
         {7, "returned"},
+        {8, "System.NotImplementedException|later 3"},
+        {9, "System.InvalidCastException|cast no"},
+        {10, "System.Security.SecurityException|denied"},
+        {11, "System.ArgumentNullException|"},
+        {12, "System.IndexOutOfRangeException|made 4"},
+        {13, "System.NullReferenceException|"},
+        {14, "System.ObjectDisposedException|gone"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CaughtRaise(c.which), c.caught) << c.which;
+    {
+        const std::string caught = CaughtRaise(c.which);
+        // The runtime words some messages itself; ours lead them.
+        EXPECT_EQ(caught.substr(0, c.caught.size()), c.caught) << c.which;
+        if (c.which < 8)
+        {
+            EXPECT_EQ(caught, c.caught) << c.which;
+        }
+    }
+    EXPECT_NE(CaughtRaise(11).find("target"), std::string::npos) << CaughtRaise(11);
+}
+
+TEST_F(ScriptingRuntimeProcessTest, WithoutTheExtractionMethodAnExceptionGivesAnEmptyRecord)
+{
+    ManagedExceptionText text;
+    text.message = EngineString("stale");
+    text.line = 4;
+    ExtractManagedExceptionText(NewArgumentException("%s", "x"), text);
+    EXPECT_STREQ(text.message.c_str(), "");
+    EXPECT_STREQ(text.processedStackTrace.c_str(), "");
+    EXPECT_STREQ(text.rawStackTrace.c_str(), "");
+    EXPECT_STREQ(text.file.c_str(), "");
+    EXPECT_EQ(text.errorNumber, 0);
+    EXPECT_EQ(text.line, -1);
 }
 
 TEST_F(ScriptingRuntimeProcessTest, AClassTheImageLacksBecomesSystemException)
