@@ -32,7 +32,7 @@ bool LoadPlayerScriptingRuntime(const EngineString& dataFolder, int argc, char**
     ReadScriptingRuntimeVersionOption(GetBootConfigValue("scripting-runtime-version", 0));
     EngineString libraryPath;
     EngineString runtimeFolder;
-    GetScriptingRuntimePathsIn(dataFolder, libraryPath, runtimeFolder);
+    GetScriptingRuntimePaths(libraryPath, runtimeFolder);
     const EngineString managedFolder = JoinPath(dataFolder, EngineString("Managed"));
     EngineString configFolder = runtimeFolder;
     configFolder += "/etc";
