@@ -25,12 +25,12 @@ ManagedStringRef MakeString(int units)
     return reinterpret_cast<ManagedStringRef>(GetMonoApi().mono_string_new_wrapper(text.c_str()));
 }
 
-void BM_EngineStringFromManaged(benchmark::State& state)
+void BM_ReadManagedString(benchmark::State& state)
 {
-    ManagedStringRef string = MakeString(int(state.range(0)));
+    ManagedStringRef string = MakeString(int(state.range(0)), kMemString);
     for (auto _ : state)
     {
-        EngineString text = EngineStringFromManaged(string);
+        EngineString text = ReadManagedString(string, kMemString);
         benchmark::DoNotOptimize(text.c_str());
     }
 }

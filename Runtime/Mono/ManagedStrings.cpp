@@ -27,20 +27,22 @@ ManagedStringRef SharedEmpty()
     return AsRef(GetMonoApi().mono_orvix_string_empty_wrapper());
 }
 
-EngineString FromRuntime(ManagedStringRef string)
+EngineString FromRuntime(ManagedStringRef string, MemoryLabel label)
 {
     MonoApiTable& mono = GetMonoApi();
+    EngineString output(label);
     if (mono.mono_string_to_utf8 == nullptr)
     {
         // No runtime loaded (tests of the layout alone): convert here.
-        EngineString output;
         Utf16ToEngineString(string->characters, size_t(string->length), output);
         return output;
     }
     char* text = mono.mono_string_to_utf8(reinterpret_cast<MonoString*>(string));
-    EngineString output(text != nullptr ? text : "");
     if (text != nullptr)
+    {
+        output.append(text);
         mono.mono_orvix_g_free(text);
+    }
     return output;
 }
 } // namespace
@@ -87,10 +89,10 @@ const uint16_t* GetManagedStringChars(ManagedStringRef string)
     return string->characters;
 }
 
-EngineString EngineStringFromManaged(ManagedStringRef string)
+EngineString ReadManagedString(ManagedStringRef string, MemoryLabel label)
 {
     if (string == nullptr)
-        return EngineString();
+        return EngineString(label);
     const int length = string->length;
     if (length <= kFastPathUnits)
     {
@@ -99,9 +101,9 @@ EngineString EngineStringFromManaged(ManagedStringRef string)
         for (; i < length && string->characters[i] < 0x80; ++i)
             ascii[i] = char(string->characters[i]);
         if (i == length)
-            return EngineString(ascii, size_t(length));
+            return EngineString(ascii, size_t(length), label);
     }
-    return FromRuntime(string);
+    return FromRuntime(string, label);
 }
 
 EngineString EngineStringFromManagedObject(MonoObject* object)
@@ -112,5 +114,5 @@ EngineString EngineStringFromManagedObject(MonoObject* object)
     MonoType* type = mono.mono_class_get_type(mono.mono_object_get_class(object));
     if (mono.mono_type_get_type(type) != kMonoTypeString)
         return EngineString();
-    return FromRuntime(reinterpret_cast<ManagedStringRef>(object));
+    return FromRuntime(reinterpret_cast<ManagedStringRef>(object), kMemString);
 }

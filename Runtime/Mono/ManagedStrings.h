@@ -22,7 +22,8 @@ int GetManagedStringLength(ManagedStringRef string);
 // The string must not be null.
 const uint16_t* GetManagedStringChars(ManagedStringRef string);
 // Up to 256 ASCII units are copied without the runtime; anything else asks
-// the runtime for UTF-8. Empty for null.
-EngineString EngineStringFromManaged(ManagedStringRef string);
+// the runtime for UTF-8. Empty for null. The bindings reach it through
+// EngineStringFromManagedRef and EngineStringFromManaged (ScriptingObjectAccess.h).
+EngineString ReadManagedString(ManagedStringRef string, MemoryLabel label);
 // The text of a string object; empty for null and any other object.
 EngineString EngineStringFromManagedObject(MonoObject* object);

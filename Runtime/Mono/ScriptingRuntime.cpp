@@ -35,9 +35,7 @@ void EngineStringFromManagedRef(EngineString& output, ManagedStringRef managed)
         output = EngineString(output.GetMemoryLabel());
         return;
     }
-    const EngineString text = EngineStringFromManaged(managed);
-    output = EngineString(output.GetMemoryLabel());
-    output.append(text.c_str(), text.size());
+    output = ReadManagedString(managed, output.GetMemoryLabel());
 }
 
 void* GetNativeObjectPointer(ManagedObjectRef wrapper)

@@ -177,7 +177,7 @@ protected:
     std::string CaughtRaise(int which)
     {
         void* arguments[] = {&which};
-        return EngineStringFromManaged(reinterpret_cast<ManagedStringRef>(CallProbe("CatchRaise", 1, arguments)))
+        return ReadManagedString(reinterpret_cast<ManagedStringRef>(CallProbe("CatchRaise", 1, arguments)), kMemString)
             .c_str();
     }
 };
@@ -247,6 +247,66 @@ TEST_F(ScriptingRuntimeProcessTest, RaisersReachTheManagedCatchWithTheirText)
         }
     }
     EXPECT_NE(CaughtRaise(11).find("target"), std::string::npos) << CaughtRaise(11);
+}
+
+// The names the stock runtime lacks, as the shim answers them.
+TEST_F(ScriptingRuntimeProcessTest, TheShimAnswersFromTheStockRuntime)
+{
+    MonoApiTable& mono = GetMonoApi();
+    MonoImage* corlib = mono.mono_get_corlib();
+    MonoClass* int32 = mono.mono_get_int32_class();
+    MonoClass* disposable = mono.mono_class_from_name(corlib, "System", "IDisposable");
+    MonoClass* list = mono.mono_class_from_name(corlib, "System.Collections.Generic", "List`1");
+    ASSERT_NE(disposable, nullptr);
+    ASSERT_NE(list, nullptr);
+
+    EXPECT_EQ(mono.mono_class_get_userdata_offset(), -1);
+    int data = 0;
+    EXPECT_EQ(mono.mono_class_get_userdata(int32), nullptr);
+    mono.mono_class_set_userdata(int32, &data);
+    mono.mono_class_set_userdata(disposable, &mono);
+    EXPECT_EQ(mono.mono_class_get_userdata(int32), &data);
+    EXPECT_EQ(mono.mono_class_get_userdata(disposable), &mono);
+    mono.mono_class_set_userdata(int32, nullptr);
+    mono.mono_class_set_userdata(disposable, nullptr);
+
+    EXPECT_TRUE(mono.mono_class_is_blittable(int32));
+    EXPECT_FALSE(mono.mono_class_is_blittable(mono.mono_get_string_class()));
+    EXPECT_TRUE(mono.mono_orvix_class_is_interface(disposable));
+    EXPECT_FALSE(mono.mono_orvix_class_is_interface(int32));
+    EXPECT_TRUE(mono.mono_orvix_class_is_abstract(mono.mono_get_array_class()));
+    EXPECT_FALSE(mono.mono_orvix_class_is_abstract(mono.mono_get_string_class()));
+    EXPECT_TRUE(mono.mono_class_is_generic(list));
+    EXPECT_FALSE(mono.mono_class_is_inflated(list));
+    EXPECT_FALSE(mono.mono_class_is_generic(int32));
+
+    MonoArray* grid = mono.mono_orvix_array_new_2d(mono.mono_domain_get(), int32, 2, 3);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(mono.mono_class_get_rank(mono.mono_object_get_class(reinterpret_cast<MonoObject*>(grid))), 2);
+    MonoArray* cube = mono.mono_orvix_array_new_3d(mono.mono_domain_get(), int32, 2, 3, 4);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(mono.mono_class_get_rank(mono.mono_object_get_class(reinterpret_cast<MonoObject*>(cube))), 3);
+
+    MonoException* loaderError = mono.mono_orvix_loader_get_last_error_and_error_prepare_exception();
+    ASSERT_NE(loaderError, nullptr);
+    EXPECT_STREQ(mono.mono_class_get_name(mono.mono_object_get_class(reinterpret_cast<MonoObject*>(loaderError))),
+                 "TypeLoadException");
+
+    MonoObject* object = mono.mono_object_new(mono.mono_domain_get(), mono.mono_get_object_class());
+    const uint32_t handle = mono.mono_gchandle_new(object, 1);
+    EXPECT_TRUE(mono.mono_gchandle_is_in_domain(handle, mono.mono_domain_get()));
+    mono.mono_gchandle_free(handle);
+
+    MonoClass* probe = mono.mono_class_from_name(StartedRuntime().scripts, "OrvixEngine", "Probe");
+    MonoMethod* method = mono.mono_class_get_method_from_name(probe, "CallNativeAdd", 0);
+    MonoObject* reflected = mono.mono_method_get_object(mono.mono_domain_get(), method, probe);
+    EXPECT_EQ(mono.orvix_mono_reflection_method_get_method(reflected), method);
+    EXPECT_FALSE(mono.orvix_mono_method_is_generic(method));
+
+    MonoString* empty = mono.mono_orvix_string_empty_wrapper();
+    EXPECT_EQ(GetManagedStringLength(reinterpret_cast<ManagedStringRef>(empty)), 0);
+    EXPECT_EQ(mono.mono_orvix_capture_memory_snapshot(), nullptr);
+    EXPECT_EQ(mono.mono_orvix_liveness_calculation_begin(nullptr, 0, nullptr, nullptr, nullptr, nullptr), nullptr);
 }
 
 TEST_F(ScriptingRuntimeProcessTest, WithoutTheExtractionMethodAnExceptionGivesAnEmptyRecord)
@@ -319,11 +379,11 @@ TEST_F(ScriptingRuntimeProcessTest, ShortAsciiStringsAreReadWithoutTheRuntime)
                                                       uint32_t(c.text.size()));
         }
         CountedConversion counted;
-        const EngineString text = EngineStringFromManaged(reinterpret_cast<ManagedStringRef>(string));
+        const EngineString text = ReadManagedString(reinterpret_cast<ManagedStringRef>(string), kMemString);
         EXPECT_EQ(std::string(text.c_str(), text.size()), c.text);
         EXPECT_EQ(CountedConversion::calls, c.runtimeCalls);
     }
-    EXPECT_EQ(EngineStringFromManaged(nullptr).size(), 0u);
+    EXPECT_EQ(ReadManagedString(nullptr, kMemString).size(), 0u);
 }
 
 TEST_F(ScriptingRuntimeProcessTest, EmptyTextGivesTheSharedEmptyStringAndBadTextAnEmptyOne)
