@@ -25,12 +25,14 @@ ManagedStringRef MakeString(int units)
     return reinterpret_cast<ManagedStringRef>(GetMonoApi().mono_string_new_wrapper(text.c_str()));
 }
 
-void BM_ReadManagedString(benchmark::State& state)
+// The bindings' conversion (EngineStringFromManaged wraps this one).
+void BM_EngineStringFromManaged(benchmark::State& state)
 {
-    ManagedStringRef string = MakeString(int(state.range(0)), kMemString);
+    ManagedStringRef string = MakeString(int(state.range(0)));
     for (auto _ : state)
     {
-        EngineString text = ReadManagedString(string, kMemString);
+        EngineString text(kMemString);
+        EngineStringFromManagedRef(text, string);
         benchmark::DoNotOptimize(text.c_str());
     }
 }
