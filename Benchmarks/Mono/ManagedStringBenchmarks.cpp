@@ -9,6 +9,7 @@
 
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineString.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoApiTable.h"
 #include "Runtime/Mono/ScriptingRuntimeVersion.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv)
     SetMainThreadID(pthread_self());
     static const char* const commandLine[] = {"bench"};
     SetupCommandLine(1, commandLine);
+    // As the player sets up its main thread: its allocations take the fast path.
+    GetMemoryManager().InitializeMainThread();
     SetScriptingRuntimeVersion(kScriptingRuntimeLatest);
     const EngineString managed((kData + "/Managed").c_str());
     if (!LoadScriptingRuntime({managed}, EngineString((kData + "/MonoBleedingEdge/etc").c_str()), managed,
