@@ -24,6 +24,7 @@
 #include "Runtime/Mono/ScriptingRuntimeVersion.h"
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
 #include "Runtime/Mono/Startup/ScriptingRuntimeLoading.h"
+#include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/MainThreadID.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -307,6 +308,22 @@ TEST_F(ScriptingRuntimeProcessTest, TheShimAnswersFromTheStockRuntime)
     EXPECT_EQ(GetManagedStringLength(reinterpret_cast<ManagedStringRef>(empty)), 0);
     EXPECT_EQ(mono.mono_orvix_capture_memory_snapshot(), nullptr);
     EXPECT_EQ(mono.mono_orvix_liveness_calculation_begin(nullptr, 0, nullptr, nullptr, nullptr, nullptr), nullptr);
+}
+
+// The engine's unused-asset collection asks the runtime for a full collection.
+TEST_F(ScriptingRuntimeProcessTest, TheEngineCollectsManagedGarbageThroughTheRuntime)
+{
+    static int generation = -2;
+    static void (*original)(int) = nullptr;
+    original = GetMonoApi().mono_gc_collect;
+    GetMonoApi().mono_gc_collect = [](int collected) {
+        generation = collected;
+        original(collected);
+    };
+    ASSERT_NE(GetEngineLifecycleHooks().collectManagedGarbage, nullptr);
+    GetEngineLifecycleHooks().collectManagedGarbage();
+    GetMonoApi().mono_gc_collect = original;
+    EXPECT_EQ(generation, GetMonoApi().mono_gc_max_generation());
 }
 
 TEST_F(ScriptingRuntimeProcessTest, WithoutTheExtractionMethodAnExceptionGivesAnEmptyRecord)
