@@ -5,7 +5,12 @@
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Logging/LogMessage.h"
+#include "Platform/Linux/ScriptingRuntimePaths.h"
+#include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Mono/Startup/ScriptingDomain.h"
+#include "Runtime/Mono/Startup/ScriptingRuntimeLoading.h"
+#include "Runtime/Player/BootConfig.h"
 #include "Runtime/Player/MainThreadID.h"
 #include "Runtime/Player/PlayerDataFolder.h"
 #include "Runtime/Player/PlayerHooks.h"
@@ -18,13 +23,35 @@ namespace
 {
 constexpr int kExitCleanedLogUnavailable = 127;
 
+// The runtime the boot option names, from the data folder; the library stays
+// loaded until the process ends.
+bool LoadPlayerScriptingRuntime(const EngineString& dataFolder, int argc, char** argv)
+{
+    if (!LoadBootConfig(dataFolder))
+        LogPrintf("no boot config - using default values\n");
+    ReadScriptingRuntimeVersionOption(GetBootConfigValue("scripting-runtime-version", 0));
+    EngineString libraryPath;
+    EngineString runtimeFolder;
+    GetScriptingRuntimePaths(libraryPath, runtimeFolder);
+    const EngineString managedFolder = JoinPath(dataFolder, EngineString("Managed"));
+    EngineString configFolder = runtimeFolder;
+    configFolder += "/etc";
+    const EngineStringVector searchFolders{managedFolder};
+    return LoadScriptingRuntime(searchFolders, configFolder, managedFolder, libraryPath, argc, argv, nullptr);
+}
+
 // Its strings are gone before the way down takes the allocators.
-bool StartPlayer(const char* executablePath)
+bool StartPlayer(int argc, char** argv)
 {
     InitializeJobSystem();
-    SetUpPlayerApplicationPath(executablePath);
+    SetUpPlayerApplicationPath(argc > 0 ? argv[0] : nullptr);
     const EngineString dataFolder = GetPlayerDataFolder();
     LogPrintf("Data folder: %s\n", dataFolder.c_str());
+    if (!LoadPlayerScriptingRuntime(dataFolder, argc, argv))
+    {
+        LogPrintf("Failed to load mono\n");
+        return false;
+    }
     if (!PlayerInitEngineNoGraphics(dataFolder))
     {
         LogPrintf("Failed to initialize player\n");
@@ -49,8 +76,10 @@ int main(int argc, char** argv)
         PlayerFinishProcess();
         return kExitCleanedLogUnavailable;
     }
-    const bool started = StartPlayer(argc > 0 ? argv[0] : nullptr);
+    const bool started = StartPlayer(argc, argv);
     PlayerCleanupEngine();
+    CleanupScriptingRuntime();
+    ClearBootConfig();
     LogMemoryReport();
     PlayerFinishProcess();
     return started ? 0 : 1;

@@ -122,3 +122,5 @@ function(orvix_add_child_lists folder)
     add_subdirectory("${child}" "${CMAKE_BINARY_DIR}/${binary_child}")
   endforeach()
 endfunction()
+
+include("${CMAKE_CURRENT_LIST_DIR}/OrvixDataFolder.cmake")

@@ -42,3 +42,4 @@ struct CoreManagedClasses
 using CoreManagedClassesFiller = void (*)(CoreManagedClasses& classes);
 void SetCoreManagedClassesFiller(CoreManagedClassesFiller filler);
 const CoreManagedClasses& GetCoreManagedClasses();
+

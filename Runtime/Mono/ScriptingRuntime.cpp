@@ -4,8 +4,8 @@
 #include <string>
 
 #include "Runtime/Core/EngineString.h"
-#include "Runtime/Core/UtfConversion.h"
 #include "Runtime/Logging/LogMessageRecord.h"
+#include "Runtime/Mono/ManagedStrings.h"
 
 namespace
 {
@@ -35,7 +35,7 @@ void EngineStringFromManagedRef(EngineString& output, ManagedStringRef managed)
         output = EngineString(output.GetMemoryLabel());
         return;
     }
-    Utf16ToEngineString(managed->characters, static_cast<size_t>(managed->length), output);
+    output = ReadManagedString(managed, output.GetMemoryLabel());
 }
 
 void* GetNativeObjectPointer(ManagedObjectRef wrapper)

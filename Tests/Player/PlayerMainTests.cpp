@@ -107,6 +107,16 @@ protected:
         const RunResult writer =
             RunProgram(ORVIX_DEMO_WRITER_PATH, {DataFolder().string(), mode}, m_Folder / "writer.txt", Environment());
         ASSERT_EQ(writer.exitCode, 0) << writer.console;
+        LayOutScriptingRuntime();
+    }
+
+    // The runtime's folders of a data folder laid out at build time.
+    void LayOutScriptingRuntime()
+    {
+        fs::create_directories(DataFolder());
+        for (const char* folder : {"Mono", "MonoBleedingEdge", "Managed"})
+            if (!fs::exists(fs::symlink_status(DataFolder() / folder)))
+                fs::create_directory_symlink(fs::path(ORVIX_RUNTIME_DATA_FOLDER) / folder, DataFolder() / folder);
     }
 
     std::vector<std::string> Environment() const
@@ -127,6 +137,8 @@ protected:
         }
         environment.push_back("HOME=" + (m_Folder / "home").string());
         environment.push_back("ASAN_OPTIONS=" + sanitizer);
+        // The scripting runtime keeps its own allocations until the process ends.
+        environment.push_back("LSAN_OPTIONS=suppressions=" + std::string(ORVIX_LEAK_SUPPRESSIONS));
         return environment;
     }
 
@@ -257,8 +269,22 @@ TEST_F(PlayerProcessTest, ADamagedOrIncompleteManagersFileEndsTheRunWithTheStore
     }
 }
 
+TEST_F(PlayerProcessTest, WithoutTheScriptingRuntimeThePlayerSaysSoAndEnds)
+{
+    const RunResult run = RunPlayer({});
+    EXPECT_EQ(run.exitCode, 1) << run.console;
+    EXPECT_EQ(Count(run.console, "Unable to load mono library from " + DataFolder().string() +
+                                     "/Mono/x86_64/libmono.so\n"),
+              1)
+        << run.console;
+    EXPECT_EQ(Count(run.console, " not found\n"), 0) << run.console;
+    EXPECT_EQ(Count(run.console, "Failed to load mono\n"), 1) << run.console;
+    EXPECT_EQ(Count(run.console, "Failed to initialize player\n"), 0) << run.console;
+}
+
 TEST_F(PlayerProcessTest, WithoutAGameThePlayerSaysSoAndEnds)
 {
+    LayOutScriptingRuntime();
     const RunResult run = RunPlayer({});
     EXPECT_EQ(run.exitCode, 1) << run.console;
     EXPECT_EQ(Count(run.console, "No GlobalGameManagers file was found at " + DataFolder().string() +
@@ -266,5 +292,41 @@ TEST_F(PlayerProcessTest, WithoutAGameThePlayerSaysSoAndEnds)
               1)
         << run.console;
     EXPECT_EQ(Count(run.console, "Failed to initialize player\n"), 1) << run.console;
+}
+
+// The boot option chooses the runtime folder; a bad value keeps the legacy one.
+TEST_F(PlayerProcessTest, TheBootOptionChoosesTheScriptingRuntime)
+{
+    struct Case
+    {
+        const char* bootConfig;
+        const char* configFolder;
+        bool invalid;
+    };
+    const Case cases[] = {
+        {nullptr, "Mono", false},
+        {"scripting-runtime-version=LATEST\n", "MonoBleedingEdge", false},
+        {"scripting-runtime-version=legacy\n", "Mono", false},
+        {"scripting-runtime-version=4.5\n", "Mono", true},
+    };
+    WriteGame("good");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bootConfig != nullptr ? c.bootConfig : "no boot.config");
+        fs::remove(DataFolder() / "boot.config");
+        if (c.bootConfig != nullptr)
+            std::ofstream(DataFolder() / "boot.config") << c.bootConfig;
+        const RunResult run = RunPlayer({});
+        EXPECT_EQ(run.exitCode, 0) << run.console;
+        EXPECT_EQ(Count(run.console, "no boot config - using default values\n"), c.bootConfig == nullptr ? 1 : 0);
+        EXPECT_EQ(Count(run.console, "Mono path[0] = '" + DataFolder().string() + "/Managed'\n"), 1) << run.console;
+        EXPECT_EQ(Count(run.console, "Mono config path = '" + DataFolder().string() + "/" + c.configFolder + "/etc'\n"),
+                  1)
+            << run.console;
+        EXPECT_EQ(Count(run.console, "Invalid argument '4.5' specified for boot config option "
+                                     "'scripting-runtime-version'\n"),
+                  c.invalid ? 1 : 0)
+            << run.console;
+    }
 }
 } // namespace

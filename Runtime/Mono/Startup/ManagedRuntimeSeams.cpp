@@ -1,0 +1,147 @@
+#include "Runtime/Mono/Startup/ManagedRuntimeSeams.h"
+
+#include "Runtime/Mono/ManagedArgumentErrors.h"
+#include "Runtime/Mono/ManagedArrays.h"
+#include "Runtime/Mono/ManagedEngineErrors.h"
+#include "Runtime/Mono/ManagedErrors.h"
+#include "Runtime/Mono/ManagedExceptions.h"
+#include "Runtime/Mono/ManagedHandle.h"
+#include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Mono/ManagedStrings.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
+
+namespace
+{
+void AddInternalCall(const char* name, const void* function)
+{
+    GetMonoApi().mono_add_internal_call(name, function);
+}
+
+// The seams hand over finished text; "%s" keeps it from being formatted twice.
+template<const char* const* Names>
+void RaiseNamed(const char* message)
+{
+    RaiseExceptionFromName(Names[0], Names[1], "%s", message);
+}
+
+constexpr const char* kInvalidOperation[] = {"System", "InvalidOperationException"};
+constexpr const char* kNullReference[] = {"System", "NullReferenceException"};
+constexpr const char* kIndexOutOfRange[] = {"System", "IndexOutOfRangeException"};
+constexpr const char* kArgument[] = {"System", "ArgumentException"};
+
+struct EngineExceptionSearch
+{
+    MonoImage* image = nullptr;
+};
+
+void FindEngineExceptionImage(void* assembly, void* userData)
+{
+    EngineExceptionSearch& search = *static_cast<EngineExceptionSearch*>(userData);
+    MonoApiTable& mono = GetMonoApi();
+    MonoImage* image = mono.mono_assembly_get_image(static_cast<MonoAssembly*>(assembly));
+    if (search.image == nullptr && mono.mono_class_from_name(image, "OrvixEngine", "OrvixException") != nullptr)
+        search.image = image;
+}
+
+// The engine's exception class lives in whichever loaded assembly has it;
+// without one System.Exception is raised, since the runtime aborts on a
+// class it cannot find.
+void RaiseEngine(const char* message)
+{
+    EngineExceptionSearch search;
+    GetMonoApi().mono_assembly_foreach(&FindEngineExceptionImage, &search);
+    RaiseManagedException(NewExceptionFromImage(search.image, "OrvixEngine", "OrvixException", "%s", message));
+}
+
+ManagedArrayRef NewArray(ScriptingClass* elementClass, int, int length)
+{
+    MonoApiTable& mono = GetMonoApi();
+    return reinterpret_cast<ManagedArrayRef>(
+        mono.mono_array_new(mono.mono_domain_get(), reinterpret_cast<MonoClass*>(elementClass), uint32_t(length)));
+}
+
+int64_t NewHandle(ScriptingWrapper* object, bool weak)
+{
+    MonoApiTable& mono = GetMonoApi();
+    MonoObject* managed = reinterpret_cast<MonoObject*>(object);
+    return int64_t(weak ? mono.mono_gchandle_new_weakref(managed, 1) : mono.mono_gchandle_new(managed, 1));
+}
+
+void FreeHandle(int64_t handle)
+{
+    GetMonoApi().mono_gchandle_free(uint32_t(handle));
+}
+
+ScriptingWrapper* HandleTarget(int64_t handle)
+{
+    return reinterpret_cast<ScriptingWrapper*>(GetMonoApi().mono_gchandle_get_target(uint32_t(handle)));
+}
+
+const ManagedHandleRuntimeCalls kHandleCalls = {&NewHandle, &FreeHandle, &HandleTarget};
+
+ScriptingClass* Int32Class()
+{
+    return reinterpret_cast<ScriptingClass*>(GetMonoApi().mono_get_int32_class());
+}
+
+ScriptingClass* StringClass()
+{
+    return reinterpret_cast<ScriptingClass*>(GetMonoApi().mono_get_string_class());
+}
+
+// The collector moves objects and tracks old-to-young references: element
+// stores go through its write barrier.
+void StoreArrayObject(ScriptingArray* array, int index, ManagedObjectRef value)
+{
+    GetMonoApi().mono_gc_wbarrier_generic_store(ManagedArrayElementAddress(array, index, int(sizeof(value))),
+                                                reinterpret_cast<MonoObject*>(value));
+}
+
+ScriptingObjectServiceCalls MakeObjectServiceCalls()
+{
+    ScriptingObjectServiceCalls calls{};
+    calls.newString = &NewManagedStringInRuntime;
+    calls.int32Class = &Int32Class;
+    calls.stringClass = &StringClass;
+    calls.setArrayObject = &StoreArrayObject;
+    return calls;
+}
+
+const ScriptingObjectServiceCalls kObjectServiceCalls = MakeObjectServiceCalls();
+
+void CollectManagedGarbage()
+{
+    MonoApiTable& mono = GetMonoApi();
+    mono.mono_gc_collect(mono.mono_gc_max_generation());
+}
+} // namespace
+
+void InstallManagedRuntimeSeams()
+{
+    SetScriptingAddInternalCall(&AddInternalCall);
+    SetManagedInvalidOperationRaiser(&RaiseNamed<kInvalidOperation>);
+    SetManagedNullReferenceRaiser(&RaiseNamed<kNullReference>);
+    SetManagedIndexOutOfRangeRaiser(&RaiseNamed<kIndexOutOfRange>);
+    SetManagedArgumentRaiser(&RaiseNamed<kArgument>);
+    SetManagedEngineExceptionRaiser(&RaiseEngine);
+    SetManagedArrayCreator(&NewArray);
+    SetManagedHandleRuntimeCalls(&kHandleCalls);
+    SetScriptingObjectServiceCalls(&kObjectServiceCalls);
+    GetEngineLifecycleHooks().collectManagedGarbage = &CollectManagedGarbage;
+}
+
+void UninstallManagedRuntimeSeams()
+{
+    SetScriptingAddInternalCall(nullptr);
+    SetManagedInvalidOperationRaiser(nullptr);
+    SetManagedNullReferenceRaiser(nullptr);
+    SetManagedIndexOutOfRangeRaiser(nullptr);
+    SetManagedArgumentRaiser(nullptr);
+    SetManagedEngineExceptionRaiser(nullptr);
+    SetManagedArrayCreator(nullptr);
+    SetManagedHandleRuntimeCalls(nullptr);
+    SetScriptingObjectServiceCalls(nullptr);
+    GetEngineLifecycleHooks().collectManagedGarbage = nullptr;
+}

@@ -1,0 +1,4 @@
+#pragma once
+#include <string>
+
+void RecordCall(const std::string& call);
