@@ -1,13 +1,9 @@
 #include "Runtime/GfxDevice/TextureHandleTable.h"
 
-#include <xxhash.h>
-
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
 {
-constexpr uint32_t kHashSeed = 0x8f37154bu;
-
 TextureHandleTable* gTable = nullptr;
 
 TextureHandleMap* NewMap(uint32_t bucketCount)
@@ -56,8 +52,6 @@ TextureHandleBucket* Probe(const TextureHandleMap& map, int32_t key, TextureHand
             return &bucket;
         if (firstDeleted != nullptr && *firstDeleted == nullptr && bucket.key == map.deletedKey)
             *firstDeleted = &bucket;
-        // Triangular steps visit every bucket of a power-of-two table, and
-        // an empty one always exists below the grow threshold.
         index = (index + step) & mask;
     }
 }
@@ -94,19 +88,6 @@ struct TextureHandleTable::RetiredMap
     TextureHandleMap* map;
     RetiredMap* next;
 };
-
-uint32_t TextureHandleMap::FirstBucket(int32_t key, uint32_t bucketCount)
-{
-    return XXH32(&key, sizeof(key), kHashSeed) & (bucketCount - 1);
-}
-
-void* TextureHandleMap::Find(int32_t key) const
-{
-    if (key == emptyKey || key == deletedKey)
-        return nullptr;
-    const TextureHandleBucket* bucket = Probe(*this, key, nullptr);
-    return bucket->key == key ? bucket->value : nullptr;
-}
 
 TextureHandleTable::TextureHandleTable() : m_Map(NewMap(TextureHandleMap::kMinimumBuckets))
 {
@@ -153,7 +134,7 @@ void TextureHandleTable::Register(int32_t textureID, void* native)
         return;
     Mutex::AutoLock lock(m_Mutex);
     TextureHandleMap* map = m_Map.load(std::memory_order_relaxed);
-    if (map == nullptr || map->Find(textureID) != nullptr)
+    if (map == nullptr || Probe(*map, textureID, nullptr)->key == textureID)
         return;
     const uint32_t used = map->elementCount;
     const uint32_t live = used - map->deletedCount;

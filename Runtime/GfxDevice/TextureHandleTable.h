@@ -8,6 +8,10 @@
 
 #include "Runtime/Threading/Mutex.h"
 
+// Inlined: every texture lookup of the devices hashes its key.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 struct TextureHandleBucket
 {
     int32_t key;
@@ -32,10 +36,31 @@ struct TextureHandleMap
     // Set by an erase: the next insert considers shrinking.
     bool considerShrink;
 
+    static constexpr uint32_t kHashSeed = 0x8f37154bu;
+
     // The first bucket of a key's probe sequence in a map of this size.
-    static uint32_t FirstBucket(int32_t key, uint32_t bucketCount);
-    // Null when absent.
-    void* Find(int32_t key) const;
+    static uint32_t FirstBucket(int32_t key, uint32_t bucketCount)
+    {
+        return XXH32(&key, sizeof(key), kHashSeed) & (bucketCount - 1);
+    }
+
+    // Null when absent. The empty and erased keys find null values too.
+    void* Find(int32_t key) const
+    {
+        const uint32_t mask = bucketCount - 1;
+        uint32_t index = FirstBucket(key, bucketCount);
+        // Triangular steps visit every bucket of a power-of-two table, and an
+        // empty one always exists below the grow threshold.
+        for (uint32_t step = 1;; ++step)
+        {
+            const TextureHandleBucket& bucket = buckets[index];
+            if (bucket.key == key)
+                return bucket.value;
+            if (bucket.key == emptyKey)
+                return nullptr;
+            index = (index + step) & mask;
+        }
+    }
 };
 
 class TextureHandleTable
