@@ -10,7 +10,12 @@
 #include "Runtime/Rendering/VertexChannelsInfo.h"
 #include "Runtime/Threading/Mutex.h"
 
-class VertexDeclaration;
+// A device's vertex-declaration object; each device derives its own.
+class VertexDeclaration
+{
+public:
+    virtual ~VertexDeclaration() = default;
+};
 
 class VertexDeclarationCache
 {

@@ -8,15 +8,15 @@
 #include <thread>
 #include <vector>
 
-class VertexDeclaration
+namespace
+{
+class KeyedDeclaration final : public VertexDeclaration
 {
 public:
-    explicit VertexDeclaration(const VertexChannelsInfo& info) : key(info) {}
+    explicit KeyedDeclaration(const VertexChannelsInfo& info) : key(info) {}
     VertexChannelsInfo key;
 };
 
-namespace
-{
 class CountingCache final : public VertexDeclarationCache
 {
 public:
@@ -30,12 +30,12 @@ protected:
     VertexDeclaration* CreateDeclaration(const VertexChannelsInfo& key) override
     {
         ++created;
-        return new VertexDeclaration(key);
+        return new KeyedDeclaration(key);
     }
     void DestroyDeclaration(VertexDeclaration* declaration) override
     {
         destroyed.push_back(declaration);
-        destroyedStreams.push_back(declaration->key.channels[0].stream);
+        destroyedStreams.push_back(static_cast<KeyedDeclaration*>(declaration)->key.channels[0].stream);
         delete declaration;
     }
 };
