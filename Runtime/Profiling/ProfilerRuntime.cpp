@@ -7,7 +7,7 @@
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Files/FileSystemEntry.h"
-#include "Runtime/GfxDevice/DeviceCapabilities.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/PlayingThisFrame.h"
@@ -261,7 +261,7 @@ void ProfilerRuntime::NewFrame()
         const PlayerSettings* settings = PlayerSettingsInstance();
         const bool active = m_GPUSamplingRequested.load(std::memory_order_relaxed) != 0 &&
                             (settings == nullptr || settings->graphicsJobs == 0) &&
-                            GetDeviceCapabilities().hasTimerQuery && IsPlayingThisFrame();
+                            GetGraphicsCaps()->hasTimerQuery != 0 && IsPlayingThisFrame();
         m_GPUSamplingActive.store(active ? 1 : 0, std::memory_order_relaxed);
     }
     const uint64_t now = GetProfilerTicks();

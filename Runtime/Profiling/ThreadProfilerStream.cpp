@@ -49,11 +49,11 @@ void ThreadProfilerStream::BeginGPUSample(uint8_t byte)
         query = m_FreeQueries.back();
         m_FreeQueries.pop_back();
     }
-    else
+    else if (GfxDevice* device = GetGfxDeviceForThread())
     {
-        query = GetGfxDevice().CreateTimerQuery();
+        query = device->CreateGpuProfilerContext();
     }
-    // A device without timer queries yields none: the GPU sample is skipped.
+    // Without a device, or a device without timing samples: the GPU sample is skipped.
     if (query == nullptr)
         return;
     if (!m_GPUQueries[m_CurrentGPUList].push_back(GPUQueryEntry{query, sampleId, byte}))
@@ -66,7 +66,8 @@ void ThreadProfilerStream::BeginGPUSample(uint8_t byte)
 
 void ThreadProfilerStream::BeginFrameGPUTiming()
 {
-    GetGfxDevice().BeginTimerQueries();
+    if (GfxDevice* device = GetGfxDeviceForThread())
+        device->BeginGpuProfilerFrame();
     BeginGPUSample(0);
 }
 
@@ -75,7 +76,8 @@ void ThreadProfilerStream::ResolveGPUSamples()
     if (!m_GPUQueries[m_CurrentGPUList].empty())
     {
         BeginGPUSample(0);
-        GetGfxDevice().EndTimerQueries();
+        if (GfxDevice* device = GetGfxDeviceForThread())
+            device->EndGpuProfilerFrame();
     }
     const int oldest = (m_CurrentGPUList + 1) % 3;
     dynamic_array<GPUQueryEntry>& list = m_GPUQueries[oldest];
@@ -100,14 +102,17 @@ void ThreadProfilerStream::ResolveGPUSamples()
 
 void ThreadProfilerStream::ReleaseGPUQueries()
 {
-    GfxDevice& device = GetGfxDevice();
+    // Samples exist only when a device made them.
+    GfxDevice* device = GetGfxDeviceForThread();
     for (dynamic_array<GPUQueryEntry>& list : m_GPUQueries)
     {
         for (const GPUQueryEntry& entry : list)
-            device.DeleteTimerQuery(entry.query);
+            if (device != nullptr)
+                device->DestroyGpuProfilerContext(entry.query);
         list.clear();
     }
     for (GfxTimerQuery* query : m_FreeQueries)
-        device.DeleteTimerQuery(query);
+        if (device != nullptr)
+            device->DestroyGpuProfilerContext(query);
     m_FreeQueries.clear();
 }

@@ -1,7 +1,7 @@
 #include "Runtime/Rendering/Texture/Texture2D.h"
 
 #include "Runtime/Core/DynamicArray.h"
-#include "Runtime/GfxDevice/DeviceCapabilities.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Math/Packing/RectanglePacker.h"
@@ -306,7 +306,7 @@ bool PackTexturesIntoAtlas(Texture2D& atlas, int maxSize, int count, Texture2D* 
         atlasFormat = kTexFormatDXT5;
     else if (all2or13)
     {
-        const DeviceCapabilities& caps = GetDeviceCapabilities();
+        const GraphicsCaps& caps = *GetGraphicsCaps();
         if (caps.supportsTextureFormat[kTexFormatARGB4444])
             atlasFormat = kTexFormatARGB4444;
         else if (caps.supportsTextureFormat[kTexFormatRGBA4444])
@@ -332,7 +332,7 @@ bool PackTexturesIntoAtlas(Texture2D& atlas, int maxSize, int count, Texture2D* 
 bool Texture2D::PackTextures(Texture2D& atlas, int maxSize, int textureCount, Texture2D* const* textures, Rectf* rects,
                              int padding, bool apply, bool noLongerReadable)
 {
-    maxSize = std::min(maxSize, GetDeviceCapabilities().maxTextureSize);
+    maxSize = std::min(maxSize, GetGraphicsCaps()->maxTextureSize);
 
     dynamic_array<Texture2D*> distinct(kMemTempAlloc);
     dynamic_array<int> slots(kMemTempAlloc);

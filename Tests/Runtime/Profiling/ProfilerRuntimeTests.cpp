@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/GfxDevice/DeviceCapabilities.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxTimerQuery.h"
 #include "Runtime/Player/PlayingThisFrame.h"
@@ -327,12 +327,12 @@ private:
 class FakeTimerDevice : public GfxDevice
 {
 public:
-    GfxTimerQuery* CreateTimerQuery() override
+    GfxTimerQuery* CreateGpuProfilerContext() override
     {
         queries.push_back(std::make_unique<FakeTimerQuery>(queries.size() % 2 == 0 ? 5000 : GfxTimerQuery::kNoResult));
         return queries.back().get();
     }
-    void DeleteTimerQuery(GfxTimerQuery*) override { ++deleted; }
+    void DestroyGpuProfilerContext(GfxTimerQuery*) override { ++deleted; }
     std::vector<std::unique_ptr<FakeTimerQuery>> queries;
     int deleted = 0;
 };
@@ -347,15 +347,15 @@ TEST_F(ProfilerRuntimeTest, GPUSamplingNeverRecordsWithTheNullTimerQueries)
     // Without timer-query support the sampling stays off.
     runtime->NewFrame();
     EXPECT_FALSE(runtime->IsGPUSamplingActive());
-    // With support reported but the null device, queries are never made.
-    GetDeviceCapabilities().hasTimerQuery = true;
+    // With support reported but no device, samples are never made.
+    GetGraphicsCaps()->hasTimerQuery = 1;
     for (int i = 0; i < 4; ++i)
     {
         runtime->NewFrame();
         runtime->BeginGPUSample(1);
     }
     EXPECT_TRUE(runtime->IsGPUSamplingActive());
-    GetDeviceCapabilities().hasTimerQuery = false;
+    GetGraphicsCaps()->hasTimerQuery = 0;
     LatchIsPlayingThisFrame(false);
     runtime->ReleaseGPUQueries();
     EXPECT_FALSE(runtime->IsGPUSamplingActive());
@@ -370,7 +370,7 @@ TEST_F(ProfilerRuntimeTest, GPUResultsOfADeviceWithQueriesComeTwoFramesLater)
     AddSink();
     runtime->SetEnabled(true);
     FakeTimerDevice device;
-    SetGfxDeviceForCurrentThread(&device);
+    SetGfxDeviceForThread(&device);
     ThreadProfilerStream* stream = runtime->GetThreadStream();
     {
         ProfilerStreamWriter::WriteGuard guard(*stream);
@@ -381,7 +381,7 @@ TEST_F(ProfilerRuntimeTest, GPUResultsOfADeviceWithQueriesComeTwoFramesLater)
         stream->ResolveGPUSamples(); // frame 0's list is two frames old now
     }
     runtime->ReleaseGPUQueries();
-    SetGfxDeviceForCurrentThread(nullptr);
+    SetGfxDeviceForThread(nullptr);
     Dispatch();
     const ProfilerData data = ReadProfilerData(Sink().output);
     ASSERT_TRUE(data.blocksValid && data.recordsValid);

@@ -1,6 +1,6 @@
 #include "Runtime/Rendering/Texture/Texture2D.h"
 
-#include "Runtime/GfxDevice/DeviceCapabilities.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Rendering/Image/Image.h"
@@ -26,8 +26,16 @@ std::unique_ptr<Texture2D> MakeTexture(const char* name, int w, int h, int forma
 class TextureAtlasTest : public testing::Test
 {
 protected:
-    void SetUp() override { ResetDeviceCapabilities(); }
-    void TearDown() override { ResetDeviceCapabilities(); }
+    // The null device's sizes and formats.
+    void SetUp() override
+    {
+        ResetGraphicsCaps();
+        GraphicsCaps& caps = *GetGraphicsCaps();
+        caps.maxTextureSize = 4096;
+        for (uint8_t& supported : caps.supportsTextureFormat)
+            supported = 1;
+    }
+    void TearDown() override { ResetGraphicsCaps(); }
 
     bool Pack(std::vector<Texture2D*> textures, int maxSize = 2048, int padding = 0)
     {
@@ -113,12 +121,12 @@ TEST_F(TextureAtlasTest, BlockTexturesInAnUncompressedAtlasAreDecoded)
 TEST_F(TextureAtlasTest, MaximumSizeIsLimitedByTheDeviceAndRaisedToEight)
 {
     auto big = MakeTexture("big", 512, 512, kTexFormatRGBA32);
-    GetDeviceCapabilities().maxTextureSize = 256;
+    GetGraphicsCaps()->maxTextureSize = 256;
     ASSERT_TRUE(Pack({big.get()}, 4096));
     EXPECT_EQ(256, atlas.GetGPUWidth());
 
     auto small = MakeTexture("small", 16, 16, kTexFormatRGBA32);
-    ResetDeviceCapabilities();
+    GetGraphicsCaps()->maxTextureSize = 4096;
     ASSERT_TRUE(Pack({small.get()}, 5));
     EXPECT_EQ(8, atlas.GetGPUWidth());
     ExpectRect(Rectf(0, 0, 1, 1), rects[0]);
@@ -182,10 +190,10 @@ TEST_F(TextureAtlasTest, AtlasFormatFollowsTheInputFormats)
 TEST_F(TextureAtlasTest, SixteenBitAtlasFallsBackWithTheDevice)
 {
     auto a = MakeTexture("a", 8, 8, kTexFormatARGB4444);
-    GetDeviceCapabilities().supportsTextureFormat[kTexFormatARGB4444] = false;
+    GetGraphicsCaps()->supportsTextureFormat[kTexFormatARGB4444] = 0;
     ASSERT_TRUE(Pack({a.get()}));
     EXPECT_EQ(kTexFormatRGBA4444, atlas.GetImageData()->format);
-    GetDeviceCapabilities().supportsTextureFormat[kTexFormatRGBA4444] = false;
+    GetGraphicsCaps()->supportsTextureFormat[kTexFormatRGBA4444] = 0;
     ASSERT_TRUE(Pack({a.get()}));
     EXPECT_EQ(kTexFormatARGB32, atlas.GetImageData()->format);
 }

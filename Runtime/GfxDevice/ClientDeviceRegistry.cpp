@@ -1,0 +1,5 @@
+#include "Runtime/GfxDevice/ClientDeviceRegistry.h"
+
+void ClientDeviceRegistry::ReleaseAll()
+{
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The process-wide map from texture identifier to the device's native texture
+// record. Changes take the table's mutex and never touch the current map in
+// place, so devices look textures up without the lock.
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Threading/Mutex.h"
+
+// Inlined: every texture lookup of the devices hashes its key.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+struct TextureHandleBucket
+{
+    int32_t key;
+    void* value;
+};
+
+struct TextureHandleMap
+{
+    static constexpr int32_t kEmptyKey = static_cast<int32_t>(0xFEFEFEFEu);
+    static constexpr int32_t kDeletedKey = 0;
+    static constexpr uint32_t kMinimumBuckets = 32;
+
+    TextureHandleBucket* buckets;
+    uint32_t bucketCount;
+    // Used buckets, erased ones included.
+    uint32_t elementCount;
+    uint32_t deletedCount;
+    int32_t emptyKey;
+    int32_t deletedKey;
+    uint32_t growThreshold;
+    uint32_t shrinkThreshold;
+    // Set by an erase: the next insert considers shrinking.
+    bool considerShrink;
+
+    static constexpr uint32_t kHashSeed = 0x8f37154bu;
+
+    // The first bucket of a key's probe sequence in a map of this size.
+    static uint32_t FirstBucket(int32_t key, uint32_t bucketCount)
+    {
+        return XXH32(&key, sizeof(key), kHashSeed) & (bucketCount - 1);
+    }
+
+    // Null when absent. The empty and erased keys find null values too.
+    void* Find(int32_t key) const
+    {
+        const uint32_t mask = bucketCount - 1;
+        uint32_t index = FirstBucket(key, bucketCount);
+        // Triangular steps visit every bucket of a power-of-two table, and an
+        // empty one always exists below the grow threshold.
+        for (uint32_t step = 1;; ++step)
+        {
+            const TextureHandleBucket& bucket = buckets[index];
+            if (bucket.key == key)
+                return bucket.value;
+            if (bucket.key == emptyKey)
+                return nullptr;
+            index = (index + step) & mask;
+        }
+    }
+};
+
+class TextureHandleTable
+{
+public:
+    TextureHandleTable();
+    ~TextureHandleTable();
+
+    TextureHandleTable(const TextureHandleTable&) = delete;
+    TextureHandleTable& operator=(const TextureHandleTable&) = delete;
+
+    // The current map; any thread, no lock (acquire pairs with the release
+    // that publishes a rebuilt map).
+    const TextureHandleMap* GetMap() const { return m_Map.load(std::memory_order_acquire); }
+    void* Find(int32_t textureID) const
+    {
+        const TextureHandleMap* map = GetMap();
+        return map != nullptr ? map->Find(textureID) : nullptr;
+    }
+
+    // Keeps the first native texture of an identifier already present.
+    void Register(int32_t textureID, void* native);
+    void Unregister(int32_t textureID);
+
+private:
+    void Rebuild(uint32_t bucketCount);
+
+    std::atomic<TextureHandleMap*> m_Map;
+    Mutex m_Mutex;
+    // Replaced maps stay readable until the table goes: readers of this frame
+    // may still hold them.
+    struct RetiredMap;
+    RetiredMap* m_Retired = nullptr;
+};
+
+// Made before the device, freed with the main device.
+void CreateTextureHandleTable();
+void DestroyTextureHandleTable();
+// Null outside a device's lifetime.
+TextureHandleTable* GetTextureHandleTable();
