@@ -58,7 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CreateFileSystem();
         GetFileSystem()->AcquireMemoryFileSystem();
     }
-    const size_t piece = static_cast<size_t>(data[0]) * 97 + 1;
+    // The converter tries to open the archive again after every piece until
+    // it can: pieces of at least 16 bytes keep a 4 KB input to a few hundred
+    // tries and still cut every header.
+    const size_t piece = static_cast<size_t>(data[0]) * 97 + 16;
     ++data;
     --size;
     if (!IsSmallEnough(data, size))
