@@ -13,6 +13,9 @@
 namespace
 {
 constexpr size_t kMaxArguments = 256;
+// Every lookup walks all arguments: names from the first few keep an input's
+// cost linear in its length.
+constexpr size_t kMaxLookedUpNames = 16;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -34,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         savedStackTraceTypes[i] = GetStackTraceLogType(i);
 
     SetupCommandLine(static_cast<int32_t>(argv.size()), argv.data());
-    for (const std::string& argument : arguments)
+    for (size_t i = 0; i < arguments.size() && i < kMaxLookedUpNames; ++i)
     {
+        const std::string& argument = arguments[i];
         const char* name = argument.empty() || argument[0] != '-' ? argument.c_str() : argument.c_str() + 1;
         (void)HasCommandLineOption(name);
         (void)GetCommandLineOptionValues(name);
