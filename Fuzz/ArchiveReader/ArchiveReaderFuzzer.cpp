@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         bool small = !HasHugeStreamDictionary(*reader, bytes.data(), bytes.size());
         for (const ArchiveBlock& block : reader->GetBlocks())
-            small = small && block.uncompressedSize <= kLargestDecodedBlock &&
-                    block.compressedSize <= kLargestDecodedBlock;
+            small =
+                small && block.uncompressedSize <= kLargestDecodedBlock && block.compressedSize <= kLargestDecodedBlock;
         std::vector<uint8_t> buffer(65536);
         // An "OrvixWeb" directory comes from the first decoded bytes: gather it
         // in small odd pieces so the appending path runs too.

@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         transfer.GetCachedReader().End();
     }
     // Whatever was read, the tables stay whole.
-    if (manager.GetSortingLayerCount() < 1 || manager.GetSortingLayerUniqueID(manager.GetDefaultSortingLayerIndex()) != 0)
+    if (manager.GetSortingLayerCount() < 1 ||
+        manager.GetSortingLayerUniqueID(manager.GetDefaultSortingLayerIndex()) != 0)
         std::abort();
     size_t total = 0;
     for (int32_t i = 0; i < kLayerCount; ++i)
