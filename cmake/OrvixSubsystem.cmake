@@ -90,11 +90,13 @@ endfunction()
 # With ORVIX_FUZZ: a libFuzzer binary fuzz_<name>. Otherwise: the same harness
 # linked with a replay driver and registered as a test that feeds it every seed,
 # so harnesses keep compiling and their seeds keep passing under the sanitizers.
+# Both forms link Fuzz/FuzzProcess.cpp, the set-up of the process before the
+# first input.
 function(orvix_fuzzer)
   cmake_parse_arguments(ARG "" "NAME;SEEDS" "SOURCES;DEPS" ${ARGN})
   set(target fuzz_${ARG_NAME})
-  add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  add_executable(${target} ${ARG_SOURCES} "${ORVIX_ROOT}/Fuzz/FuzzProcess.cpp")
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} orvix_memory orvix_logging)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
   set(seeds "${CMAKE_CURRENT_SOURCE_DIR}/seeds")
   if(ARG_SEEDS)

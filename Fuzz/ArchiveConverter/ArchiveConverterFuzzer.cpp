@@ -11,8 +11,9 @@
 
 namespace
 {
-// Archives whose blocks claim more are not converted here, so a run stays
-// within the fuzzer's memory limit; the header checks still run on them.
+// Archives whose blocks claim more, compressed or not, are not converted
+// here, so a run stays within the fuzzer's memory limit; the header checks
+// still run on them.
 constexpr uint64_t kLargestBlock = 16u << 20;
 constexpr uint64_t kLargestData = 64u << 20;
 
@@ -28,7 +29,7 @@ bool IsSmallEnough(const uint8_t* data, size_t size)
     {
         small = reader->GetDataSize() <= kLargestData;
         for (const ArchiveBlock& block : reader->GetBlocks())
-            if (block.uncompressedSize > kLargestBlock ||
+            if (block.uncompressedSize > kLargestBlock || block.compressedSize > kLargestBlock ||
                 ((block.flags & kArchiveBlockStreamed) != 0 && GetArchiveBlockKind(block) == 1))
                 small = false;
         reader->ReleaseFile();
@@ -57,7 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CreateFileSystem();
         GetFileSystem()->AcquireMemoryFileSystem();
     }
-    const size_t piece = static_cast<size_t>(data[0]) * 97 + 1;
+    // The converter tries to open the archive again after every piece until
+    // it can: pieces of at least 16 bytes keep a 4 KB input to a few hundred
+    // tries and still cut every header.
+    const size_t piece = static_cast<size_t>(data[0]) * 97 + 16;
     ++data;
     --size;
     if (!IsSmallEnough(data, size))

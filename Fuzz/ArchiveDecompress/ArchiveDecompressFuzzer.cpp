@@ -11,8 +11,9 @@ namespace
 {
 // A streamed LZMA decoder allocates the dictionary that the property word
 // names, up to 4 GiB; larger ones than this are left out of the streamed pass
-// so a run stays within the fuzzer's malloc limit.
-constexpr uint32_t kLargestStreamDictionary = 64u << 20;
+// so a run stays within the fuzzer's malloc limit and no input pays for
+// megabytes it cannot fill (the output room is 256 KiB at most).
+constexpr uint32_t kLargestStreamDictionary = 1u << 20;
 constexpr uint8_t kGuard = 0xA5;
 constexpr size_t kGuardSize = 32;
 

@@ -14,8 +14,9 @@
 
 namespace
 {
-// Larger blocks are not decoded here, so a run stays within the fuzzer's
-// memory limit; streamed LZMA blocks name dictionaries of any size.
+// Larger blocks, compressed or not, are not decoded here, so a run stays
+// within the fuzzer's memory limit; streamed LZMA blocks name dictionaries of
+// any size.
 constexpr uint64_t kLargestDecodedBlock = 64u << 20;
 constexpr uint64_t kLargestReadPerNode = 1u << 20;
 
@@ -29,7 +30,7 @@ bool IsSafeToRead(const uint8_t* data, size_t size)
     if (safe)
     {
         for (const ArchiveBlock& block : reader->GetBlocks())
-            if (block.uncompressedSize > kLargestDecodedBlock ||
+            if (block.uncompressedSize > kLargestDecodedBlock || block.compressedSize > kLargestDecodedBlock ||
                 ((block.flags & kArchiveBlockStreamed) != 0 && GetArchiveBlockKind(block) == 1))
                 safe = false;
         reader->ReleaseFile();

@@ -13,8 +13,9 @@
 
 namespace
 {
-// Blocks that claim more than this are not decoded here, so a run stays
-// within the fuzzer's memory limit; the opening code still sees them.
+// Blocks that claim more than this, compressed or not, are not decoded here,
+// so a run stays within the fuzzer's memory limit; the opening code still
+// sees them.
 constexpr uint64_t kLargestDecodedBlock = 64u << 20;
 constexpr uint64_t kLargestReadPerNode = 4u << 20;
 // A streamed LZMA block allocates the dictionary its property word names.
@@ -67,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         bool small = !HasHugeStreamDictionary(*reader, bytes.data(), bytes.size());
         for (const ArchiveBlock& block : reader->GetBlocks())
-            small = small && block.uncompressedSize <= kLargestDecodedBlock;
+            small =
+                small && block.uncompressedSize <= kLargestDecodedBlock && block.compressedSize <= kLargestDecodedBlock;
         std::vector<uint8_t> buffer(65536);
         // An "OrvixWeb" directory comes from the first decoded bytes: gather it
         // in small odd pieces so the appending path runs too.

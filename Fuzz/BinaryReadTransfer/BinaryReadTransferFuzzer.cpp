@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "Fuzz/SafeReadTransfer/FuzzedLayout.h"
-#include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Serialization/BinaryTransfer.h"
 #include "Runtime/Serialization/MemoryCache.h"
 
@@ -23,9 +22,6 @@ template<class Reader> uint64_t ReadLayout(dynamic_array<uint8_t>& bytes, Fuzzed
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Corrupt input is reported on every run; stack traces would dominate.
-    static const bool s_NoStackTraces = (SetStackTraceLogTypeForAll(0), true);
-    (void)s_NoStackTraces;
     if (size == 0)
         return 0;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);

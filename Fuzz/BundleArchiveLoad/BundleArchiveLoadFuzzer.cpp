@@ -3,12 +3,8 @@
 // registered, then unloaded with its objects. First byte: bit 0 turns the
 // compatibility checks off, bit 1 asks for a CRC of 1. Whatever the bytes,
 // nothing of the bundle may stay mounted or open afterwards.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "Fuzz/BundleFuzzWorld.h"
 #include "Modules/AssetBundle/AssetBundle.h"
@@ -19,6 +15,7 @@
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Files/Archive/ArchiveRedirectFileSystemBackend.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/OpenFileAccess.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
@@ -26,34 +23,40 @@
 
 namespace
 {
-std::string SetUpOnce()
+// The download is held by the memory handler, so a run leaves no file behind
+// and the load still opens it by path, closing it between reads.
+constexpr const char* kBundlePath = "mem:/fuzz/download.bundle";
+
+bool SetUpOnce()
 {
     bundle_fuzz::SetUpBundleWorld();
-    return "/tmp/orvix-bundle-load-fuzz-" + std::to_string(getpid()) + ".bundle";
+    GetFileSystem()->AcquireMemoryFileSystem();
+    return true;
 }
 
-bool WriteInput(const std::string& path, const uint8_t* data, size_t size)
+bool WriteInput(const uint8_t* data, size_t size)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    OpenFileAccess file;
+    if (!file.OpenPath(kBundlePath, kFileWrite, 0))
         return false;
-    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-    std::fclose(file);
-    return written;
+    uint64_t written = 0;
+    const bool complete = size == 0 || (file.Write(size, data, &written) && written == size);
+    return file.Close() && complete;
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = SetUpOnce();
-    if (size < 1 || !WriteInput(path, data + 1, size - 1))
+    static const bool ready = SetUpOnce();
+    (void)ready;
+    if (size < 1 || !WriteInput(data + 1, size - 1))
         return 0;
 
     auto* operation = new (kMemFile, 16, __FILE__, __LINE__) AssetBundleLoadFromAsyncOperation(kMemFile);
     operation->SetDisplayName(EngineString("fuzz.bundle"));
     operation->SetCompatibilityChecks((data[0] & 1) == 0);
     operation->SetExpectedCrc((data[0] & 2) != 0 ? 1u : 0u);
-    operation->OpenArchiveFromPath(EngineString(path.c_str()), 0);
+    operation->OpenArchiveFromPath(EngineString(kBundlePath), 0);
     operation->FinishSynchronously();
     if (const InstanceID id = operation->GetAssetBundleInstanceID())
     {

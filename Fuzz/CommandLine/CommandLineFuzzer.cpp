@@ -1,7 +1,7 @@
 // Feeds arbitrary command lines to the store: the input is split at NUL bytes
 // into arguments, stored, then every lookup runs over it, with names taken
-// from the arguments themselves so options are actually hit.
-#include <cstdarg>
+// from the arguments themselves so options are actually hit. CommandLine.dict
+// holds the option names and values the start-up reads.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,17 +9,13 @@
 
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Logging/LogMessage.h"
-#include "Runtime/Logging/LogOutput.h"
 
 namespace
 {
 constexpr size_t kMaxArguments = 256;
-
-// The printed command line would flood the fuzzer's own output.
-bool SwallowOutput(int32_t, const char*, va_list)
-{
-    return false;
-}
+// Every lookup walks all arguments: names from the first few keep an input's
+// cost linear in its length.
+constexpr size_t kMaxLookedUpNames = 16;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -39,23 +35,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int32_t savedStackTraceTypes[6];
     for (int32_t i = 0; i < 6; ++i)
         savedStackTraceTypes[i] = GetStackTraceLogType(i);
-    const LogOutputHook savedHook = GetLogOutputHook();
-    SetLogOutputHook(SwallowOutput);
 
     SetupCommandLine(static_cast<int32_t>(argv.size()), argv.data());
-    for (const std::string& argument : arguments)
+    for (size_t i = 0; i < arguments.size() && i < kMaxLookedUpNames; ++i)
     {
+        const std::string& argument = arguments[i];
         const char* name = argument.empty() || argument[0] != '-' ? argument.c_str() : argument.c_str() + 1;
         (void)HasCommandLineOption(name);
         (void)GetCommandLineOptionValues(name);
         (void)GetCommandLineOptionValue(name);
     }
     (void)GetCommandLineArguments();
-    (void)IsInteractiveSession();
+    if (IsInteractiveSession() == (IsBatchMode() || IsTestRun() || IsAutomated()))
+        __builtin_trap();
     PrintCommandLine();
 
     SetupCommandLine(0, nullptr);
-    SetLogOutputHook(savedHook);
     for (int32_t i = 0; i < 6; ++i)
         SetStackTraceLogType(i, savedStackTraceTypes[i]);
     return 0;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
@@ -58,21 +59,31 @@ template<class T> T& Produce()
         ProduceObject(T::GetClassType(), T::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal));
 }
 
-// Deepest Transforms first, then everything else.
+// Every object of an input took its ID from the counter that started over at
+// 0, so the live ones are found by ID, without a walk over the registry's
+// slots. Deepest Transforms first, then everything else; each is looked up
+// again before it goes, as destroying one may take others with it.
 void DestroyEverything()
 {
-    dynamic_array<Object*> transforms(kMemTempAlloc);
-    FindObjectsOfType(Transform::GetClassType(), transforms, false);
-    std::vector<Transform*> sorted;
-    for (Object* object : transforms)
-        sorted.push_back(static_cast<Transform*>(object));
-    std::sort(sorted.begin(), sorted.end(), [](Transform* a, Transform* b) { return a->GetDepth() > b->GetDepth(); });
-    for (Transform* transform : sorted)
-        DestroySingleObject(transform);
-    dynamic_array<Object*> rest(kMemTempAlloc);
-    FindObjectsOfType(Object::GetClassType(), rest, false);
-    for (Object* object : rest)
-        DestroySingleObject(object);
+    const int64_t last = GetInstanceIDCounter();
+    std::vector<std::pair<int32_t, InstanceID>> transforms;
+    for (int64_t id = -2; id >= last; id -= 2)
+    {
+        Object* object = FindInObjectRegistry(static_cast<InstanceID>(id));
+        if (object != nullptr && object->IsDerivedFrom(Transform::GetClassType()))
+            transforms.emplace_back(static_cast<Transform*>(object)->GetDepth(), static_cast<InstanceID>(id));
+    }
+    std::stable_sort(transforms.begin(), transforms.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& entry : transforms)
+        if (Object* object = FindInObjectRegistry(entry.second))
+            DestroySingleObject(object);
+    for (int64_t id = -2; id >= last; id -= 2)
+        if (Object* object = FindInObjectRegistry(static_cast<InstanceID>(id)))
+            DestroySingleObject(object);
+    // Anything not made from the counter would outlive the input.
+    if (GetObjectRegistry()->GetCount() != 0)
+        std::abort();
 }
 
 void ReadObject(Object& object, const char* className, dynamic_array<uint8_t>& bytes, bool safe, uint32_t flags)

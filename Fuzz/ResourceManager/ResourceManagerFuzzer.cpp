@@ -2,6 +2,7 @@
 // over the manager's own stored layout). The rest is the stored data. Bad
 // counts, duplicate objects, cycles and keys with NULs must leave sorted
 // tables, never a read past the data, and walks that end.
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Objects/Resources/ResourceManager.h"
 #include "Runtime/Serialization/BinaryTransfer.h"
 #include "Runtime/Serialization/MemoryCache.h"
@@ -25,6 +26,17 @@ const TypeRecord* NoType(InstanceID)
     return nullptr;
 }
 const ResourceObjectAccess kNoObjects = {&NoObject, &NoType, &NoObject};
+
+TypeTree* MakeStoredLayout()
+{
+    TypeTree* tree = new (kMemTypeTree, alignof(TypeTree), __FILE__, __LINE__) TypeTree(kMemTypeTree);
+    ResourceManager layout(kMemBaseObject, kObjectCreateNormal);
+    TypeTreeBuildTransfer builder(*tree, 0, nullptr, 0);
+    builder.BeginField("Base", "ResourceManager", nullptr, 0);
+    layout.VirtualTransfer(builder);
+    builder.EndField();
+    return tree;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -49,13 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     else
     {
-        TypeTree tree;
-        {
-            TypeTreeBuildTransfer builder(tree, 0, nullptr, 0);
-            builder.BeginField("Base", "ResourceManager", nullptr, 0);
-            manager.VirtualTransfer(builder);
-            builder.EndField();
-        }
+        // The stored layout does not change between inputs: built once.
+        static TypeTree* const s_Layout = MakeStoredLayout();
+        const TypeTree& tree = *s_Layout;
         SafeReadTransfer transfer;
         transfer.Init(tree.Root(), 0, bytes.size(), 0, kMemBaseObject).InitRead(cache, 0, bytes.size());
         transfer.BeginField("Base", "ResourceManager", nullptr, true);

@@ -6,16 +6,12 @@
 
 #include "Fuzz/SafeReadTransfer/FuzzedLayout.h"
 #include "Runtime/Core/CommonStrings.h"
-#include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Serialization/MemoryCache.h"
 #include "Runtime/Serialization/SafeReadTransfer.h"
 #include "Runtime/Serialization/TypeTree.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Corrupt input is reported on every run; stack traces would dominate.
-    static const bool s_NoStackTraces = (SetStackTraceLogTypeForAll(0), true);
-    (void)s_NoStackTraces;
     if (size < 3)
         return 0;
     if (GetCommonStringIndex() == nullptr)

@@ -7,7 +7,6 @@
 #include "Runtime/Core/CommonStrings.h"
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
-#include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
@@ -45,17 +44,11 @@ public:
     PPtr<Object> m_Ref;
 };
 
-bool Quiet(int32_t, const char*, va_list)
-{
-    return false;
-}
-
 bool Initialize()
 {
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     if (GetCommonStringIndex() == nullptr)
         CreateCommonStringIndex();
-    SetLogOutputHook(&Quiet);
     TypeRegistry::CreateGlobal();
     ObjectRegistry::Create();
     RegisterEditorExtensionClass();

@@ -3,6 +3,7 @@
 // layout (32 named layer fields) instead of the current one. The rest is the
 // stored data. Bad counts and lengths must leave consistent tables: a
 // "Default" sorting layer, 32 layer names, and never a read past the data.
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Serialization/BinaryTransfer.h"
 #include "Runtime/Serialization/MemoryCache.h"
@@ -34,9 +35,10 @@ struct VersionOneLayout
     }
 };
 
-void BuildStoredLayout(TypeTree& tree, bool versionOne)
+TypeTree* MakeStoredLayout(bool versionOne)
 {
-    TypeTreeBuildTransfer builder(tree, 0, nullptr, 0);
+    TypeTree* tree = new (kMemTypeTree, alignof(TypeTree), __FILE__, __LINE__) TypeTree(kMemTypeTree);
+    TypeTreeBuildTransfer builder(*tree, 0, nullptr, 0);
     builder.BeginField("Base", "TagManager", nullptr, 0);
     if (versionOne)
     {
@@ -49,6 +51,7 @@ void BuildStoredLayout(TypeTree& tree, bool versionOne)
         manager.VirtualTransfer(builder);
     }
     builder.EndField();
+    return tree;
 }
 } // namespace
 
@@ -73,8 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     else
     {
-        TypeTree tree;
-        BuildStoredLayout(tree, (mode & 2) != 0);
+        // The stored layouts do not change between inputs: built once.
+        static TypeTree* const s_Layouts[2] = {MakeStoredLayout(false), MakeStoredLayout(true)};
+        const TypeTree& tree = *s_Layouts[(mode & 2) != 0 ? 1 : 0];
         SafeReadTransfer transfer;
         transfer.Init(tree.Root(), 0, bytes.size(), 0, kMemBaseObject).InitRead(cache, 0, bytes.size());
         transfer.BeginField("Base", "TagManager", nullptr, true);
@@ -83,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         transfer.GetCachedReader().End();
     }
     // Whatever was read, the tables stay whole.
-    if (manager.GetSortingLayerCount() < 1 || manager.GetSortingLayerUniqueID(manager.GetDefaultSortingLayerIndex()) != 0)
+    if (manager.GetSortingLayerCount() < 1 ||
+        manager.GetSortingLayerUniqueID(manager.GetDefaultSortingLayerIndex()) != 0)
         std::abort();
     size_t total = 0;
     for (int32_t i = 0; i < kLayerCount; ++i)

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "Runtime/Core/CommonStrings.h"
-#include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Serialization/TypeTree.h"
 
 namespace
@@ -29,9 +28,6 @@ void Walk(const TypeTreeIterator& node, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Corrupt input is reported on every run; stack traces would dominate.
-    static const bool s_NoStackTraces = (SetStackTraceLogTypeForAll(0), true);
-    (void)s_NoStackTraces;
     if (size == 0)
         return 0;
     if (GetCommonStringIndex() == nullptr)

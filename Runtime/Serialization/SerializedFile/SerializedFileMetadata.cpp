@@ -462,6 +462,9 @@ bool Parse(SerializedObjectFile& file, int32_t version, uint32_t dataOffset, con
 
 bool ReadCString(EngineString& destination, const uint8_t*& position, const uint8_t* blockEnd)
 {
+    // An empty metadata block has no memory behind it: its position is null.
+    if (position >= blockEnd)
+        return false;
     const uint8_t* zero =
         static_cast<const uint8_t*>(std::memchr(position, 0, static_cast<size_t>(blockEnd - position)));
     if (zero == nullptr)

@@ -77,7 +77,7 @@ TEST_F(SerializedObjectFileTest, HandCheckedHeaderAndItsBrokenForms)
         int32_t expected;
     } cases[] = {
         {"the file as written", 0, -1, 44, 0}, {"byte order 2", 16, 2, 44, -1}, {"version 18", 11, 18, 44, 1},
-        {"version 1", 11, 1, 44, -1},          {"19 bytes", 0, -1, 19, -1},
+        {"version 1", 11, 1, 44, -1},          {"19 bytes", 0, -1, 19, -1},     {"no metadata", 3, 0, 44, -1},
     };
     for (const Case& c : cases)
     {

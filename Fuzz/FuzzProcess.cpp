@@ -1,0 +1,45 @@
+// Process-wide state every harness runs under, set up once before the first
+// input: the memory manager, and a silent log (corrupt input is reported on
+// nearly every run; printing it would cost more than the parse). Left in
+// bootstrap, the manager maps and unmaps a fresh fallback pool for nearly
+// every input; its default heaps would do the same with pools of 4 and 8 MB.
+// The system allocator hands each block to the C library instead, where the
+// address sanitizer sees every engine block's bounds.
+#include <pthread.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Logging/LogOutput.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Player/MainThreadID.h"
+
+namespace
+{
+bool SwallowLogOutput(int32_t, const char*, va_list)
+{
+    return false;
+}
+
+bool AskForSystemAllocator(const char* name, char* value, size_t valueCapacity)
+{
+    if (std::strcmp(name, "systemallocator") != 0)
+        return false;
+    if (valueCapacity != 0)
+        value[0] = '\0';
+    return true;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetMainThreadID(pthread_self());
+    MemoryManager::SetCommandLineQuery(&AskForSystemAllocator);
+    GetMemoryManager().InitializeMainThread();
+    MemoryManager::SetCommandLineQuery(nullptr);
+    SetLogOutputHook(&SwallowLogOutput);
+    SetStackTraceLogTypeForAll(0);
+    return 0;
+}
