@@ -6,25 +6,12 @@
 #include "Runtime/Memory/StackAllocator.h"
 #include "Runtime/Threading/Mutex.h"
 
-#include <pthread.h>
-
 #include <atomic>
 
 namespace
 {
-// The key exists before the first thread set-up: it is created when the
-// program is loaded, and the process never deletes it.
-struct ThreadStackKey
-{
-    ThreadStackKey() { pthread_key_create(&key, nullptr); }
-    pthread_key_t key;
-};
-
-ThreadStackKey& StackKey()
-{
-    static ThreadStackKey key;
-    return key;
-}
+// Each thread's stack; a plain thread-local, read on every temporary request.
+constinit thread_local StackAllocator* t_ThreadStack = nullptr;
 
 Mutex& TableMutex()
 {
@@ -32,15 +19,14 @@ Mutex& TableMutex()
     return mutex;
 }
 
-// Both exist before main, so that no thread races their construction.
-[[maybe_unused]] const ThreadStackKey& s_KeyAtLoad = StackKey();
+// It exists before main, so that no thread races its construction.
 [[maybe_unused]] Mutex& s_TableMutexAtLoad = TableMutex();
 
 std::atomic<int> s_InstanceCount{0};
 
 StackAllocator* ThreadStack()
 {
-    return static_cast<StackAllocator*>(pthread_getspecific(StackKey().key));
+    return t_ThreadStack;
 }
 
 // The stack's block header is poisoned to callers.
@@ -69,7 +55,7 @@ TLSAllocator::~TLSAllocator()
             if (stack == nullptr)
                 continue;
             if (ThreadStack() == stack)
-                pthread_setspecific(StackKey().key, nullptr);
+                t_ThreadStack = nullptr;
             stack->~StackAllocator();
             m_Manager->Deallocate(stack, kMemManager);
             stack = nullptr;
@@ -86,7 +72,7 @@ StackAllocator* TLSAllocator::GetThreadStack()
 void TLSAllocator::ThreadInitialize(AllocatorInterface* stack)
 {
     StackAllocator* threadStack = static_cast<StackAllocator*>(stack);
-    pthread_setspecific(StackKey().key, threadStack);
+    t_ThreadStack = threadStack;
     Mutex::AutoLock lock(TableMutex());
     for (StackAllocator*& entry : m_Threads)
     {
@@ -104,7 +90,7 @@ void TLSAllocator::ThreadCleanup()
     StackAllocator* stack = ThreadStack();
     if (stack == nullptr)
         return;
-    pthread_setspecific(StackKey().key, nullptr);
+    t_ThreadStack = nullptr;
     {
         Mutex::AutoLock lock(TableMutex());
         for (StackAllocator*& entry : m_Threads)
