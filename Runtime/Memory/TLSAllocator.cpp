@@ -10,9 +10,6 @@
 
 namespace
 {
-// Each thread's stack; a plain thread-local, read on every temporary request.
-constinit thread_local StackAllocator* t_ThreadStack = nullptr;
-
 Mutex& TableMutex()
 {
     static Mutex mutex;
@@ -26,7 +23,7 @@ std::atomic<int> s_InstanceCount{0};
 
 StackAllocator* ThreadStack()
 {
-    return t_ThreadStack;
+    return TLSAllocator::GetThreadStack();
 }
 
 // The stack's block header is poisoned to callers.
@@ -55,7 +52,7 @@ TLSAllocator::~TLSAllocator()
             if (stack == nullptr)
                 continue;
             if (ThreadStack() == stack)
-                t_ThreadStack = nullptr;
+                s_ThreadStack = nullptr;
             stack->~StackAllocator();
             m_Manager->Deallocate(stack, kMemManager);
             stack = nullptr;
@@ -64,15 +61,10 @@ TLSAllocator::~TLSAllocator()
     s_InstanceCount.fetch_sub(1, std::memory_order_relaxed);
 }
 
-StackAllocator* TLSAllocator::GetThreadStack()
-{
-    return ThreadStack();
-}
-
 void TLSAllocator::ThreadInitialize(AllocatorInterface* stack)
 {
     StackAllocator* threadStack = static_cast<StackAllocator*>(stack);
-    t_ThreadStack = threadStack;
+    s_ThreadStack = threadStack;
     Mutex::AutoLock lock(TableMutex());
     for (StackAllocator*& entry : m_Threads)
     {
@@ -90,7 +82,7 @@ void TLSAllocator::ThreadCleanup()
     StackAllocator* stack = ThreadStack();
     if (stack == nullptr)
         return;
-    t_ThreadStack = nullptr;
+    s_ThreadStack = nullptr;
     {
         Mutex::AutoLock lock(TableMutex());
         for (StackAllocator*& entry : m_Threads)
