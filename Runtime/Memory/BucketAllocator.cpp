@@ -72,6 +72,8 @@ struct ThreadBucketCache
     uint64_t ownerSerial;
     int32_t blockCount;
     bool exitHookSet;
+    // Set once the thread's exit hook has run: later frees skip the list.
+    bool leaving;
     LockFreeNode* heads[kCachedClasses];
     LockFreeNode* tails[kCachedClasses];
     int32_t counts[kCachedClasses];
@@ -87,7 +89,7 @@ std::atomic<uint64_t> g_NextSerial{1};
 
 void ForgetThreadCache()
 {
-    t_Cache = ThreadBucketCache{nullptr, 0, 0, t_Cache.exitHookSet, {}, {}, {}};
+    t_Cache = ThreadBucketCache{nullptr, 0, 0, t_Cache.exitHookSet, t_Cache.leaving, {}, {}, {}};
 }
 } // namespace
 
@@ -111,7 +113,7 @@ bool BucketAllocator::OwnsThreadCache() const
 // once it holds no block of the first.
 bool BucketAllocator::MayAdoptThreadCache() const
 {
-    if (t_Cache.blockCount != 0)
+    if (t_Cache.blockCount != 0 || t_Cache.leaving)
         return false;
     if (!t_Cache.exitHookSet)
     {
@@ -137,6 +139,7 @@ void BucketAllocator::ReturnThreadCache()
 
 void BucketAllocator::ReturnThreadCacheAtExit()
 {
+    t_Cache.leaving = true;
     if (t_Cache.blockCount == 0)
         return;
     std::lock_guard<std::mutex> guard(g_LiveMutex);
