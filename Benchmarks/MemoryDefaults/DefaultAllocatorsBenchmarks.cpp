@@ -1,5 +1,5 @@
 // The default allocator instances after the main-thread set-up against
-// tcmalloc: AllocateMemory and FreeMemory of 16 to 128 bytes and of mixed
+// tcmalloc and mimalloc: AllocateMemory and FreeMemory of 16 to 128 bytes and of mixed
 // sizes up to 4 KB, on 1 and 8 threads, the 8-thread runs freeing blocks that
 // another thread allocated. TempAlloc push and pop against mimalloc.
 
@@ -32,6 +32,12 @@ struct TcmallocHeap
 {
     static void* Allocate(size_t size) { return tc_malloc(size); }
     static void Free(void* ptr) { tc_free(ptr); }
+};
+
+struct MimallocHeap
+{
+    static void* Allocate(size_t size) { return mi_malloc(size); }
+    static void Free(void* ptr) { mi_free(ptr); }
 };
 
 // Sizes drawn once, so both sides see the same sequence.
@@ -114,6 +120,10 @@ void BM_Tcmalloc_Small(benchmark::State& state)
 {
     AllocateAndFree<TcmallocHeap>(state, kSmallSizes);
 }
+void BM_Mimalloc_Small(benchmark::State& state)
+{
+    AllocateAndFree<MimallocHeap>(state, kSmallSizes);
+}
 void BM_Engine_Mixed(benchmark::State& state)
 {
     AllocateAndFree<EngineHeap>(state, kMixedSizes);
@@ -122,11 +132,17 @@ void BM_Tcmalloc_Mixed(benchmark::State& state)
 {
     AllocateAndFree<TcmallocHeap>(state, kMixedSizes);
 }
+void BM_Mimalloc_Mixed(benchmark::State& state)
+{
+    AllocateAndFree<MimallocHeap>(state, kMixedSizes);
+}
 
 BENCHMARK(BM_Engine_Small)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Tcmalloc_Small)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Engine_Mixed)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Tcmalloc_Mixed)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_Mimalloc_Small)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_Mimalloc_Mixed)->Threads(1)->Threads(8)->UseRealTime();
 
 // Temporary memory: a nest of 8 pushes popped in reverse, as scoped
 // temporary buffers are used.

@@ -7,6 +7,7 @@
 #include "Runtime/Threading/LockFreeStack.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
 
 struct BucketAllocator::Bucket
@@ -59,15 +60,125 @@ void ExposeBucketBlock(void* block, size_t size, size_t step)
 {
     ExposeBlock(block, size < kLinkSize ? kLinkSize : size, step);
 }
+
+// Classes past this many are served from the shared stacks only.
+constexpr int32_t kCachedClasses = 16;
+// Blocks a thread keeps per class before it hands its list back.
+constexpr int32_t kCacheLimit = 64;
+
+struct ThreadBucketCache
+{
+    BucketAllocator* owner;
+    uint64_t ownerSerial;
+    int32_t blockCount;
+    bool exitHookSet;
+    // Set once the thread's exit hook has run: later frees skip the list.
+    bool leaving;
+    LockFreeNode* heads[kCachedClasses];
+    LockFreeNode* tails[kCachedClasses];
+    int32_t counts[kCachedClasses];
+};
+// Trivial, so that the hot paths reach it without a per-access guard.
+constinit thread_local ThreadBucketCache t_Cache{};
+
+// Constant-initialised and never destroyed: threads may still leave after the
+// statics are gone.
+constinit std::mutex g_LiveMutex;
+constinit BucketAllocator* g_LiveAllocators = nullptr;
+std::atomic<uint64_t> g_NextSerial{1};
+
+void ForgetThreadCache()
+{
+    t_Cache = ThreadBucketCache{nullptr, 0, 0, t_Cache.exitHookSet, t_Cache.leaving, {}, {}, {}};
+}
 } // namespace
+
+// Its destructor gives the leaving thread's cached blocks back.
+struct BucketThreadCacheReaper
+{
+    ~BucketThreadCacheReaper() { BucketAllocator::ReturnThreadCacheAtExit(); }
+};
+
+namespace
+{
+thread_local BucketThreadCacheReaper t_Reaper;
+} // namespace
+
+bool BucketAllocator::OwnsThreadCache() const
+{
+    return t_Cache.owner == this && t_Cache.ownerSerial == m_Serial;
+}
+
+// A thread caches for one allocator at a time, and takes up another only
+// once it holds no block of the first.
+bool BucketAllocator::MayAdoptThreadCache() const
+{
+    if (t_Cache.blockCount != 0 || t_Cache.leaving)
+        return false;
+    if (!t_Cache.exitHookSet)
+    {
+        t_Cache.exitHookSet = true;
+        // Referring to it sets up its destructor for this thread's exit.
+        BucketThreadCacheReaper* volatile reaper = &t_Reaper;
+        (void)reaper;
+    }
+    t_Cache.owner = const_cast<BucketAllocator*>(this);
+    t_Cache.ownerSerial = m_Serial;
+    return true;
+}
+
+void BucketAllocator::ReturnThreadCache()
+{
+    for (int32_t index = 0; index < kCachedClasses && index < m_BucketCount; ++index)
+    {
+        if (t_Cache.counts[index] != 0)
+            m_Buckets[index]->freeBlocks.PushList(t_Cache.heads[index], t_Cache.tails[index]);
+    }
+    ForgetThreadCache();
+}
+
+void BucketAllocator::ReturnThreadCacheAtExit()
+{
+    t_Cache.leaving = true;
+    if (t_Cache.blockCount == 0)
+        return;
+    std::lock_guard<std::mutex> guard(g_LiveMutex);
+    for (BucketAllocator* live = g_LiveAllocators; live != nullptr; live = live->m_NextLive)
+    {
+        if (live->OwnsThreadCache())
+        {
+            live->ReturnThreadCache();
+            return;
+        }
+    }
+    ForgetThreadCache(); // its allocator is gone, and its memory with it
+}
+
+void BucketAllocator::ThreadCleanup()
+{
+    if (OwnsThreadCache())
+        ReturnThreadCache();
+}
+
+void BucketAllocator::FrameMaintenance(bool cleanup)
+{
+    (void)cleanup;
+    ThreadCleanup();
+}
 
 BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t classCount, int32_t largeBlockSize,
                                  int32_t maxLargeBlocks, MemoryManager* manager)
     : AllocatorInterface(name), m_Granularity(granularity), m_Shift(HighestBit(granularity)),
       m_LargestSize(granularity * classCount), m_LargeBlockSize(largeBlockSize), m_LargeBlocks(nullptr),
       m_LargeBlockCount(0), m_PageCursor(0), m_MaxLargeBlocks(maxLargeBlocks), m_Buckets(nullptr), m_BucketCount(0),
-      m_Manager(manager != nullptr ? manager : &GetMemoryManager())
+      m_Manager(manager != nullptr ? manager : &GetMemoryManager()),
+      m_Serial(g_NextSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr)
 {
+    {
+        std::lock_guard<std::mutex> guard(g_LiveMutex);
+        m_NextLive = g_LiveAllocators;
+        g_LiveAllocators = this;
+    }
     m_Buckets = static_cast<Bucket**>(m_Manager->Allocate(sizeof(Bucket*) * static_cast<size_t>(classCount), 16,
                                                           kMemDynamicArray, kAllocateOptionNone, "", __LINE__));
     if (m_Buckets != nullptr)
@@ -107,6 +218,19 @@ BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t 
 
 BucketAllocator::~BucketAllocator()
 {
+    {
+        std::lock_guard<std::mutex> guard(g_LiveMutex);
+        for (BucketAllocator** link = &g_LiveAllocators; *link != nullptr; link = &(*link)->m_NextLive)
+        {
+            if (*link == this)
+            {
+                *link = m_NextLive;
+                break;
+            }
+        }
+    }
+    if (OwnsThreadCache())
+        ForgetThreadCache();
     for (int32_t index = 0; index < m_BucketCount; ++index)
     {
         m_Buckets[index]->~Bucket();
@@ -158,16 +282,23 @@ void* BucketAllocator::Allocate(size_t size, size_t align)
 {
     if (size > static_cast<size_t>(m_LargestSize) || align > 16)
         return nullptr;
-    Bucket& bucket = *BucketFor(size);
+    const int32_t index = size == 0 ? 0 : static_cast<int32_t>((size - 1) >> m_Shift);
+    Bucket& bucket = *m_Buckets[index];
+    if (index < kCachedClasses && t_Cache.counts[index] != 0 && OwnsThreadCache())
+    {
+        LockFreeNode* node = t_Cache.heads[index];
+        t_Cache.heads[index] = node->LoadNext();
+        --t_Cache.counts[index];
+        --t_Cache.blockCount;
+        CountAllocated(bucket);
+        ExposeBucketBlock(node, size, static_cast<size_t>(bucket.roundedBlockSize));
+        return node;
+    }
     for (;;)
     {
         if (LockFreeNode* node = bucket.freeBlocks.Pop())
         {
-            const int32_t used = bucket.usedBlocks.fetch_add(1, std::memory_order_relaxed) + 1;
-            int32_t peak = bucket.peakUsedBlocks.load(std::memory_order_relaxed);
-            while (used > peak && !bucket.peakUsedBlocks.compare_exchange_weak(peak, used, std::memory_order_relaxed))
-            {
-            }
+            CountAllocated(bucket);
             ExposeBucketBlock(node, size, static_cast<size_t>(bucket.roundedBlockSize));
             return node;
         }
@@ -179,6 +310,15 @@ void* BucketAllocator::Allocate(size_t size, size_t align)
         // already have added the page.
         if (bucket.pageCount.load(std::memory_order_relaxed) == pagesSeen && !AddPage(bucket))
             return nullptr;
+    }
+}
+
+void BucketAllocator::CountAllocated(Bucket& bucket)
+{
+    const int32_t used = bucket.usedBlocks.fetch_add(1, std::memory_order_relaxed) + 1;
+    int32_t peak = bucket.peakUsedBlocks.load(std::memory_order_relaxed);
+    while (used > peak && !bucket.peakUsedBlocks.compare_exchange_weak(peak, used, std::memory_order_relaxed))
+    {
     }
 }
 
@@ -221,10 +361,29 @@ bool BucketAllocator::AddPage(Bucket& bucket)
 
 void BucketAllocator::Deallocate(void* ptr)
 {
-    Bucket& bucket = *BucketFor(static_cast<size_t>(PageBlockSize(ptr)));
+    const int32_t blockSize = PageBlockSize(ptr);
+    const int32_t index = (blockSize - 1) >> m_Shift;
+    Bucket& bucket = *m_Buckets[index];
     PoisonFreeBlock(ptr, static_cast<size_t>(bucket.roundedBlockSize));
-    bucket.freeBlocks.Push(static_cast<LockFreeNode*>(ptr));
+    LockFreeNode* node = static_cast<LockFreeNode*>(ptr);
     bucket.usedBlocks.fetch_sub(1, std::memory_order_relaxed);
+    if (index < kCachedClasses && (OwnsThreadCache() || MayAdoptThreadCache()))
+    {
+        if (t_Cache.counts[index] >= kCacheLimit)
+        {
+            bucket.freeBlocks.PushList(t_Cache.heads[index], t_Cache.tails[index]);
+            t_Cache.blockCount -= t_Cache.counts[index];
+            t_Cache.counts[index] = 0;
+        }
+        if (t_Cache.counts[index] == 0)
+            t_Cache.tails[index] = node;
+        node->StoreNext(t_Cache.heads[index]);
+        t_Cache.heads[index] = node;
+        ++t_Cache.counts[index];
+        ++t_Cache.blockCount;
+        return;
+    }
+    bucket.freeBlocks.Push(node);
 }
 
 bool BucketAllocator::Contains(const void* ptr)

@@ -3,6 +3,10 @@
 // Small blocks without a global lock: a few size classes cut from 16 KB
 // pages, the pages cut from a few large blocks of system memory, and one
 // lock-free stack of free blocks per class. The split allocators share one.
+// Each thread keeps a short list of free blocks per class in front of the
+// shared stacks, for the one bucket allocator it uses first; the lists go back
+// on thread exit, on ThreadCleanup and on FrameMaintenance. Cached blocks count
+// as free in every statistic.
 
 #include "Runtime/Memory/AllocatorInterface.h"
 #include "Runtime/Threading/Mutex.h"
@@ -39,6 +43,9 @@ public:
     size_t GetPeakUsedBytes() const override;
     size_t GetReservedBytes() const override;
     size_t GetBookkeepingBytes() const override { return 0; }
+    // Both give the calling thread's cached blocks back to the shared stacks.
+    void ThreadCleanup() override;
+    void FrameMaintenance(bool cleanup) override;
 
     size_t GetLargestBlockSize() const { return static_cast<size_t>(m_LargestSize); }
     int32_t GetLargeBlockCount() const { return m_LargeBlockCount.load(std::memory_order_acquire); }
@@ -56,6 +63,13 @@ private:
     bool AddPage(Bucket& bucket);
     bool TakeLargeBlock();
     static int32_t PageBlockSize(const void* ptr);
+    void CountAllocated(Bucket& bucket);
+    bool OwnsThreadCache() const;
+    bool MayAdoptThreadCache() const;
+    void ReturnThreadCache();
+    static void ReturnThreadCacheAtExit();
+
+    friend struct BucketThreadCacheReaper;
 
     int32_t m_Granularity;
     int32_t m_Shift;
@@ -72,4 +86,8 @@ private:
     int32_t m_BucketCount;
     Mutex m_Mutex;
     MemoryManager* m_Manager;
+    // Tells a thread cache's owner from a later allocator at the same address.
+    uint64_t m_Serial;
+    // Live allocators, for a thread leaving with blocks of one in its cache.
+    BucketAllocator* m_NextLive;
 };

@@ -356,6 +356,8 @@ void MemoryManager::FrameMaintenance(bool cleanup)
 {
     for (int index = 0; index < m_AllocatorCount; ++index)
         m_Allocators[index]->FrameMaintenance(cleanup);
+    if (m_BucketAllocator != nullptr)
+        m_BucketAllocator->FrameMaintenance(cleanup);
 }
 
 void MemoryManager::ThreadTempAllocFrameMaintenance()

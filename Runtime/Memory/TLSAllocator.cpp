@@ -6,41 +6,24 @@
 #include "Runtime/Memory/StackAllocator.h"
 #include "Runtime/Threading/Mutex.h"
 
-#include <pthread.h>
-
 #include <atomic>
 
 namespace
 {
-// The key exists before the first thread set-up: it is created when the
-// program is loaded, and the process never deletes it.
-struct ThreadStackKey
-{
-    ThreadStackKey() { pthread_key_create(&key, nullptr); }
-    pthread_key_t key;
-};
-
-ThreadStackKey& StackKey()
-{
-    static ThreadStackKey key;
-    return key;
-}
-
 Mutex& TableMutex()
 {
     static Mutex mutex;
     return mutex;
 }
 
-// Both exist before main, so that no thread races their construction.
-[[maybe_unused]] const ThreadStackKey& s_KeyAtLoad = StackKey();
+// It exists before main, so that no thread races its construction.
 [[maybe_unused]] Mutex& s_TableMutexAtLoad = TableMutex();
 
 std::atomic<int> s_InstanceCount{0};
 
 StackAllocator* ThreadStack()
 {
-    return static_cast<StackAllocator*>(pthread_getspecific(StackKey().key));
+    return TLSAllocator::GetThreadStack();
 }
 
 // The stack's block header is poisoned to callers.
@@ -69,7 +52,7 @@ TLSAllocator::~TLSAllocator()
             if (stack == nullptr)
                 continue;
             if (ThreadStack() == stack)
-                pthread_setspecific(StackKey().key, nullptr);
+                s_ThreadStack = nullptr;
             stack->~StackAllocator();
             m_Manager->Deallocate(stack, kMemManager);
             stack = nullptr;
@@ -78,15 +61,10 @@ TLSAllocator::~TLSAllocator()
     s_InstanceCount.fetch_sub(1, std::memory_order_relaxed);
 }
 
-StackAllocator* TLSAllocator::GetThreadStack()
-{
-    return ThreadStack();
-}
-
 void TLSAllocator::ThreadInitialize(AllocatorInterface* stack)
 {
     StackAllocator* threadStack = static_cast<StackAllocator*>(stack);
-    pthread_setspecific(StackKey().key, threadStack);
+    s_ThreadStack = threadStack;
     Mutex::AutoLock lock(TableMutex());
     for (StackAllocator*& entry : m_Threads)
     {
@@ -104,7 +82,7 @@ void TLSAllocator::ThreadCleanup()
     StackAllocator* stack = ThreadStack();
     if (stack == nullptr)
         return;
-    pthread_setspecific(StackKey().key, nullptr);
+    s_ThreadStack = nullptr;
     {
         Mutex::AutoLock lock(TableMutex());
         for (StackAllocator*& entry : m_Threads)

@@ -2,7 +2,7 @@
 
 // The one allocator behind TempAlloc ("ALLOC_TEMP_THREAD"): it holds no
 // memory and forwards each request to the calling thread's StackAllocator,
-// found through a thread-local key.
+// found through a thread-local pointer.
 
 #include "Runtime/Memory/AllocatorInterface.h"
 
@@ -40,10 +40,12 @@ public:
     void ThreadCleanup() override;
     void FrameMaintenance(bool cleanup) override;
 
-    // The calling thread's stack, or null.
-    static StackAllocator* GetThreadStack();
+    // The calling thread's stack, or null. Inline: every TempAlloc request reads it.
+    static StackAllocator* GetThreadStack() { return s_ThreadStack; }
 
 private:
+    static inline constinit thread_local StackAllocator* s_ThreadStack = nullptr;
+
     size_t SumOverStacks(size_t (AllocatorInterface::*read)() const) const;
 
     // Entries are changed and read under the table lock.

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -159,4 +160,86 @@ TEST_F(BucketAllocatorTest, ThreadsShareClassesWithoutHandingOutABlockTwice)
         thread.join();
     EXPECT_EQ(clashes.load(), 0);
     EXPECT_EQ(m_Bucket.GetUsedBytes(), 0u);
+}
+
+// Blocks freed on one thread may wait in that thread's own list: they reach
+// the other threads when it leaves, cleans up or runs the frame maintenance.
+TEST_F(BucketAllocatorTest, BlocksAThreadKeptReachOtherThreadsWhenItHandsThemBack)
+{
+    enum class HandBack
+    {
+        kThreadExit,
+        kThreadCleanup,
+        kFrameMaintenance
+    };
+    constexpr size_t kHanded = 10;
+    for (HandBack handBack : {HandBack::kThreadExit, HandBack::kThreadCleanup, HandBack::kFrameMaintenance})
+    {
+        SCOPED_TRACE(static_cast<int>(handBack));
+        std::vector<void*> blocks;
+        while (void* block = m_Bucket.Allocate(128, 16))
+            blocks.push_back(block);
+        ASSERT_GE(blocks.size(), kHanded);
+        std::vector<void*> handed(blocks.end() - kHanded, blocks.end());
+        blocks.resize(blocks.size() - kHanded);
+
+        std::thread freeing([&] {
+            for (void* block : handed)
+                m_Bucket.Deallocate(block);
+            if (handBack == HandBack::kThreadCleanup)
+                m_Bucket.ThreadCleanup();
+            else if (handBack == HandBack::kFrameMaintenance)
+                m_Bucket.FrameMaintenance(false);
+        });
+        freeing.join();
+        EXPECT_EQ(m_Bucket.GetUsedBytes(), blocks.size() * 128u);
+
+        for (size_t index = 0; index < kHanded; ++index)
+        {
+            void* block = m_Bucket.Allocate(128, 16);
+            EXPECT_NE(block, nullptr);
+            if (block != nullptr)
+                blocks.push_back(block);
+        }
+        EXPECT_EQ(m_Bucket.Allocate(128, 16), nullptr);
+        for (void* block : blocks)
+            m_Bucket.Deallocate(block);
+        m_Bucket.FrameMaintenance(false);
+        EXPECT_EQ(m_Bucket.GetUsedBytes(), 0u);
+    }
+}
+
+// A thread that outlives an allocator it cached blocks for must not hand
+// them to it, nor to a later allocator built at the same address.
+TEST(BucketAllocatorLifetimeTest, AThreadLeavingAfterItsAllocatorIsGoneDropsItsBlocks)
+{
+    MemoryManager manager;
+    alignas(BucketAllocator) unsigned char storage[sizeof(BucketAllocator)];
+    std::atomic<int> step{0};
+    BucketAllocator* first = new (storage) BucketAllocator("ALLOC_BUCKET", 16, 8, kLargeBlock, 1, &manager);
+    void* block = first->Allocate(64, 16);
+    ASSERT_NE(block, nullptr);
+    std::thread freeing([&] {
+        first->Deallocate(block);
+        step.store(1);
+        while (step.load() != 2)
+            std::this_thread::yield();
+    });
+    while (step.load() != 1)
+        std::this_thread::yield();
+    first->~BucketAllocator();
+    BucketAllocator* second = new (storage) BucketAllocator("ALLOC_BUCKET", 16, 8, kLargeBlock, 1, &manager);
+    step.store(2);
+    freeing.join();
+    EXPECT_EQ(second->GetUsedBytes(), 0u);
+    std::vector<void*> blocks;
+    while (void* next = second->Allocate(64, 16))
+        blocks.push_back(next);
+    // Every block it hands out is one of its own pages' and comes out once.
+    EXPECT_EQ(blocks.size(), 254u * ((16384u - 16u) / 64u));
+    for (void* next : blocks)
+        EXPECT_TRUE(second->Contains(next));
+    for (void* next : blocks)
+        second->Deallocate(next);
+    second->~BucketAllocator();
 }
