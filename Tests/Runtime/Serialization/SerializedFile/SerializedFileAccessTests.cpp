@@ -1,15 +1,21 @@
 #include "Runtime/Serialization/SerializedFile/SerializedFileAccess.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/OpenFileAccess.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Serialization/ResourceImage.h"
+#include "Tests/Runtime/Serialization/SerializedFile/SerializedFileTestHelpers.h"
 #include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
@@ -77,6 +83,51 @@ TEST_F(ResourceImageLoadingTest, AFileThatCannotBeReadIsReported)
     EXPECT_EQ(image->data, nullptr);
     EXPECT_EQ(capture.CountStartingWith("Resource image couldn't be loaded completely"), 1);
     DeleteLabelled(image, kMemFile);
+}
+// A companion that turns into a FIFO between the loader's check and the
+// open: the open itself refuses the FIFO rather than block on it.
+TEST_F(ResourceImageLoadingTest, AFifoSwappedInBeforeTheOpenDoesNotBlock)
+{
+    const std::string regular = folder.PathOf("level0.resG");
+    ASSERT_TRUE(WriteThroughFileSystem(regular, std::string(56, 'g')));
+    const std::string fifo = folder.PathOf("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = folder.PathOf("swapped.resG");
+    const std::string next = folder.PathOf("swapped.next");
+    ASSERT_EQ(::symlink(regular.c_str(), link.c_str()), 0);
+
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        for (int i = 0; !stop.load(std::memory_order_relaxed); ++i)
+        {
+            ::unlink(next.c_str());
+            if (::symlink((i % 2 == 0 ? fifo : regular).c_str(), next.c_str()) == 0)
+                ::rename(next.c_str(), link.c_str());
+        }
+    });
+    std::atomic<int> loaded{0};
+    const bool finished = FinishesWithoutBlockingOnFifo(
+        fifo,
+        [&] {
+            EngineMessageCapture capture;
+            for (int i = 0; i < 3000; ++i)
+            {
+                ResourceImage* image = LoadResourceImage(EngineString(link.c_str()));
+                EXPECT_TRUE(image->data == nullptr || image->size == 56u) << image->size;
+                DeleteLabelled(image, kMemFile);
+                loaded.fetch_add(1, std::memory_order_relaxed);
+            }
+        },
+        [&] {
+            stop.store(true);
+            swapper.join();
+        });
+    if (swapper.joinable())
+    {
+        stop.store(true);
+        swapper.join();
+    }
+    EXPECT_TRUE(finished) << "the open blocked on the FIFO after " << loaded.load() << " loads";
 }
 } // namespace
 } // namespace orvix::test
