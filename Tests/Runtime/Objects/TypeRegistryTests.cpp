@@ -189,10 +189,13 @@ TEST_F(TypeRegistryTest, FullNamesCarryTheNamespaceWhenItIsSet)
     EXPECT_EQ(TypeRecord::GetFullName(record), "Component");
 }
 
+// Registered again, as a second start in one process does, the attribute
+// stays one entry: indexing still ends and sets the class's bit.
 TEST_F(TypeRegistryTest, AttributesSetTheBitsOfTheClassesThatListThem)
 {
     static TypeAttributeRegistration s_Attribute;
     static const int s_Identity = 0;
+    RegisterTypeAttribute(s_Attribute, &s_Identity);
     RegisterTypeAttribute(s_Attribute, &s_Identity);
     static const TypeAttributeEntry s_Entries[] = {{&s_Identity, nullptr}};
     static TypeRecord s_Marked = ORVIX_UNREGISTERED_TYPE_RECORD;
@@ -200,30 +203,6 @@ TEST_F(TypeRegistryTest, AttributesSetTheBitsOfTheClassesThatListThem)
     descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
     descriptor.init.className = "Marked";
     descriptor.init.persistentTypeID = 9400;
-    descriptor.init.base = Object::GetClassType();
-    descriptor.init.attributes = s_Entries;
-    descriptor.init.attributeCount = 1;
-    descriptor.type = &s_Marked;
-    RegisterType(descriptor);
-    GetTypeRegistry()->InitializeAllTypes();
-    EXPECT_TRUE(s_Attribute.HasType(s_Marked.typeIndex));
-    EXPECT_FALSE(s_Attribute.HasType(TestThing::GetClassType()->typeIndex));
-}
-
-// The same registration made again (a second start in one process) keeps
-// one entry: indexing still ends and sets the class's bit.
-TEST_F(TypeRegistryTest, AnAttributeRegisteredTwiceIsListedOnce)
-{
-    static TypeAttributeRegistration s_Attribute;
-    static const int s_Identity = 0;
-    RegisterTypeAttribute(s_Attribute, &s_Identity);
-    RegisterTypeAttribute(s_Attribute, &s_Identity);
-    static const TypeAttributeEntry s_Entries[] = {{&s_Identity, nullptr}};
-    static TypeRecord s_Marked = ORVIX_UNREGISTERED_TYPE_RECORD;
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.className = "MarkedTwice";
-    descriptor.init.persistentTypeID = 9401;
     descriptor.init.base = Object::GetClassType();
     descriptor.init.attributes = s_Entries;
     descriptor.init.attributeCount = 1;

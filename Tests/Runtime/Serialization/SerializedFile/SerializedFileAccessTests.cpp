@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Files/FileSystem.h"
@@ -92,41 +91,17 @@ TEST_F(ResourceImageLoadingTest, AFifoSwappedInBeforeTheOpenDoesNotBlock)
     ASSERT_TRUE(WriteThroughFileSystem(regular, std::string(56, 'g')));
     const std::string fifo = folder.PathOf("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string link = folder.PathOf("swapped.resG");
-    const std::string next = folder.PathOf("swapped.next");
-    ASSERT_EQ(::symlink(regular.c_str(), link.c_str()), 0);
-
-    std::atomic<bool> stop{false};
-    std::thread swapper([&] {
-        for (int i = 0; !stop.load(std::memory_order_relaxed); ++i)
-        {
-            ::unlink(next.c_str());
-            if (::symlink((i % 2 == 0 ? fifo : regular).c_str(), next.c_str()) == 0)
-                ::rename(next.c_str(), link.c_str());
-        }
-    });
+    EngineMessageCapture capture;
     std::atomic<int> loaded{0};
-    const bool finished = FinishesWithoutBlockingOnFifo(
-        fifo,
-        [&] {
-            EngineMessageCapture capture;
-            for (int i = 0; i < 3000; ++i)
-            {
-                ResourceImage* image = LoadResourceImage(EngineString(link.c_str()));
-                EXPECT_TRUE(image->data == nullptr || image->size == 56u) << image->size;
-                DeleteLabelled(image, kMemFile);
-                loaded.fetch_add(1, std::memory_order_relaxed);
-            }
+    const bool finished = OpensWithoutBlockingWhileAFifoIsSwappedIn(
+        regular, fifo, folder.PathOf("swapped.resG"),
+        [&](const std::string& link) {
+            ResourceImage* image = LoadResourceImage(EngineString(link.c_str()));
+            EXPECT_TRUE(image->data == nullptr || image->size == 56u) << image->size;
+            DeleteLabelled(image, kMemFile);
+            loaded.fetch_add(1, std::memory_order_relaxed);
         },
-        [&] {
-            stop.store(true);
-            swapper.join();
-        });
-    if (swapper.joinable())
-    {
-        stop.store(true);
-        swapper.join();
-    }
+        3000);
     EXPECT_TRUE(finished) << "the open blocked on the FIFO after " << loaded.load() << " loads";
 }
 } // namespace
