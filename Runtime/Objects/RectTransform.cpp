@@ -54,6 +54,14 @@ void InitializeRectTransformClass()
 
 void CleanupRectTransformClass()
 {
+    // The systems go back with the class: dispatches made anew later give
+    // the next initialisation bits of their own.
+    if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
+        dispatch->UnregisterSystem(s_ChangeSystem);
+    if (TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch())
+        dispatch->UnregisterSystem(s_HierarchySystem);
+    s_ChangeSystem = -1;
+    s_HierarchySystem = -1;
     DestroyRectTransformAnimationBinding();
 }
 

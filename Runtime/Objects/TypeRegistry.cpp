@@ -391,6 +391,13 @@ void RegisterTypeAttribute(TypeAttributeRegistration& registration, const void* 
 {
     std::memset(registration.bits, 0, sizeof(registration.bits));
     registration.identity = identity;
+    // Linked a second time it would point at itself and every walk of the
+    // list would never end.
+    for (const TypeAttributeRegistration* listed = g_AttributeRegistrations; listed != nullptr; listed = listed->next)
+    {
+        if (listed == &registration)
+            return;
+    }
     registration.next = g_AttributeRegistrations;
     g_AttributeRegistrations = &registration;
 }

@@ -3,6 +3,7 @@
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/LogFiles.h"
 #include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Core/SafeFileNames.h"
 #include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Logging/LogOutput.h"
@@ -10,9 +11,12 @@
 
 namespace
 {
+// The names come from the game's data: each is made one valid folder name,
+// so that no separator or parent step leads out of the base folder.
 EngineString NameOrUnknown(const EngineString& name)
 {
-    return name.empty() ? EngineString("unknown") : name;
+    const EngineString valid = MakeValidFileName(name);
+    return valid.empty() ? EngineString("unknown") : valid;
 }
 
 bool MakeFolder(const EngineString& folder)

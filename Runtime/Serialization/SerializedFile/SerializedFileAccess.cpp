@@ -79,28 +79,27 @@ EngineString ResolveSerializedFilePath(const EngineString& path)
 ResourceImage* LoadResourceImage(const EngineString& path)
 {
     auto* image = new (kMemFile, 16, __FILE__, __LINE__) ResourceImage;
-    OpenFileAccess file;
+    // The handle judges a local file by the descriptor it reads: a FIFO put
+    // at the path after the caller's check is refused, not waited on.
+    SerializedFileHandle file;
+    const uint64_t length = file.GetLength(path);
     bool complete = false;
-    if (file.OpenPath(path.c_str(), kFileRead, 0))
+    if (file.IsOpen() && length <= 0xFFFFFFFFull)
     {
-        const uint64_t length = file.Size();
-        if (length != static_cast<uint64_t>(-1) && length <= 0xFFFFFFFFull)
+        image->size = static_cast<uint32_t>(length);
+        image->data = AllocateMemory(image->size != 0 ? image->size : 1, 16, kMemResource);
+        uint64_t done = 0;
+        auto* out = static_cast<uint8_t*>(image->data);
+        while (out != nullptr && done < image->size)
         {
-            image->size = static_cast<uint32_t>(length);
-            image->data = AllocateMemory(image->size != 0 ? image->size : 1, 16, kMemResource);
-            uint64_t done = 0;
-            auto* out = static_cast<uint8_t*>(image->data);
-            while (out != nullptr && done < image->size)
-            {
-                uint64_t read = 0;
-                if (!file.ReadAt(done, image->size - done, out + done, &read) || read == 0)
-                    break;
-                done += read;
-            }
-            complete = out != nullptr && done == image->size;
+            const uint64_t read = file.ReadAt(path, done, image->size - done, out + done);
+            if (read == 0)
+                break;
+            done += read;
         }
-        file.Close();
+        complete = out != nullptr && done == image->size;
     }
+    file.Close();
     if (!complete)
         LogMessage("Resource image couldn't be loaded completely", 0, "", __LINE__, kLogModeError, 0, 0, 0);
     return image;

@@ -33,6 +33,8 @@ public:
     uint64_t GetLength(const EngineString& path);
     // The bytes actually read (fewer at the end of the file or on failure).
     uint64_t ReadAt(const EngineString& path, uint64_t position, uint64_t size, void* destination);
+    // Whether a file is open: after GetLength, whether opening succeeded.
+    bool IsOpen() const { return m_Descriptor >= 0 || m_Access != nullptr; }
     void Close();
 
 private:

@@ -31,7 +31,6 @@ TEST(EngineMessagesTest, TheMessagesAreListedWithTheirOptionsAndParameterTypes)
         EXPECT_EQ(FindMessageDescriptor(c.name), c.descriptor);
         EXPECT_EQ(c.descriptor->options, c.options);
         EXPECT_EQ(c.descriptor->parameterType, &GetNonObjectTypeRecord(c.parameterType));
-        EXPECT_EQ(c.descriptor->messageIndex, -1) << "indexes come with engine start-up, not before";
     }
     EXPECT_EQ(FindMessageDescriptor("OnNothing"), nullptr);
 

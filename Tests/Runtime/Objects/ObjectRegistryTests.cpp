@@ -208,6 +208,7 @@ const ManagedHandleRuntimeCalls kFakeHandleCalls = {&FakeNewHandle, &FakeFreeHan
 TEST_F(ObjectRegistryTest, DestructionTellsListenersThenCleansUpDetachesAndFreesUnderTheLabel)
 {
     ScopedFreeRecord freed;
+    g_FreedHandles = 0;
     const MemoryLabel label = kMemTest;
     const ManagedHandleRuntimeCalls* previous = SetManagedHandleRuntimeCalls(&kFakeHandleCalls);
     TestThing scriptingManager(kMemTest, kObjectCreateNormal);

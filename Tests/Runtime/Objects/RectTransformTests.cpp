@@ -10,6 +10,8 @@
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Modules/Animation/AnimationModuleInterface.h"
 #include "Runtime/Objects/RectTransformAnimationBinding.h"
+#include "Runtime/Objects/TransformChangeDispatch.h"
+#include "Runtime/Objects/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Tests/Runtime/Objects/TransformTestWorld.h"
 
@@ -114,6 +116,24 @@ TEST_F(RectTransformTest, ForeignMovesFoldIntoTheAnchoredPosition)
     EXPECT_EQ(r.GetLocalPosition(), Vector3f(7, -3, 2)) << "the local position stays where it was put";
     // The rect's own layout write is not taken for a foreign move.
     r.SetPivot(Vector2f(0, 0));
+    EXPECT_EQ(r.GetAnchoredPosition(), Vector2f(7, -3));
+}
+
+// The class's clean-up gives its dispatch systems back: after the dispatches
+// are made anew (a restart), the next initialisation registers again instead
+// of keeping bits the new dispatches never gave out.
+TEST_F(RectTransformTest, ForeignMovesStillFoldAfterTheDispatchesAreMadeAgain)
+{
+    GetTypeRegistry()->CallCleanupCallbacks();
+    DestroyTransformChangeDispatch();
+    CreateTransformChangeDispatch();
+    DestroyTransformHierarchyChangeDispatch();
+    CreateTransformHierarchyChangeDispatch();
+    GetTypeRegistry()->CallInitializeCallbacks();
+
+    RectTransform& r = NewRectTransform("r");
+    r.GetRect();
+    r.SetLocalPosition(Vector3f(7, -3, 2));
     EXPECT_EQ(r.GetAnchoredPosition(), Vector2f(7, -3));
 }
 

@@ -189,10 +189,13 @@ TEST_F(TypeRegistryTest, FullNamesCarryTheNamespaceWhenItIsSet)
     EXPECT_EQ(TypeRecord::GetFullName(record), "Component");
 }
 
+// Registered again, as a second start in one process does, the attribute
+// stays one entry: indexing still ends and sets the class's bit.
 TEST_F(TypeRegistryTest, AttributesSetTheBitsOfTheClassesThatListThem)
 {
     static TypeAttributeRegistration s_Attribute;
     static const int s_Identity = 0;
+    RegisterTypeAttribute(s_Attribute, &s_Identity);
     RegisterTypeAttribute(s_Attribute, &s_Identity);
     static const TypeAttributeEntry s_Entries[] = {{&s_Identity, nullptr}};
     static TypeRecord s_Marked = ORVIX_UNREGISTERED_TYPE_RECORD;

@@ -59,6 +59,36 @@ TEST_F(UserFolderTest, TheFolderIsNamedAfterTheGameAndMadeOnFirstUse)
     EXPECT_EQ(std::string(GetUserPreferencesFolder().c_str()), m_Folder.Path() + "/.config/orvix3d/Studio/Game");
 }
 
+// The names come from the game's data: each stays one folder below the
+// base, whatever separators or parent steps it holds.
+TEST_F(UserFolderTest, NamesFromTheGameDataCannotLeaveTheBaseFolder)
+{
+    const std::string base = m_Folder.Path() + "/.config/orvix3d/";
+    const struct
+    {
+        const char* company;
+        const char* product;
+        const char* folder;
+    } cases[] = {
+        {"..", "..", "._/._"},
+        {"../../outside", "Game", ".._.._outside/Game"},
+        {"Studio", "a/b\\c", "Studio/a_b_c"},
+        {"   ", "Game", "unknown/Game"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        PlayerSettings settings;
+        settings.companyName = EngineString(c.company);
+        settings.productName = EngineString(c.product);
+        SetPlayerSettingsInstance(&settings);
+        EXPECT_EQ(std::string(GetUserPreferencesFolder().c_str()), base + c.folder);
+        SetPlayerSettingsInstance(nullptr);
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_Folder.Path() + "/outside"));
+    EXPECT_FALSE(std::filesystem::exists(m_Folder.Path() + "/.config/outside"));
+}
+
 TEST_F(UserFolderTest, WithoutAHomeOrAWritableOneThereIsNoFolder)
 {
     unsetenv("HOME");

@@ -179,40 +179,16 @@ TEST_F(FileCacheReaderTest, AFifoSwappedInBeforeTheOpenDoesNotBlock)
     const std::string regular = WriteNumberedFile(folder);
     const std::string fifo = folder.PathOf("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string link = folder.PathOf("swapped");
-    const std::string next = folder.PathOf("swapped.next");
-    ASSERT_EQ(::symlink(regular.c_str(), link.c_str()), 0);
-
-    std::atomic<bool> stop{false};
-    std::thread swapper([&] {
-        for (int i = 0; !stop.load(std::memory_order_relaxed); ++i)
-        {
-            ::unlink(next.c_str());
-            if (::symlink((i % 2 == 0 ? fifo : regular).c_str(), next.c_str()) == 0)
-                ::rename(next.c_str(), link.c_str());
-        }
-    });
     std::atomic<int> opened{0};
-    const bool finished = FinishesWithoutBlockingOnFifo(
-        fifo,
-        [&] {
-            for (int i = 0; i < 3000; ++i)
-            {
-                SerializedFileHandle handle;
-                const uint64_t length = handle.GetLength(EngineString(link.c_str()));
-                EXPECT_TRUE(length == 0 || length == 56) << length;
-                opened.fetch_add(1, std::memory_order_relaxed);
-            }
+    const bool finished = OpensWithoutBlockingWhileAFifoIsSwappedIn(
+        regular, fifo, folder.PathOf("swapped"),
+        [&](const std::string& link) {
+            SerializedFileHandle handle;
+            const uint64_t length = handle.GetLength(EngineString(link.c_str()));
+            EXPECT_TRUE(length == 0 || length == 56) << length;
+            opened.fetch_add(1, std::memory_order_relaxed);
         },
-        [&] {
-            stop.store(true);
-            swapper.join();
-        });
-    if (swapper.joinable())
-    {
-        stop.store(true);
-        swapper.join();
-    }
+        3000);
     EXPECT_TRUE(finished) << "the open blocked on the FIFO after " << opened.load() << " opens";
 }
 

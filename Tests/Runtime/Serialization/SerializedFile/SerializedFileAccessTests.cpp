@@ -1,7 +1,11 @@
 #include "Runtime/Serialization/SerializedFile/SerializedFileAccess.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -10,6 +14,7 @@
 #include "Runtime/Files/OpenFileAccess.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Serialization/ResourceImage.h"
+#include "Tests/Runtime/Serialization/SerializedFile/SerializedFileTestHelpers.h"
 #include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
@@ -77,6 +82,27 @@ TEST_F(ResourceImageLoadingTest, AFileThatCannotBeReadIsReported)
     EXPECT_EQ(image->data, nullptr);
     EXPECT_EQ(capture.CountStartingWith("Resource image couldn't be loaded completely"), 1);
     DeleteLabelled(image, kMemFile);
+}
+// A companion that turns into a FIFO between the loader's check and the
+// open: the open itself refuses the FIFO rather than block on it.
+TEST_F(ResourceImageLoadingTest, AFifoSwappedInBeforeTheOpenDoesNotBlock)
+{
+    const std::string regular = folder.PathOf("level0.resG");
+    ASSERT_TRUE(WriteThroughFileSystem(regular, std::string(56, 'g')));
+    const std::string fifo = folder.PathOf("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EngineMessageCapture capture;
+    std::atomic<int> loaded{0};
+    const bool finished = OpensWithoutBlockingWhileAFifoIsSwappedIn(
+        regular, fifo, folder.PathOf("swapped.resG"),
+        [&](const std::string& link) {
+            ResourceImage* image = LoadResourceImage(EngineString(link.c_str()));
+            EXPECT_TRUE(image->data == nullptr || image->size == 56u) << image->size;
+            DeleteLabelled(image, kMemFile);
+            loaded.fetch_add(1, std::memory_order_relaxed);
+        },
+        3000);
+    EXPECT_TRUE(finished) << "the open blocked on the FIFO after " << loaded.load() << " loads";
 }
 } // namespace
 } // namespace orvix::test

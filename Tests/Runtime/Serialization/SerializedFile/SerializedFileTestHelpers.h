@@ -153,4 +153,40 @@ inline bool FinishesWithoutBlockingOnFifo(const std::string& fifoPath, const std
     worker.join();
     return finished;
 }
+// Opens the path link again and again (openAt, count times) while another
+// thread keeps pointing it at the regular file and at the FIFO in turn;
+// whether every open finished without blocking on the FIFO.
+inline bool OpensWithoutBlockingWhileAFifoIsSwappedIn(const std::string& regular, const std::string& fifo,
+                                                      const std::string& link,
+                                                      const std::function<void(const std::string&)>& openAt, int count)
+{
+    const std::string next = link + ".next";
+    if (::symlink(regular.c_str(), link.c_str()) != 0)
+        return false;
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        for (int i = 0; !stop.load(std::memory_order_relaxed); ++i)
+        {
+            ::unlink(next.c_str());
+            if (::symlink((i % 2 == 0 ? fifo : regular).c_str(), next.c_str()) == 0)
+                ::rename(next.c_str(), link.c_str());
+        }
+    });
+    const bool finished = FinishesWithoutBlockingOnFifo(
+        fifo,
+        [&] {
+            for (int i = 0; i < count; ++i)
+                openAt(link);
+        },
+        [&] {
+            stop.store(true);
+            swapper.join();
+        });
+    if (swapper.joinable())
+    {
+        stop.store(true);
+        swapper.join();
+    }
+    return finished;
+}
 } // namespace orvix::test
