@@ -1,0 +1,322 @@
+// The MonoManager over the real runtime (the platform's Mono behind the
+// shim), started once for this process from a data folder laid out at build
+// time: assembly 0 the engine, 1 a test module, 48 a test game.
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/CommandLine.h"
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/FileUtilities.h"
+#include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/ScriptingRuntimeVersion.h"
+#include "Runtime/Mono/Startup/ScriptingDomain.h"
+#include "Runtime/Mono/Startup/ScriptingRuntimeLoading.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/ObjectLookup.h"
+#include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Player/MainThreadID.h"
+#include "Tests/Support/EngineMessageCapture.h"
+#include "Tests/Support/LogCapture.h"
+
+// The runtime keeps its own allocations until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n";
+}
+
+namespace
+{
+const std::string kData = ORVIX_MANAGER_DATA_FOLDER;
+const std::string kOverride = kData + "/Override";
+const char* const kCommandLine[] = {"test"};
+
+struct Runtime
+{
+    bool started = false;
+    std::string startLog;
+};
+
+void CopyFile(const std::string& from, const std::string& to)
+{
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+}
+
+Runtime& StartedRuntime()
+{
+    static Runtime runtime = [] {
+        Runtime result;
+        SetMainThreadID(pthread_self());
+        SetupCommandLine(1, kCommandLine);
+        SetScriptingRuntimeVersion(kScriptingRuntimeLatest);
+        orvix::test::LogCapture log;
+        result.started = LoadScriptingRuntime({EngineString((kData + "/Managed").c_str())},
+                                              EngineString((kData + "/MonoBleedingEdge/etc").c_str()),
+                                              EngineString((kData + "/Managed").c_str()),
+                                              EngineString((kData + "/MonoBleedingEdge/x86_64/libmonobdwgc-2.0.so").c_str()),
+                                              0, nullptr, nullptr);
+        result.startLog = log.Text();
+        // Assembly 47's file exists; a game and an engine file do not open.
+        CopyFile(kData + "/Managed/OrvixTestModule.dll", kData + "/Managed/Unused47.dll");
+        std::ofstream(kData + "/Managed/Broken.dll") << "not an assembly at all";
+        std::filesystem::create_directories(kOverride);
+        CopyFile(kData + "/Managed/OrvixEngine.dll", kOverride + "/OrvixEngine.dll");
+        // The player resolves the relative "Managed" folder against the
+        // data folder it made current.
+        CreateFileSystem();
+        SetCurrentDirectory(EngineString(kData.c_str()));
+        return result;
+    }();
+    return runtime;
+}
+
+// 0 before the engine assembly was ever loaded.
+int InitCount(MonoImage* engine)
+{
+    if (engine == nullptr)
+        return 0;
+    MonoApiTable& mono = GetMonoApi();
+    MonoClass* initializer = mono.mono_class_from_name(engine, "OrvixEngine", "ClassLibraryInitializer");
+    MonoMethod* method = initializer != nullptr ? mono.mono_class_get_method_from_name(initializer, "GetInitCount", 0)
+                                                : nullptr;
+    if (method == nullptr)
+        return -1;
+    MonoObject* exception = nullptr;
+    MonoObject* boxed = mono.mono_runtime_invoke(method, nullptr, nullptr, &exception);
+    return boxed != nullptr ? *static_cast<int*>(mono.mono_object_unbox(boxed)) : -1;
+}
+
+MonoImage* EngineImage()
+{
+    MonoApiTable& mono = GetMonoApi();
+    MonoAssemblyName* name = nullptr;
+    mono.mono_assembly_name_parse("OrvixEngine", &name);
+    MonoAssembly* assembly = name != nullptr ? mono.mono_assembly_loaded(name) : nullptr;
+    return assembly != nullptr ? mono.mono_assembly_get_image(assembly) : nullptr;
+}
+
+// The console lines printed while it lives, joined.
+std::string Console(const orvix::test::EngineMessageCapture& capture)
+{
+    std::string text;
+    for (const std::string& line : capture.ConsoleLines())
+        text += line;
+    return text;
+}
+
+bool Contains(const orvix::test::EngineMessageCapture& capture, const std::string& text)
+{
+    return Console(capture).find(text) != std::string::npos;
+}
+
+class MonoManagerProcessTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartedRuntime().started) << StartedRuntime().startLog;
+        ObjectRegistry::Destroy();
+        TypeRegistry::Destroy();
+        TypeRegistry::CreateGlobal();
+        ObjectRegistry::Create();
+        RegisterNonObjectTypes();
+        RegisterGameManagerClasses();
+        RegisterMonoManagerClass();
+        GetTypeRegistry()->InitializeAllTypes();
+    }
+
+    void TearDown() override
+    {
+        SetGameManagerByIndex(kMonoManager, nullptr);
+        for (MonoManager* manager : managers)
+            DestroySingleObject(manager);
+        ObjectRegistry::Destroy();
+        TypeRegistry::Destroy();
+    }
+
+    // Names 0, 1 and 48 (and any given after 48); 2 to 46 empty; 47 named
+    // after a file that exists.
+    MonoManager& MakeManager(std::vector<std::string> names, std::vector<std::string> gameNames = {})
+    {
+        managers.push_back(static_cast<MonoManager*>(ProduceObject(
+            MonoManager::GetClassType(), MonoManager::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal)));
+        MonoManager& manager = *managers.back();
+        names.resize(48);
+        names[47] = "Unused47.dll";
+        names.push_back("GameScripts.dll");
+        for (const std::string& name : gameNames)
+            names.push_back(name);
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            manager.m_AssemblyNames.push_back(EngineString(names[i].c_str()));
+            manager.m_AssemblyTypes.push_back(i >= 48 ? 1 : 0);
+        }
+        SetGameManagerByIndex(kMonoManager, &manager);
+        return manager;
+    }
+
+    MonoManager& MakeStandardManager(std::vector<std::string> gameNames = {})
+    {
+        return MakeManager({"OrvixEngine.dll", "OrvixTestModule.dll"}, gameNames);
+    }
+
+    std::vector<MonoManager*> managers;
+};
+
+TEST_F(MonoManagerProcessTest, TheReloadLoadsTheAvailableAssembliesAndRunsTheInitialiserOnce)
+{
+    MonoManager& manager = MakeStandardManager();
+    const int before = InitCount(EngineImage());
+    orvix::test::EngineMessageCapture messages;
+    manager.AwakeAfterLoad(0);
+    const std::string text = Console(messages);
+    EXPECT_EQ(text.find("Begin MonoManager ReloadAssembly\n"), 0u) << text;
+    const size_t timing = text.find("- Completed reload, in ");
+    ASSERT_NE(timing, std::string::npos) << text;
+    EXPECT_EQ(text.substr(timing + 23 + 6), " seconds\n") << text;
+    EXPECT_EQ(text.find("Found Assembly:"), std::string::npos) << text;
+    EXPECT_TRUE(messages.Messages().empty()) << messages.Messages().front().text;
+
+    for (int32_t n : {0, 1, 48})
+        EXPECT_NE(manager.GetLoadedImage(n), nullptr) << n;
+    for (int32_t n = 2; n <= 47; ++n)
+        EXPECT_EQ(manager.GetLoadedImage(n), nullptr) << n;
+    EXPECT_EQ(manager.GetAssemblyIndexFromImage(manager.GetLoadedImage(48)), 48);
+    EXPECT_EQ(InitCount(manager.GetLoadedImage(0)), before + 1);
+}
+
+TEST_F(MonoManagerProcessTest, WithoutNamesNothingLoadsButTheTimingLinePrints)
+{
+    managers.push_back(static_cast<MonoManager*>(ProduceObject(
+        MonoManager::GetClassType(), MonoManager::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal)));
+    MonoManager& manager = *managers.back();
+    SetGameManagerByIndex(kMonoManager, &manager);
+    MonoImage* engine = EngineImage();
+    const int before = InitCount(engine);
+    orvix::test::EngineMessageCapture messages;
+    manager.AwakeAfterLoad(0);
+    EXPECT_TRUE(Contains(messages, "Begin MonoManager ReloadAssembly\n"));
+    EXPECT_NE(Console(messages).find("- Completed reload, in "), std::string::npos) << Console(messages);
+    EXPECT_EQ(manager.GetLoadedImage(0), nullptr);
+    if (engine != nullptr)
+    {
+        EXPECT_EQ(InitCount(engine), before);
+    }
+}
+
+TEST_F(MonoManagerProcessTest, ACorruptGameAssemblyIsReportedAndTheOthersLoad)
+{
+    MonoManager& manager = MakeStandardManager({"Broken.dll"});
+    orvix::test::EngineMessageCapture messages;
+    manager.AwakeAfterLoad(0);
+    EXPECT_TRUE(Contains(messages, "Failed loading assembly Managed/Broken.dll\n")) << Console(messages);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    const orvix::test::CapturedMessage& message = messages.Messages()[0];
+    // The forwarded copy ends with the (empty) stack trace's line break.
+    EXPECT_EQ(message.text, "Loading script assembly \"Managed/Broken.dll\" failed!\n");
+    EXPECT_EQ(message.mode, 0x44);
+    EXPECT_EQ(message.file, "Runtime/Mono/MonoManager");
+    EXPECT_EQ(message.line, 964);
+    EXPECT_EQ(message.instanceID, manager.GetInstanceID());
+    EXPECT_NE(manager.GetLoadedImage(48), nullptr);
+    EXPECT_EQ(manager.GetLoadedImage(49), nullptr);
+    EXPECT_NE(Console(messages).find("- Completed reload, in "), std::string::npos);
+}
+
+TEST_F(MonoManagerProcessTest, ACorruptEngineAssemblyEndsTheReloadWithTwo)
+{
+    MonoManager& manager = MakeManager({"OrvixEngine.dll", "Broken.dll"});
+    AssemblyReloadRecord record;
+    orvix::test::EngineMessageCapture messages;
+    EXPECT_EQ(manager.BeginReloadAssembly(record), kAssemblyReloadEngineFailed);
+    EXPECT_EQ(messages.CountStartingWith("Loading script assembly \"Managed/Broken.dll\" failed!"), 1);
+    EXPECT_EQ(manager.GetLoadedImage(0), nullptr);
+
+    MonoManager& again = MakeManager({"OrvixEngine.dll", "Broken.dll"});
+    orvix::test::EngineMessageCapture later;
+    again.AwakeAfterLoad(0);
+    EXPECT_EQ(Console(later).find("- Completed reload"), std::string::npos) << Console(later);
+    EXPECT_EQ(again.GetLoadedImage(48), nullptr);
+}
+
+TEST_F(MonoManagerProcessTest, ASecondReloadSaysItMayNotBeCalledTwice)
+{
+    MonoManager& manager = MakeStandardManager();
+    manager.AwakeAfterLoad(0);
+    orvix::test::EngineMessageCapture messages;
+    manager.AwakeAfterLoad(0);
+    EXPECT_EQ(messages.CountStartingWith("Reload Assembly may not be called multiple times in the player"), 1);
+    EXPECT_NE(manager.GetLoadedImage(48), nullptr);
+}
+
+TEST_F(MonoManagerProcessTest, TheSearchOverrideFolderIsSearchedFirst)
+{
+    static const char* const commandLine[] = {"test", "-overrideMonoSearchPath", kOverride.c_str()};
+    SetupCommandLine(3, commandLine);
+    const EngineString config((kData + "/MonoBleedingEdge/etc").c_str());
+    SetScriptingSearchPaths({EngineString(kOverride.c_str()), EngineString((kData + "/Managed").c_str())}, config);
+    MonoManager& manager = MakeStandardManager({"Missing.dll"});
+    orvix::test::EngineMessageCapture messages;
+    manager.AwakeAfterLoad(0);
+    const std::string overridden = manager.GetAssemblyPath(0).c_str();
+    const std::string fallback = manager.GetAssemblyPath(49).c_str();
+    SetupCommandLine(1, kCommandLine);
+    SetScriptingSearchPaths({EngineString((kData + "/Managed").c_str())}, config);
+
+    EXPECT_TRUE(Contains(messages, "Found Assembly:" + kOverride + "/OrvixEngine.dll\n")) << Console(messages);
+    EXPECT_TRUE(Contains(messages, "Found Assembly:" + kData + "/Managed/GameScripts.dll\n")) << Console(messages);
+    EXPECT_EQ(overridden, kOverride + "/OrvixEngine.dll");
+    EXPECT_EQ(fallback, "Managed/Missing.dll");
+    EXPECT_NE(manager.GetLoadedImage(0), nullptr);
+    EXPECT_EQ(manager.GetLoadedImage(49), nullptr);
+}
+
+TEST_F(MonoManagerProcessTest, FindClassAnswersByAssemblyFileName)
+{
+    MonoManager& loaded = MakeStandardManager();
+    loaded.AwakeAfterLoad(0);
+    struct Case
+    {
+        const char* className;
+        const char* nameSpace;
+        const char* assembly;
+        bool found;
+    };
+    const Case cases[] = {
+        {"ModuleOnly", "OrvixEngine", "OrvixEngine.dll", true},
+        {"OrvixException", "OrvixEngine", "OrvixEngine.dll", true},
+        {"OrvixException", "OrvixEngine", "OrvixTestModule.dll", false},
+        {"GameScript", "Game", "GameScripts.dll", true},
+        {"Object", "System", "mscorlib.dll", true},
+        {"GameScript", "Game", "Unused47.dll", false},
+        {"Nope", "Game", "GameScripts.dll", false},
+        {"Object", "System", "Nope.dll", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(loaded.FindClass(EngineString(c.className), EngineString(c.nameSpace), EngineString(c.assembly)) !=
+                      nullptr,
+                  c.found)
+            << c.className << " " << c.assembly;
+
+    // A name outside the list is asked of the runtime, "dll" stripped; a
+    // listed name whose slot is empty finds nothing.
+    managers.push_back(static_cast<MonoManager*>(ProduceObject(
+        MonoManager::GetClassType(), MonoManager::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal)));
+    MonoManager& other = *managers.back();
+    other.m_AssemblyNames.push_back(EngineString("OrvixEngine.dll"));
+    EXPECT_NE(other.FindClass(EngineString("GameScript"), EngineString("Game"), EngineString("GameScripts.dll")),
+              nullptr);
+    EXPECT_NE(other.FindClass(EngineString("GameScript"), EngineString("Game"), EngineString("GameScripts")), nullptr);
+    EXPECT_EQ(other.FindClass(EngineString("OrvixException"), EngineString("OrvixEngine"),
+                              EngineString("OrvixEngine.dll")),
+              nullptr);
+}
+} // namespace
