@@ -10,6 +10,7 @@
 #include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Mono/ManagedCall.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/MonoManager/ManagedCallEntry.h"
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
 #include "Runtime/Objects/ManagerContext.h"
@@ -420,6 +421,35 @@ MonoManager* GetMonoManager()
     return static_cast<MonoManager*>(manager);
 }
 
+namespace
+{
+int32_t AssemblySlotCount()
+{
+    const MonoManager* manager = GetMonoManager();
+    return manager != nullptr ? manager->GetAssemblyCount() : 0;
+}
+
+void AssemblySlot(int32_t index, const char*& name, int32_t& kind)
+{
+    const MonoManager* manager = GetMonoManager();
+    if (manager == nullptr)
+        return;
+    name = manager->GetLoadedImage(index) != nullptr ? manager->m_AssemblyNames[static_cast<size_t>(index)].c_str() : "";
+    kind = manager->GetAssemblyKind(index);
+}
+
+// The manager answers only for its assembly slots; the other services stay
+// unanswered until their owners fill them.
+ScriptingObjectServiceCalls MakeAssemblySlotServices()
+{
+    ScriptingObjectServiceCalls calls = {};
+    calls.assemblySlotCount = &AssemblySlotCount;
+    calls.assemblySlot = &AssemblySlot;
+    return calls;
+}
+const ScriptingObjectServiceCalls kAssemblySlotServices = MakeAssemblySlotServices();
+} // namespace
+
 void RegisterMonoManagerClass()
 {
     TypeRegistrationDescriptor descriptor = {};
@@ -433,4 +463,5 @@ void RegisterMonoManagerClass()
     descriptor.type = &s_MonoManagerType;
     RegisterType(descriptor);
     InstallManagedCallEntry();
+    SetScriptingObjectServiceCalls(&kAssemblySlotServices);
 }

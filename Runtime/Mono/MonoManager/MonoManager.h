@@ -116,5 +116,6 @@ private:
 MonoManager* GetMonoManager();
 
 // Type ID 116, base GlobalGameManager. Also installs the runtime's entry for
-// managed calls, which resolves classes through the manager.
+// managed calls, which resolves classes through the manager, and the
+// manager's answers for the scripting services' assembly slots.
 void RegisterMonoManagerClass();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "artifacts/generated/common/runtime/RuntimeBindingsRegistration.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Files/FileSystem.h"
@@ -191,6 +192,11 @@ TEST_F(MonoManagerProcessTest, TheReloadLoadsTheAvailableAssembliesAndRunsTheIni
         EXPECT_EQ(manager.GetLoadedImage(n), nullptr) << n;
     EXPECT_EQ(manager.GetAssemblyIndexFromImage(manager.GetLoadedImage(48)), 48);
     EXPECT_EQ(InitCount(manager.GetLoadedImage(0)), before + 1);
+
+    dynamic_array<EngineString> userAssemblies(kMemTempAlloc);
+    GetAllUserAssemblyNames(userAssemblies);
+    ASSERT_EQ(userAssemblies.size(), 1u);
+    EXPECT_STREQ(userAssemblies[0].c_str(), "GameScripts.dll");
 }
 
 TEST_F(MonoManagerProcessTest, WithoutNamesNothingLoadsButTheTimingLinePrints)
