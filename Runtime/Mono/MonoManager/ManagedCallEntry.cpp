@@ -10,19 +10,6 @@
 
 namespace
 {
-// The first method of that name with any parameter count, the class's own
-// before its bases'.
-MonoMethod* FindMethodInClassOrBases(MonoClass* klass, const char* methodName)
-{
-    MonoApiTable& mono = GetMonoApi();
-    for (; klass != nullptr; klass = mono.mono_class_get_parent(klass))
-    {
-        if (MonoMethod* method = mono.mono_class_get_method_from_name(klass, methodName, -1))
-            return method;
-    }
-    return nullptr;
-}
-
 MonoClass* FindStaticCallClass(const char* assemblyName, const char* namespaceName, const char* className)
 {
     const MonoManager* manager = GetMonoManager();

@@ -413,6 +413,95 @@ int32_t MonoManager::GetAssemblyIndexFromImage(MonoImage* image) const
     return -1;
 }
 
+MonoClass* MonoManager::GetEngineClass(const char* className, bool quiet) const
+{
+    return GetEngineClass(className, "OrvixEngine", quiet);
+}
+
+MonoClass* MonoManager::GetEngineClass(const char* className, const char* nameSpace, bool quiet) const
+{
+    MonoImage* engine = GetLoadedImage(0);
+    MonoClass* found = engine != nullptr && IsScriptingRuntimeInitialized()
+                           ? GetMonoApi().mono_class_from_name(engine, nameSpace, className)
+                           : nullptr;
+    if (found == nullptr && !quiet)
+    {
+        char message[512];
+        std::snprintf(message, sizeof message,
+                      "Mono Class %s couldn't be found! This might lead to random crashes later on!", className);
+        LogManagerError(message, __LINE__, kLogModeError, 0);
+    }
+    return found;
+}
+
+MonoClass* FindClassInLoadedImages(const char* nameSpace, const char* className)
+{
+    if (!IsScriptingRuntimeInitialized())
+        return nullptr;
+    MonoApiTable& mono = GetMonoApi();
+    if (MonoClass* found = mono.mono_class_from_name(mono.mono_get_corlib(), nameSpace, className))
+        return found;
+    const MonoManager* manager = GetMonoManager();
+    const int32_t count = manager != nullptr ? manager->GetAssemblyCount() : 0;
+    for (int32_t n = 0; n < count; ++n)
+    {
+        MonoImage* image = manager->GetLoadedImage(n);
+        if (image == nullptr)
+            continue;
+        if (MonoClass* found = mono.mono_class_from_name(image, nameSpace, className))
+            return found;
+    }
+    return nullptr;
+}
+
+MonoMethod* FindMethodInClassOrBases(MonoClass* klass, const char* methodName)
+{
+    MonoApiTable& mono = GetMonoApi();
+    for (; klass != nullptr; klass = mono.mono_class_get_parent(klass))
+    {
+        if (MonoMethod* method = mono.mono_class_get_method_from_name(klass, methodName, -1))
+            return method;
+    }
+    return nullptr;
+}
+
+MonoMethod* FindMethodInLoadedAssemblies(const char* nameSpace, const char* className, const char* methodName)
+{
+    MonoClass* klass = FindClassInLoadedImages(nameSpace, className);
+    return klass != nullptr ? FindMethodInClassOrBases(klass, methodName) : nullptr;
+}
+
+MonoMethod* FindMethodInEngineNamespaces(const char* className, const char* methodName)
+{
+    for (const char* nameSpace : {"OrvixEngine", "OrvixEditor", "OrvixEditorInternal"})
+    {
+        if (MonoClass* klass = FindClassInLoadedImages(nameSpace, className))
+            return FindMethodInClassOrBases(klass, methodName);
+    }
+    return nullptr;
+}
+
+void BuildNestedClassName(MonoClass* klass, EngineString& text)
+{
+    if (klass == nullptr)
+        return;
+    MonoApiTable& mono = GetMonoApi();
+    // Outermost first: collect the chain, then append it from its far end.
+    MonoClass* chain[64];
+    int depth = 0;
+    for (MonoClass* outer = mono.mono_class_get_nesting_type(klass); outer != nullptr && depth < 64;
+         outer = mono.mono_class_get_nesting_type(outer))
+        chain[depth++] = outer;
+    while (depth > 0)
+    {
+        text += mono.mono_class_get_name(chain[--depth]);
+        text += "/";
+    }
+    const char* name = mono.mono_class_get_name(klass);
+    if (name != nullptr && name[0] != '\0')
+        text += name;
+}
+
 MonoManager* GetMonoManager()
 {
     Object* manager = GetGameManagerByIndex(kMonoManager);

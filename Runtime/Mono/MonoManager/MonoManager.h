@@ -94,6 +94,9 @@ public:
     MonoClass* FindClass(const EngineString& className, const EngineString& nameSpace,
                          const EngineString& assemblyFileName) const;
     int32_t GetAssemblyIndexFromImage(MonoImage* image) const;
+    // A class of assembly 0; unless quiet, a miss is reported as an error.
+    MonoClass* GetEngineClass(const char* className, bool quiet) const;
+    MonoClass* GetEngineClass(const char* className, const char* nameSpace, bool quiet) const;
 
     int32_t GetAssemblyCount() const { return static_cast<int32_t>(m_AssemblyNames.size()); }
     MonoImage* GetLoadedImage(int32_t assembly) const;
@@ -114,6 +117,19 @@ private:
 
 // The manager of manager slot 5 as its class; null when none is loaded.
 MonoManager* GetMonoManager();
+
+// The class from the core library, else from the loaded assemblies in
+// assembly order; null without a manager or a runtime.
+MonoClass* FindClassInLoadedImages(const char* nameSpace, const char* className);
+// The first method of that name with any parameter count, the class's own
+// before its bases'.
+MonoMethod* FindMethodInClassOrBases(MonoClass* klass, const char* methodName);
+MonoMethod* FindMethodInLoadedAssemblies(const char* nameSpace, const char* className, const char* methodName);
+// The class in "OrvixEngine", else "OrvixEditor", else "OrvixEditorInternal".
+MonoMethod* FindMethodInEngineNamespaces(const char* className, const char* methodName);
+// Appends the enclosing classes' names, outermost first, each followed by
+// "/", then the class's own name: C in B in A gives "A/B/C".
+void BuildNestedClassName(MonoClass* klass, EngineString& text);
 
 // Type ID 116, base GlobalGameManager. Also installs the runtime's entry for
 // managed calls, which resolves classes through the manager, and the

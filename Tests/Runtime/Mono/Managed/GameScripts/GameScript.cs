@@ -4,3 +4,27 @@ namespace Game
     {
     }
 }
+
+namespace Game
+{
+    public class Outer
+    {
+        public class Middle
+        {
+            public class Inner
+            {
+            }
+        }
+    }
+
+    public class Base
+    {
+        public void Update()
+        {
+        }
+    }
+
+    public class Derived : Base
+    {
+    }
+}

@@ -15,6 +15,7 @@
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileUtilities.h"
+#include "Runtime/Mono/ManagedCall.h"
 #include "Runtime/Mono/MonoApiTable.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntimeVersion.h"
@@ -324,5 +325,81 @@ TEST_F(MonoManagerProcessTest, FindClassAnswersByAssemblyFileName)
     EXPECT_EQ(other.FindClass(EngineString("OrvixException"), EngineString("OrvixEngine"),
                               EngineString("OrvixEngine.dll")),
               nullptr);
+}
+} // namespace
+
+namespace
+{
+MonoClass* FirstNested(MonoClass* klass)
+{
+    void* iterator = nullptr;
+    return klass != nullptr ? GetMonoApi().mono_class_get_nested_types(klass, &iterator) : nullptr;
+}
+
+TEST_F(MonoManagerProcessTest, NestedClassNamesJoinTheirEnclosingClassesWithSlashes)
+{
+    MonoManager& manager = MakeStandardManager();
+    manager.AwakeAfterLoad(0);
+    MonoClass* outer = manager.FindClass(EngineString("Outer"), EngineString("Game"), EngineString("GameScripts.dll"));
+    MonoClass* middle = FirstNested(outer);
+    MonoClass* inner = FirstNested(middle);
+    ASSERT_NE(inner, nullptr);
+    const struct
+    {
+        MonoClass* klass;
+        const char* name;
+    } cases[] = {{outer, "Outer"}, {middle, "Outer/Middle"}, {inner, "Outer/Middle/Inner"}};
+    for (const auto& c : cases)
+    {
+        EngineString text("x:");
+        BuildNestedClassName(c.klass, text);
+        EXPECT_EQ(std::string(text.c_str()), std::string("x:") + c.name);
+    }
+}
+
+TEST_F(MonoManagerProcessTest, LoadedAssemblyLookupsSearchTheCoreLibraryThenEachAssembly)
+{
+    MonoManager& manager = MakeStandardManager();
+    manager.AwakeAfterLoad(0);
+    EXPECT_NE(FindClassInLoadedImages("System", "Object"), nullptr);
+    EXPECT_NE(FindClassInLoadedImages("Game", "Derived"), nullptr);
+    EXPECT_NE(FindClassInLoadedImages("OrvixEngine", "ModuleOnly"), nullptr);
+    EXPECT_EQ(FindClassInLoadedImages("Game", "Nope"), nullptr);
+
+    MonoMethod* inherited = FindMethodInLoadedAssemblies("Game", "Derived", "Update");
+    ASSERT_NE(inherited, nullptr);
+    EXPECT_EQ(inherited, FindMethodInLoadedAssemblies("Game", "Base", "Update"));
+    EXPECT_EQ(FindMethodInLoadedAssemblies("Game", "Derived", "Nope"), nullptr);
+    EXPECT_EQ(FindMethodInLoadedAssemblies("Game", "Nope", "Update"), nullptr);
+    EXPECT_NE(FindMethodInEngineNamespaces("ClassLibraryInitializer", "Init"), nullptr);
+    EXPECT_EQ(FindMethodInEngineNamespaces("Derived", "Update"), nullptr);
+}
+
+TEST_F(MonoManagerProcessTest, AnEngineClassMissReportsUnlessQuiet)
+{
+    MonoManager& manager = MakeStandardManager();
+    manager.AwakeAfterLoad(0);
+    orvix::test::EngineMessageCapture messages;
+    EXPECT_NE(manager.GetEngineClass("OrvixException", false), nullptr);
+    EXPECT_EQ(manager.GetEngineClass("ModuleOnly", true), nullptr);
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_EQ(manager.GetEngineClass("GameScript", "Game", false), nullptr);
+    EXPECT_EQ(messages.CountStartingWith(
+                  "Mono Class GameScript couldn't be found! This might lead to random crashes later on!"),
+              1);
+}
+
+TEST_F(MonoManagerProcessTest, AStaticManagedCallByNameReachesTheClassOfItsAssembly)
+{
+    MonoManager& manager = MakeStandardManager();
+    manager.AwakeAfterLoad(0);
+    const int before = InitCount(manager.GetLoadedImage(0));
+    ManagedCall call;
+    call.InitForStaticMethod("OrvixEngine.dll", "OrvixEngine", "ClassLibraryInitializer", "Init");
+    call.Invoke();
+    EXPECT_EQ(InitCount(manager.GetLoadedImage(0)), before + 1);
+    EXPECT_TRUE(HasManagedStaticMethod("OrvixEngine.dll", "OrvixEngine", "ClassLibraryInitializer", "Init"));
+    EXPECT_FALSE(HasManagedStaticMethod("OrvixEngine.dll", "OrvixEngine", "ClassLibraryInitializer", "Nope"));
+    EXPECT_FALSE(HasManagedStaticMethod("Nope.dll", "OrvixEngine", "ClassLibraryInitializer", "Init"));
 }
 } // namespace
