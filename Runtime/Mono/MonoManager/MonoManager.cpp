@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ManagedCall.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/MonoManager/ManagedCallEntry.h"
+#include "Runtime/Mono/MonoManager/ManagedLookup.h"
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/TypeRegistry.h"
@@ -100,7 +101,10 @@ MonoManager::MonoManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGam
 {
 }
 
-MonoManager::~MonoManager() = default;
+MonoManager::~MonoManager()
+{
+    RunClassCacheClearCallbacks();
+}
 
 const TypeRecord* MonoManager::GetType() const
 {
@@ -309,6 +313,7 @@ AssemblyReloadResult MonoManager::BeginReloadAssembly(AssemblyReloadRecord& reco
         LogManagerError("Reload Assembly may not be called multiple times in the player", 1165, kLogModeError, 0);
     for (MonoImage*& image : m_LoadedImages)
         image = nullptr;
+    RunClassCacheClearCallbacks();
     ConfigureScriptingSecurity();
     m_SearchPathOverride = -1;
     m_AssemblySearchFolder.clear();
@@ -341,6 +346,7 @@ void MonoManager::AwakeAfterLoad(int32_t)
     AssemblyReloadRecord record;
     if (BeginReloadAssembly(record) == kAssemblyReloadEngineFailed)
         return;
+    RunClassCacheRefillCallbacks();
     AssemblyLoadMask mask = GetAvailableAssemblyMask();
     EndReloadAssembly(record, mask);
 }

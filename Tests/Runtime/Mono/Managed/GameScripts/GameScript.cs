@@ -28,3 +28,13 @@ namespace Game
     {
     }
 }
+
+namespace Game
+{
+    public class Shell
+    {
+        public class Inner
+        {
+        }
+    }
+}

@@ -17,6 +17,7 @@
 #include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Mono/ManagedCall.h"
 #include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Mono/MonoManager/ManagedLookup.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntimeVersion.h"
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
@@ -401,5 +402,59 @@ TEST_F(MonoManagerProcessTest, AStaticManagedCallByNameReachesTheClassOfItsAssem
     EXPECT_TRUE(HasManagedStaticMethod("OrvixEngine.dll", "OrvixEngine", "ClassLibraryInitializer", "Init"));
     EXPECT_FALSE(HasManagedStaticMethod("OrvixEngine.dll", "OrvixEngine", "ClassLibraryInitializer", "Nope"));
     EXPECT_FALSE(HasManagedStaticMethod("Nope.dll", "OrvixEngine", "ClassLibraryInitializer", "Init"));
+}
+} // namespace
+
+namespace
+{
+TEST_F(MonoManagerProcessTest, ASlashedNameFindsTheNestedClass)
+{
+    MonoManager& manager = MakeStandardManager();
+    manager.AwakeAfterLoad(0);
+    MonoClass* shell = FindManagedClass("GameScripts.dll", "Game", "Shell");
+    ASSERT_NE(shell, nullptr);
+    MonoClass* inner = FindManagedClass("GameScripts.dll", "Game", "Shell/Inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_STREQ(GetMonoApi().mono_class_get_name(inner), "Inner");
+    EXPECT_EQ(FindManagedClass("GameScripts.dll", "Game", "Shell/"), shell);
+    EXPECT_EQ(FindManagedClass("GameScripts.dll", "Game", "Outer/Middle/Inner"),
+              FirstNested(FirstNested(FindManagedClass("GameScripts.dll", "Game", "Outer"))));
+    EXPECT_EQ(FindManagedClass("GameScripts.dll", "Game", "Shell/Nope"), nullptr);
+    EXPECT_EQ(FindManagedClass("GameScripts.dll", "Game", "Nope/Inner"), nullptr);
+    EXPECT_EQ(FindManagedClass("GameScripts.dll", "Game", "Shell/Inne"), nullptr);
+
+    EXPECT_EQ(FindManagedMethodQuiet("GameScripts.dll", "Game", "Derived", "Update"),
+              FindMethodInLoadedAssemblies("Game", "Base", "Update"));
+    EXPECT_NE(FindCorlibMethod("System", "IDisposable", "Dispose"), nullptr);
+    orvix::test::EngineMessageCapture messages;
+    EXPECT_EQ(FindCorlibMethod("System", "Object", "Nope"), nullptr);
+    EXPECT_EQ(messages.CountStartingWith("Unable to find method Nope in corlib System.Object"), 1);
+}
+
+int g_Refills = 0;
+int g_Clears = 0;
+void CountRefill()
+{
+    ++g_Refills;
+}
+void CountClear()
+{
+    ++g_Clears;
+}
+
+TEST_F(MonoManagerProcessTest, TheReloadClearsThenRefillsTheClassCaches)
+{
+    RegisterManagedClassCacheCallbacks(&CountRefill, &CountClear);
+    MonoManager& manager = MakeStandardManager();
+    g_Refills = g_Clears = 0;
+    manager.AwakeAfterLoad(0);
+    EXPECT_EQ(g_Clears, 1);
+    EXPECT_EQ(g_Refills, 1);
+    // A failed engine load clears and does not refill.
+    MonoManager& broken = MakeManager({"OrvixEngine.dll", "Broken.dll"});
+    g_Refills = g_Clears = 0;
+    broken.AwakeAfterLoad(0);
+    EXPECT_EQ(g_Clears, 1);
+    EXPECT_EQ(g_Refills, 0);
 }
 } // namespace
