@@ -10,6 +10,7 @@
 #include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Mono/ManagedCall.h"
+#include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/MonoManager/ManagedCallEntry.h"
 #include "Runtime/Mono/MonoManager/ManagedLookup.h"
@@ -462,13 +463,7 @@ MonoClass* FindClassInLoadedImages(const char* nameSpace, const char* className)
 
 MonoMethod* FindMethodInClassOrBases(MonoClass* klass, const char* methodName)
 {
-    MonoApiTable& mono = GetMonoApi();
-    for (; klass != nullptr; klass = mono.mono_class_get_parent(klass))
-    {
-        if (MonoMethod* method = mono.mono_class_get_method_from_name(klass, methodName, -1))
-            return method;
-    }
-    return nullptr;
+    return QueryManagedMethodByCount(klass, methodName, -1);
 }
 
 MonoMethod* FindMethodInLoadedAssemblies(const char* nameSpace, const char* className, const char* methodName)

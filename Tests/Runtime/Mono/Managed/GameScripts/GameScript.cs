@@ -38,3 +38,30 @@ namespace Game
         }
     }
 }
+
+namespace Game
+{
+    public class Methods
+    {
+        public void M<U>()
+        {
+        }
+
+        public int M()
+        {
+            return 1;
+        }
+
+        public static void Shared()
+        {
+        }
+
+        public void Own()
+        {
+        }
+
+        public void Pair(int a, int b)
+        {
+        }
+    }
+}

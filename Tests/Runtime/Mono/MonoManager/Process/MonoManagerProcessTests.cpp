@@ -16,6 +16,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Mono/ManagedCall.h"
+#include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/MonoApiTable.h"
 #include "Runtime/Mono/MonoManager/ManagedLookup.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
@@ -456,5 +457,54 @@ TEST_F(MonoManagerProcessTest, TheReloadClearsThenRefillsTheClassCaches)
     broken.AwakeAfterLoad(0);
     EXPECT_EQ(g_Clears, 1);
     EXPECT_EQ(g_Refills, 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MonoManagerProcessTest, TheMethodQueryFollowsCountAndOptions)
+{
+    MonoManager& manager = MakeStandardManager();
+    manager.AwakeAfterLoad(0);
+    MonoClass* derived = FindManagedClass("GameScripts.dll", "Game", "Derived");
+    MonoClass* methods = FindManagedClass("GameScripts.dll", "Game", "Methods");
+    ASSERT_NE(derived, nullptr);
+    ASSERT_NE(methods, nullptr);
+    MonoApiTable& mono = GetMonoApi();
+    MonoMethod* inherited = QueryManagedMethod(derived, "Update", -1, 0);
+    ASSERT_NE(inherited, nullptr);
+    EXPECT_EQ(QueryManagedMethod(derived, "Update", -1, kManagedMethodThisClassOnly), nullptr);
+
+    struct Case
+    {
+        const char* name;
+        int32_t count;
+        int32_t options;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Shared", -1, kManagedMethodStaticOnly, true},
+        {"Shared", -1, kManagedMethodInstanceOnly, false},
+        {"Own", -1, kManagedMethodInstanceOnly, true},
+        {"Own", -1, kManagedMethodStaticOnly, false},
+        {"Shared", -1, kManagedMethodStaticOnly | kManagedMethodInstanceOnly, false},
+        {"Own", -1, kManagedMethodStaticOnly | kManagedMethodInstanceOnly, false},
+        {"Own", -1, kManagedMethodWithoutParameters, true},
+        {"Pair", -1, kManagedMethodWithoutParameters, false},
+        {"Pair", 2, 0, true},
+        {"Pair", 2, kManagedMethodWithoutParameters, false},
+        {"Pair", 1, 0, false},
+        {"Nope", -1, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QueryManagedMethod(methods, c.name, c.count, c.options) != nullptr, c.found)
+            << c.name << " " << c.count << " " << c.options;
+    EXPECT_EQ(QueryManagedMethod(methods, nullptr, -1, 0), nullptr);
+
+    // The generic M<U>() comes first and is passed over for M().
+    MonoMethod* plain = QueryManagedMethodByCount(methods, "M", -1);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(mono.orvix_mono_method_is_generic(plain), 0);
+    EXPECT_EQ(QueryManagedMethodByCount(methods, "M", 0), plain);
 }
 } // namespace
