@@ -309,6 +309,7 @@ void MonoManager::InvokeClassLibraryInitializer()
 AssemblyReloadResult MonoManager::BeginReloadAssembly(AssemblyReloadRecord& record)
 {
     LogPrintf("Begin MonoManager ReloadAssembly\n");
+    InstallAssemblySlotServices();
     record.startMicroseconds = WallClockMicroseconds();
     if (!m_LoadedImages.empty())
         LogManagerError("Reload Assembly may not be called multiple times in the player", 1165, kLogModeError, 0);
@@ -528,17 +529,20 @@ void AssemblySlot(int32_t index, const char*& name, int32_t& kind)
     kind = manager->GetAssemblyKind(index);
 }
 
-// The manager answers only for its assembly slots; the other services stay
-// unanswered until their owners fill them.
-ScriptingObjectServiceCalls MakeAssemblySlotServices()
-{
-    ScriptingObjectServiceCalls calls = {};
-    calls.assemblySlotCount = &AssemblySlotCount;
-    calls.assemblySlot = &AssemblySlot;
-    return calls;
-}
-const ScriptingObjectServiceCalls kAssemblySlotServices = MakeAssemblySlotServices();
+ScriptingObjectServiceCalls g_ServicesWithSlots = {};
 } // namespace
+
+void InstallAssemblySlotServices()
+{
+    // The runtime's start-up installed the other services; the manager adds
+    // its answers to whatever set is in place.
+    const ScriptingObjectServiceCalls* current = SetScriptingObjectServiceCalls(nullptr);
+    if (current != nullptr && current != &g_ServicesWithSlots)
+        g_ServicesWithSlots = *current;
+    g_ServicesWithSlots.assemblySlotCount = &AssemblySlotCount;
+    g_ServicesWithSlots.assemblySlot = &AssemblySlot;
+    SetScriptingObjectServiceCalls(&g_ServicesWithSlots);
+}
 
 void RegisterMonoManagerClass()
 {
@@ -553,5 +557,4 @@ void RegisterMonoManagerClass()
     descriptor.type = &s_MonoManagerType;
     RegisterType(descriptor);
     InstallManagedCallEntry();
-    SetScriptingObjectServiceCalls(&kAssemblySlotServices);
 }

@@ -131,7 +131,10 @@ MonoMethod* FindMethodInEngineNamespaces(const char* className, const char* meth
 // "/", then the class's own name: C in B in A gives "A/B/C".
 void BuildNestedClassName(MonoClass* klass, EngineString& text);
 
+// Adds the manager's answers for the assembly slots to the installed
+// scripting services; each reload does so.
+void InstallAssemblySlotServices();
+
 // Type ID 116, base GlobalGameManager. Also installs the runtime's entry for
-// managed calls, which resolves classes through the manager, and the
-// manager's answers for the scripting services' assembly slots.
+// managed calls, which resolves classes through the manager.
 void RegisterMonoManagerClass();

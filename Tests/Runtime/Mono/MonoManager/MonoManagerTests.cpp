@@ -14,6 +14,7 @@
 #include "Runtime/Serialization/SafeReadTransfer.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Runtime/Serialization/TypeTreeBuildTransfer.h"
+#include "Tests/Runtime/Mono/MonoManager/MonoManagerTestWorld.h"
 #include "Tests/Support/EngineMessageCapture.h"
 
 namespace
@@ -33,32 +34,7 @@ struct ShiftingRemapper : ReferenceRemapper
 class MonoManagerTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ObjectRegistry::Destroy();
-        TypeRegistry::Destroy();
-        TypeRegistry::CreateGlobal();
-        ObjectRegistry::Create();
-        RegisterNonObjectTypes();
-        RegisterGameManagerClasses();
-        RegisterMonoManagerClass();
-        GetTypeRegistry()->InitializeAllTypes();
-    }
-
-    void TearDown() override
-    {
-        for (MonoManager* manager : managers)
-            DestroySingleObject(manager);
-        ObjectRegistry::Destroy();
-        TypeRegistry::Destroy();
-    }
-
-    MonoManager& MakeManager()
-    {
-        managers.push_back(static_cast<MonoManager*>(ProduceObject(
-            MonoManager::GetClassType(), MonoManager::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal)));
-        return *managers.back();
-    }
+    MonoManager& MakeManager() { return world.NewManager(); }
 
     static void Fill(MonoManager& manager, std::initializer_list<const char*> names,
                      std::initializer_list<int32_t> kinds, std::initializer_list<InstanceID> scripts)
@@ -132,7 +108,7 @@ protected:
             EXPECT_EQ(a.m_Scripts[i].id, b.m_Scripts[i].id) << i;
     }
 
-    std::vector<MonoManager*> managers;
+    orvix::test::MonoManagerWorld world;
 };
 
 TEST_F(MonoManagerTest, TheClassIsRegisteredAsAGlobalManager)

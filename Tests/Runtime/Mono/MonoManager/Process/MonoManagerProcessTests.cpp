@@ -20,6 +20,7 @@
 #include "Runtime/Mono/MonoApiTable.h"
 #include "Runtime/Mono/MonoManager/ManagedLookup.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntimeVersion.h"
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
 #include "Runtime/Mono/Startup/ScriptingRuntimeLoading.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Player/MainThreadID.h"
+#include "Tests/Runtime/Mono/MonoManager/MonoManagerTestWorld.h"
 #include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -124,35 +126,14 @@ bool Contains(const orvix::test::EngineMessageCapture& capture, const std::strin
 class MonoManagerProcessTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(StartedRuntime().started) << StartedRuntime().startLog;
-        ObjectRegistry::Destroy();
-        TypeRegistry::Destroy();
-        TypeRegistry::CreateGlobal();
-        ObjectRegistry::Create();
-        RegisterNonObjectTypes();
-        RegisterGameManagerClasses();
-        RegisterMonoManagerClass();
-        GetTypeRegistry()->InitializeAllTypes();
-    }
-
-    void TearDown() override
-    {
-        SetGameManagerByIndex(kMonoManager, nullptr);
-        for (MonoManager* manager : managers)
-            DestroySingleObject(manager);
-        ObjectRegistry::Destroy();
-        TypeRegistry::Destroy();
-    }
+    void SetUp() override { ASSERT_TRUE(StartedRuntime().started) << StartedRuntime().startLog; }
+    void TearDown() override { SetGameManagerByIndex(kMonoManager, nullptr); }
 
     // Names 0, 1 and 48 (and any given after 48); 2 to 46 empty; 47 named
     // after a file that exists.
     MonoManager& MakeManager(std::vector<std::string> names, std::vector<std::string> gameNames = {})
     {
-        managers.push_back(static_cast<MonoManager*>(ProduceObject(
-            MonoManager::GetClassType(), MonoManager::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal)));
-        MonoManager& manager = *managers.back();
+        MonoManager& manager = world.NewManager();
         names.resize(48);
         names[47] = "Unused47.dll";
         names.push_back("GameScripts.dll");
@@ -172,7 +153,7 @@ protected:
         return MakeManager({"OrvixEngine.dll", "OrvixTestModule.dll"}, gameNames);
     }
 
-    std::vector<MonoManager*> managers;
+    orvix::test::MonoManagerWorld world;
 };
 
 TEST_F(MonoManagerProcessTest, TheReloadLoadsTheAvailableAssembliesAndRunsTheInitialiserOnce)
@@ -200,13 +181,13 @@ TEST_F(MonoManagerProcessTest, TheReloadLoadsTheAvailableAssembliesAndRunsTheIni
     GetAllUserAssemblyNames(userAssemblies);
     ASSERT_EQ(userAssemblies.size(), 1u);
     EXPECT_STREQ(userAssemblies[0].c_str(), "GameScripts.dll");
+    // The runtime's own services stay in place beside the slots.
+    EXPECT_NE(NewManagedString("kept"), nullptr);
 }
 
 TEST_F(MonoManagerProcessTest, WithoutNamesNothingLoadsButTheTimingLinePrints)
 {
-    managers.push_back(static_cast<MonoManager*>(ProduceObject(
-        MonoManager::GetClassType(), MonoManager::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal)));
-    MonoManager& manager = *managers.back();
+    MonoManager& manager = world.NewManager();
     SetGameManagerByIndex(kMonoManager, &manager);
     MonoImage* engine = EngineImage();
     const int before = InitCount(engine);
@@ -317,9 +298,7 @@ TEST_F(MonoManagerProcessTest, FindClassAnswersByAssemblyFileName)
 
     // A name outside the list is asked of the runtime, "dll" stripped; a
     // listed name whose slot is empty finds nothing.
-    managers.push_back(static_cast<MonoManager*>(ProduceObject(
-        MonoManager::GetClassType(), MonoManager::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal)));
-    MonoManager& other = *managers.back();
+    MonoManager& other = world.NewManager();
     other.m_AssemblyNames.push_back(EngineString("OrvixEngine.dll"));
     EXPECT_NE(other.FindClass(EngineString("GameScript"), EngineString("Game"), EngineString("GameScripts.dll")),
               nullptr);
