@@ -1,6 +1,9 @@
 #include "Runtime/Mono/ManagedClassQueries.h"
 
 #include <atomic>
+#include <cstring>
+
+#include "Runtime/Mono/MonoApiTable.h"
 
 namespace
 {
@@ -50,4 +53,57 @@ bool IsManagedSubclassOf(ScriptingClass* klass, ScriptingClass* base)
     if (klass == base)
         return true;
     return calls != nullptr && calls->isSubclassOf != nullptr && calls->isSubclassOf(klass, base);
+}
+
+namespace
+{
+bool OptionsAllow(MonoMethodSignature* signature, int32_t options)
+{
+    if ((options & (kManagedMethodInstanceOnly | kManagedMethodStaticOnly | kManagedMethodWithoutParameters)) == 0)
+        return true;
+    MonoApiTable& mono = GetMonoApi();
+    const bool instance = mono.mono_signature_is_instance(signature) != 0;
+    if ((options & kManagedMethodStaticOnly) != 0)
+    {
+        if (instance || (options & kManagedMethodInstanceOnly) != 0)
+            return false;
+    }
+    else if ((options & kManagedMethodInstanceOnly) != 0 && !instance)
+    {
+        return false;
+    }
+    return (options & kManagedMethodWithoutParameters) == 0 || mono.mono_signature_get_param_count(signature) == 0;
+}
+} // namespace
+
+MonoMethod* QueryManagedMethod(MonoClass* klass, const char* name, int32_t parameterCount, int32_t options)
+{
+    if (name == nullptr)
+        return nullptr;
+    MonoApiTable& mono = GetMonoApi();
+    for (; klass != nullptr; klass = mono.mono_class_get_parent(klass))
+    {
+        void* iterator = nullptr;
+        while (MonoMethod* method = mono.mono_class_get_methods(klass, &iterator))
+        {
+            const char* methodName = mono.mono_method_get_name(method);
+            if (methodName == nullptr || methodName[0] != name[0] || std::strcmp(methodName, name) != 0)
+                continue;
+            MonoMethodSignature* signature = mono.mono_method_signature(method);
+            if (parameterCount != -1 &&
+                (signature == nullptr || int32_t(mono.mono_signature_get_param_count(signature)) != parameterCount))
+                continue;
+            if (mono.orvix_mono_method_is_generic(method) != 0 && mono.orvix_mono_method_is_inflated(method) == 0)
+                continue;
+            // A method whose signature does not load ends the search.
+            if (signature == nullptr)
+                return nullptr;
+            if (!OptionsAllow(signature, options))
+                continue;
+            return method;
+        }
+        if ((options & kManagedMethodThisClassOnly) != 0)
+            return nullptr;
+    }
+    return nullptr;
 }

@@ -29,3 +29,24 @@ ScriptingClass* ManagedClassFromType(ManagedObjectRef typeObject);
 ScriptingClass* GetManagedClassOfEngineType(const TypeRecord* type);
 // The class is the base or derives from it; false when either is null.
 bool IsManagedSubclassOf(ScriptingClass* klass, ScriptingClass* base);
+
+struct MonoClass;
+struct MonoMethod;
+
+enum ManagedMethodSearchOptions : int32_t
+{
+    kManagedMethodAny = 0,
+    kManagedMethodInstanceOnly = 1,
+    kManagedMethodStaticOnly = 2,
+    kManagedMethodWithoutParameters = 4,
+    kManagedMethodThisClassOnly = 8,
+};
+
+// The first method of that name in the class (then its ancestors, unless
+// option 8) with that parameter count (-1: any) that the options allow;
+// generic method definitions are passed over. Needs the runtime.
+MonoMethod* QueryManagedMethod(MonoClass* klass, const char* name, int32_t parameterCount, int32_t options);
+inline MonoMethod* QueryManagedMethodByCount(MonoClass* klass, const char* name, int32_t parameterCount)
+{
+    return QueryManagedMethod(klass, name, parameterCount, kManagedMethodAny);
+}

@@ -264,9 +264,16 @@ SHIM_EXPORT mono_bool orvix_mono_method_is_generic(MonoMethod* method)
     return FullNameHas(method, "<");
 }
 
+/* A generic method's definition is what its metadata token names; an
+   instantiation of it is another method under the same token. */
 SHIM_EXPORT mono_bool orvix_mono_method_is_inflated(MonoMethod* method)
 {
-    return mono_class_is_inflated(mono_method_get_class(method)) || FullNameHas(method, "<");
+    MonoClass* klass = mono_method_get_class(method);
+    if (mono_class_is_inflated(klass))
+        return 1;
+    if (!FullNameHas(method, "<"))
+        return 0;
+    return mono_get_method(mono_class_get_image(klass), mono_method_get_token(method), klass) != method;
 }
 
 /* A reflected method keeps the runtime's method in its "mhandle" field. */

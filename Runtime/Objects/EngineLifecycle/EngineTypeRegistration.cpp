@@ -1,6 +1,7 @@
 #include "Runtime/Objects/EngineLifecycle/EngineTypeRegistration.h"
 
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoad/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/Component.h"
@@ -31,6 +32,7 @@ void RegisterAllTypes()
     RegisterDelayedCallManagerClass();
     RegisterMonoBehaviourClass();
     RegisterRuntimeInitializeOnLoadManagerClass();
+    RegisterMonoManagerClass();
     RegisterResourceManagerClass();
     if (void (*registerMore)() = GetEngineLifecycleHooks().registerHigherLayerTypes)
         registerMore();

@@ -1,0 +1,7 @@
+namespace OrvixEngine
+{
+    // A class only an engine module assembly defines.
+    public class ModuleOnly
+    {
+    }
+}

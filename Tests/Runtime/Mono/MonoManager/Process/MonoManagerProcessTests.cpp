@@ -1,0 +1,489 @@
+// The MonoManager over the real runtime (the platform's Mono behind the
+// shim), started once for this process from a data folder laid out at build
+// time: assembly 0 the engine, 1 a test module, 48 a test game.
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "artifacts/generated/common/runtime/RuntimeBindingsRegistration.h"
+#include "Runtime/Core/CommandLine.h"
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/FileUtilities.h"
+#include "Runtime/Mono/ManagedCall.h"
+#include "Runtime/Mono/ManagedClassQueries.h"
+#include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Mono/MonoManager/ManagedLookup.h"
+#include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Mono/ScriptingRuntimeVersion.h"
+#include "Runtime/Mono/Startup/ScriptingDomain.h"
+#include "Runtime/Mono/Startup/ScriptingRuntimeLoading.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/ObjectLookup.h"
+#include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Player/MainThreadID.h"
+#include "Tests/Runtime/Mono/MonoManager/MonoManagerTestWorld.h"
+#include "Tests/Support/EngineMessageCapture.h"
+#include "Tests/Support/LogCapture.h"
+
+// The runtime keeps its own allocations until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n";
+}
+
+namespace
+{
+const std::string kData = ORVIX_MANAGER_DATA_FOLDER;
+const std::string kOverride = kData + "/Override";
+const char* const kCommandLine[] = {"test"};
+
+struct Runtime
+{
+    bool started = false;
+    std::string startLog;
+};
+
+void CopyFile(const std::string& from, const std::string& to)
+{
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+}
+
+Runtime& StartedRuntime()
+{
+    static Runtime runtime = [] {
+        Runtime result;
+        SetMainThreadID(pthread_self());
+        SetupCommandLine(1, kCommandLine);
+        SetScriptingRuntimeVersion(kScriptingRuntimeLatest);
+        orvix::test::LogCapture log;
+        result.started = LoadScriptingRuntime({EngineString((kData + "/Managed").c_str())},
+                                              EngineString((kData + "/MonoBleedingEdge/etc").c_str()),
+                                              EngineString((kData + "/Managed").c_str()),
+                                              EngineString((kData + "/MonoBleedingEdge/x86_64/libmonobdwgc-2.0.so").c_str()),
+                                              0, nullptr, nullptr);
+        result.startLog = log.Text();
+        // Assembly 47's file exists; a game and an engine file do not open.
+        CopyFile(kData + "/Managed/OrvixTestModule.dll", kData + "/Managed/Unused47.dll");
+        std::ofstream(kData + "/Managed/Broken.dll") << "not an assembly at all";
+        std::filesystem::create_directories(kOverride);
+        CopyFile(kData + "/Managed/OrvixEngine.dll", kOverride + "/OrvixEngine.dll");
+        // The player resolves the relative "Managed" folder against the
+        // data folder it made current.
+        CreateFileSystem();
+        SetCurrentDirectory(EngineString(kData.c_str()));
+        return result;
+    }();
+    return runtime;
+}
+
+// 0 before the engine assembly was ever loaded.
+int InitCount(MonoImage* engine)
+{
+    if (engine == nullptr)
+        return 0;
+    MonoApiTable& mono = GetMonoApi();
+    MonoClass* initializer = mono.mono_class_from_name(engine, "OrvixEngine", "ClassLibraryInitializer");
+    MonoMethod* method = initializer != nullptr ? mono.mono_class_get_method_from_name(initializer, "GetInitCount", 0)
+                                                : nullptr;
+    if (method == nullptr)
+        return -1;
+    MonoObject* exception = nullptr;
+    MonoObject* boxed = mono.mono_runtime_invoke(method, nullptr, nullptr, &exception);
+    return boxed != nullptr ? *static_cast<int*>(mono.mono_object_unbox(boxed)) : -1;
+}
+
+MonoImage* EngineImage()
+{
+    MonoApiTable& mono = GetMonoApi();
+    MonoAssemblyName* name = nullptr;
+    mono.mono_assembly_name_parse("OrvixEngine", &name);
+    MonoAssembly* assembly = name != nullptr ? mono.mono_assembly_loaded(name) : nullptr;
+    return assembly != nullptr ? mono.mono_assembly_get_image(assembly) : nullptr;
+}
+
+// The console lines printed while it lives, joined.
+std::string Console(const orvix::test::EngineMessageCapture& capture)
+{
+    std::string text;
+    for (const std::string& line : capture.ConsoleLines())
+        text += line;
+    return text;
+}
+
+bool Contains(const orvix::test::EngineMessageCapture& capture, const std::string& text)
+{
+    return Console(capture).find(text) != std::string::npos;
+}
+
+class MonoManagerProcessTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(StartedRuntime().started) << StartedRuntime().startLog; }
+    void TearDown() override { SetGameManagerByIndex(kMonoManager, nullptr); }
+
+    // Names 0, 1 and 48 (and any given after 48); 2 to 46 empty; 47 named
+    // after a file that exists.
+    MonoManager& MakeManager(std::vector<std::string> names, std::vector<std::string> gameNames = {})
+    {
+        MonoManager& manager = world.NewManager();
+        names.resize(48);
+        names[47] = "Unused47.dll";
+        names.push_back("GameScripts.dll");
+        for (const std::string& name : gameNames)
+            names.push_back(name);
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            manager.m_AssemblyNames.push_back(EngineString(names[i].c_str()));
+            manager.m_AssemblyTypes.push_back(i >= 48 ? 1 : 0);
+        }
+        SetGameManagerByIndex(kMonoManager, &manager);
+        return manager;
+    }
+
+    MonoManager& MakeStandardManager(std::vector<std::string> gameNames = {})
+    {
+        return MakeManager({"OrvixEngine.dll", "OrvixTestModule.dll"}, gameNames);
+    }
+
+    orvix::test::MonoManagerWorld world;
+};
+
+TEST_F(MonoManagerProcessTest, TheReloadLoadsTheAvailableAssembliesAndRunsTheInitialiserOnce)
+{
+    MonoManager& manager = MakeStandardManager();
+    const int before = InitCount(EngineImage());
+    orvix::test::EngineMessageCapture messages;
+    manager.AwakeAfterLoad(0);
+    const std::string text = Console(messages);
+    EXPECT_EQ(text.find("Begin MonoManager ReloadAssembly\n"), 0u) << text;
+    const size_t timing = text.find("- Completed reload, in ");
+    ASSERT_NE(timing, std::string::npos) << text;
+    EXPECT_EQ(text.substr(timing + 23 + 6), " seconds\n") << text;
+    EXPECT_EQ(text.find("Found Assembly:"), std::string::npos) << text;
+    EXPECT_TRUE(messages.Messages().empty()) << messages.Messages().front().text;
+
+    for (int32_t n : {0, 1, 48})
+        EXPECT_NE(manager.GetLoadedImage(n), nullptr) << n;
+    for (int32_t n = 2; n <= 47; ++n)
+        EXPECT_EQ(manager.GetLoadedImage(n), nullptr) << n;
+    EXPECT_EQ(manager.GetAssemblyIndexFromImage(manager.GetLoadedImage(48)), 48);
+    EXPECT_EQ(InitCount(manager.GetLoadedImage(0)), before + 1);
+
+    dynamic_array<EngineString> userAssemblies(kMemTempAlloc);
+    GetAllUserAssemblyNames(userAssemblies);
+    ASSERT_EQ(userAssemblies.size(), 1u);
+    EXPECT_STREQ(userAssemblies[0].c_str(), "GameScripts.dll");
+    // The runtime's own services stay in place beside the slots.
+    EXPECT_NE(NewManagedString("kept"), nullptr);
+}
+
+TEST_F(MonoManagerProcessTest, WithoutNamesNothingLoadsButTheTimingLinePrints)
+{
+    MonoManager& manager = world.NewManager();
+    SetGameManagerByIndex(kMonoManager, &manager);
+    MonoImage* engine = EngineImage();
+    const int before = InitCount(engine);
+    orvix::test::EngineMessageCapture messages;
+    manager.AwakeAfterLoad(0);
+    EXPECT_TRUE(Contains(messages, "Begin MonoManager ReloadAssembly\n"));
+    EXPECT_NE(Console(messages).find("- Completed reload, in "), std::string::npos) << Console(messages);
+    EXPECT_EQ(manager.GetLoadedImage(0), nullptr);
+    if (engine != nullptr)
+    {
+        EXPECT_EQ(InitCount(engine), before);
+    }
+}
+
+TEST_F(MonoManagerProcessTest, ACorruptGameAssemblyIsReportedAndTheOthersLoad)
+{
+    MonoManager& manager = MakeStandardManager({"Broken.dll"});
+    orvix::test::EngineMessageCapture messages;
+    manager.AwakeAfterLoad(0);
+    EXPECT_TRUE(Contains(messages, "Failed loading assembly Managed/Broken.dll\n")) << Console(messages);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    const orvix::test::CapturedMessage& message = messages.Messages()[0];
+    // The forwarded copy ends with the (empty) stack trace's line break.
+    EXPECT_EQ(message.text, "Loading script assembly \"Managed/Broken.dll\" failed!\n");
+    EXPECT_EQ(message.mode, 0x44);
+    EXPECT_EQ(message.file, "Runtime/Mono/MonoManager");
+    EXPECT_EQ(message.line, 964);
+    EXPECT_EQ(message.instanceID, manager.GetInstanceID());
+    EXPECT_NE(manager.GetLoadedImage(48), nullptr);
+    EXPECT_EQ(manager.GetLoadedImage(49), nullptr);
+    EXPECT_NE(Console(messages).find("- Completed reload, in "), std::string::npos);
+}
+
+TEST_F(MonoManagerProcessTest, ACorruptEngineAssemblyEndsTheReloadWithTwo)
+{
+    MonoManager& manager = MakeManager({"OrvixEngine.dll", "Broken.dll"});
+    AssemblyReloadRecord record;
+    orvix::test::EngineMessageCapture messages;
+    EXPECT_EQ(manager.BeginReloadAssembly(record), kAssemblyReloadEngineFailed);
+    EXPECT_EQ(messages.CountStartingWith("Loading script assembly \"Managed/Broken.dll\" failed!"), 1);
+    EXPECT_EQ(manager.GetLoadedImage(0), nullptr);
+
+    MonoManager& again = MakeManager({"OrvixEngine.dll", "Broken.dll"});
+    orvix::test::EngineMessageCapture later;
+    again.AwakeAfterLoad(0);
+    EXPECT_EQ(Console(later).find("- Completed reload"), std::string::npos) << Console(later);
+    EXPECT_EQ(again.GetLoadedImage(48), nullptr);
+}
+
+TEST_F(MonoManagerProcessTest, ASecondReloadSaysItMayNotBeCalledTwice)
+{
+    MonoManager& manager = MakeStandardManager();
+    manager.AwakeAfterLoad(0);
+    orvix::test::EngineMessageCapture messages;
+    manager.AwakeAfterLoad(0);
+    EXPECT_EQ(messages.CountStartingWith("Reload Assembly may not be called multiple times in the player"), 1);
+    EXPECT_NE(manager.GetLoadedImage(48), nullptr);
+}
+
+TEST_F(MonoManagerProcessTest, TheSearchOverrideFolderIsSearchedFirst)
+{
+    static const char* const commandLine[] = {"test", "-overrideMonoSearchPath", kOverride.c_str()};
+    SetupCommandLine(3, commandLine);
+    const EngineString config((kData + "/MonoBleedingEdge/etc").c_str());
+    SetScriptingSearchPaths({EngineString(kOverride.c_str()), EngineString((kData + "/Managed").c_str())}, config);
+    MonoManager& manager = MakeStandardManager({"Missing.dll"});
+    orvix::test::EngineMessageCapture messages;
+    manager.AwakeAfterLoad(0);
+    const std::string overridden = manager.GetAssemblyPath(0).c_str();
+    const std::string fallback = manager.GetAssemblyPath(49).c_str();
+    SetupCommandLine(1, kCommandLine);
+    SetScriptingSearchPaths({EngineString((kData + "/Managed").c_str())}, config);
+
+    EXPECT_TRUE(Contains(messages, "Found Assembly:" + kOverride + "/OrvixEngine.dll\n")) << Console(messages);
+    EXPECT_TRUE(Contains(messages, "Found Assembly:" + kData + "/Managed/GameScripts.dll\n")) << Console(messages);
+    EXPECT_EQ(overridden, kOverride + "/OrvixEngine.dll");
+    EXPECT_EQ(fallback, "Managed/Missing.dll");
+    EXPECT_NE(manager.GetLoadedImage(0), nullptr);
+    EXPECT_EQ(manager.GetLoadedImage(49), nullptr);
+}
+
+TEST_F(MonoManagerProcessTest, FindClassAnswersByAssemblyFileName)
+{
+    MonoManager& loaded = MakeStandardManager();
+    loaded.AwakeAfterLoad(0);
+    struct Case
+    {
+        const char* className;
+        const char* nameSpace;
+        const char* assembly;
+        bool found;
+    };
+    const Case cases[] = {
+        {"ModuleOnly", "OrvixEngine", "OrvixEngine.dll", true},
+        {"OrvixException", "OrvixEngine", "OrvixEngine.dll", true},
+        {"OrvixException", "OrvixEngine", "OrvixTestModule.dll", false},
+        {"GameScript", "Game", "GameScripts.dll", true},
+        {"Object", "System", "mscorlib.dll", true},
+        {"GameScript", "Game", "Unused47.dll", false},
+        {"Nope", "Game", "GameScripts.dll", false},
+        {"Object", "System", "Nope.dll", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(loaded.FindClass(EngineString(c.className), EngineString(c.nameSpace), EngineString(c.assembly)) !=
+                      nullptr,
+                  c.found)
+            << c.className << " " << c.assembly;
+
+    // A name outside the list is asked of the runtime, "dll" stripped; a
+    // listed name whose slot is empty finds nothing.
+    MonoManager& other = world.NewManager();
+    other.m_AssemblyNames.push_back(EngineString("OrvixEngine.dll"));
+    EXPECT_NE(other.FindClass(EngineString("GameScript"), EngineString("Game"), EngineString("GameScripts.dll")),
+              nullptr);
+    EXPECT_NE(other.FindClass(EngineString("GameScript"), EngineString("Game"), EngineString("GameScripts")), nullptr);
+    EXPECT_EQ(other.FindClass(EngineString("OrvixException"), EngineString("OrvixEngine"),
+                              EngineString("OrvixEngine.dll")),
+              nullptr);
+}
+} // namespace
+
+namespace
+{
+MonoClass* FirstNested(MonoClass* klass)
+{
+    void* iterator = nullptr;
+    return klass != nullptr ? GetMonoApi().mono_class_get_nested_types(klass, &iterator) : nullptr;
+}
+
+TEST_F(MonoManagerProcessTest, NestedClassNamesJoinTheirEnclosingClassesWithSlashes)
+{
+    MonoManager& manager = MakeStandardManager();
+    manager.AwakeAfterLoad(0);
+    MonoClass* outer = manager.FindClass(EngineString("Outer"), EngineString("Game"), EngineString("GameScripts.dll"));
+    MonoClass* middle = FirstNested(outer);
+    MonoClass* inner = FirstNested(middle);
+    ASSERT_NE(inner, nullptr);
+    const struct
+    {
+        MonoClass* klass;
+        const char* name;
+    } cases[] = {{outer, "Outer"}, {middle, "Outer/Middle"}, {inner, "Outer/Middle/Inner"}};
+    for (const auto& c : cases)
+    {
+        EngineString text("x:");
+        BuildNestedClassName(c.klass, text);
+        EXPECT_EQ(std::string(text.c_str()), std::string("x:") + c.name);
+    }
+}
+
+TEST_F(MonoManagerProcessTest, LoadedAssemblyLookupsSearchTheCoreLibraryThenEachAssembly)
+{
+    MonoManager& manager = MakeStandardManager();
+    manager.AwakeAfterLoad(0);
+    EXPECT_NE(FindClassInLoadedImages("System", "Object"), nullptr);
+    EXPECT_NE(FindClassInLoadedImages("Game", "Derived"), nullptr);
+    EXPECT_NE(FindClassInLoadedImages("OrvixEngine", "ModuleOnly"), nullptr);
+    EXPECT_EQ(FindClassInLoadedImages("Game", "Nope"), nullptr);
+
+    MonoMethod* inherited = FindMethodInLoadedAssemblies("Game", "Derived", "Update");
+    ASSERT_NE(inherited, nullptr);
+    EXPECT_EQ(inherited, FindMethodInLoadedAssemblies("Game", "Base", "Update"));
+    EXPECT_EQ(FindMethodInLoadedAssemblies("Game", "Derived", "Nope"), nullptr);
+    EXPECT_EQ(FindMethodInLoadedAssemblies("Game", "Nope", "Update"), nullptr);
+    EXPECT_NE(FindMethodInEngineNamespaces("ClassLibraryInitializer", "Init"), nullptr);
+    EXPECT_EQ(FindMethodInEngineNamespaces("Derived", "Update"), nullptr);
+}
+
+TEST_F(MonoManagerProcessTest, AnEngineClassMissReportsUnlessQuiet)
+{
+    MonoManager& manager = MakeStandardManager();
+    manager.AwakeAfterLoad(0);
+    orvix::test::EngineMessageCapture messages;
+    EXPECT_NE(manager.GetEngineClass("OrvixException", false), nullptr);
+    EXPECT_EQ(manager.GetEngineClass("ModuleOnly", true), nullptr);
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_EQ(manager.GetEngineClass("GameScript", "Game", false), nullptr);
+    EXPECT_EQ(messages.CountStartingWith(
+                  "Mono Class GameScript couldn't be found! This might lead to random crashes later on!"),
+              1);
+}
+
+TEST_F(MonoManagerProcessTest, AStaticManagedCallByNameReachesTheClassOfItsAssembly)
+{
+    MonoManager& manager = MakeStandardManager();
+    manager.AwakeAfterLoad(0);
+    const int before = InitCount(manager.GetLoadedImage(0));
+    ManagedCall call;
+    call.InitForStaticMethod("OrvixEngine.dll", "OrvixEngine", "ClassLibraryInitializer", "Init");
+    call.Invoke();
+    EXPECT_EQ(InitCount(manager.GetLoadedImage(0)), before + 1);
+    EXPECT_TRUE(HasManagedStaticMethod("OrvixEngine.dll", "OrvixEngine", "ClassLibraryInitializer", "Init"));
+    EXPECT_FALSE(HasManagedStaticMethod("OrvixEngine.dll", "OrvixEngine", "ClassLibraryInitializer", "Nope"));
+    EXPECT_FALSE(HasManagedStaticMethod("Nope.dll", "OrvixEngine", "ClassLibraryInitializer", "Init"));
+}
+} // namespace
+
+namespace
+{
+TEST_F(MonoManagerProcessTest, ASlashedNameFindsTheNestedClass)
+{
+    MonoManager& manager = MakeStandardManager();
+    manager.AwakeAfterLoad(0);
+    MonoClass* shell = FindManagedClass("GameScripts.dll", "Game", "Shell");
+    ASSERT_NE(shell, nullptr);
+    MonoClass* inner = FindManagedClass("GameScripts.dll", "Game", "Shell/Inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_STREQ(GetMonoApi().mono_class_get_name(inner), "Inner");
+    EXPECT_EQ(FindManagedClass("GameScripts.dll", "Game", "Shell/"), shell);
+    EXPECT_EQ(FindManagedClass("GameScripts.dll", "Game", "Outer/Middle/Inner"),
+              FirstNested(FirstNested(FindManagedClass("GameScripts.dll", "Game", "Outer"))));
+    EXPECT_EQ(FindManagedClass("GameScripts.dll", "Game", "Shell/Nope"), nullptr);
+    EXPECT_EQ(FindManagedClass("GameScripts.dll", "Game", "Nope/Inner"), nullptr);
+    EXPECT_EQ(FindManagedClass("GameScripts.dll", "Game", "Shell/Inne"), nullptr);
+
+    EXPECT_EQ(FindManagedMethodQuiet("GameScripts.dll", "Game", "Derived", "Update"),
+              FindMethodInLoadedAssemblies("Game", "Base", "Update"));
+    EXPECT_NE(FindCorlibMethod("System", "IDisposable", "Dispose"), nullptr);
+    orvix::test::EngineMessageCapture messages;
+    EXPECT_EQ(FindCorlibMethod("System", "Object", "Nope"), nullptr);
+    EXPECT_EQ(messages.CountStartingWith("Unable to find method Nope in corlib System.Object"), 1);
+}
+
+int g_Refills = 0;
+int g_Clears = 0;
+void CountRefill()
+{
+    ++g_Refills;
+}
+void CountClear()
+{
+    ++g_Clears;
+}
+
+TEST_F(MonoManagerProcessTest, TheReloadClearsThenRefillsTheClassCaches)
+{
+    RegisterManagedClassCacheCallbacks(&CountRefill, &CountClear);
+    MonoManager& manager = MakeStandardManager();
+    g_Refills = g_Clears = 0;
+    manager.AwakeAfterLoad(0);
+    EXPECT_EQ(g_Clears, 1);
+    EXPECT_EQ(g_Refills, 1);
+    // A failed engine load clears and does not refill.
+    MonoManager& broken = MakeManager({"OrvixEngine.dll", "Broken.dll"});
+    g_Refills = g_Clears = 0;
+    broken.AwakeAfterLoad(0);
+    EXPECT_EQ(g_Clears, 1);
+    EXPECT_EQ(g_Refills, 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MonoManagerProcessTest, TheMethodQueryFollowsCountAndOptions)
+{
+    MonoManager& manager = MakeStandardManager();
+    manager.AwakeAfterLoad(0);
+    MonoClass* derived = FindManagedClass("GameScripts.dll", "Game", "Derived");
+    MonoClass* methods = FindManagedClass("GameScripts.dll", "Game", "Methods");
+    ASSERT_NE(derived, nullptr);
+    ASSERT_NE(methods, nullptr);
+    MonoApiTable& mono = GetMonoApi();
+    MonoMethod* inherited = QueryManagedMethod(derived, "Update", -1, 0);
+    ASSERT_NE(inherited, nullptr);
+    EXPECT_EQ(QueryManagedMethod(derived, "Update", -1, kManagedMethodThisClassOnly), nullptr);
+
+    struct Case
+    {
+        const char* name;
+        int32_t count;
+        int32_t options;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Shared", -1, kManagedMethodStaticOnly, true},
+        {"Shared", -1, kManagedMethodInstanceOnly, false},
+        {"Own", -1, kManagedMethodInstanceOnly, true},
+        {"Own", -1, kManagedMethodStaticOnly, false},
+        {"Shared", -1, kManagedMethodStaticOnly | kManagedMethodInstanceOnly, false},
+        {"Own", -1, kManagedMethodStaticOnly | kManagedMethodInstanceOnly, false},
+        {"Own", -1, kManagedMethodWithoutParameters, true},
+        {"Pair", -1, kManagedMethodWithoutParameters, false},
+        {"Pair", 2, 0, true},
+        {"Pair", 2, kManagedMethodWithoutParameters, false},
+        {"Pair", 1, 0, false},
+        {"Nope", -1, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QueryManagedMethod(methods, c.name, c.count, c.options) != nullptr, c.found)
+            << c.name << " " << c.count << " " << c.options;
+    EXPECT_EQ(QueryManagedMethod(methods, nullptr, -1, 0), nullptr);
+
+    // The generic M<U>() comes first and is passed over for M().
+    MonoMethod* plain = QueryManagedMethodByCount(methods, "M", -1);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(mono.orvix_mono_method_is_generic(plain), 0);
+    EXPECT_EQ(QueryManagedMethodByCount(methods, "M", 0), plain);
+}
+} // namespace
