@@ -1,11 +1,12 @@
 #pragma once
-// A device that answers every operation a concrete device must supply with
+// Devices that answer every operation a concrete device must supply with
 // nothing, for tests that exercise the base behaviour or override a few
 // operations of their own.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ThreadCapableGfxDevice.h"
 
-class StubGfxDevice : public GfxDevice
+template<typename Base> class StubOperations : public Base
 {
 public:
     void Clear(uint32_t, const ColorRGBA&, float, uint32_t) override {}
@@ -33,7 +34,6 @@ public:
     void SetTextures(ShaderType, int32_t, const GfxTextureBinding*) override {}
     void SetTextureParams(TextureID, const GfxTextureParams&) override {}
     void SetShaderPropertiesCopied(const ShaderValueBlock&) override {}
-    void SetShadersMainThread(const ShaderPassPrograms&, const ShaderValueBlock&, const ShaderKeywordData&) override {}
     bool IsShaderActive(ShaderType) const override { return false; }
     void DestroyShaderVariantProgram(ShaderVariantProgram*) override {}
     DeviceBuffer* CreateBuffer(const GfxBufferDesc&, const void*, uint32_t) override { return nullptr; }
@@ -67,3 +67,12 @@ public:
     TransientGeometryBuffer* CreateTransientGeometryBuffer() override { return nullptr; }
     void SetRenderTargetsImpl(const RenderTargetSetup&) override {}
 };
+
+class StubGfxDevice : public StubOperations<GfxDevice>
+{
+public:
+    void SetShadersMainThread(const ShaderPassPrograms&, const ShaderValueBlock&, const ShaderKeywordData&) override {}
+};
+
+// Keeps the thread-capable refusal of main-thread shader binding.
+using StubThreadCapableGfxDevice = StubOperations<ThreadCapableGfxDevice>;
