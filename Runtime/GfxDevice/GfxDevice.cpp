@@ -34,6 +34,25 @@ bool IsScalableSurface(const SurfaceRecord& surface)
     return surface.colorSurface || (flags & kSurfaceNotScalableDepth) == 0;
 }
 
+void FillSurface(SurfaceRecord& surface, TextureID textureID, int32_t width, int32_t height, int32_t samples,
+                 int32_t depth, TextureDimension dimension, uint32_t flags)
+{
+    surface.textureID = textureID;
+    surface.width = width;
+    surface.height = height;
+    surface.flags = flags;
+    surface.depth = depth;
+    surface.samples = samples;
+    surface.dimension = dimension;
+    surface.backBuffer = false;
+    // Such a surface is neither loaded nor stored between passes.
+    if ((flags & kSurfaceMemoryless) != 0 && GetGraphicsCaps()->hasMemorylessRenderTextures)
+    {
+        surface.loadAction = 2;
+        surface.storeAction = 3;
+    }
+}
+
 void RegisterScalable(SurfaceRecord* surface)
 {
     ScalableBufferManager* manager = GetScalableBufferManager();
@@ -213,19 +232,7 @@ SurfaceRecord* GfxDevice::CreateRenderColorSurface(TextureID textureID, int32_t 
     SurfaceRecord* surface = AllocRenderSurface(true);
     if (surface == nullptr)
         return nullptr;
-    surface->textureID = textureID;
-    surface->width = width;
-    surface->height = height;
-    surface->flags = flags;
-    surface->depth = depth;
-    surface->samples = samples;
-    surface->dimension = dimension;
-    surface->backBuffer = false;
-    if ((flags & kSurfaceMemoryless) != 0 && GetGraphicsCaps()->hasMemorylessRenderTextures)
-    {
-        surface->loadAction = 2;
-        surface->storeAction = 3;
-    }
+    FillSurface(*surface, textureID, width, height, samples, depth, dimension, flags);
     if (!CreateColorRenderSurfacePlatform(surface, format))
         surface->flags |= kSurfaceNoStorage;
     RegisterScalable(surface);
@@ -239,19 +246,7 @@ SurfaceRecord* GfxDevice::CreateRenderDepthSurface(TextureID textureID, int32_t 
     SurfaceRecord* surface = AllocRenderSurface(false);
     if (surface == nullptr)
         return nullptr;
-    surface->textureID = textureID;
-    surface->width = width;
-    surface->height = height;
-    surface->flags = flags;
-    surface->depth = depth;
-    surface->samples = samples;
-    surface->dimension = dimension;
-    surface->backBuffer = false;
-    if ((flags & kSurfaceMemoryless) != 0 && GetGraphicsCaps()->hasMemorylessRenderTextures)
-    {
-        surface->loadAction = 2;
-        surface->storeAction = 3;
-    }
+    FillSurface(*surface, textureID, width, height, samples, depth, dimension, flags);
     if (!CreateDepthRenderSurfacePlatform(surface, format))
         surface->flags |= kSurfaceNoStorage;
     RegisterScalable(surface);
