@@ -22,6 +22,12 @@ enum BuiltinMatrixSlot
     kViewProjectionMatrix = 3,
 };
 
+// One element of each kind of default vertex buffer.
+constexpr uint32_t kDefaultVertexElementSizes[GfxDevice::kDefaultVertexBufferKinds] = {16, 28};
+constexpr uint8_t kDefaultVertexBytes[16] = {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00,
+                                             0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00};
+constexpr float kDefaultVertexFloats[7] = {0.0f, 0.0f, -1.0f, 1.0f, 0.0f, 0.0f, -1.0f};
+
 // Identifiers 1 to 10 are never handed out; buffer identifiers start at 1.
 std::atomic<int32_t> gTextureIDCounter{10};
 std::atomic<uint32_t> gBufferIDCounter{0};
@@ -72,6 +78,8 @@ GfxDevice::GfxDevice()
     // Virtual calls here reach the base operations only, which is what a
     // freshly built state asks of its device.
     m_Context.stateChanged = true;
+    m_Buffers.prev = &m_Buffers;
+    m_Buffers.next = &m_Buffers;
     m_Stereo.Init(nullptr, this);
 }
 
@@ -223,6 +231,93 @@ void GfxDevice::EndConstantBufferWrites(JobSyncPoint* fence, void** pointers, co
         CompleteJobSyncPoint(*fence);
     for (uint32_t i = 0; i < count; ++i)
         UpdateConstantBuffer(keys[i], pointers[i], sizes[i]);
+}
+
+DefaultVertexBufferResult GfxDevice::GetDefaultVertexBuffer(int32_t kind, int32_t vertexCount)
+{
+    if (kind < 0 || kind >= kDefaultVertexBufferKinds)
+        return {nullptr, 0};
+    DeviceBuffer*& stored = m_DefaultVertexBuffers[kind];
+    if (GetGraphicsCaps()->hasSharedDynamicBuffers)
+        return {stored, 0};
+    const uint32_t elementSize = kDefaultVertexElementSizes[kind];
+    const uint32_t needed = static_cast<uint32_t>(std::max(vertexCount, 1));
+    if (stored != nullptr && stored->desc.size >= uint64_t(elementSize) * needed)
+        return {stored, elementSize};
+    if (stored != nullptr)
+    {
+        DeleteBuffer(stored);
+        stored = nullptr;
+    }
+    // Powers of two, so that growing requests rarely recreate the buffer.
+    uint32_t elements = 1;
+    while (elements < needed && elements < (1u << 31))
+        elements <<= 1;
+    stored = CreateDefaultVertexBuffer(kind, elements);
+    return {stored, elementSize};
+}
+
+void GfxDevice::CreateDefaultVertexBuffers()
+{
+    for (int32_t kind = 0; kind < kDefaultVertexBufferKinds; ++kind)
+        m_DefaultVertexBuffers[kind] = CreateDefaultVertexBuffer(kind, 1);
+}
+
+void GfxDevice::DestroyHelpers()
+{
+    for (DeviceBuffer*& buffer : m_DefaultVertexBuffers)
+    {
+        if (buffer != nullptr)
+            DeleteBuffer(buffer);
+        buffer = nullptr;
+    }
+}
+
+DeviceBuffer* GfxDevice::CreateDefaultVertexBuffer(int32_t kind, uint32_t elementCount)
+{
+    const uint32_t elementSize = kDefaultVertexElementSizes[kind];
+    const size_t size = size_t(elementSize) * elementCount;
+    uint8_t* data = static_cast<uint8_t*>(
+        AllocateMemory(size, 16, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__));
+    if (data == nullptr)
+        return nullptr;
+    for (uint32_t i = 0; i < elementCount; ++i)
+    {
+        if (kind == 0)
+            std::memcpy(data + size_t(i) * elementSize, kDefaultVertexBytes, elementSize);
+        else
+            std::memcpy(data + size_t(i) * elementSize, kDefaultVertexFloats, elementSize);
+    }
+    GfxBufferDesc desc;
+    desc.size = size;
+    desc.target = 1;
+    desc.usage = 0;
+    desc.flags = 1;
+    desc.stride = 0;
+    desc.bufferID = 0;
+    DeviceBuffer* buffer = CreateBuffer(desc, data, 0);
+    FreeMemory(data, kMemTempAlloc);
+    return buffer;
+}
+
+void GfxDevice::LinkBuffer(DeviceBuffer* buffer)
+{
+    if (IsBufferLinked(buffer))
+        return;
+    buffer->prev = m_Buffers.prev;
+    buffer->next = &m_Buffers;
+    m_Buffers.prev->next = buffer;
+    m_Buffers.prev = buffer;
+}
+
+void GfxDevice::UnlinkBuffer(DeviceBuffer* buffer)
+{
+    if (!IsBufferLinked(buffer))
+        return;
+    buffer->prev->next = buffer->next;
+    buffer->next->prev = buffer->prev;
+    buffer->prev = nullptr;
+    buffer->next = nullptr;
 }
 
 SurfaceRecord* GfxDevice::CreateRenderColorSurface(TextureID textureID, int32_t width, int32_t height,

@@ -166,8 +166,8 @@ public:
     virtual void EndBufferWrite(DeviceBuffer* buffer, size_t bytesWritten) = 0;
     virtual void DeleteBuffer(DeviceBuffer* buffer) = 0;
     virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo&) { return nullptr; }
-    // Null and stride 0 until the default vertex buffers are built.
-    virtual DefaultVertexBufferResult GetDefaultVertexBuffer(int32_t, int32_t) { return {nullptr, 0}; }
+    // Stride 0 when the capabilities share dynamic buffers: every vertex reads the one element.
+    virtual DefaultVertexBufferResult GetDefaultVertexBuffer(int32_t kind, int32_t vertexCount);
     virtual void DrawBuffers(DeviceBuffer*, uint32_t, const VertexStreamSource*, int32_t, const DrawBuffersRange*,
                              int32_t, VertexDeclaration*, uint32_t)
     {
@@ -473,7 +473,20 @@ public:
     // The same kind of record as the source, with its contents.
     SurfaceRecord* DuplicateRenderSurface(const SurfaceRecord& source);
 
+    // Once the API is ready; one element each.
+    void CreateDefaultVertexBuffers();
+    // From a device's own destructor, while DeleteBuffer still reaches it.
+    void DestroyHelpers();
+
+    static constexpr int kDefaultVertexBufferKinds = 2;
+
 protected:
+    // Every buffer a device creates is linked until it is deleted.
+    void LinkBuffer(DeviceBuffer* buffer);
+    // An unlinked buffer is left alone.
+    void UnlinkBuffer(DeviceBuffer* buffer);
+    bool IsBufferLinked(const DeviceBuffer* buffer) const { return buffer->next != nullptr; }
+
     GfxStereoState m_Stereo;
     BuiltinContextState m_Context;
     int32_t m_PassStencilRef = 0;
@@ -483,6 +496,12 @@ protected:
     int32_t m_BackBufferSampleCount = 0;
     SurfaceRecord* m_BackBufferColor = nullptr;
     SurfaceRecord* m_BackBufferDepth = nullptr;
+    DeviceBuffer* m_DefaultVertexBuffers[kDefaultVertexBufferKinds] = {};
+    // Sentinel of the circular buffer list.
+    DeviceBuffer m_Buffers;
+
+private:
+    DeviceBuffer* CreateDefaultVertexBuffer(int32_t kind, uint32_t elementCount);
 };
 
 // Only a back-buffer surface or one stored upside down is flipped.

@@ -103,6 +103,41 @@ public:
     int32_t activeCount = 0;
 };
 
+class BufferDevice : public StubGfxDevice
+{
+public:
+    struct Buffer : DeviceBuffer
+    {
+        std::vector<uint8_t> bytes;
+    };
+    ~BufferDevice() override { DestroyHelpers(); }
+    DeviceBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* data, uint32_t) override
+    {
+        Buffer* buffer = new Buffer;
+        buffer->desc = desc;
+        const uint8_t* begin = static_cast<const uint8_t*>(data);
+        buffer->bytes.assign(begin, begin + desc.size);
+        LinkBuffer(buffer);
+        ++created;
+        return buffer;
+    }
+    void DeleteBuffer(DeviceBuffer* buffer) override
+    {
+        UnlinkBuffer(buffer);
+        delete buffer;
+        ++deleted;
+    }
+    std::vector<DeviceBuffer*> Linked()
+    {
+        std::vector<DeviceBuffer*> list;
+        for (DeviceBuffer* node = m_Buffers.next; node != &m_Buffers; node = node->next)
+            list.push_back(node);
+        return list;
+    }
+    int created = 0;
+    int deleted = 0;
+};
+
 Matrix4x4f Numbered(float start)
 {
     Matrix4x4f m;
@@ -534,6 +569,64 @@ TEST_F(GfxDeviceTest, ActiveTargetQueriesReadTheFirstColorSurface)
     EXPECT_EQ(320, device.GetActiveRenderTargetWidth());
     EXPECT_EQ(200, device.GetActiveRenderTargetHeight());
     EXPECT_TRUE(device.IsActiveRenderTargetBackBuffer());
+}
+
+TEST_F(GfxDeviceTest, DefaultVertexBuffersGrowToPowersOfTwo)
+{
+    BufferDevice device;
+    device.CreateDefaultVertexBuffers();
+    ASSERT_EQ(2u, device.Linked().size());
+
+    const DefaultVertexBufferResult five = device.GetDefaultVertexBuffer(0, 5);
+    ASSERT_NE(nullptr, five.buffer);
+    EXPECT_EQ(16u, five.stride);
+    EXPECT_EQ(128u, five.buffer->desc.size);
+    EXPECT_EQ(1u, five.buffer->desc.target);
+    EXPECT_EQ(0u, five.buffer->desc.usage);
+    EXPECT_EQ(1u, five.buffer->desc.flags);
+    const std::vector<uint8_t>& bytes = static_cast<BufferDevice::Buffer*>(five.buffer)->bytes;
+    const uint8_t element[16] = {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00,
+                                 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00};
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(0, std::memcmp(element, bytes.data() + i * 16, 16)) << i;
+    EXPECT_EQ(1, device.deleted);
+
+    const DefaultVertexBufferResult seven = device.GetDefaultVertexBuffer(0, 7);
+    EXPECT_EQ(five.buffer, seven.buffer);
+    EXPECT_EQ(3, device.created);
+
+    const DefaultVertexBufferResult floats = device.GetDefaultVertexBuffer(1, 0);
+    EXPECT_EQ(28u, floats.stride);
+    EXPECT_EQ(28u, floats.buffer->desc.size);
+    float values[7];
+    std::memcpy(values, static_cast<BufferDevice::Buffer*>(floats.buffer)->bytes.data(), sizeof(values));
+    const float expected[7] = {0.0f, 0.0f, -1.0f, 1.0f, 0.0f, 0.0f, -1.0f};
+    EXPECT_EQ(0, std::memcmp(expected, values, sizeof(values)));
+
+    EXPECT_EQ(nullptr, device.GetDefaultVertexBuffer(2, 1).buffer);
+    EXPECT_EQ(nullptr, device.GetDefaultVertexBuffer(-1, 1).buffer);
+}
+
+TEST_F(GfxDeviceTest, SharedDynamicBuffersKeepTheOneElementBuffer)
+{
+    BufferDevice device;
+    device.CreateDefaultVertexBuffers();
+    GetGraphicsCaps()->hasSharedDynamicBuffers = 1;
+    const DefaultVertexBufferResult result = device.GetDefaultVertexBuffer(1, 1000);
+    ASSERT_NE(nullptr, result.buffer);
+    EXPECT_EQ(0u, result.stride);
+    EXPECT_EQ(28u, result.buffer->desc.size);
+    EXPECT_EQ(0, device.deleted);
+}
+
+TEST_F(GfxDeviceTest, HelpersLeaveNoBufferLinked)
+{
+    BufferDevice device;
+    device.CreateDefaultVertexBuffers();
+    device.GetDefaultVertexBuffer(0, 100);
+    device.DestroyHelpers();
+    EXPECT_TRUE(device.Linked().empty());
+    EXPECT_EQ(device.created, device.deleted);
 }
 
 TEST(FlipRectForSurfaceTest, FlipsOnlyBackBuffersAndUpsideDownSurfaces)
