@@ -61,8 +61,9 @@ void FillSurface(SurfaceRecord& surface, TextureID textureID, int32_t width, int
 
 void RegisterScalable(SurfaceRecord* surface)
 {
-    ScalableBufferManager* manager = GetScalableBufferManager();
-    if (manager != nullptr && IsScalableSurface(*surface))
+    if (!IsScalableSurface(*surface))
+        return;
+    if (ScalableBufferManager* manager = GetScalableBufferManager())
         manager->RegisterSurface(surface);
 }
 } // namespace
@@ -354,9 +355,11 @@ void GfxDevice::DestroyRenderSurface(SurfaceRecord*& surface)
         return;
     if (GfxDevice* current = GetGfxDeviceForThread())
         current->SyncAsyncJobs();
-    ScalableBufferManager* manager = GetScalableBufferManager();
-    if (manager != nullptr && IsScalableSurface(*surface))
-        manager->UnregisterSurface(surface, false);
+    if (IsScalableSurface(*surface))
+    {
+        if (ScalableBufferManager* manager = GetScalableBufferManager())
+            manager->UnregisterSurface(surface, false);
+    }
     DestroyRenderSurfacePlatform(surface);
     DeallocRenderSurface(surface);
     surface = nullptr;
@@ -521,6 +524,34 @@ SurfaceRecord* GfxDevice::DuplicateRenderSurface(const SurfaceRecord& source)
     if (surface != nullptr)
         CopySurfaceRecord(surface, &source);
     return surface;
+}
+
+SurfaceRecord* GfxDevice::CreateRenderSurfaceAlias(TextureID textureID, const SurfaceRecord& source)
+{
+    SurfaceRecord* surface = DuplicateRenderSurface(source);
+    if (surface == nullptr)
+        return nullptr;
+    surface->textureID = textureID;
+    AliasRenderSurfacePlatform(surface, source.textureID);
+    RegisterScalable(surface);
+    return surface;
+}
+
+void GfxDevice::DrawMeshGpuBuffers(DeviceBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                                   const DrawBuffersRange* ranges, int32_t rangeCount,
+                                   VertexDeclaration* declaration, uint32_t channelMask)
+{
+    const uint32_t indexStride = indexBuffer != nullptr ? indexBuffer->desc.stride : 2;
+    DrawBuffers(indexBuffer, indexStride, streams, streamCount, ranges, rangeCount, declaration, channelMask);
+}
+
+bool GfxDevice::IsFullRenderTargetViewport() const
+{
+    const RectInt viewport = GetViewport();
+    const int32_t mip = m_Context.activeMipLevel;
+    const int32_t width = std::max(GetActiveRenderTargetWidth() >> mip, 1);
+    const int32_t height = std::max(GetActiveRenderTargetHeight() >> mip, 1);
+    return viewport.x == 0 && viewport.y == 0 && viewport.width == width && viewport.height == height;
 }
 
 void FlipRectForSurface(const SurfaceRecord* surface, RectInt& rect)

@@ -473,6 +473,15 @@ public:
     // The same kind of record as the source, with its contents.
     SurfaceRecord* DuplicateRenderSurface(const SurfaceRecord& source);
 
+    // A copy of the source that refers to another texture.
+    SurfaceRecord* CreateRenderSurfaceAlias(TextureID textureID, const SurfaceRecord& source);
+    // The index stride comes from the index buffer; 16-bit without one.
+    void DrawMeshGpuBuffers(DeviceBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                            const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                            uint32_t channelMask);
+    // Whether the viewport covers the active target at its mip level.
+    bool IsFullRenderTargetViewport() const;
+
     // Once the API is ready; one element each.
     void CreateDefaultVertexBuffers();
     // From a device's own destructor, while DeleteBuffer still reaches it.

@@ -87,6 +87,13 @@ public:
     bool CreateColorRenderSurfacePlatform(SurfaceRecord*, RenderTextureFormat) override { return platformResult; }
     bool CreateDepthRenderSurfacePlatform(SurfaceRecord*, DepthBufferFormat) override { return platformResult; }
     void DestroyRenderSurfacePlatform(SurfaceRecord*) override { ++platformDestroys; }
+    void AliasRenderSurfacePlatform(SurfaceRecord*, TextureID source) override { aliasedFrom = source; }
+    void DrawBuffers(DeviceBuffer*, uint32_t indexStride, const VertexStreamSource*, int32_t, const DrawBuffersRange*,
+                     int32_t rangeCount, VertexDeclaration*, uint32_t) override
+    {
+        drawn.push_back({indexStride, rangeCount});
+    }
+    RectInt GetViewport() const override { return viewport; }
     SurfaceRecord* GetActiveRenderColorSurface(int32_t index) const override { return colors[index]; }
     SurfaceRecord* GetActiveRenderDepthSurface() const override { return depth; }
     int32_t GetActiveRenderTargetCount() const override { return activeCount; }
@@ -98,6 +105,10 @@ public:
     std::vector<std::pair<uint64_t, uint32_t>> updates;
     bool platformResult = true;
     int platformDestroys = 0;
+    TextureID aliasedFrom = 0;
+    std::vector<std::pair<uint32_t, int32_t>> drawn;
+    RectInt viewport{0, 0, 0, 0};
+    void SetMip(int32_t mip) { m_Context.activeMipLevel = mip; }
     SurfaceRecord* colors[2] = {};
     SurfaceRecord* depth = nullptr;
     int32_t activeCount = 0;
@@ -627,6 +638,63 @@ TEST_F(GfxDeviceTest, HelpersLeaveNoBufferLinked)
     device.DestroyHelpers();
     EXPECT_TRUE(device.Linked().empty());
     EXPECT_EQ(device.created, device.deleted);
+}
+
+TEST_F(GfxDeviceTest, AnAliasRefersToTheSourceTextureAndScalesLikeIt)
+{
+    CountingDevice device;
+    SetGfxDeviceForThread(&device);
+    SurfaceRecord source{};
+    source.textureID = 21;
+    source.width = 64;
+    source.colorSurface = true;
+    source.flags = 0x100;
+    SurfaceRecord* alias = device.CreateRenderSurfaceAlias(33, source);
+    ASSERT_NE(nullptr, alias);
+    EXPECT_EQ(33, alias->textureID);
+    EXPECT_EQ(64, alias->width);
+    EXPECT_EQ(21, device.aliasedFrom);
+    EXPECT_TRUE(GetScalableBufferManager()->IsSurfaceRegistered(alias));
+    device.DestroyRenderSurface(alias);
+    EXPECT_FALSE(GetScalableBufferManager()->IsSurfaceRegistered(alias));
+}
+
+TEST_F(GfxDeviceTest, MeshDrawsTakeTheIndexStrideOfTheirIndexBuffer)
+{
+    CountingDevice device;
+    DeviceBuffer indices;
+    indices.desc.stride = 4;
+    DrawBuffersRange range{};
+    device.DrawMeshGpuBuffers(&indices, nullptr, 0, &range, 1, nullptr, 1);
+    device.DrawMeshGpuBuffers(nullptr, nullptr, 0, &range, 1, nullptr, 1);
+    EXPECT_EQ((std::vector<std::pair<uint32_t, int32_t>>{{4, 1}, {2, 1}}), device.drawn);
+}
+
+TEST_F(GfxDeviceTest, FullViewportFollowsTheTargetAtItsMipLevel)
+{
+    struct Case
+    {
+        RectInt viewport;
+        int32_t mip;
+        bool full;
+    };
+    const Case cases[] = {
+        {{0, 0, 256, 128}, 0, true}, {{0, 0, 255, 128}, 0, false}, {{1, 0, 256, 128}, 0, false},
+        {{0, 0, 64, 32}, 2, true},   {{0, 0, 1, 1}, 8, true},      {{0, 0, 2, 1}, 8, false},
+    };
+    CountingDevice device;
+    SurfaceRecord target{};
+    target.width = 256;
+    target.height = 128;
+    device.colors[0] = &target;
+    device.activeCount = 1;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mip);
+        device.viewport = c.viewport;
+        device.SetMip(c.mip);
+        EXPECT_EQ(c.full, device.IsFullRenderTargetViewport());
+    }
 }
 
 TEST(FlipRectForSurfaceTest, FlipsOnlyBackBuffersAndUpsideDownSurfaces)
