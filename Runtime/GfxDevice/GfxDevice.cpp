@@ -69,8 +69,7 @@ void RegisterScalable(SurfaceRecord* surface)
 } // namespace
 
 BuiltinContextState::BuiltinContextState()
-    : worldMatrix(Matrix4x4f::identity), projectionMatrix(Matrix4x4f::identity),
-      worldViewMatrix(Matrix4x4f::identity)
+    : worldMatrix(Matrix4x4f::identity), projectionMatrix(Matrix4x4f::identity), worldViewMatrix(Matrix4x4f::identity)
 {
 }
 
@@ -278,8 +277,8 @@ DeviceBuffer* GfxDevice::CreateDefaultVertexBuffer(int32_t kind, uint32_t elemen
 {
     const uint32_t elementSize = kDefaultVertexElementSizes[kind];
     const size_t size = size_t(elementSize) * elementCount;
-    uint8_t* data = static_cast<uint8_t*>(
-        AllocateMemory(size, 16, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__));
+    uint8_t* data =
+        static_cast<uint8_t*>(AllocateMemory(size, 16, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__));
     if (data == nullptr)
         return nullptr;
     for (uint32_t i = 0; i < elementCount; ++i)
@@ -321,8 +320,8 @@ void GfxDevice::UnlinkBuffer(DeviceBuffer* buffer)
     buffer->next = nullptr;
 }
 
-SurfaceRecord* GfxDevice::CreateRenderColorSurface(TextureID textureID, int32_t width, int32_t height,
-                                                   int32_t samples, int32_t depth, TextureDimension dimension,
+SurfaceRecord* GfxDevice::CreateRenderColorSurface(TextureID textureID, int32_t width, int32_t height, int32_t samples,
+                                                   int32_t depth, TextureDimension dimension,
                                                    RenderTextureFormat format, uint32_t flags)
 {
     SurfaceRecord* surface = AllocRenderSurface(true);
@@ -335,9 +334,9 @@ SurfaceRecord* GfxDevice::CreateRenderColorSurface(TextureID textureID, int32_t 
     return surface;
 }
 
-SurfaceRecord* GfxDevice::CreateRenderDepthSurface(TextureID textureID, int32_t width, int32_t height,
-                                                   int32_t samples, int32_t depth, TextureDimension dimension,
-                                                   DepthBufferFormat format, uint32_t flags)
+SurfaceRecord* GfxDevice::CreateRenderDepthSurface(TextureID textureID, int32_t width, int32_t height, int32_t samples,
+                                                   int32_t depth, TextureDimension dimension, DepthBufferFormat format,
+                                                   uint32_t flags)
 {
     SurfaceRecord* surface = AllocRenderSurface(false);
     if (surface == nullptr)
@@ -433,8 +432,7 @@ void GfxDevice::CopySurfaceRecord(SurfaceRecord* destination, const SurfaceRecor
     std::memcpy(static_cast<void*>(destination), source, size);
 }
 
-bool GfxDevice::IsRenderTargetSizeSupported(int32_t width, int32_t height, RenderTextureFormat,
-                                            DepthBufferFormat) const
+bool GfxDevice::IsRenderTargetSizeSupported(int32_t width, int32_t height, RenderTextureFormat, DepthBufferFormat) const
 {
     const int32_t limit = GetGraphicsCaps()->maxRenderTextureSize;
     return width <= limit && height <= limit;
@@ -497,8 +495,8 @@ void GfxDevice::CopyContextDataFrom(const GfxDevice& source)
     RestoreBuiltinParams(state);
 }
 
-void GfxDevice::ExecuteAsync(int32_t count, AsyncRenderFunction function, AsyncRenderCommand** commands,
-                             void* userData, const JobSyncPoint* dependency)
+void GfxDevice::ExecuteAsync(int32_t count, AsyncRenderFunction function, AsyncRenderCommand** commands, void* userData,
+                             const JobSyncPoint* dependency)
 {
     if (dependency != nullptr)
         WaitForJobSyncPoint(*dependency);
@@ -538,8 +536,8 @@ SurfaceRecord* GfxDevice::CreateRenderSurfaceAlias(TextureID textureID, const Su
 }
 
 void GfxDevice::DrawMeshGpuBuffers(DeviceBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
-                                   const DrawBuffersRange* ranges, int32_t rangeCount,
-                                   VertexDeclaration* declaration, uint32_t channelMask)
+                                   const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                                   uint32_t channelMask)
 {
     const uint32_t indexStride = indexBuffer != nullptr ? indexBuffer->desc.stride : 2;
     DrawBuffers(indexBuffer, indexStride, streams, streamCount, ranges, rangeCount, declaration, channelMask);

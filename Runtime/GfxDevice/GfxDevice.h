@@ -138,7 +138,10 @@ public:
     virtual void SetTextureParams(TextureID texture, const GfxTextureParams& params) = 0;
 
     virtual void SetShaderPropertiesCopied(const ShaderValueBlock& properties) = 0;
-    virtual void SetShaderPropertiesShared(const ShaderValueBlock& properties) { SetShaderPropertiesCopied(properties); }
+    virtual void SetShaderPropertiesShared(const ShaderValueBlock& properties)
+    {
+        SetShaderPropertiesCopied(properties);
+    }
     // Null until program creation is built.
     virtual GpuProgram* CreateGpuProgram(ShaderGpuProgramType, const uint8_t*, size_t, GpuProgramCreationParams&)
     {
@@ -213,12 +216,12 @@ public:
     }
     virtual void UpdateSkinBonePoses(DeviceBuffer*, SkinPoseData*) {}
 
-    virtual SurfaceRecord* CreateRenderColorSurface(TextureID textureID, int32_t width, int32_t height,
-                                                    int32_t samples, int32_t depth, TextureDimension dimension,
+    virtual SurfaceRecord* CreateRenderColorSurface(TextureID textureID, int32_t width, int32_t height, int32_t samples,
+                                                    int32_t depth, TextureDimension dimension,
                                                     RenderTextureFormat format, uint32_t flags);
-    virtual SurfaceRecord* CreateRenderDepthSurface(TextureID textureID, int32_t width, int32_t height,
-                                                    int32_t samples, int32_t depth, TextureDimension dimension,
-                                                    DepthBufferFormat format, uint32_t flags);
+    virtual SurfaceRecord* CreateRenderDepthSurface(TextureID textureID, int32_t width, int32_t height, int32_t samples,
+                                                    int32_t depth, TextureDimension dimension, DepthBufferFormat format,
+                                                    uint32_t flags);
     // Back-buffer surfaces stay.
     virtual void DestroyRenderSurface(SurfaceRecord*& surface);
     virtual void ResolveColorSurface(SurfaceRecord* source, SurfaceRecord* destination) = 0;
@@ -265,8 +268,8 @@ public:
     virtual void UnregisterNativeTexture(TextureID textureID);
     // uploadFlags bit 0: the caller keeps the data alive until the device used it.
     virtual void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int32_t size,
-                                 int32_t width, int32_t height, int32_t format, int32_t mipCount,
-                                 uint32_t uploadFlags, uint32_t passThrough) = 0;
+                                 int32_t width, int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags,
+                                 uint32_t passThrough) = 0;
     virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t size, int32_t mip, int32_t x,
                                         int32_t y, int32_t width, int32_t height, int32_t format) = 0;
     virtual void UploadTextureCube(TextureID texture, const uint8_t* data, int32_t size, int32_t faceDataSize,
@@ -322,12 +325,11 @@ public:
 
     virtual bool BeginRecording() { return false; }
     virtual bool EndRecording(DisplayList**, const DisplayListPatchData*) { return false; }
-    virtual bool CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height,
-                                   uint8_t* rgba32) = 0;
+    virtual bool CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* rgba32) = 0;
     virtual bool ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width, int32_t height,
                                int32_t destX, int32_t destY) = 0;
-    virtual void GrabIntoRenderTexture(SurfaceRecord* color, SurfaceRecord* depth, int32_t x, int32_t y,
-                                       int32_t width, int32_t height) = 0;
+    virtual void GrabIntoRenderTexture(SurfaceRecord* color, SurfaceRecord* depth, int32_t x, int32_t y, int32_t width,
+                                       int32_t height) = 0;
     virtual void BeforeDrawCall() = 0;
     virtual void AfterDrawCall() {}
     virtual void OnContextChanged(GfxContextHandle) {}

@@ -490,11 +490,8 @@ TEST_F(GfxDeviceTest, SurfacesAreRegisteredForScalingOnlyWithStorage)
         uint32_t resultFlags;
     };
     const Case cases[] = {
-        {true, 0x100, true, true, 0x100},
-        {true, 0x100, false, false, 0x140},
-        {true, 0x0, true, false, 0x0},
-        {false, 0x100, true, true, 0x100},
-        {false, 0x1100, true, false, 0x1100},
+        {true, 0x100, true, true, 0x100},  {true, 0x100, false, false, 0x140},   {true, 0x0, true, false, 0x0},
+        {false, 0x100, true, true, 0x100}, {false, 0x1100, true, false, 0x1100},
     };
     for (const Case& c : cases)
     {
@@ -707,10 +704,8 @@ TEST(FlipRectForSurfaceTest, FlipsOnlyBackBuffersAndUpsideDownSurfaces)
         RectInt expected;
     };
     const Case cases[] = {
-        {false, 0, {0, 10, 50, 20}, {0, 10, 50, 20}},
-        {true, 0, {0, 10, 50, 20}, {0, 70, 50, 20}},
-        {false, 0x8000, {0, 10, 50, 20}, {0, 70, 50, 20}},
-        {true, 0, {0, 90, 50, 20}, {0, 0, 50, 10}},
+        {false, 0, {0, 10, 50, 20}, {0, 10, 50, 20}},      {true, 0, {0, 10, 50, 20}, {0, 70, 50, 20}},
+        {false, 0x8000, {0, 10, 50, 20}, {0, 70, 50, 20}}, {true, 0, {0, 90, 50, 20}, {0, 0, 50, 10}},
         {true, 0, {0, 0, 50, 100}, {0, 0, 50, 100}},
     };
     for (const Case& c : cases)

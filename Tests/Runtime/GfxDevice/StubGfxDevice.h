@@ -50,10 +50,19 @@ public:
     bool CreateColorRenderSurfacePlatform(SurfaceRecord*, RenderTextureFormat) override { return false; }
     bool CreateDepthRenderSurfacePlatform(SurfaceRecord*, DepthBufferFormat) override { return false; }
     void DestroyRenderSurfacePlatform(SurfaceRecord*) override {}
-    void UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t) override {}
-    void UploadTextureSubData2D(TextureID, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t,
+                         uint32_t, uint32_t) override
+    {
+    }
+    void UploadTextureSubData2D(TextureID, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                int32_t) override
+    {
+    }
     void UploadTextureCube(TextureID, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) override {}
-    void UploadTexture3D(TextureID, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) override {}
+    void UploadTexture3D(TextureID, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                         uint32_t) override
+    {
+    }
     void DeleteTexture(TextureID) override {}
     int32_t GetFramePresentMode() const override { return {}; }
     void BeginFrame() override {}
