@@ -1,19 +1,198 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ScalableBufferManager.h"
+#include "Runtime/GfxDevice/TextureHandleTable.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Threading/JobScheduler.h"
+#include "Runtime/Threading/JobSystem.h"
+#include "Runtime/Threading/JobTypes.h"
+
+namespace
+{
+enum BuiltinMatrixSlot
+{
+    kDeviceProjectionMatrix = 0,
+    kViewMatrix = 1,
+    kInverseViewMatrix = 2,
+    kViewProjectionMatrix = 3,
+};
+
+// One element of each kind of default vertex buffer.
+constexpr uint32_t kDefaultVertexElementSizes[GfxDevice::kDefaultVertexBufferKinds] = {16, 28};
+constexpr uint8_t kDefaultVertexBytes[16] = {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00,
+                                             0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00};
+constexpr float kDefaultVertexFloats[7] = {0.0f, 0.0f, -1.0f, 1.0f, 0.0f, 0.0f, -1.0f};
+
+// Identifiers 1 to 10 are never handed out; buffer identifiers start at 1.
+std::atomic<int32_t> gTextureIDCounter{10};
+std::atomic<uint32_t> gBufferIDCounter{0};
+
+bool IsScalableSurface(const SurfaceRecord& surface)
+{
+    const uint32_t flags = surface.flags;
+    if ((flags & kSurfaceDynamicallyScalable) == 0 || (flags & kSurfaceNoStorage) != 0)
+        return false;
+    return surface.colorSurface || (flags & kSurfaceNotScalableDepth) == 0;
+}
+
+void FillSurface(SurfaceRecord& surface, TextureID textureID, int32_t width, int32_t height, int32_t samples,
+                 int32_t depth, TextureDimension dimension, uint32_t flags)
+{
+    surface.textureID = textureID;
+    surface.width = width;
+    surface.height = height;
+    surface.flags = flags;
+    surface.depth = depth;
+    surface.samples = samples;
+    surface.dimension = dimension;
+    surface.backBuffer = false;
+    // Such a surface is neither loaded nor stored between passes.
+    if ((flags & kSurfaceMemoryless) != 0 && GetGraphicsCaps()->hasMemorylessRenderTextures)
+    {
+        surface.loadAction = 2;
+        surface.storeAction = 3;
+    }
+}
+
+void RegisterScalable(SurfaceRecord* surface)
+{
+    if (!IsScalableSurface(*surface))
+        return;
+    if (ScalableBufferManager* manager = GetScalableBufferManager())
+        manager->RegisterSurface(surface);
+}
+} // namespace
+
+BuiltinContextState::BuiltinContextState()
+    : worldMatrix(Matrix4x4f::identity), projectionMatrix(Matrix4x4f::identity), worldViewMatrix(Matrix4x4f::identity)
+{
+}
 
 GfxDevice::GfxDevice()
 {
     // Virtual calls here reach the base operations only, which is what a
     // freshly built state asks of its device.
+    m_Context.stateChanged = true;
+    m_Buffers.prev = &m_Buffers;
+    m_Buffers.next = &m_Buffers;
     m_Stereo.Init(nullptr, this);
 }
 
-GfxDevice::~GfxDevice() = default;
+GfxDevice::~GfxDevice()
+{
+    if (m_BackBufferColor != nullptr)
+        FreeMemory(m_BackBufferColor, kMemGfxDevice);
+    if (m_BackBufferDepth != nullptr)
+        FreeMemory(m_BackBufferDepth, kMemGfxDevice);
+}
+
+void GfxDevice::InvalidateState()
+{
+    m_Context.invertCulling = false;
+    m_Context.stateChanged = true;
+    m_Context.forceCullMode = -1;
+}
 
 void GfxDevice::SetActiveTier(int32_t tier)
 {
     GetGraphicsCaps()->activeTier = tier;
+}
+
+void GfxDevice::SetInvertProjectionMatrix(bool invert)
+{
+    if (invert == m_Context.invertProjectionMatrix)
+        return;
+    m_Context.invertProjectionMatrix = invert;
+    m_Context.stateChanged = true;
+    BuiltinValueBlock& builtins = m_Context.builtins;
+    builtins.changed = 1;
+    builtins.vectors[kBuiltinVectorProjectionParams].x = invert ? -1.0f : 1.0f;
+    m_MatrixChangedFlags |= kGfxProjectionMatrixChanged;
+    Matrix4x4f& projection = builtins.matrices[kDeviceProjectionMatrix];
+    projection.Get(1, 1) = -projection.Get(1, 1);
+    projection.Get(1, 3) = -projection.Get(1, 3);
+    UpdateViewProjectionMatrix();
+}
+
+int32_t GfxDevice::GetGraphicsJobsThreadCount() const
+{
+    const int mode = GetGfxThreadingMode();
+    return (mode == 3 || mode == 4) ? GetJobWorkerCount() : 1;
+}
+
+void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transformType)
+{
+    SetWorldMatrix(matrix);
+    // Bit 2: an odd number of negative scales.
+    SetWorldMirrored((transformType & 4) != 0);
+}
+
+void GfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_Context.worldMatrix = matrix;
+    m_Context.worldViewDirty = true;
+}
+
+void GfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_Context.worldViewDirty = true;
+    BuiltinValueBlock& builtins = m_Context.builtins;
+    builtins.changed = 1;
+    builtins.matrices[kViewMatrix] = matrix;
+    matrix.InvertAffine(builtins.matrices[kInverseViewMatrix]);
+    m_Context.worldMatrix = Matrix4x4f::identity;
+    m_MatrixChangedFlags |= kGfxViewMatrixChanged;
+    MultiplyMatrices4x4(&builtins.matrices[kDeviceProjectionMatrix], &matrix,
+                        &builtins.matrices[kViewProjectionMatrix]);
+}
+
+void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    BuiltinValueBlock& builtins = m_Context.builtins;
+    builtins.changed = 1;
+    Matrix4x4f& deviceProjection = builtins.matrices[kDeviceProjectionMatrix];
+    deviceProjection = matrix;
+    // The real device decides the device form, also under the recording client.
+    const GfxDevice* real = GetRealGfxDevice();
+    const GfxDevice& converter = real != nullptr ? *real : *this;
+    converter.CalculateDeviceProjectionMatrix(deviceProjection, GetGraphicsCaps()->usesOpenGLTextureCoords,
+                                              m_Context.invertProjectionMatrix);
+    m_Context.projectionMatrix = matrix;
+    m_MatrixChangedFlags |= kGfxProjectionMatrixChanged;
+}
+
+void GfxDevice::UpdateViewProjectionMatrix()
+{
+    BuiltinValueBlock& builtins = m_Context.builtins;
+    builtins.changed = 1;
+    MultiplyMatrices4x4(&builtins.matrices[kDeviceProjectionMatrix], &builtins.matrices[kViewMatrix],
+                        &builtins.matrices[kViewProjectionMatrix]);
+}
+
+const Matrix4x4f& GfxDevice::GetWorldViewMatrix()
+{
+    if (m_Context.worldViewDirty)
+    {
+        m_Context.worldViewDirty = false;
+        MultiplyMatrices4x4(&m_Context.builtins.matrices[kViewMatrix], &m_Context.worldMatrix,
+                            &m_Context.worldViewMatrix);
+    }
+    return m_Context.worldViewMatrix;
+}
+
+const Matrix4x4f& GfxDevice::GetViewMatrix() const
+{
+    return m_Context.builtins.matrices[kViewMatrix];
+}
+
+const Matrix4x4f& GfxDevice::GetDeviceProjectionMatrix() const
+{
+    return m_Context.builtins.matrices[kDeviceProjectionMatrix];
 }
 
 void GfxDevice::CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool nativeDepthRange, bool invertY) const
@@ -37,4 +216,347 @@ void GfxDevice::CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool nativeD
     const float scale = reversedDepth ? -0.5f : 0.5f;
     for (int column = 0; column < 4; ++column)
         matrix.Get(2, column) = scale * matrix.Get(2, column) + 0.5f * matrix.Get(3, column);
+}
+
+void GfxDevice::BeginConstantBufferWrites(void** outPointers, const uint64_t*, const uint32_t*, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        outPointers[i] = nullptr;
+}
+
+void GfxDevice::EndConstantBufferWrites(JobSyncPoint* fence, void** pointers, const uint64_t* keys,
+                                        const uint32_t* sizes, uint32_t count)
+{
+    if (fence != nullptr)
+        CompleteJobSyncPoint(*fence);
+    for (uint32_t i = 0; i < count; ++i)
+        UpdateConstantBuffer(keys[i], pointers[i], sizes[i]);
+}
+
+DefaultVertexBufferResult GfxDevice::GetDefaultVertexBuffer(int32_t kind, int32_t vertexCount)
+{
+    if (kind < 0 || kind >= kDefaultVertexBufferKinds)
+        return {nullptr, 0};
+    DeviceBuffer*& stored = m_DefaultVertexBuffers[kind];
+    if (GetGraphicsCaps()->hasSharedDynamicBuffers)
+        return {stored, 0};
+    const uint32_t elementSize = kDefaultVertexElementSizes[kind];
+    const uint32_t needed = static_cast<uint32_t>(std::max(vertexCount, 1));
+    if (stored != nullptr && stored->desc.size >= uint64_t(elementSize) * needed)
+        return {stored, elementSize};
+    if (stored != nullptr)
+    {
+        DeleteBuffer(stored);
+        stored = nullptr;
+    }
+    // Powers of two, so that growing requests rarely recreate the buffer.
+    uint32_t elements = 1;
+    while (elements < needed && elements < (1u << 31))
+        elements <<= 1;
+    stored = CreateDefaultVertexBuffer(kind, elements);
+    return {stored, elementSize};
+}
+
+void GfxDevice::CreateDefaultVertexBuffers()
+{
+    for (int32_t kind = 0; kind < kDefaultVertexBufferKinds; ++kind)
+        m_DefaultVertexBuffers[kind] = CreateDefaultVertexBuffer(kind, 1);
+}
+
+void GfxDevice::DestroyHelpers()
+{
+    for (DeviceBuffer*& buffer : m_DefaultVertexBuffers)
+    {
+        if (buffer != nullptr)
+            DeleteBuffer(buffer);
+        buffer = nullptr;
+    }
+}
+
+DeviceBuffer* GfxDevice::CreateDefaultVertexBuffer(int32_t kind, uint32_t elementCount)
+{
+    const uint32_t elementSize = kDefaultVertexElementSizes[kind];
+    const size_t size = size_t(elementSize) * elementCount;
+    uint8_t* data =
+        static_cast<uint8_t*>(AllocateMemory(size, 16, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__));
+    if (data == nullptr)
+        return nullptr;
+    for (uint32_t i = 0; i < elementCount; ++i)
+    {
+        if (kind == 0)
+            std::memcpy(data + size_t(i) * elementSize, kDefaultVertexBytes, elementSize);
+        else
+            std::memcpy(data + size_t(i) * elementSize, kDefaultVertexFloats, elementSize);
+    }
+    GfxBufferDesc desc;
+    desc.size = size;
+    desc.target = 1;
+    desc.usage = 0;
+    desc.flags = 1;
+    desc.stride = 0;
+    desc.bufferID = 0;
+    DeviceBuffer* buffer = CreateBuffer(desc, data, 0);
+    FreeMemory(data, kMemTempAlloc);
+    return buffer;
+}
+
+void GfxDevice::LinkBuffer(DeviceBuffer* buffer)
+{
+    if (IsBufferLinked(buffer))
+        return;
+    buffer->prev = m_Buffers.prev;
+    buffer->next = &m_Buffers;
+    m_Buffers.prev->next = buffer;
+    m_Buffers.prev = buffer;
+}
+
+void GfxDevice::UnlinkBuffer(DeviceBuffer* buffer)
+{
+    if (!IsBufferLinked(buffer))
+        return;
+    buffer->prev->next = buffer->next;
+    buffer->next->prev = buffer->prev;
+    buffer->prev = nullptr;
+    buffer->next = nullptr;
+}
+
+SurfaceRecord* GfxDevice::CreateRenderColorSurface(TextureID textureID, int32_t width, int32_t height, int32_t samples,
+                                                   int32_t depth, TextureDimension dimension,
+                                                   RenderTextureFormat format, uint32_t flags)
+{
+    SurfaceRecord* surface = AllocRenderSurface(true);
+    if (surface == nullptr)
+        return nullptr;
+    FillSurface(*surface, textureID, width, height, samples, depth, dimension, flags);
+    if (!CreateColorRenderSurfacePlatform(surface, format))
+        surface->flags |= kSurfaceNoStorage;
+    RegisterScalable(surface);
+    return surface;
+}
+
+SurfaceRecord* GfxDevice::CreateRenderDepthSurface(TextureID textureID, int32_t width, int32_t height, int32_t samples,
+                                                   int32_t depth, TextureDimension dimension, DepthBufferFormat format,
+                                                   uint32_t flags)
+{
+    SurfaceRecord* surface = AllocRenderSurface(false);
+    if (surface == nullptr)
+        return nullptr;
+    FillSurface(*surface, textureID, width, height, samples, depth, dimension, flags);
+    if (!CreateDepthRenderSurfacePlatform(surface, format))
+        surface->flags |= kSurfaceNoStorage;
+    RegisterScalable(surface);
+    return surface;
+}
+
+void GfxDevice::DestroyRenderSurface(SurfaceRecord*& surface)
+{
+    if (surface == nullptr || surface->backBuffer)
+        return;
+    if (GfxDevice* current = GetGfxDeviceForThread())
+        current->SyncAsyncJobs();
+    if (IsScalableSurface(*surface))
+    {
+        if (ScalableBufferManager* manager = GetScalableBufferManager())
+            manager->UnregisterSurface(surface, false);
+    }
+    DestroyRenderSurfacePlatform(surface);
+    DeallocRenderSurface(surface);
+    surface = nullptr;
+}
+
+int32_t GfxDevice::GetActiveRenderTargets(SurfaceRecord** outColors, SurfaceRecord** outDepth) const
+{
+    const int32_t count = GetActiveRenderTargetCount();
+    for (int32_t i = 0; i < count; ++i)
+        outColors[i] = GetActiveRenderColorSurface(i);
+    *outDepth = GetActiveRenderDepthSurface();
+    return count;
+}
+
+int32_t GfxDevice::GetActiveRenderTargetWidth() const
+{
+    const SurfaceRecord* surface = GetActiveRenderColorSurface(0);
+    return surface != nullptr ? surface->width : 0;
+}
+
+int32_t GfxDevice::GetActiveRenderTargetHeight() const
+{
+    const SurfaceRecord* surface = GetActiveRenderColorSurface(0);
+    return surface != nullptr ? surface->height : 0;
+}
+
+bool GfxDevice::IsActiveRenderTargetBackBuffer() const
+{
+    const SurfaceRecord* surface = GetActiveRenderColorSurface(0);
+    return surface != nullptr && surface->backBuffer;
+}
+
+void GfxDevice::SetBackBufferColorDepthSurface(SurfaceRecord* color, SurfaceRecord* depth)
+{
+    // The device's own records take copies; the caller keeps its records.
+    SurfaceRecord* const sources[2] = {color, depth};
+    SurfaceRecord** const targets[2] = {&m_BackBufferColor, &m_BackBufferDepth};
+    for (int i = 0; i < 2; ++i)
+    {
+        if (sources[i] == nullptr)
+            continue;
+        if (*targets[i] == nullptr)
+            *targets[i] = AllocRenderSurface(sources[i]->colorSurface);
+        if (*targets[i] == nullptr)
+            continue;
+        CopySurfaceRecord(*targets[i], sources[i]);
+        (*targets[i])->backBuffer = true;
+    }
+}
+
+SurfaceRecord* GfxDevice::AllocRenderSurface(bool isColor)
+{
+    const size_t size = std::max(GetSurfaceRecordSize(isColor), sizeof(SurfaceRecord));
+    void* memory = AllocateZeroed(1, size, 16, kMemGfxDevice, kAllocateOptionNone, __FILE__, __LINE__);
+    if (memory == nullptr)
+        return nullptr;
+    SurfaceRecord* surface = static_cast<SurfaceRecord*>(memory);
+    surface->samples = 1;
+    surface->colorSurface = isColor;
+    return surface;
+}
+
+void GfxDevice::DeallocRenderSurface(SurfaceRecord* surface)
+{
+    FreeMemory(surface, kMemGfxDevice);
+}
+
+void GfxDevice::CopySurfaceRecord(SurfaceRecord* destination, const SurfaceRecord* source)
+{
+    const size_t size = std::max(GetSurfaceRecordSize(source->colorSurface), sizeof(SurfaceRecord));
+    std::memcpy(static_cast<void*>(destination), source, size);
+}
+
+bool GfxDevice::IsRenderTargetSizeSupported(int32_t width, int32_t height, RenderTextureFormat, DepthBufferFormat) const
+{
+    const int32_t limit = GetGraphicsCaps()->maxRenderTextureSize;
+    return width <= limit && height <= limit;
+}
+
+TextureID GfxDevice::CreateTextureID()
+{
+    return gTextureIDCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void GfxDevice::RegisterNativeTexture(TextureID textureID, void* native, TextureDimension)
+{
+    if (TextureHandleTable* table = GetTextureHandleTable())
+        table->Register(textureID, native);
+}
+
+void GfxDevice::UnregisterNativeTexture(TextureID textureID)
+{
+    if (TextureHandleTable* table = GetTextureHandleTable())
+        table->Unregister(textureID);
+}
+
+void GfxDevice::SetUserDepthBias(float bias, float slopeBias)
+{
+    m_Context.userDepthBias = bias;
+    m_Context.userSlopeDepthBias = slopeBias;
+    m_Context.stateChanged = true;
+}
+
+void GfxDevice::GetUserDepthBias(float& outBias, float& outSlopeBias) const
+{
+    outBias = m_Context.userDepthBias;
+    outSlopeBias = m_Context.userSlopeDepthBias;
+}
+
+void GfxDevice::InsertCustomMarkerCallbackAndData(RenderEventAndDataFunction callback, int32_t eventId, void* data,
+                                                  int32_t)
+{
+    if (callback != nullptr)
+        callback(eventId, data);
+}
+
+void GfxDevice::InsertCustomMarker(RenderEventFunction function, int32_t eventId)
+{
+    BeginPluginRendering();
+    if (function != nullptr)
+        function(eventId);
+    EndPluginRendering();
+}
+
+uint32_t GfxDevice::CreateBufferID()
+{
+    return gBufferIDCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void GfxDevice::CopyContextDataFrom(const GfxDevice& source)
+{
+    BuiltinContextState state;
+    source.SaveBuiltinParams(state);
+    RestoreBuiltinParams(state);
+}
+
+void GfxDevice::ExecuteAsync(int32_t count, AsyncRenderFunction function, AsyncRenderCommand** commands, void* userData,
+                             const JobSyncPoint* dependency)
+{
+    if (dependency != nullptr)
+        WaitForJobSyncPoint(*dependency);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        commands[i]->device = this;
+        function(commands[i], userData);
+        commands[i]->OnComplete();
+    }
+}
+
+void GfxDevice::SetStereoActiveEye(int32_t eye)
+{
+    m_Context.builtins.changed = 1;
+    m_Context.builtins.vectors[kBuiltinVectorStereoEyeIndex].x = eye != 0 ? 1.0f : 0.0f;
+    m_Context.stereoActiveEye = eye;
+    m_Context.stateChanged = true;
+}
+
+SurfaceRecord* GfxDevice::DuplicateRenderSurface(const SurfaceRecord& source)
+{
+    SurfaceRecord* surface = AllocRenderSurface(source.colorSurface);
+    if (surface != nullptr)
+        CopySurfaceRecord(surface, &source);
+    return surface;
+}
+
+SurfaceRecord* GfxDevice::CreateRenderSurfaceAlias(TextureID textureID, const SurfaceRecord& source)
+{
+    SurfaceRecord* surface = DuplicateRenderSurface(source);
+    if (surface == nullptr)
+        return nullptr;
+    surface->textureID = textureID;
+    AliasRenderSurfacePlatform(surface, source.textureID);
+    RegisterScalable(surface);
+    return surface;
+}
+
+void GfxDevice::DrawMeshGpuBuffers(DeviceBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                                   const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                                   uint32_t channelMask)
+{
+    const uint32_t indexStride = indexBuffer != nullptr ? indexBuffer->desc.stride : 2;
+    DrawBuffers(indexBuffer, indexStride, streams, streamCount, ranges, rangeCount, declaration, channelMask);
+}
+
+bool GfxDevice::IsFullRenderTargetViewport() const
+{
+    const RectInt viewport = GetViewport();
+    const int32_t mip = m_Context.activeMipLevel;
+    const int32_t width = std::max(GetActiveRenderTargetWidth() >> mip, 1);
+    const int32_t height = std::max(GetActiveRenderTargetHeight() >> mip, 1);
+    return viewport.x == 0 && viewport.y == 0 && viewport.width == width && viewport.height == height;
+}
+
+void FlipRectForSurface(const SurfaceRecord* surface, RectInt& rect)
+{
+    if (surface == nullptr || (!surface->backBuffer && (surface->flags & kSurfaceUpsideDown) == 0))
+        return;
+    const int32_t d = surface->height - rect.y;
+    rect.y = std::max(0, std::min(d - rect.height, d));
+    rect.height = std::max(0, std::max(d - rect.height, d) - rect.y);
 }

@@ -3,13 +3,13 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureHandleTable.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Rendering/2D/GPUFencePool.h"
 #include "Runtime/Rendering/RenderTextureLookup.h"
 #include "Runtime/Rendering/TransientGeometryFrame.h"
+#include "Tests/Runtime/GfxDevice/StubGfxDevice.h"
 
 namespace
 {
@@ -24,7 +24,7 @@ struct DestructionSnapshot
     bool fencePoolAlive = false;
 };
 
-class RecordingDevice : public GfxDevice
+class RecordingDevice : public StubGfxDevice
 {
 public:
     explicit RecordingDevice(DestructionSnapshot* snapshot = nullptr, bool endOfFrameUpdate = true)

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/StereoGlobalsSink.h"
+#include "Tests/Runtime/GfxDevice/StubGfxDevice.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -65,11 +65,11 @@ public:
     StereoGlobals restored;
 };
 
-class StereoDevice : public GfxDevice
+class StereoDevice : public StubGfxDevice
 {
 public:
     explicit StereoDevice(StereoGlobalsSink* sink) { m_Stereo.Init(sink, this); }
-    void SetSinglePassStereoValue(int mode) { m_SinglePassStereo = mode; }
+    void SetSinglePassStereoValue(int mode) { m_Context.singlePassStereo = mode; }
 };
 
 Matrix4x4f Numbered(float start)
@@ -224,7 +224,7 @@ TEST_F(GfxStereoStateTest, SaveAndRestoreBringBackTheEyeBuffer)
 
 TEST(GfxStereoStateDefaultsTest, ANewDeviceStartsMonoWithBothEyesTargeted)
 {
-    GfxDevice device;
+    StubGfxDevice device;
     EXPECT_EQ(2, device.GetStereoState().GetActiveEye());
     EXPECT_EQ(3, device.GetStereoTargetEyeMask());
     // The default sink takes every change without effect.

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Runtime/Core/EngineCallbacks.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/Math/ActiveColorSpace.h"
+#include "Tests/Runtime/GfxDevice/StubGfxDevice.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -27,7 +27,7 @@ protected:
     GraphicsCaps& caps = *GetGraphicsCaps();
 };
 
-class RendererDevice : public GfxDevice
+class RendererDevice : public StubGfxDevice
 {
 public:
     explicit RendererDevice(int renderer) { m_Renderer = renderer; }

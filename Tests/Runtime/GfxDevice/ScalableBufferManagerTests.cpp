@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Tests/Runtime/GfxDevice/StubGfxDevice.h"
 
 namespace
 {
-class ScaleDevice : public GfxDevice
+class ScaleDevice : public StubGfxDevice
 {
 public:
     void SetDynamicResolutionScale(const ScaleHistoryEntry* entry) override { announced.push_back(entry); }

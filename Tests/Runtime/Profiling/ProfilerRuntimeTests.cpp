@@ -6,15 +6,15 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxTimerQuery.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Player/PlayingThisFrame.h"
 #include "Runtime/Profiling/ProfilerBlockPool.h"
 #include "Runtime/Profiling/ProfilerDataFormat.h"
 #include "Runtime/Profiling/ProfilerSampler.h"
 #include "Runtime/Profiling/ThreadProfilerStream.h"
-#include "Runtime/Memory/MemoryManager.h"
+#include "Tests/Runtime/GfxDevice/StubGfxDevice.h"
 #include "Tests/Runtime/Memory/TestAllocators.h"
 #include "Tests/Runtime/Profiling/ProfilerTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -324,7 +324,7 @@ private:
     uint64_t m_Result;
 };
 
-class FakeTimerDevice : public GfxDevice
+class FakeTimerDevice : public StubGfxDevice
 {
 public:
     GfxTimerQuery* CreateGpuProfilerContext() override
