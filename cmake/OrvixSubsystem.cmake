@@ -35,7 +35,8 @@ endif()
 
 # Subsystems whose library is not built in unity batches (ORVIX_UNITY_BUILD):
 # their files share file-local names.
-set(ORVIX_NO_UNITY_BUILD)
+set(ORVIX_NO_UNITY_BUILD
+  archive core enginelifecycle math_polygons memory objects profiling rendering serialized_file)
 
 # Tests left out of the whole-binary runs, as "binary:Suite.Name", each for a
 # fault that is known and being fixed where it lives.
