@@ -4,6 +4,7 @@
 
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/ObjectRegistry.h"
 #include "Tests/Runtime/Objects/ObjectTestWorld.h"
 
 namespace orvix::test

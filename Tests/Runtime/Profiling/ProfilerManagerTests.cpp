@@ -43,7 +43,9 @@ void CountCall(void* counter, ProfilerSampler*)
 }
 } // namespace
 
-TEST(ProfilerSamplers, WithoutRegistryTheStaticSamplersExistWithIdZeroAndOwnNothing)
+// Their ids are those of the last registry of the process (0 before any), so
+// only the creation test checks them.
+TEST(ProfilerSamplers, WithoutRegistryTheStaticSamplersExistAndOwnNothing)
 {
     ASSERT_EQ(GetProfilerManager(), nullptr);
     for (const StaticSamplerCase& c : kStaticSamplers)
@@ -51,7 +53,6 @@ TEST(ProfilerSamplers, WithoutRegistryTheStaticSamplersExistWithIdZeroAndOwnNoth
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.sampler->GetName(), c.name);
         EXPECT_EQ(c.sampler->GetGroup(), c.group);
-        EXPECT_EQ(c.sampler->GetId(), 0);
         EXPECT_EQ(c.sampler->GetFlags(), 0);
         EXPECT_TRUE(c.sampler->GetName().IsReferenced()) << "a static sampler refers to its literal";
     }

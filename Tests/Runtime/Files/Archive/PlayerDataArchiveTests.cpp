@@ -42,8 +42,20 @@ bool DiskPathExists(const std::string& path)
     return stat(path.c_str(), &info) == 0;
 }
 
+// The player data archive stays mounted for the file system's life: the
+// tests after this one get a file system of their own, as a new process has.
+struct FreshFileSystemAfterwards
+{
+    ~FreshFileSystemAfterwards()
+    {
+        DestroyFileSystem();
+        CreateFileSystem();
+    }
+};
+
 TEST(PlayerDataArchive, ArchiveShadowsLooseFilesAndChangesReachTheDisk)
 {
+    FreshFileSystemAfterwards freshFileSystem;
     orvix::test::TemporaryFolder folder;
     const std::string root = folder.Path();
     const std::string archive = root + "/data.orvix3d";

@@ -3,6 +3,7 @@
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Objects/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Objects/EngineLifecycle/EngineInitialization.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Objects/EngineLifecycle/EngineShutdown.h"
@@ -240,6 +241,10 @@ void EngineLifecycleWorld::TearDown()
     FindObjectsOfType(Object::GetClassType(), left, false);
     for (Object* object : left)
         DestroySingleObject(object);
+    // The next test starts, as a new process does, with the built-in
+    // resources not yet registered.
+    DestroyBuiltinResourceManager();
+    CreateBuiltinResourceManager();
     GetMessageHandlerRegistry().Clear();
     ObjectRegistry::Destroy();
     TypeRegistry::Destroy();
