@@ -38,9 +38,10 @@ if(ORVIX_TESTS)
 endif()
 
 # Subsystems whose library is not built in unity batches (ORVIX_UNITY_BUILD):
-# their files share file-local names.
+# their files share file-local names, or (serialization) give a file-local
+# type to a member of a class of their header.
 set(ORVIX_NO_UNITY_BUILD
-  archive core enginelifecycle math_polygons memory objects profiling rendering serialized_file)
+  archive core enginelifecycle math_polygons memory objects profiling rendering serialization serialized_file)
 
 # Tests left out of the whole-binary runs, as "binary:Suite.Name", each for a
 # fault that is known and being fixed where it lives.
@@ -127,8 +128,8 @@ function(orvix_add_gtest_binary target)
   target_precompile_headers(${target} REUSE_FROM orvix_test_pch)
   # With the standard library read from a precompiled header, g++ 12 inlines
   # std::string copies differently and reports its known false -Warray-bounds
-  # on them in test code.
-  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds>)
+  # and -Wstringop-overflow on them in test code.
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds -Wno-stringop-overflow>)
   # Test bodies are large and run once: most of a test build's time went into
   # optimising them.
   if(ORVIX_TEST_OPTIMIZATION)
@@ -140,9 +141,11 @@ function(orvix_add_gtest_binary target)
   if(sources)
     set_source_files_properties(${sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
-  set(labels unit)
+  # One label at most: the discovery script passes the properties on as a
+  # flat list, which would split a list of labels.
+  set(labels "")
   if(target IN_LIST ORVIX_THREADED_TESTS)
-    list(APPEND labels threads)
+    set(labels LABELS threads)
     if(NOT TARGET orvix_threaded_tests)
       add_custom_target(orvix_threaded_tests)
     endif()
@@ -151,7 +154,7 @@ function(orvix_add_gtest_binary target)
   gtest_discover_tests(${target}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 LABELS "${labels}")
+    PROPERTIES TIMEOUT 300 ${labels})
   if(ORVIX_SANITIZE OR ORVIX_TSAN)
     return()
   endif()
