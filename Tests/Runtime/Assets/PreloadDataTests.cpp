@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Objects/DelayedCallManager.h"
-#include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Objects/ObjectRegistry.h"
-#include "Tests/Runtime/Objects/ObjectTestWorld.h"
+#include "Tests/Runtime/Objects/DelayedCallTestWorld.h"
 
 namespace orvix::test
 {
@@ -43,24 +40,16 @@ int32_t CountFrame(Object*, void*)
 
 // A delayed-call manager with one call due after a scene load and one due
 // on a frame pass, both owned by a live object.
-class SceneIntegrationTest : public ObjectWorldTest
+class SceneIntegrationTest : public DelayedCallWorldTest
 {
 protected:
-    void RegisterMoreClasses() override
-    {
-        RegisterGameManagerClasses();
-        RegisterDelayedCallManagerClass();
-    }
     void SetUp() override
     {
-        ObjectWorldTest::SetUp();
         g_AfterSceneLoadRuns = 0;
         g_FrameRuns = 0;
-        Object* object = ProduceObject(DelayedCallManager::GetClassType(), DelayedCallManager::GetClassType(), 0,
-                                       kMemBaseObject, kObjectCreateNormal);
-        ASSERT_NE(object, nullptr);
-        manager = static_cast<DelayedCallManager*>(object);
-        SetGameManagerByIndex(kDelayedCallManager, manager);
+        DelayedCallWorldTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Object* owner = ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject,
                                       kObjectCreateNormal);
         ASSERT_NE(owner, nullptr);
@@ -68,13 +57,6 @@ protected:
                              0.0f, 0.0f);
         manager->CallDelayed(&CountFrame, owner->GetInstanceID(), nullptr, nullptr, kRunFrame, 0.0f, 0.0f);
     }
-    void TearDown() override
-    {
-        ObjectWorldTest::TearDown();
-        SetGameManagerByIndex(kDelayedCallManager, nullptr);
-    }
-
-    DelayedCallManager* manager = nullptr;
 };
 
 TEST_F(SceneIntegrationTest, FinishSceneIntegrationRunsOnlyTheAfterSceneLoadCalls)

@@ -11,7 +11,7 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
-#include "Tests/Runtime/Objects/ObjectTestWorld.h"
+#include "Tests/Runtime/Objects/DelayedCallTestWorld.h"
 
 namespace orvix::test
 {
@@ -46,34 +46,25 @@ void CountCleanup(void*)
     ++g_CleanupCount;
 }
 
-class DelayedCallTest : public ObjectWorldTest
+class DelayedCallTest : public DelayedCallWorldTest
 {
 protected:
-    void RegisterMoreClasses() override
-    {
-        RegisterGameManagerClasses();
-        RegisterDelayedCallManagerClass();
-    }
     void SetUp() override
     {
-        ObjectWorldTest::SetUp();
         g_Clocks = GameClockValues();
         g_Runs.clear();
         g_CleanupCount = 0;
         SetGameClockReader(&ReadTestClocks);
-        Object* object = ProduceObject(DelayedCallManager::GetClassType(), DelayedCallManager::GetClassType(), 0,
-                                       kMemBaseObject, kObjectCreateNormal);
-        ASSERT_NE(object, nullptr);
-        manager = static_cast<DelayedCallManager*>(object);
-        SetGameManagerByIndex(kDelayedCallManager, manager);
+        DelayedCallWorldTest::SetUp();
+        if (HasFatalFailure())
+            return;
         owner = ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject,
                               kObjectCreateNormal);
         ASSERT_NE(owner, nullptr);
     }
     void TearDown() override
     {
-        ObjectWorldTest::TearDown();
-        SetGameManagerByIndex(kDelayedCallManager, nullptr);
+        DelayedCallWorldTest::TearDown();
         SetGameClockReader(nullptr);
     }
 
@@ -88,7 +79,6 @@ protected:
         manager->CallDelayed(&RecordRun, owner->GetInstanceID(), &tag, &CountCleanup, mode, delay, rate);
     }
 
-    DelayedCallManager* manager = nullptr;
     Object* owner = nullptr;
 };
 
