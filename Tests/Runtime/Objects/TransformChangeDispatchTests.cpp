@@ -79,7 +79,8 @@ protected:
     void SetUp() override
     {
         savedSystems = SaveSystems();
-        savedNoQueueSystems = GetTransformChangeDispatch() != nullptr ? GetTransformChangeDispatch()->GetNoQueueSystems() : 0;
+        if (const TransformChangeDispatch* process = GetTransformChangeDispatch())
+            savedNoQueueSystems = process->GetNoQueueSystems();
         DestroyTransformChangeDispatch();
         CreateTransformChangeDispatch();
         dispatch = GetTransformChangeDispatch();
