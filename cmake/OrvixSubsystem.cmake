@@ -175,8 +175,9 @@ function(orvix_add_gtest_binary target)
     COMMAND sh -c [=[exec "$0" --gtest_shuffle --gtest_random_seed="${ORVIX_TEST_SEED:-0}" "$@"]=]
       "$<TARGET_FILE:${target}>" --gtest_death_test_style=threadsafe "--gtest_filter=${filter}"
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
-  # First in the queue: they are the longest tests.
-  set_tests_properties(${target}.WholeShuffled PROPERTIES TIMEOUT 1200 LABELS whole COST 1000)
+  # Alone: the same test must not run at once in its own process too, on the
+  # same files.
+  set_tests_properties(${target}.WholeShuffled PROPERTIES TIMEOUT 1200 LABELS whole RUN_SERIAL TRUE)
 endfunction()
 
 # orvix_benchmark(NAME name SOURCES ... DEPS ...): a Google Benchmark binary.
