@@ -3,6 +3,50 @@
 
 set(ORVIX_ROOT "${PROJECT_SOURCE_DIR}")
 
+# Test binaries that run threads of their own: their tests carry the CTest
+# label "threads", and the ThreadSanitizer configuration builds and runs only
+# them (target orvix_threaded_tests, ctest -L threads).
+set(ORVIX_THREADED_TESTS
+  orvix_threading_tests
+  orvix_memory_tests
+  orvix_objects_tests
+  orvix_files_tests
+  orvix_archive_tests
+  orvix_asyncread_tests
+  orvix_assets_tests
+  orvix_persistent_store_tests
+  orvix_serialized_file_tests
+  orvix_profiling_tests
+  orvix_core_tests
+  orvix_logging_tests)
+
+# One precompiled header of the test framework and the standard library,
+# compiled once and shared by every test binary.
+if(ORVIX_TESTS)
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/orvix_test_pch.cpp" CONTENT "")
+  add_library(orvix_test_pch OBJECT "${CMAKE_BINARY_DIR}/orvix_test_pch.cpp")
+  target_link_libraries(orvix_test_pch PRIVATE GTest::gtest GTest::gmock)
+  # A precompiled header is used only with the flags it was built with.
+  if(ORVIX_TEST_OPTIMIZATION)
+    target_compile_options(orvix_test_pch PRIVATE ${ORVIX_TEST_OPTIMIZATION})
+  endif()
+  target_precompile_headers(orvix_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+    <functional> <limits> <map> <memory> <mutex> <set> <string> <string_view> <thread>
+    <unordered_map> <utility> <vector>)
+endif()
+
+# Subsystems whose library is not built in unity batches (ORVIX_UNITY_BUILD):
+# their files share file-local names, or (serialization) give a file-local
+# type to a member of a class of their header.
+set(ORVIX_NO_UNITY_BUILD
+  archive core enginelifecycle math_polygons memory objects profiling rendering serialization serialized_file)
+
+# Tests left out of the whole-binary runs, as "binary:Suite.Name", each for a
+# fault that is known and being fixed where it lives.
+set(ORVIX_WHOLE_RUN_EXCLUDED)
+
 # orvix_subsystem(NAME memory [DEPS orvix_core ...] [PRIVATE_DEPS ...]
 #                 [TEST_DEPS ...] [SOURCES extra.cpp ...])
 # Builds every .cpp of the calling folder into the static library orvix_<NAME>
@@ -17,6 +61,9 @@ function(orvix_subsystem)
   list(APPEND sources ${ARG_SOURCES})
   if(sources)
     add_library(${lib} STATIC ${sources})
+    if(ORVIX_UNITY_BUILD AND NOT ARG_NAME IN_LIST ORVIX_NO_UNITY_BUILD)
+      set_target_properties(${lib} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
     target_include_directories(${lib} PUBLIC "${ORVIX_ROOT}")
     target_link_libraries(${lib} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   else()
@@ -35,10 +82,7 @@ function(orvix_subsystem)
       orvix_link_whole(${lib}_tests ${lib})
       target_link_libraries(${lib}_tests PRIVATE ${ARG_TEST_DEPS}
         orvix_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-      gtest_discover_tests(${lib}_tests
-        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300)
+      orvix_add_gtest_binary(${lib}_tests)
     endif()
   endif()
 endfunction()
@@ -70,7 +114,68 @@ function(orvix_test_binary)
   endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} orvix_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  orvix_add_gtest_binary(${ARG_NAME})
+endfunction()
+
+# Registers a GoogleTest binary with CTest twice over: one process per test
+# (death and fork tests need one, and a failure names its test), and, in the
+# normal configuration, the whole binary in one process in shuffled order, so
+# that a test leaning on the order or on a fresh process fails. tools/test
+# chooses the seed (ORVIX_TEST_SEED) and prints it.
+function(orvix_add_gtest_binary target)
+  target_precompile_headers(${target} REUSE_FROM orvix_test_pch)
+  # With the standard library read from a precompiled header, g++ 12 inlines
+  # std::string copies differently and reports its known false -Warray-bounds
+  # and -Wstringop-overflow on them in test code.
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds -Wno-stringop-overflow>)
+  # Test bodies are large and run once: most of a test build's time went into
+  # optimising them.
+  if(ORVIX_TEST_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE ${ORVIX_TEST_OPTIMIZATION})
+  endif()
+  # The header is C++; C sources of a test binary compile without it.
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.c$")
+  if(sources)
+    set_source_files_properties(${sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+  # One label at most: the discovery script passes the properties on as a
+  # flat list, which would split a list of labels.
+  set(labels "")
+  if(target IN_LIST ORVIX_THREADED_TESTS)
+    set(labels LABELS threads)
+    if(NOT TARGET orvix_threaded_tests)
+      add_custom_target(orvix_threaded_tests)
+    endif()
+    add_dependencies(orvix_threaded_tests ${target})
+  endif()
+  gtest_discover_tests(${target}
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300 ${labels})
+  if(ORVIX_SANITIZE OR ORVIX_TSAN)
+    return()
+  endif()
+  set(excluded "")
+  foreach(entry IN LISTS ORVIX_WHOLE_RUN_EXCLUDED)
+    if(entry MATCHES "^${target}:(.+)$")
+      string(APPEND excluded ":${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  set(filter "*")
+  if(excluded)
+    string(SUBSTRING "${excluded}" 1 -1 excluded)
+    set(filter "*-${excluded}")
+  endif()
+  # A death test re-runs the binary for itself alone: threads that earlier
+  # tests left running are not forked into it.
+  add_test(NAME ${target}.WholeShuffled
+    COMMAND sh -c [=[exec "$0" --gtest_shuffle --gtest_random_seed="${ORVIX_TEST_SEED:-0}" "$@"]=]
+      "$<TARGET_FILE:${target}>" --gtest_death_test_style=threadsafe "--gtest_filter=${filter}"
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+  # Alone: the same test must not run at once in its own process too, on the
+  # same files.
+  set_tests_properties(${target}.WholeShuffled PROPERTIES TIMEOUT 1200 LABELS whole RUN_SERIAL TRUE)
 endfunction()
 
 # orvix_benchmark(NAME name SOURCES ... DEPS ...): a Google Benchmark binary.

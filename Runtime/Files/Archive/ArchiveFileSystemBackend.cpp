@@ -269,18 +269,23 @@ bool ArchiveFileSystemBackend::MountArchiveFile(const char* path, const char* pr
         return false;
     }
     reader->SetName(EngineString(prefix != nullptr ? prefix : ""));
-    Mutex::AutoLock lock(m_Mutex);
-    if (!m_ArchivesByPath.emplace(EngineString(path), reader).second)
+    bool mounted = false;
     {
-        reader->ReleaseFile();
-        reader->Release();
-        return false;
+        Mutex::AutoLock lock(m_Mutex);
+        mounted = m_ArchivesByPath.emplace(EngineString(path), reader).second;
+        if (mounted)
+        {
+            reader->SetMountPrefix(RemoveLastPathComponent(EngineString(path)));
+            AddArchiveNodes(reader);
+        }
     }
-    reader->SetMountPrefix(RemoveLastPathComponent(EngineString(path)));
-    AddArchiveNodes(reader);
-    // Closed until a node is opened.
+    // Closed until a node is opened. Outside the lock: opening the reader's
+    // file takes the reader's lock first and then, through the file system,
+    // this one.
     reader->ReleaseFile();
-    return true;
+    if (!mounted)
+        reader->Release();
+    return mounted;
 }
 
 bool ArchiveFileSystemBackend::UnmountArchiveFile(const char* path)
@@ -373,14 +378,20 @@ bool ArchiveFileSystemBackend::Open(FileSystemEntry& entry, FilePermission mode,
     (void)flags;
     if (mode != kFileRead)
         return false;
-    ArchiveNodeFile* file = nullptr;
+    FoundNode found{nullptr, nullptr};
     {
         Mutex::AutoLock lock(m_Mutex);
-        const FoundNode found = FindNode(entry.GetPath());
+        found = FindNode(entry.GetPath());
         if (found.node == nullptr)
             return false;
-        file = new (kMemFile, alignof(ArchiveNodeFile), __FILE__, __LINE__) ArchiveNodeFile(found.reader, found.node);
+        // Keeps the reader and its nodes alive past an unmount after the unlock.
+        found.reader->AddRef();
     }
+    // Outside the lock: the node file takes the reader's file lock, under
+    // which a reopen of the archive asks this handler again.
+    ArchiveNodeFile* file =
+        new (kMemFile, alignof(ArchiveNodeFile), __FILE__, __LINE__) ArchiveNodeFile(found.reader, found.node);
+    found.reader->Release();
     if (file == nullptr)
         return false;
     entry.SetHandler(this);

@@ -93,9 +93,6 @@ TEST_F(StackAllocatorTest, RequestSizeOnABusyStackWaitsForAMaintenanceThatFindsI
 
 TEST_F(StackAllocatorTest, ARefusedResizeKeepsTheOldBuffer)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers end the process on an impossible C-library resize";
-#endif
     void* block = m_Stack.Allocate(64, 16);
     m_Stack.Deallocate(block);
     m_Stack.RequestSize(size_t(1) << 62);

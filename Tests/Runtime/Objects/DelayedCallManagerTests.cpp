@@ -14,7 +14,7 @@
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Tests/Runtime/Core/AllocationFailure.h"
-#include "Tests/Runtime/Objects/ObjectTestWorld.h"
+#include "Tests/Runtime/Objects/DelayedCallTestWorld.h"
 #include "Tests/Runtime/Objects/TransformTestWorld.h"
 #include "Tests/Support/EngineMessageCapture.h"
 
@@ -51,7 +51,7 @@ void CountCleanup(void*)
     ++g_CleanupCount;
 }
 
-class DelayedCallTest : public ObjectWorldTest
+class DelayedCallTest : public DelayedCallWorldTest
 {
 protected:
     void RegisterMoreClasses() override
@@ -60,29 +60,24 @@ protected:
         // components and GameObjects apart.
         RegisterComponentClass();
         RegisterGameObjectClass();
-        RegisterGameManagerClasses();
-        RegisterDelayedCallManagerClass();
+        DelayedCallWorldTest::RegisterMoreClasses();
     }
     void SetUp() override
     {
-        ObjectWorldTest::SetUp();
         g_Clocks = GameClockValues();
         g_Runs.clear();
         g_CleanupCount = 0;
         SetGameClockReader(&ReadTestClocks);
-        Object* object = ProduceObject(DelayedCallManager::GetClassType(), DelayedCallManager::GetClassType(), 0,
-                                       kMemBaseObject, kObjectCreateNormal);
-        ASSERT_NE(object, nullptr);
-        manager = static_cast<DelayedCallManager*>(object);
-        SetGameManagerByIndex(kDelayedCallManager, manager);
-        owner =
-            ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal);
+        DelayedCallWorldTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        owner = ProduceObject(TestThing::GetClassType(), TestThing::GetClassType(), 0, kMemBaseObject,
+                              kObjectCreateNormal);
         ASSERT_NE(owner, nullptr);
     }
     void TearDown() override
     {
-        ObjectWorldTest::TearDown();
-        SetGameManagerByIndex(kDelayedCallManager, nullptr);
+        DelayedCallWorldTest::TearDown();
         SetGameClockReader(nullptr);
     }
 
@@ -97,7 +92,6 @@ protected:
         manager->CallDelayed(&RecordRun, owner->GetInstanceID(), &tag, &CountCleanup, mode, delay, rate);
     }
 
-    DelayedCallManager* manager = nullptr;
     Object* owner = nullptr;
 };
 

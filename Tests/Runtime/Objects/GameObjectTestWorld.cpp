@@ -140,13 +140,6 @@ void GameObjectWorldTest::TearDown()
         DestroySingleObject(transform);
     GetTypeRegistry()->CallCleanupCallbacks();
     ObjectWorldTest::TearDown();
-    // Other tests of this binary expect the messages as static
-    // initialisation left them, before any engine start-up indexed them.
-    if (MessageList* messages = GetMessageList())
-    {
-        for (MessageDescriptor* message : *messages)
-            message->messageIndex = -1;
-    }
 }
 
 GameObject& GameObjectWorldTest::NewGameObject(const char* name, bool active)

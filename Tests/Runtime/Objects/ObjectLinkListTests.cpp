@@ -103,15 +103,6 @@ protected:
                                  kLayersChangedMessage.parameterType);
         registry.ResolveHandlers();
     }
-    void TearDown() override
-    {
-        ObjectWorldTest::TearDown();
-        if (MessageList* messages = GetMessageList())
-        {
-            for (MessageDescriptor* message : *messages)
-                message->messageIndex = -1;
-        }
-    }
     LinkUser& NewUser()
     {
         Object* object =

@@ -7,6 +7,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Objects/EventList.h"
 #include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/MessageDescriptor.h"
 #include "Runtime/Objects/MessageHandlerRegistry.h"
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
@@ -103,6 +104,13 @@ void ObjectWorldTest::TearDown()
     GetMessageHandlerRegistry().Clear();
     ObjectRegistry::Destroy();
     TypeRegistry::Destroy();
+    // A registry set up by the test indexed the process's messages; the next
+    // test finds them as static initialisation left them, before any start-up.
+    if (MessageList* messages = GetMessageList())
+    {
+        for (MessageDescriptor* message : *messages)
+            message->messageIndex = -1;
+    }
 }
 
 ScopedFreeRecord* g_FreeRecord = nullptr;

@@ -20,12 +20,67 @@ int EightProcessors()
     return 8;
 }
 
+// The systems that classes registered with the process's dispatcher (the
+// rect transform's, say), by bit, with their change kinds.
+struct SystemRegistration
+{
+    int32_t bit;
+    uint32_t kinds;
+};
+
+std::vector<SystemRegistration> SaveSystems()
+{
+    std::vector<SystemRegistration> systems;
+    const TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
+    if (dispatch == nullptr)
+        return systems;
+    for (int32_t bit = 0; bit < 64; ++bit)
+    {
+        if ((dispatch->GetRegisteredSystems() >> bit & 1u) == 0)
+            continue;
+        uint32_t kinds = 0;
+        for (uint32_t kind = kTransformChangePosition; kind <= kTransformChangeAnimated; kind <<= 1)
+        {
+            if ((dispatch->GetSystemsForChangeKinds(kind) >> bit & 1u) != 0)
+                kinds |= kind;
+        }
+        systems.push_back({bit, kinds});
+    }
+    return systems;
+}
+
+// Registers them again at their bits: a bit is the lowest free one, so the
+// gaps are held by placeholders until the last is in.
+void RestoreSystems(const std::vector<SystemRegistration>& systems)
+{
+    TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
+    std::vector<int32_t> placeholders;
+    for (const SystemRegistration& system : systems)
+    {
+        int32_t bit = dispatch->RegisterSystem(system.kinds);
+        while (bit >= 0 && bit < system.bit)
+        {
+            dispatch->UnregisterSystem(bit);
+            placeholders.push_back(dispatch->RegisterSystem(0));
+            bit = dispatch->RegisterSystem(system.kinds);
+        }
+        ASSERT_EQ(bit, system.bit);
+    }
+    for (int32_t& placeholder : placeholders)
+        dispatch->UnregisterSystem(placeholder);
+}
+
 // A fresh dispatcher per test and, optionally, a job scheduler with workers.
+// The process's registrations come back afterwards: the classes that made
+// them register once per process.
 class TransformChangeDispatchTest : public ::testing::TestWithParam<int>
 {
 protected:
     void SetUp() override
     {
+        savedSystems = SaveSystems();
+        if (const TransformChangeDispatch* process = GetTransformChangeDispatch())
+            savedNoQueueSystems = process->GetNoQueueSystems();
         DestroyTransformChangeDispatch();
         CreateTransformChangeDispatch();
         dispatch = GetTransformChangeDispatch();
@@ -46,7 +101,12 @@ protected:
         }
         DestroyTransformChangeDispatch();
         CreateTransformChangeDispatch();
+        RestoreSystems(savedSystems);
+        GetTransformChangeDispatch()->SetNoQueueSystems(savedNoQueueSystems);
     }
+
+    std::vector<SystemRegistration> savedSystems;
+    uint64_t savedNoQueueSystems = 0;
 
     // A flat hierarchy: node 0 with count - 1 children, all interested in
     // the given systems.

@@ -43,9 +43,9 @@ void CountCall(void* counter, ProfilerSampler*)
 }
 } // namespace
 
-// Their ids are 0 only until the first registry of the process numbers them,
-// which another test of this binary may have done; the numbering has its own test.
-TEST(ProfilerSamplers, WithoutRegistryTheStaticSamplersExistAndReferToTheirLiterals)
+// Their ids are those of the last registry of the process (0 before any), so
+// only the creation test checks them.
+TEST(ProfilerSamplers, WithoutRegistryTheStaticSamplersExistAndOwnNothing)
 {
     ASSERT_EQ(GetProfilerManager(), nullptr);
     for (const StaticSamplerCase& c : kStaticSamplers)
@@ -53,6 +53,7 @@ TEST(ProfilerSamplers, WithoutRegistryTheStaticSamplersExistAndReferToTheirLiter
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.sampler->GetName(), c.name);
         EXPECT_EQ(c.sampler->GetGroup(), c.group);
+        EXPECT_EQ(c.sampler->GetFlags(), 0);
         EXPECT_TRUE(c.sampler->GetName().IsReferenced()) << "a static sampler refers to its literal";
     }
     // The static list runs from the last built to the first.

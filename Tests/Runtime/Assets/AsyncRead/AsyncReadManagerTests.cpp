@@ -249,6 +249,9 @@ namespace
 {
 TEST(AsyncReadManagerLifetime, EngineInitialisationCreatesTheManager)
 {
+    // An earlier test of this process may have run the start already and
+    // destroyed its manager since: a stop lets the start run every entry again.
+    RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     AsyncReadManager* manager = GetAsyncReadManager();
     ASSERT_NE(manager, nullptr);

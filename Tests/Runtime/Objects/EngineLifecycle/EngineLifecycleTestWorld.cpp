@@ -244,6 +244,10 @@ void EngineLifecycleWorld::TearDown()
     FindObjectsOfType(Object::GetClassType(), left, false);
     for (Object* object : left)
         DestroySingleObject(object);
+    // The next test starts, as a new process does, with the built-in
+    // resources not yet registered.
+    DestroyBuiltinResourceManager();
+    CreateBuiltinResourceManager();
     GetMessageHandlerRegistry().Clear();
     ObjectRegistry::Destroy();
     TypeRegistry::Destroy();
