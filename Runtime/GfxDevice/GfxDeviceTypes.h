@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include "Runtime/Rendering/VertexChannelsInfo.h"
 
 typedef int32_t TextureID;
 typedef int32_t RenderTextureFormat;
@@ -194,20 +195,6 @@ struct DrawBuffersRange
     uint32_t vertexCount;
     uint32_t instanceCount;
     uint32_t baseInstance;
-};
-
-struct ChannelInfo
-{
-    uint8_t stream;
-    uint8_t offset;
-    uint8_t format;
-    uint8_t dimension;
-};
-
-struct VertexChannelsInfo
-{
-    static constexpr int kChannelCount = 8;
-    ChannelInfo channels[kChannelCount];
 };
 
 class VertexDeclaration;
