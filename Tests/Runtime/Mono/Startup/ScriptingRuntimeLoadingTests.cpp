@@ -38,16 +38,33 @@ int Count(const std::string& text, const std::string& part)
 // The store keeps the pointers it is given.
 const char* const kNoOptions[] = {"test"};
 
+// The recording library may stay mapped after the table closes it, keeping
+// its calls and its failure switch: each test starts from a clean recorder.
+void ResetRecordingRuntimeIfMapped()
+{
+    void* library = dlopen(ORVIX_RECORDING_RUNTIME, RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr)
+        return;
+    if (auto reset = reinterpret_cast<void (*)()>(dlsym(library, "recording_runtime_reset")))
+        reset();
+    dlclose(library);
+}
+
 // Every test leaves the table empty, the runtime stopped and the legacy setting.
 class ScriptingRuntimeLoadingTest : public ::testing::Test
 {
 protected:
     // The start-up reads the command line, which the player always sets.
-    void SetUp() override { SetupCommandLine(1, kNoOptions); }
+    void SetUp() override
+    {
+        SetupCommandLine(1, kNoOptions);
+        ResetRecordingRuntimeIfMapped();
+    }
     void TearDown() override
     {
         CleanupScriptingRuntime();
         UnloadMonoApiTable();
+        ResetRecordingRuntimeIfMapped();
         SetScriptingRuntimeVersion(kScriptingRuntimeLegacy);
         SetupCommandLine(1, kNoOptions);
     }
