@@ -3,8 +3,6 @@
 // time: assembly 0 the engine, 1 a test module, 48 a test game.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,10 +26,9 @@
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
-#include "Runtime/Player/MainThreadID.h"
 #include "Tests/Runtime/Mono/MonoManager/MonoManagerTestWorld.h"
+#include "Tests/Runtime/Mono/RealRuntimeStart.h"
 #include "Tests/Support/EngineMessageCapture.h"
-#include "Tests/Support/LogCapture.h"
 
 // The runtime keeps its own allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions()
@@ -60,16 +57,9 @@ Runtime& StartedRuntime()
 {
     static Runtime runtime = [] {
         Runtime result;
-        SetMainThreadID(pthread_self());
-        SetupCommandLine(1, kCommandLine);
-        SetScriptingRuntimeVersion(kScriptingRuntimeLatest);
-        orvix::test::LogCapture log;
-        result.started = LoadScriptingRuntime({EngineString((kData + "/Managed").c_str())},
-                                              EngineString((kData + "/MonoBleedingEdge/etc").c_str()),
-                                              EngineString((kData + "/Managed").c_str()),
-                                              EngineString((kData + "/MonoBleedingEdge/x86_64/libmonobdwgc-2.0.so").c_str()),
-                                              0, nullptr, nullptr);
-        result.startLog = log.Text();
+        const orvix::test::RealRuntimeStart start = orvix::test::StartRealRuntime(kData);
+        result.started = start.started;
+        result.startLog = start.log;
         // Assembly 47's file exists; a game and an engine file do not open.
         CopyFile(kData + "/Managed/OrvixTestModule.dll", kData + "/Managed/Unused47.dll");
         std::ofstream(kData + "/Managed/Broken.dll") << "not an assembly at all";

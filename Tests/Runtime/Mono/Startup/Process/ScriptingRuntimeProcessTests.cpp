@@ -3,8 +3,6 @@
 // callers compiled from Tests/Runtime/Mono/Managed.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <string>
 #include <thread>
 
@@ -25,8 +23,7 @@
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
 #include "Runtime/Mono/Startup/ScriptingRuntimeLoading.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
-#include "Runtime/Player/MainThreadID.h"
-#include "Tests/Support/LogCapture.h"
+#include "Tests/Runtime/Mono/RealRuntimeStart.h"
 
 // The runtime keeps its own allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions()
@@ -123,17 +120,9 @@ Runtime& StartedRuntime()
 {
     static Runtime runtime = [] {
         Runtime result;
-        SetMainThreadID(pthread_self());
-        static const char* const commandLine[] = {"test"};
-        SetupCommandLine(1, commandLine);
-        SetScriptingRuntimeVersion(kScriptingRuntimeLatest);
-        orvix::test::LogCapture log;
-        result.started = LoadScriptingRuntime({EngineString((kData + "/Managed").c_str())},
-                                              EngineString((kData + "/MonoBleedingEdge/etc").c_str()),
-                                              EngineString((kData + "/Managed").c_str()),
-                                              EngineString((kData + "/MonoBleedingEdge/x86_64/libmonobdwgc-2.0.so").c_str()),
-                                              0, nullptr, nullptr);
-        result.startLog = log.Text();
+        const orvix::test::RealRuntimeStart start = orvix::test::StartRealRuntime(kData);
+        result.started = start.started;
+        result.startLog = start.log;
         if (!result.started)
             return result;
         RegisterProbeBindings();
