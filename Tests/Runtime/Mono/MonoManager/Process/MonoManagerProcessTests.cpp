@@ -42,24 +42,15 @@ const std::string kData = ORVIX_MANAGER_DATA_FOLDER;
 const std::string kOverride = kData + "/Override";
 const char* const kCommandLine[] = {"test"};
 
-struct Runtime
-{
-    bool started = false;
-    std::string startLog;
-};
-
 void CopyFile(const std::string& from, const std::string& to)
 {
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
 }
 
-Runtime& StartedRuntime()
+const orvix::test::RealRuntimeStart& StartedRuntime()
 {
-    static Runtime runtime = [] {
-        Runtime result;
-        const orvix::test::RealRuntimeStart start = orvix::test::StartRealRuntime(kData);
-        result.started = start.started;
-        result.startLog = start.log;
+    static const orvix::test::RealRuntimeStart runtime = [] {
+        orvix::test::RealRuntimeStart result = orvix::test::StartRealRuntime(kData);
         // Assembly 47's file exists; a game and an engine file do not open.
         CopyFile(kData + "/Managed/OrvixTestModule.dll", kData + "/Managed/Unused47.dll");
         std::ofstream(kData + "/Managed/Broken.dll") << "not an assembly at all";
@@ -116,7 +107,7 @@ bool Contains(const orvix::test::EngineMessageCapture& capture, const std::strin
 class MonoManagerProcessTest : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(StartedRuntime().started) << StartedRuntime().startLog; }
+    void SetUp() override { ASSERT_TRUE(StartedRuntime().started) << StartedRuntime().log; }
     void TearDown() override { SetGameManagerByIndex(kMonoManager, nullptr); }
 
     // Names 0, 1 and 48 (and any given after 48); 2 to 46 empty; 47 named

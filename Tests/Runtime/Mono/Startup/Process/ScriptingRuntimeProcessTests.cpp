@@ -108,10 +108,8 @@ void RegisterProbeBindings()
     RegisterInternalCall("OrvixEngine.Outer.Inner::Dotted", reinterpret_cast<const void*>(&Nested));
 }
 
-struct Runtime
+struct Runtime : orvix::test::RealRuntimeStart
 {
-    bool started = false;
-    std::string startLog;
     MonoImage* scripts = nullptr;
 };
 
@@ -119,10 +117,7 @@ struct Runtime
 Runtime& StartedRuntime()
 {
     static Runtime runtime = [] {
-        Runtime result;
-        const orvix::test::RealRuntimeStart start = orvix::test::StartRealRuntime(kData);
-        result.started = start.started;
-        result.startLog = start.log;
+        Runtime result{orvix::test::StartRealRuntime(kData)};
         if (!result.started)
             return result;
         RegisterProbeBindings();
@@ -141,7 +136,7 @@ class ScriptingRuntimeProcessTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(StartedRuntime().started) << StartedRuntime().startLog;
+        ASSERT_TRUE(StartedRuntime().started) << StartedRuntime().log;
         ASSERT_NE(StartedRuntime().scripts, nullptr);
     }
 
@@ -174,7 +169,7 @@ protected:
 
 TEST_F(ScriptingRuntimeProcessTest, StartUpNamesTheFoldersItGaveTheRuntime)
 {
-    const std::string& log = StartedRuntime().startLog;
+    const std::string& log = StartedRuntime().log;
     EXPECT_NE(log.find("Mono path[0] = '" + kData + "/Managed'\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Mono config path = '" + kData + "/MonoBleedingEdge/etc'\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("not found"), std::string::npos) << log;
