@@ -4,15 +4,10 @@
 // lookups must stay inside the preload table and the name tables, and the
 // bundle must write itself back.
 #include <cstdint>
-#include <cstring>
 
+#include "Fuzz/StoredObjectRead.h"
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Runtime/Objects/TypeRegistry.h"
-#include "Runtime/Serialization/BinaryTransfer.h"
-#include "Runtime/Serialization/MemoryCache.h"
-#include "Runtime/Serialization/SafeReadTransfer.h"
-#include "Runtime/Serialization/TypeTree.h"
-#include "Runtime/Serialization/TypeTreeBuildTransfer.h"
 
 namespace
 {
@@ -100,33 +95,19 @@ void Exercise(AssetBundle& bundle)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    const uint8_t mode = data[0] & 3;
+    uint8_t first = 0;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    if (!bytes.resize_uninitialized(size - 1))
+    if (!stored_read::TakeInput(data, size, first, bytes))
         return 0;
-    if (size > 1)
-        std::memcpy(bytes.data(), data + 1, size - 1);
-    MemoryCacheReader cache(bytes);
+    const uint8_t mode = first & 3;
     AssetBundle bundle(kMemBaseObject, kObjectCreateNormal);
     if (mode == 0)
-    {
-        BinaryReadTransfer transfer(kTransferInMemory);
-        transfer.GetCachedReader().InitRead(cache, 0, bytes.size());
-        bundle.VirtualTransfer(transfer);
-        transfer.GetCachedReader().End();
-    }
+        stored_read::ReadBinary(bundle, bytes, kTransferInMemory, kMemDefault);
     else
     {
         TypeTree tree;
         BuildStoredLayout(tree, mode);
-        SafeReadTransfer transfer;
-        transfer.Init(tree.Root(), 0, bytes.size(), kTransferInMemory, kMemBaseObject).InitRead(cache, 0, bytes.size());
-        transfer.BeginField("Base", "AssetBundle", nullptr, true);
-        bundle.VirtualTransfer(transfer);
-        transfer.EndField();
-        transfer.GetCachedReader().End();
+        stored_read::ReadSafe(bundle, tree, "AssetBundle", bytes, kTransferInMemory);
     }
     Exercise(bundle);
     return 0;

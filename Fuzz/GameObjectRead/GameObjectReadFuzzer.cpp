@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "Fuzz/StoredObjectRead.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/GameObject.h"
@@ -23,11 +23,6 @@
 #include "Runtime/Objects/RectTransform.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Objects/TypeRegistry.h"
-#include "Runtime/Serialization/BinaryTransfer.h"
-#include "Runtime/Serialization/MemoryCache.h"
-#include "Runtime/Serialization/SafeReadTransfer.h"
-#include "Runtime/Serialization/TypeTree.h"
-#include "Runtime/Serialization/TypeTreeBuildTransfer.h"
 
 namespace
 {
@@ -88,13 +83,9 @@ void DestroyEverything()
 
 void ReadObject(Object& object, const char* className, dynamic_array<uint8_t>& bytes, bool safe, uint32_t flags)
 {
-    MemoryCacheReader cache(bytes);
     if (!safe)
     {
-        BinaryReadTransfer transfer(flags);
-        transfer.GetCachedReader().InitRead(cache, 0, bytes.size());
-        object.VirtualTransfer(transfer);
-        transfer.GetCachedReader().End();
+        stored_read::ReadBinary(object, bytes, flags, kMemDefault);
         return;
     }
     TypeTree tree;
@@ -102,12 +93,7 @@ void ReadObject(Object& object, const char* className, dynamic_array<uint8_t>& b
     builder.BeginField("Base", className, &object, 0);
     object.VirtualTransfer(builder);
     builder.EndField();
-    SafeReadTransfer transfer;
-    transfer.Init(tree.Root(), 0, bytes.size(), flags, kMemBaseObject).InitRead(cache, 0, bytes.size());
-    transfer.BeginField("Base", className, nullptr, true);
-    object.VirtualTransfer(transfer);
-    transfer.EndField();
-    transfer.GetCachedReader().End();
+    stored_read::ReadSafe(object, tree, className, bytes, flags);
 }
 } // namespace
 
@@ -115,14 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool started = (StartObjectModel(), true);
     (void)started;
-    if (size == 0)
-        return 0;
-    const uint8_t mode = data[0];
+    uint8_t mode = 0;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    if (!bytes.resize_uninitialized(size - 1))
+    if (!stored_read::TakeInput(data, size, mode, bytes))
         return 0;
-    if (size > 1)
-        std::memcpy(bytes.data(), data + 1, size - 1);
 
     SetInstanceIDCounter(0);
     GameObject& host = Produce<GameObject>();

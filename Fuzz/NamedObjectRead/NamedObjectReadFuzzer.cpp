@@ -2,12 +2,8 @@
 // conversion); with the reader with conversion bit 1 puts an int field ahead
 // of the name in the stored layout. The rest is the stored data. A bad
 // length must leave a terminated name and never read past the data.
+#include "Fuzz/StoredObjectRead.h"
 #include "Runtime/Objects/NamedObject.h"
-#include "Runtime/Serialization/BinaryTransfer.h"
-#include "Runtime/Serialization/MemoryCache.h"
-#include "Runtime/Serialization/SafeReadTransfer.h"
-#include "Runtime/Serialization/TypeTree.h"
-#include "Runtime/Serialization/TypeTreeBuildTransfer.h"
 
 #include <cstdint>
 #include <cstring>
@@ -37,37 +33,20 @@ void BuildStoredLayout(TypeTree& tree, bool fieldAhead)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    const uint8_t mode = data[0];
+    uint8_t mode = 0;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    if (!bytes.resize_uninitialized(size - 1))
+    if (!stored_read::TakeInput(data, size, mode, bytes))
         return 0;
-    if (size > 1)
-        std::memcpy(bytes.data(), data + 1, size - 1);
-    MemoryCacheReader cache(bytes);
     FuzzedAsset asset;
     asset.SetName("before");
-    uint64_t end = 0;
     if ((mode & 1) == 0)
-    {
-        BinaryReadTransfer transfer(0);
-        transfer.GetCachedReader().InitRead(cache, 0, bytes.size());
-        asset.VirtualTransfer(transfer);
-        end = transfer.GetCachedReader().End();
-    }
+        stored_read::ReadBinary(asset, bytes, 0, kMemDefault);
     else
     {
         TypeTree tree;
         BuildStoredLayout(tree, (mode & 2) != 0);
-        SafeReadTransfer transfer;
-        transfer.Init(tree.Root(), 0, bytes.size(), 0, kMemBaseObject).InitRead(cache, 0, bytes.size());
-        transfer.BeginField("Base", "FuzzedAsset", nullptr, true);
-        asset.VirtualTransfer(transfer);
-        transfer.EndField();
-        transfer.GetCachedReader().End();
+        stored_read::ReadSafe(asset, tree, "FuzzedAsset", bytes, 0);
     }
-    (void)end;
     // The name is always a terminated text of its own.
     volatile size_t length = std::strlen(asset.GetName());
     (void)length;

@@ -2,17 +2,12 @@
 // over the manager's own stored layout). The rest is the stored data. Bad
 // counts, duplicate objects, cycles and keys with NULs must leave sorted
 // tables, never a read past the data, and walks that end.
+#include "Fuzz/StoredObjectRead.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Objects/Resources/ResourceManager.h"
-#include "Runtime/Serialization/BinaryTransfer.h"
-#include "Runtime/Serialization/MemoryCache.h"
-#include "Runtime/Serialization/SafeReadTransfer.h"
-#include "Runtime/Serialization/TypeTree.h"
-#include "Runtime/Serialization/TypeTreeBuildTransfer.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -31,45 +26,26 @@ TypeTree* MakeStoredLayout()
 {
     TypeTree* tree = new (kMemTypeTree, alignof(TypeTree), __FILE__, __LINE__) TypeTree(kMemTypeTree);
     ResourceManager layout(kMemBaseObject, kObjectCreateNormal);
-    TypeTreeBuildTransfer builder(*tree, 0, nullptr, 0);
-    builder.BeginField("Base", "ResourceManager", nullptr, 0);
-    layout.VirtualTransfer(builder);
-    builder.EndField();
+    stored_read::BuildStoredLayout(*tree, layout, "ResourceManager");
     return tree;
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    const uint8_t mode = data[0];
+    uint8_t mode = 0;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    if (!bytes.resize_uninitialized(size - 1))
+    if (!stored_read::TakeInput(data, size, mode, bytes))
         return 0;
-    if (size > 1)
-        std::memcpy(bytes.data(), data + 1, size - 1);
     SetResourceObjectAccess(&kNoObjects);
-    MemoryCacheReader cache(bytes);
     ResourceManager manager(kMemBaseObject, kObjectCreateNormal);
     if ((mode & 1) == 0)
-    {
-        BinaryReadTransfer transfer(0, kMemBaseObject);
-        transfer.GetCachedReader().InitRead(cache, 0, bytes.size());
-        manager.VirtualTransfer(transfer);
-        transfer.GetCachedReader().End();
-    }
+        stored_read::ReadBinary(manager, bytes, 0, kMemBaseObject);
     else
     {
         // The stored layout does not change between inputs: built once.
         static TypeTree* const s_Layout = MakeStoredLayout();
-        const TypeTree& tree = *s_Layout;
-        SafeReadTransfer transfer;
-        transfer.Init(tree.Root(), 0, bytes.size(), 0, kMemBaseObject).InitRead(cache, 0, bytes.size());
-        transfer.BeginField("Base", "ResourceManager", nullptr, true);
-        manager.VirtualTransfer(transfer);
-        transfer.EndField();
-        transfer.GetCachedReader().End();
+        stored_read::ReadSafe(manager, *s_Layout, "ResourceManager", bytes, 0);
     }
 
     const ResourceManager::DependentAssets& assets = manager.GetDependentAssets();

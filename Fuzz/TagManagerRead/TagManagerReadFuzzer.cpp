@@ -3,13 +3,9 @@
 // layout (32 named layer fields) instead of the current one. The rest is the
 // stored data. Bad counts and lengths must leave consistent tables: a
 // "Default" sorting layer, 32 layer names, and never a read past the data.
+#include "Fuzz/StoredObjectRead.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Objects/TagManager.h"
-#include "Runtime/Serialization/BinaryTransfer.h"
-#include "Runtime/Serialization/MemoryCache.h"
-#include "Runtime/Serialization/SafeReadTransfer.h"
-#include "Runtime/Serialization/TypeTree.h"
-#include "Runtime/Serialization/TypeTreeBuildTransfer.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -57,34 +53,18 @@ TypeTree* MakeStoredLayout(bool versionOne)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    const uint8_t mode = data[0];
+    uint8_t mode = 0;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    if (!bytes.resize_uninitialized(size - 1))
+    if (!stored_read::TakeInput(data, size, mode, bytes))
         return 0;
-    if (size > 1)
-        std::memcpy(bytes.data(), data + 1, size - 1);
-    MemoryCacheReader cache(bytes);
     TagManager manager(kMemBaseObject, kObjectCreateNormal);
     if ((mode & 1) == 0)
-    {
-        BinaryReadTransfer transfer(0, kMemBaseObject);
-        transfer.GetCachedReader().InitRead(cache, 0, bytes.size());
-        manager.VirtualTransfer(transfer);
-        transfer.GetCachedReader().End();
-    }
+        stored_read::ReadBinary(manager, bytes, 0, kMemBaseObject);
     else
     {
         // The stored layouts do not change between inputs: built once.
         static TypeTree* const s_Layouts[2] = {MakeStoredLayout(false), MakeStoredLayout(true)};
-        const TypeTree& tree = *s_Layouts[(mode & 2) != 0 ? 1 : 0];
-        SafeReadTransfer transfer;
-        transfer.Init(tree.Root(), 0, bytes.size(), 0, kMemBaseObject).InitRead(cache, 0, bytes.size());
-        transfer.BeginField("Base", "TagManager", nullptr, true);
-        manager.VirtualTransfer(transfer);
-        transfer.EndField();
-        transfer.GetCachedReader().End();
+        stored_read::ReadSafe(manager, *s_Layouts[(mode & 2) != 0 ? 1 : 0], "TagManager", bytes, 0);
     }
     // Whatever was read, the tables stay whole.
     if (manager.GetSortingLayerCount() < 1 ||

@@ -3,8 +3,6 @@
 // time: assembly 0 the engine, 1 a test module, 48 a test game.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,10 +26,9 @@
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
-#include "Runtime/Player/MainThreadID.h"
 #include "Tests/Runtime/Mono/MonoManager/MonoManagerTestWorld.h"
+#include "Tests/Runtime/Mono/RealRuntimeStart.h"
 #include "Tests/Support/EngineMessageCapture.h"
-#include "Tests/Support/LogCapture.h"
 
 // The runtime keeps its own allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions()
@@ -45,31 +42,15 @@ const std::string kData = ORVIX_MANAGER_DATA_FOLDER;
 const std::string kOverride = kData + "/Override";
 const char* const kCommandLine[] = {"test"};
 
-struct Runtime
-{
-    bool started = false;
-    std::string startLog;
-};
-
 void CopyFile(const std::string& from, const std::string& to)
 {
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
 }
 
-Runtime& StartedRuntime()
+const orvix::test::RealRuntimeStart& StartedRuntime()
 {
-    static Runtime runtime = [] {
-        Runtime result;
-        SetMainThreadID(pthread_self());
-        SetupCommandLine(1, kCommandLine);
-        SetScriptingRuntimeVersion(kScriptingRuntimeLatest);
-        orvix::test::LogCapture log;
-        result.started = LoadScriptingRuntime({EngineString((kData + "/Managed").c_str())},
-                                              EngineString((kData + "/MonoBleedingEdge/etc").c_str()),
-                                              EngineString((kData + "/Managed").c_str()),
-                                              EngineString((kData + "/MonoBleedingEdge/x86_64/libmonobdwgc-2.0.so").c_str()),
-                                              0, nullptr, nullptr);
-        result.startLog = log.Text();
+    static const orvix::test::RealRuntimeStart runtime = [] {
+        orvix::test::RealRuntimeStart result = orvix::test::StartRealRuntime(kData);
         // Assembly 47's file exists; a game and an engine file do not open.
         CopyFile(kData + "/Managed/OrvixTestModule.dll", kData + "/Managed/Unused47.dll");
         std::ofstream(kData + "/Managed/Broken.dll") << "not an assembly at all";
@@ -126,7 +107,7 @@ bool Contains(const orvix::test::EngineMessageCapture& capture, const std::strin
 class MonoManagerProcessTest : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(StartedRuntime().started) << StartedRuntime().startLog; }
+    void SetUp() override { ASSERT_TRUE(StartedRuntime().started) << StartedRuntime().log; }
     void TearDown() override { SetGameManagerByIndex(kMonoManager, nullptr); }
 
     // Names 0, 1 and 48 (and any given after 48); 2 to 46 empty; 47 named

@@ -3,8 +3,6 @@
 // callers compiled from Tests/Runtime/Mono/Managed.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <string>
 #include <thread>
 
@@ -25,8 +23,7 @@
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
 #include "Runtime/Mono/Startup/ScriptingRuntimeLoading.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
-#include "Runtime/Player/MainThreadID.h"
-#include "Tests/Support/LogCapture.h"
+#include "Tests/Runtime/Mono/RealRuntimeStart.h"
 
 // The runtime keeps its own allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions()
@@ -111,10 +108,8 @@ void RegisterProbeBindings()
     RegisterInternalCall("OrvixEngine.Outer.Inner::Dotted", reinterpret_cast<const void*>(&Nested));
 }
 
-struct Runtime
+struct Runtime : orvix::test::RealRuntimeStart
 {
-    bool started = false;
-    std::string startLog;
     MonoImage* scripts = nullptr;
 };
 
@@ -122,18 +117,7 @@ struct Runtime
 Runtime& StartedRuntime()
 {
     static Runtime runtime = [] {
-        Runtime result;
-        SetMainThreadID(pthread_self());
-        static const char* const commandLine[] = {"test"};
-        SetupCommandLine(1, commandLine);
-        SetScriptingRuntimeVersion(kScriptingRuntimeLatest);
-        orvix::test::LogCapture log;
-        result.started = LoadScriptingRuntime({EngineString((kData + "/Managed").c_str())},
-                                              EngineString((kData + "/MonoBleedingEdge/etc").c_str()),
-                                              EngineString((kData + "/Managed").c_str()),
-                                              EngineString((kData + "/MonoBleedingEdge/x86_64/libmonobdwgc-2.0.so").c_str()),
-                                              0, nullptr, nullptr);
-        result.startLog = log.Text();
+        Runtime result{orvix::test::StartRealRuntime(kData)};
         if (!result.started)
             return result;
         RegisterProbeBindings();
@@ -152,7 +136,7 @@ class ScriptingRuntimeProcessTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(StartedRuntime().started) << StartedRuntime().startLog;
+        ASSERT_TRUE(StartedRuntime().started) << StartedRuntime().log;
         ASSERT_NE(StartedRuntime().scripts, nullptr);
     }
 
@@ -185,7 +169,7 @@ protected:
 
 TEST_F(ScriptingRuntimeProcessTest, StartUpNamesTheFoldersItGaveTheRuntime)
 {
-    const std::string& log = StartedRuntime().startLog;
+    const std::string& log = StartedRuntime().log;
     EXPECT_NE(log.find("Mono path[0] = '" + kData + "/Managed'\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Mono config path = '" + kData + "/MonoBleedingEdge/etc'\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("not found"), std::string::npos) << log;

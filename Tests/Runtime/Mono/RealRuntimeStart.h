@@ -1,0 +1,41 @@
+#pragma once
+// The real runtime (the platform's Mono behind the shim) started the way the
+// player starts it, from a data folder laid out at build time. The runtime
+// starts once per process, so a binary calls this from its one start-up.
+#include <pthread.h>
+
+#include <string>
+
+#include "Runtime/Core/CommandLine.h"
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/Mono/ScriptingRuntimeVersion.h"
+#include "Runtime/Mono/Startup/ScriptingRuntimeLoading.h"
+#include "Runtime/Player/MainThreadID.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace orvix::test
+{
+struct RealRuntimeStart
+{
+    bool started = false;
+    // What the start-up logged, to tell why it failed.
+    std::string log;
+};
+
+inline RealRuntimeStart StartRealRuntime(const std::string& data)
+{
+    RealRuntimeStart result;
+    SetMainThreadID(pthread_self());
+    static const char* const commandLine[] = {"test"};
+    SetupCommandLine(1, commandLine);
+    SetScriptingRuntimeVersion(kScriptingRuntimeLatest);
+    LogCapture log;
+    result.started = LoadScriptingRuntime({EngineString((data + "/Managed").c_str())},
+                                          EngineString((data + "/MonoBleedingEdge/etc").c_str()),
+                                          EngineString((data + "/Managed").c_str()),
+                                          EngineString((data + "/MonoBleedingEdge/x86_64/libmonobdwgc-2.0.so").c_str()),
+                                          0, nullptr, nullptr);
+    result.log = log.Text();
+    return result;
+}
+} // namespace orvix::test
