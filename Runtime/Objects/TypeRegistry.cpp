@@ -106,7 +106,9 @@ void TypeRegistryLock::ReadLock()
 
 void TypeRegistryLock::ReadUnlock()
 {
-    const int64_t previous = m_State.fetch_sub(kActiveReaderOne, std::memory_order_release);
+    // Acquire too: the last reader out wakes the writer, which must see what
+    // every earlier reader did, not only the last one.
+    const int64_t previous = m_State.fetch_sub(kActiveReaderOne, std::memory_order_acq_rel);
     if (ActiveReaders(previous) == 1 && Writers(previous) != 0)
         m_Impl->writers.Signal();
 }

@@ -3,7 +3,10 @@
 // time: assembly 0 the engine, 1 a test module, 48 a test game.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -42,9 +45,21 @@ const std::string kData = ORVIX_MANAGER_DATA_FOLDER;
 const std::string kOverride = kData + "/Override";
 const char* const kCommandLine[] = {"test"};
 
+// Every test of this binary runs in a process of its own, all at once, over
+// one data folder: a file is replaced by a rename, so no process ever opens a
+// half-written copy.
+void ReplaceFile(const std::string& to, const std::function<void(const std::string&)>& write)
+{
+    const std::string temporary = to + ".part" + std::to_string(getpid());
+    write(temporary);
+    std::filesystem::rename(temporary, to);
+}
+
 void CopyFile(const std::string& from, const std::string& to)
 {
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    ReplaceFile(to, [&](const std::string& temporary) {
+        std::filesystem::copy_file(from, temporary, std::filesystem::copy_options::overwrite_existing);
+    });
 }
 
 const orvix::test::RealRuntimeStart& StartedRuntime()
@@ -53,7 +68,8 @@ const orvix::test::RealRuntimeStart& StartedRuntime()
         orvix::test::RealRuntimeStart result = orvix::test::StartRealRuntime(kData);
         // Assembly 47's file exists; a game and an engine file do not open.
         CopyFile(kData + "/Managed/OrvixTestModule.dll", kData + "/Managed/Unused47.dll");
-        std::ofstream(kData + "/Managed/Broken.dll") << "not an assembly at all";
+        ReplaceFile(kData + "/Managed/Broken.dll",
+                    [](const std::string& temporary) { std::ofstream(temporary) << "not an assembly at all"; });
         std::filesystem::create_directories(kOverride);
         CopyFile(kData + "/Managed/OrvixEngine.dll", kOverride + "/OrvixEngine.dll");
         // The player resolves the relative "Managed" folder against the
