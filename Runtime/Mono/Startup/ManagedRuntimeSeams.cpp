@@ -10,6 +10,7 @@
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Objects/ComponentQueries.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 
 namespace
@@ -125,6 +126,7 @@ void InstallManagedRuntimeSeams()
     SetManagedNullReferenceRaiser(&RaiseNamed<kNullReference>);
     SetManagedIndexOutOfRangeRaiser(&RaiseNamed<kIndexOutOfRange>);
     SetManagedArgumentRaiser(&RaiseNamed<kArgument>);
+    SetTagArgumentExceptionRaiser(&RaiseNamed<kArgument>);
     SetManagedEngineExceptionRaiser(&RaiseEngine);
     SetManagedArrayCreator(&NewArray);
     SetManagedHandleRuntimeCalls(&kHandleCalls);
@@ -139,6 +141,7 @@ void UninstallManagedRuntimeSeams()
     SetManagedNullReferenceRaiser(nullptr);
     SetManagedIndexOutOfRangeRaiser(nullptr);
     SetManagedArgumentRaiser(nullptr);
+    SetTagArgumentExceptionRaiser(nullptr);
     SetManagedEngineExceptionRaiser(nullptr);
     SetManagedArrayCreator(nullptr);
     SetManagedHandleRuntimeCalls(nullptr);
