@@ -13,11 +13,13 @@
 #include "Runtime/Player/BootConfig.h"
 #include "Runtime/Player/MainThreadID.h"
 #include "Runtime/Player/PlayerDataFolder.h"
+#include "Runtime/Player/PlayerGraphicsStartup.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/PlayerLogOptions.h"
 #include "Runtime/Player/PlayerShutdown.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Threading/BackgroundJobQueue.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 
 namespace
 {
@@ -43,6 +45,8 @@ bool LoadPlayerScriptingRuntime(const EngineString& dataFolder, int argc, char**
 // Its strings are gone before the way down takes the allocators.
 bool StartPlayer(int argc, char** argv)
 {
+    const bool noGraphics = HasCommandLineOption(EngineString("nographics"));
+    ReadPlayerGraphicsOptions(noGraphics);
     InitializeJobSystem();
     SetUpPlayerApplicationPath(argc > 0 ? argv[0] : nullptr);
     const EngineString dataFolder = GetPlayerDataFolder();
@@ -58,7 +62,20 @@ bool StartPlayer(int argc, char** argv)
         return false;
     }
     OpenPlayerLog();
-    LogPrintf("The global game managers are loaded; the graphics start and the player loop are not built yet.\n");
+    // The window that every other renderer needs is not built yet, so only
+    // the null device can be made.
+    if (!noGraphics)
+    {
+        LogPrintf("The global game managers are loaded; the window and the player loop are not built yet.\n");
+        return true;
+    }
+    if (!PlayerInitEngineGraphics(IsBatchMode()))
+    {
+        LogPrintf("Failed to initialize player\n");
+        return false;
+    }
+    ApplyAutomationWebAddressOption();
+    LogPrintf("The engine is started without graphics; the player loop is not built yet.\n");
     return true;
 }
 } // namespace

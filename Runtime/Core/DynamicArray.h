@@ -84,6 +84,22 @@ public:
         return true;
     }
 
+    // Appends an element built in place (from the array's label when it takes
+    // one); null when the allocator gave no room. For elements that cannot be
+    // copied, such as records holding arrays of their own.
+    T* emplace_back()
+    {
+        if (m_Size == capacity() && !Grow())
+            return nullptr;
+        T* slot = m_Data + m_Size;
+        if constexpr (std::is_class_v<T> && !std::is_aggregate_v<T> && std::is_constructible_v<T, MemoryLabel>)
+            ::new (static_cast<void*>(slot)) T(m_Label);
+        else
+            ::new (static_cast<void*>(slot)) T();
+        ++m_Size;
+        return slot;
+    }
+
     void pop_back()
     {
         if (m_Size == 0)

@@ -39,7 +39,8 @@ struct EngineCallbacks
     FixedCallbackList<void(MarkingState& marking)> collectUnusedAssetRoots;
     FixedCallbackList<void(ScriptClassCacheEntry& entry)> scriptClassCached;
     EventList afterLoadIntegration;
-    EventList spare11;
+    // Raised once the threading mode is resolved, before any device is made.
+    EventList beforeGfxDeviceCreation;
     EventList engineInitializedNoGraphics;
     EventList graphicsDeviceCreated;
     EventList engineInitialized;

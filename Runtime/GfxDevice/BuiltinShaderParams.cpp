@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Rendering/FastPropertyName.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
@@ -213,6 +215,27 @@ int ArraySize(const SizeTable* sizes, int32_t id)
 }
 } // namespace
 
+namespace
+{
+const BuiltinPropertyNameLookups kPropertyNameLookups = {
+    {&FindBuiltinVector, &FindBuiltinMatrix, &FindBuiltinTexture},
+    {&GetBuiltinVectorName, &GetBuiltinMatrixName, &GetBuiltinTextureName},
+};
+
+// The property-name service starts with the built-in names in place, before
+// any name is registered, and drops them last.
+void StartPropertyNames(void*)
+{
+    BuiltinParamNames::Create();
+}
+void StopPropertyNames(void*)
+{
+    BuiltinParamNames::Destroy();
+    CleanupFastPropertyNames();
+}
+RegisterRuntimeInitializeAndCleanup gPropertyNames(&StartPropertyNames, &StopPropertyNames, -100);
+} // namespace
+
 void BuiltinParamNames::Create()
 {
     if (gTables != nullptr)
@@ -240,10 +263,12 @@ void BuiltinParamNames::Create()
     AppendNames(tables->textures, kTextureNames);
     Sort(tables->textures);
     gTables = tables;
+    SetBuiltinPropertyNameLookups(&kPropertyNameLookups);
 }
 
 void BuiltinParamNames::Destroy()
 {
+    SetBuiltinPropertyNameLookups(nullptr);
     DeleteLabelled(gTables, kMemDynamicArray);
     gTables = nullptr;
 }

@@ -4,13 +4,19 @@
 #include <atomic>
 #include <cstring>
 
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderTargetSetup.h"
+#include "Runtime/Rendering/2D/GPUFencePool.h"
 #include "Runtime/GfxDevice/ScalableBufferManager.h"
 #include "Runtime/GfxDevice/TextureHandleTable.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Threading/JobScheduler.h"
 #include "Runtime/Threading/JobSystem.h"
 #include "Runtime/Threading/JobTypes.h"
+#include "Runtime/Threading/Mutex.h"
+#include "Runtime/Player/ElapsedWallClock.h"
+#include "Runtime/Logging/LogMessage.h"
 
 namespace
 {
@@ -73,10 +79,14 @@ BuiltinContextState::BuiltinContextState()
 {
 }
 
-GfxDevice::GfxDevice()
+GfxDevice::GfxDevice() : m_AsyncJobs(kMemGfxDevice)
 {
     // Virtual calls here reach the base operations only, which is what a
     // freshly built state asks of its device.
+    ResetDrawStatistics(m_Stats);
+    SetDefaultScreenStatistics(m_Stats);
+    ResetDrawStatistics(m_SavedStats);
+    SetDefaultScreenStatistics(m_SavedStats);
     m_Context.stateChanged = true;
     m_Buffers.prev = &m_Buffers;
     m_Buffers.next = &m_Buffers;
@@ -85,6 +95,8 @@ GfxDevice::GfxDevice()
 
 GfxDevice::~GfxDevice()
 {
+    SyncAsyncJobs();
+    DestroyTransientGeometryBuffer();
     if (m_BackBufferColor != nullptr)
         FreeMemory(m_BackBufferColor, kMemGfxDevice);
     if (m_BackBufferDepth != nullptr)
@@ -113,9 +125,12 @@ void GfxDevice::SetInvertProjectionMatrix(bool invert)
     builtins.changed = 1;
     builtins.vectors[kBuiltinVectorProjectionParams].x = invert ? -1.0f : 1.0f;
     m_MatrixChangedFlags |= kGfxProjectionMatrixChanged;
+    // The whole y row, as the device form's invertY does: negating only some
+    // of its elements would make an off-centre projection depend on whether
+    // it was set before or after the flip.
     Matrix4x4f& projection = builtins.matrices[kDeviceProjectionMatrix];
-    projection.Get(1, 1) = -projection.Get(1, 1);
-    projection.Get(1, 3) = -projection.Get(1, 3);
+    for (int column = 0; column < 4; ++column)
+        projection.Get(1, column) = -projection.Get(1, column);
     UpdateViewProjectionMatrix();
 }
 
@@ -559,4 +574,247 @@ void FlipRectForSurface(const SurfaceRecord* surface, RectInt& rect)
     const int32_t d = surface->height - rect.y;
     rect.y = std::max(0, std::min(d - rect.height, d));
     rect.height = std::max(0, std::max(d - rect.height, d) - rect.y);
+}
+
+GpuProgram* GfxDevice::CreateGpuProgram(ShaderGpuProgramType type, const uint8_t* code, size_t codeSize,
+                                        GpuProgramCreateParams& params)
+{
+    const GfxDevice* real = GetRealGfxDevice();
+    return CreateGpuProgramForRenderer(real != nullptr ? real->GetRenderer() : m_Renderer, type, code, codeSize,
+                                       params);
+}
+
+void GfxDevice::DestroyGpuProgram(GpuProgram* program)
+{
+    // Every program is made with the device's label.
+    DeleteLabelled(program, kMemGfxDevice);
+}
+
+void GfxDevice::SaveStats()
+{
+    CopyDrawStatistics(m_SavedStats, m_Stats);
+    CopyScreenStatistics(m_SavedStats, m_Stats);
+}
+
+void GfxDevice::RestoreStats()
+{
+    CopyDrawStatistics(m_Stats, m_SavedStats);
+    CopyScreenStatistics(m_Stats, m_SavedStats);
+}
+
+TransientGeometryBuffer* GfxDevice::GetTransientGeometryBuffer()
+{
+    // The device's own thread and its graphics jobs may ask at once: checked
+    // again under the process-wide lock, so it is made once.
+    TransientGeometryBuffer* buffer = __atomic_load_n(&m_TransientGeometry, __ATOMIC_ACQUIRE);
+    if (buffer != nullptr)
+        return buffer;
+    Mutex::AutoLock lock(GetTransientGeometryCreationMutex());
+    if (m_TransientGeometry == nullptr)
+        __atomic_store_n(&m_TransientGeometry, CreateTransientGeometryBuffer(), __ATOMIC_RELEASE);
+    return m_TransientGeometry;
+}
+
+void GfxDevice::DestroyTransientGeometryBuffer()
+{
+    DeleteLabelled(m_TransientGeometry, kMemGfxDevice);
+    m_TransientGeometry = nullptr;
+}
+
+void GfxDevice::AdvanceTransientGeometryFrame(uint32_t frame)
+{
+    if (TransientGeometryBuffer* buffer = GetTransientGeometryBuffer())
+        buffer->AdvanceFrame(frame);
+}
+
+JobSyncPoint GfxDevice::AddAsyncJob(void (*function)(void*), void* userData, const JobSyncPoint& dependency)
+{
+    JobSyncPoint* slot = m_AsyncJobs.emplace_back();
+    if (slot == nullptr)
+    {
+        // No room to remember it: the job runs now, so nothing is left to wait on.
+        WaitForJobSyncPoint(dependency);
+        function(userData);
+        return JobSyncPoint();
+    }
+    *slot = JobSyncPoint();
+    SubmitJobAfter(*slot, function, userData, dependency);
+    return *slot;
+}
+
+void GfxDevice::SyncAsyncJobs()
+{
+    for (size_t i = m_AsyncJobs.size(); i > 0; --i)
+        CompleteJobSyncPoint(m_AsyncJobs[i - 1]);
+    m_AsyncJobs.FreeStorage();
+    const int mode = GetGfxThreadingMode();
+    if (mode == 3 || mode == 4)
+        MergeVertexDeclarations();
+    if (IsGPUFencePoolCreated())
+        ProcessGPUFencePool();
+}
+
+void GfxDevice::ReloadResources(int32_t flags)
+{
+    // Flag 4 re-uploads every texture the textures subsystem holds; it holds
+    // no texture list yet, so there is nothing to upload.
+    if ((flags & 2) != 0)
+        LogMessage("Cannot reload shaders on this platform", 0, "", 0, kLogModeError, 0, 0, 0);
+    if ((flags & 1) != 0)
+    {
+        RenderTargetSetup setup;
+        setup.color[0] = GetBackBufferColorSurface();
+        setup.colorCount = 1;
+        setup.depth = GetBackBufferDepthSurface();
+        SetRenderTargetsImpl(setup);
+    }
+}
+
+namespace
+{
+uint32_t QuadIndexCount(uint64_t indices)
+{
+    return static_cast<uint32_t>(std::min<uint64_t>(indices / 4 * 6, UINT32_MAX));
+}
+
+uint32_t PrimitiveCount(GfxPrimitiveType topology, uint32_t indices)
+{
+    switch (topology)
+    {
+    case kPrimitiveTriangles:
+    case kPrimitiveQuads:
+        return indices / 3;
+    case kPrimitiveTriangleStrip:
+        return indices >= 2 ? indices - 2 : 0;
+    case kPrimitiveLines:
+        return indices / 2;
+    case kPrimitiveLineStrip:
+        return indices >= 1 ? indices - 1 : 0;
+    case kPrimitivePoints:
+        return indices;
+    }
+    return 0;
+}
+
+double NowMicroseconds()
+{
+    return ElapsedWallClockSeconds() * 1e6;
+}
+} // namespace
+
+void GfxDevice::BeginDynamicBatching(uint32_t shaderChannels, uint32_t vertexChannels, uint32_t stride,
+                                     VertexDeclaration* declaration, uint64_t maxVertices, uint64_t maxIndices,
+                                     GfxPrimitiveType topology)
+{
+    m_Batch = DynamicBatch();
+    m_Batch.startTime = NowMicroseconds();
+    m_Batch.shaderChannels = shaderChannels;
+    m_Batch.vertexChannels = vertexChannels;
+    m_Batch.stride = stride;
+    m_Batch.declaration = declaration;
+    m_Batch.maxVertices = maxVertices;
+    m_Batch.topology = topology;
+    m_Batch.maxIndices = topology == kPrimitiveQuads ? QuadIndexCount(maxIndices) : maxIndices;
+    TransientGeometryBuffer* buffer = GetTransientGeometryBuffer();
+    if (buffer == nullptr || maxVertices > UINT32_MAX || m_Batch.maxIndices > UINT32_MAX)
+        return;
+    const GfxPrimitiveType chunkTopology = topology == kPrimitiveQuads ? kPrimitiveTriangles : topology;
+    m_Batch.open = buffer->GetChunk(stride, static_cast<uint32_t>(maxVertices), 2,
+                                    static_cast<uint32_t>(m_Batch.maxIndices), chunkTopology, m_Batch.chunk);
+    m_Batch.vertexWrite = static_cast<uint8_t*>(m_Batch.chunk.vertices);
+    m_Batch.indexWrite = static_cast<uint16_t*>(m_Batch.chunk.indices);
+}
+
+void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const void* vertices, uint32_t firstVertex,
+                                 uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, int32_t, int32_t)
+{
+    if (!m_Batch.open)
+        return;
+    const bool quads = m_Batch.topology == kPrimitiveQuads;
+    const uint32_t written = quads ? indexCount / 4 * 6 : indexCount;
+    // A mesh that does not fit the chunk is left out rather than written past it.
+    if (uint64_t(m_Batch.indicesWritten) + written > m_Batch.chunk.indexCount ||
+        uint64_t(m_Batch.verticesWritten) + vertexCount > m_Batch.chunk.vertexCount)
+        return;
+    const uint16_t offset = static_cast<uint16_t>(m_Batch.verticesWritten);
+    uint16_t* out = m_Batch.indexWrite;
+    if (quads)
+    {
+        // Each quad a, b, c, d becomes the triangles a, b, c and a, c, d.
+        for (uint32_t q = 0; q + 3 < indexCount; q += 4)
+        {
+            const uint16_t a = indices[q], b = indices[q + 1], c = indices[q + 2], d = indices[q + 3];
+            const uint16_t triangles[6] = {a, b, c, a, c, d};
+            for (uint16_t index : triangles)
+                *out++ = static_cast<uint16_t>(index + offset);
+        }
+    }
+    else
+    {
+        for (uint32_t i = 0; i < indexCount; ++i)
+            *out++ = static_cast<uint16_t>(indices[i] + offset);
+    }
+    // Positions (channel 0, three floats first in each vertex) move to world
+    // space; the other channels are copied as they are.
+    const uint32_t stride = m_Batch.stride;
+    const uint8_t* source = static_cast<const uint8_t*>(vertices) + size_t(firstVertex) * stride;
+    std::memcpy(m_Batch.vertexWrite, source, size_t(vertexCount) * stride);
+    if ((m_Batch.vertexChannels & 1) != 0 && stride >= 3 * sizeof(float))
+    {
+        for (uint32_t v = 0; v < vertexCount; ++v)
+        {
+            float* position = reinterpret_cast<float*>(m_Batch.vertexWrite + size_t(v) * stride);
+            const Vector3f world = matrix.MultiplyPoint3(Vector3f(position[0], position[1], position[2]));
+            position[0] = world.x;
+            position[1] = world.y;
+            position[2] = world.z;
+        }
+    }
+    m_Batch.vertexWrite += size_t(vertexCount) * stride;
+    m_Batch.indexWrite = out;
+    m_Batch.indicesWritten += written;
+    m_Batch.verticesWritten += vertexCount;
+    ++m_Batch.meshesWritten;
+}
+
+void GfxDevice::EndDynamicBatching(uint32_t transformType)
+{
+    if (!m_Batch.open)
+        return;
+    TransientGeometryBuffer* buffer = GetTransientGeometryBuffer();
+    buffer->ReleaseChunk(m_Batch.chunk, m_Batch.verticesWritten, m_Batch.indicesWritten);
+    SetWorldMatrixAndType(Matrix4x4f::identity, transformType);
+    buffer->DrawChunk(m_Batch.chunk, m_Batch.shaderChannels, m_Batch.vertexChannels, m_Batch.declaration, nullptr, 0);
+    if (m_Stats.timing.running)
+    {
+        ++m_Stats.dynamicBatches;
+        m_Stats.dynamicBatchedMeshes += static_cast<int32_t>(m_Batch.meshesWritten);
+        m_Stats.dynamicBatchedPrimitives += PrimitiveCount(m_Batch.topology, m_Batch.indicesWritten);
+        m_Stats.dynamicBatchedVertices += m_Batch.verticesWritten;
+        m_Stats.dynamicBatchingMicroseconds += static_cast<int64_t>(NowMicroseconds() - m_Batch.startTime);
+    }
+    m_Batch = DynamicBatch();
+}
+
+int32_t SkinningKernelIndex(int32_t bonesPerVertex, uint32_t channelMask)
+{
+    constexpr uint32_t kPosition = 1u << 0, kNormal = 1u << 1, kTangent = 1u << 7;
+    if ((channelMask & kPosition) == 0 || (channelMask & ~(kPosition | kNormal | kTangent)) != 0)
+        return -1;
+    if (bonesPerVertex != 1 && bonesPerVertex != 2 && bonesPerVertex != 4)
+        return -1;
+    return (bonesPerVertex / 2) * 4 + ((channelMask & kTangent) != 0 ? 2 : 0) + ((channelMask & kNormal) != 0 ? 1 : 0);
+}
+
+int32_t SkinningThreadGroupCount(int32_t vertexCount)
+{
+    return vertexCount <= 0 ? 0 : static_cast<int32_t>((int64_t(vertexCount) + 63) / 64);
+}
+
+void GfxDevice::SkinOnGPUCompute(DeviceBuffer*, DeviceBuffer*, DeviceBuffer*, DeviceBuffer*, int32_t, int32_t,
+                                 uint32_t)
+{
+    // The skinning kernels live in the built-in compute shader
+    // "internalskinning.compute"; no compute shader can be loaded in this
+    // player yet, so there is nothing to dispatch.
 }

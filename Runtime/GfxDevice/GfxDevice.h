@@ -6,13 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Core/DynamicArray.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/DrawStatistics.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxStereoState.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Rendering/TransientGeometryBuffer.h"
 #include "Runtime/Threading/CurrentThreadId.h"
+#include "Runtime/Threading/JobTypes.h"
 
 class GfxTimerQuery;
 
@@ -142,16 +146,14 @@ public:
     {
         SetShaderPropertiesCopied(properties);
     }
-    // Null until program creation is built.
-    virtual GpuProgram* CreateGpuProgram(ShaderGpuProgramType, const uint8_t*, size_t, GpuProgramCreationParams&)
-    {
-        return nullptr;
-    }
+    // The program for the real device's renderer, or null; the caller owns it.
+    virtual GpuProgram* CreateGpuProgram(ShaderGpuProgramType type, const uint8_t* code, size_t codeSize,
+                                         GpuProgramCreateParams& params);
     virtual void SetShadersMainThread(const ShaderPassPrograms& programs, const ShaderValueBlock& properties,
                                       const ShaderKeywordData& keywords) = 0;
     virtual bool IsShaderActive(ShaderType stage) const = 0;
     virtual void DestroyShaderVariantProgram(ShaderVariantProgram* program) = 0;
-    virtual void DestroyGpuProgram(GpuProgram* program) { delete program; }
+    virtual void DestroyGpuProgram(GpuProgram* program);
     // key: size in the high 32 bits, property name in the low 32; null data only creates the buffer.
     virtual void UpdateConstantBuffer(uint64_t, const void*, uint32_t) {}
     virtual void ReplaceConstantBuffers(const uint64_t*, const uint64_t*, uint32_t, int32_t) {}
@@ -188,17 +190,17 @@ public:
     }
     virtual void PutGeometryJobFence(int32_t) {}
     virtual void ResetGeometryJobs() {}
-    virtual void SyncAsyncJobs() {}
-    virtual void BeginDynamicBatching(uint32_t, uint32_t, uint32_t, VertexDeclaration*, uint64_t, uint64_t,
-                                      GfxPrimitiveType)
-    {
-    }
-    virtual void DynamicBatchMesh(const Matrix4x4f&, const void*, uint32_t, uint32_t, const uint16_t*, uint32_t,
-                                  int32_t, int32_t)
-    {
-    }
-    virtual void EndDynamicBatching(uint32_t) {}
-    virtual void AddSetPassCall() {}
+    virtual void SyncAsyncJobs();
+    virtual void BeginDynamicBatching(uint32_t shaderChannels, uint32_t vertexChannels, uint32_t stride,
+                                      VertexDeclaration* declaration, uint64_t maxVertices, uint64_t maxIndices,
+                                      GfxPrimitiveType topology);
+    // vertices: the mesh's vertices at the batch's stride; transformFlags and
+    // transformValue reach the vertex transform.
+    virtual void DynamicBatchMesh(const Matrix4x4f& matrix, const void* vertices, uint32_t firstVertex,
+                                  uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                  int32_t transformFlags, int32_t transformValue);
+    virtual void EndDynamicBatching(uint32_t transformType);
+    virtual void AddSetPassCall() { ++m_Stats.setPassCalls; }
     virtual void ReleaseSharedMeshData(SharedMeshData*) {}
     virtual void ReleaseAsyncTextureData(AsyncTextureUploadData*) {}
     virtual void ReleaseGraphicsJobData(GraphicsJobData*) {}
@@ -210,10 +212,9 @@ public:
                            uint32_t, bool)
     {
     }
-    virtual void SkinOnGPUCompute(DeviceBuffer*, DeviceBuffer*, DeviceBuffer*, DeviceBuffer*, int32_t, int32_t,
-                                  uint32_t)
-    {
-    }
+    // channelMask: position (bit 0) and at most normal (1) and tangent (7).
+    virtual void SkinOnGPUCompute(DeviceBuffer* source, DeviceBuffer* skin, DeviceBuffer* bones, DeviceBuffer* output,
+                                  int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask);
     virtual void UpdateSkinBonePoses(DeviceBuffer*, SkinPoseData*) {}
 
     virtual SurfaceRecord* CreateRenderColorSurface(TextureID textureID, int32_t width, int32_t height, int32_t samples,
@@ -302,7 +303,7 @@ public:
     virtual void EndFrame() = 0;
     virtual void PresentFrame() = 0;
     virtual void PresentFrameWithInterval(int32_t) { PresentFrame(); }
-    virtual void AdvanceTransientGeometryFrame(uint32_t) {}
+    virtual void AdvanceTransientGeometryFrame(uint32_t frame);
     virtual bool IsValidState() { return true; }
     virtual bool HandleInvalidState() { return true; }
     virtual void Flush() {}
@@ -334,12 +335,11 @@ public:
     virtual void AfterDrawCall() {}
     virtual void OnContextChanged(GfxContextHandle) {}
 
-    // Frame statistics; nothing is counted until the statistics record is built.
-    virtual void ResetFrameStats() {}
-    virtual void BeginFrameStats() {}
-    virtual void EndFrameStats() {}
-    virtual void SaveStats() {}
-    virtual void RestoreStats() {}
+    virtual void ResetFrameStats() { ResetDrawStatistics(m_Stats); }
+    virtual void BeginFrameStats() { BeginStatisticsTiming(m_Stats); }
+    virtual void EndFrameStats() { EndStatisticsTiming(m_Stats); }
+    virtual void SaveStats();
+    virtual void RestoreStats();
     virtual void SynchronizeStats() {}
 
     virtual void SetUserDepthBias(float bias, float slopeBias);
@@ -484,6 +484,17 @@ public:
     // Whether the viewport covers the active target at its mip level.
     bool IsFullRenderTargetViewport() const;
 
+    // Made on first use, once even when the device's graphics jobs ask too.
+    TransientGeometryBuffer* GetTransientGeometryBuffer();
+    void DestroyTransientGeometryBuffer();
+    // Runs the job after the dependency; SyncAsyncJobs waits for it.
+    JobSyncPoint AddAsyncJob(void (*function)(void*), void* userData, const JobSyncPoint& dependency);
+    // After a lost context came back: 4 textures, 2 shaders (refused here),
+    // 1 the back buffer as the active target.
+    void ReloadResources(int32_t flags);
+    DrawStatistics& GetFrameStats() { return m_Stats; }
+    bool IsDynamicBatchOpen() const { return m_Batch.open; }
+
     // Once the API is ready; one element each.
     void CreateDefaultVertexBuffers();
     // From a device's own destructor, while DeleteBuffer still reaches it.
@@ -510,10 +521,45 @@ protected:
     DeviceBuffer* m_DefaultVertexBuffers[kDefaultVertexBufferKinds] = {};
     // Sentinel of the circular buffer list.
     DeviceBuffer m_Buffers;
+    DrawStatistics m_Stats;
+    DrawStatistics m_SavedStats;
+    // Set by the recording client while it records a display list.
+    bool m_RecordingDisplayList = false;
+    // Set by devices whose passes bind programs through SetShadersThreadable.
+    bool m_ThreadableShaders = false;
+    dynamic_array<JobSyncPoint> m_AsyncJobs;
+    TransientGeometryBuffer* m_TransientGeometry = nullptr;
+
+    struct DynamicBatch
+    {
+        bool open = false;
+        double startTime = 0.0;
+        uint32_t shaderChannels = 0;
+        uint32_t vertexChannels = 0;
+        uint32_t stride = 0;
+        uint64_t maxVertices = 0;
+        uint64_t maxIndices = 0;
+        GfxPrimitiveType topology = kPrimitiveTriangles;
+        VertexDeclaration* declaration = nullptr;
+        TransientGeometryChunk chunk;
+        uint8_t* vertexWrite = nullptr;
+        uint16_t* indexWrite = nullptr;
+        uint32_t verticesWritten = 0;
+        uint32_t indicesWritten = 0;
+        uint32_t meshesWritten = 0;
+    };
+    DynamicBatch m_Batch;
 
 private:
     DeviceBuffer* CreateDefaultVertexBuffer(int32_t kind, uint32_t elementCount);
 };
+
+// The kernel of the skinning compute shader: (bones / 2) * 4, + 2 with
+// tangents, + 1 with normals; -1 for a mask other than position with
+// optional normal and tangent, or a bone count other than 1, 2 or 4.
+int32_t SkinningKernelIndex(int32_t bonesPerVertex, uint32_t channelMask);
+// 64 vertices a group.
+int32_t SkinningThreadGroupCount(int32_t vertexCount);
 
 // Only a back-buffer surface or one stored upside down is flipped.
 void FlipRectForSurface(const SurfaceRecord* surface, RectInt& rect);

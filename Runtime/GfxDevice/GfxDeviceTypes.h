@@ -199,16 +199,12 @@ struct DrawBuffersRange
 
 class VertexDeclaration;
 
-// The device object of one compiled program; ShaderVariantProgram owns one.
-class GpuProgram
-{
-public:
-    virtual ~GpuProgram() = default;
-};
+// The device object of one compiled program (GpuProgram.h); ShaderVariantProgram owns one.
+class GpuProgram;
 
 class ShaderVariantProgram;
 class GpuProgramParameters;
-struct GpuProgramCreationParams;
+struct GpuProgramCreateParams;
 struct ShaderValueBlock;
 struct ShaderKeywordData;
 struct ShaderPassPrograms;
@@ -223,7 +219,7 @@ struct GPUFence;
 struct NativeGPUFence;
 struct JobSyncPoint;
 struct ScaleHistoryEntry;
-struct TransientGeometryBuffer;
+class TransientGeometryBuffer;
 struct TransientGeometryChunk;
 struct RenderTargetSetup;
 struct RenderPassSetup;

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/TextureHandleTable.h"
 
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Objects/DeferredDeleteQueue.h"
 
 namespace
 {
@@ -19,7 +20,11 @@ TextureHandleMap* NewMap(uint32_t bucketCount)
         return nullptr;
     }
     for (uint32_t i = 0; i < bucketCount; ++i)
-        map->buckets[i] = TextureHandleBucket{TextureHandleMap::kEmptyKey, nullptr};
+    {
+        ::new (static_cast<void*>(&map->buckets[i])) TextureHandleBucket();
+        map->buckets[i].key.store(TextureHandleMap::kEmptyKey, std::memory_order_relaxed);
+        map->buckets[i].value = nullptr;
+    }
     map->bucketCount = bucketCount;
     map->elementCount = 0;
     map->deletedCount = 0;
@@ -48,9 +53,11 @@ TextureHandleBucket* Probe(const TextureHandleMap& map, int32_t key, TextureHand
     for (uint32_t step = 1;; ++step)
     {
         TextureHandleBucket& bucket = map.buckets[index];
-        if (bucket.key == key || bucket.key == map.emptyKey)
+        // Writers hold the mutex: their own stores are all they can see.
+        const int32_t stored = bucket.key.load(std::memory_order_relaxed);
+        if (stored == key || stored == map.emptyKey)
             return &bucket;
-        if (firstDeleted != nullptr && *firstDeleted == nullptr && bucket.key == map.deletedKey)
+        if (firstDeleted != nullptr && *firstDeleted == nullptr && stored == map.deletedKey)
             *firstDeleted = &bucket;
         index = (index + step) & mask;
     }
@@ -69,8 +76,10 @@ void InsertInPlace(TextureHandleMap& map, int32_t key, void* value)
     {
         ++map.elementCount;
     }
-    bucket->key = key;
+    // The value first, then the key with release: a lock-free reader that
+    // matches the key also sees the value.
     bucket->value = value;
+    bucket->key.store(key, std::memory_order_release);
 }
 
 // The smallest power of two, at least 32, whose half exceeds count.
@@ -83,10 +92,17 @@ uint32_t BucketsFor(uint32_t count)
 }
 } // namespace
 
-struct TextureHandleTable::RetiredMap
+// Owns a replaced map until the deferred-delete queue releases it.
+struct TextureHandleTable::RetiredMap final : DeferredDeletable
 {
+    explicit RetiredMap(TextureHandleMap* retired) : map(retired) {}
+    void DestroyDeferred() override
+    {
+        DeleteMap(map);
+        RetiredMap* self = this;
+        DeleteLabelled(self, kMemGfxDevice);
+    }
     TextureHandleMap* map;
-    RetiredMap* next;
 };
 
 TextureHandleTable::TextureHandleTable() : m_Map(NewMap(TextureHandleMap::kMinimumBuckets))
@@ -96,20 +112,13 @@ TextureHandleTable::TextureHandleTable() : m_Map(NewMap(TextureHandleMap::kMinim
 TextureHandleTable::~TextureHandleTable()
 {
     DeleteMap(m_Map.load(std::memory_order_relaxed));
-    while (m_Retired != nullptr)
-    {
-        RetiredMap* next = m_Retired->next;
-        DeleteMap(m_Retired->map);
-        DeleteLabelled(m_Retired, kMemGfxDevice);
-        m_Retired = next;
-    }
 }
 
 void TextureHandleTable::Rebuild(uint32_t bucketCount)
 {
     TextureHandleMap* old = m_Map.load(std::memory_order_relaxed);
     TextureHandleMap* map = NewMap(bucketCount);
-    RetiredMap* retired = new (kMemGfxDevice, 16, "", __LINE__) RetiredMap{old, m_Retired};
+    RetiredMap* retired = new (kMemGfxDevice, 16, "", __LINE__) RetiredMap(old);
     if (map == nullptr || retired == nullptr)
     {
         // Out of memory: the current map stays, and the insert goes there.
@@ -120,12 +129,13 @@ void TextureHandleTable::Rebuild(uint32_t bucketCount)
     for (uint32_t i = 0; i < old->bucketCount; ++i)
     {
         const TextureHandleBucket& bucket = old->buckets[i];
-        if (bucket.key != old->emptyKey && bucket.key != old->deletedKey)
-            InsertInPlace(*map, bucket.key, bucket.value);
+        const int32_t key = bucket.key.load(std::memory_order_relaxed);
+        if (key != old->emptyKey && key != old->deletedKey)
+            InsertInPlace(*map, key, bucket.value);
     }
-    m_Retired = retired;
     // Release: readers that load the new map see it filled.
     m_Map.store(map, std::memory_order_release);
+    QueueDeferredDelete(retired, true);
 }
 
 void TextureHandleTable::Register(int32_t textureID, void* native)
@@ -134,7 +144,7 @@ void TextureHandleTable::Register(int32_t textureID, void* native)
         return;
     Mutex::AutoLock lock(m_Mutex);
     TextureHandleMap* map = m_Map.load(std::memory_order_relaxed);
-    if (map == nullptr || Probe(*map, textureID, nullptr)->key == textureID)
+    if (map == nullptr || Probe(*map, textureID, nullptr)->key.load(std::memory_order_relaxed) == textureID)
         return;
     const uint32_t used = map->elementCount;
     const uint32_t live = used - map->deletedCount;
@@ -164,9 +174,11 @@ void TextureHandleTable::Unregister(int32_t textureID)
         textureID == TextureHandleMap::kDeletedKey)
         return;
     TextureHandleBucket* bucket = Probe(*map, textureID, nullptr);
-    if (bucket->key != textureID)
+    if (bucket->key.load(std::memory_order_relaxed) != textureID)
         return;
-    bucket->key = map->deletedKey;
+    // The key first: a reader that still matches it reads the old value,
+    // which stays valid until the texture's owner frees it.
+    bucket->key.store(map->deletedKey, std::memory_order_release);
     bucket->value = nullptr;
     ++map->deletedCount;
     map->considerShrink = true;

@@ -12,10 +12,14 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+// Readers load the key with acquire and writers store it with release after
+// the value, so a reader that matches a key sees its value.
 struct TextureHandleBucket
 {
-    int32_t key;
+    std::atomic<int32_t> key;
     void* value;
+
+    int32_t LoadKey() const { return key.load(std::memory_order_acquire); }
 };
 
 struct TextureHandleMap
@@ -54,9 +58,10 @@ struct TextureHandleMap
         for (uint32_t step = 1;; ++step)
         {
             const TextureHandleBucket& bucket = buckets[index];
-            if (bucket.key == key)
+            const int32_t stored = bucket.LoadKey();
+            if (stored == key)
                 return bucket.value;
-            if (bucket.key == emptyKey)
+            if (stored == emptyKey)
                 return nullptr;
             index = (index + step) & mask;
         }
@@ -90,10 +95,9 @@ private:
 
     std::atomic<TextureHandleMap*> m_Map;
     Mutex m_Mutex;
-    // Replaced maps stay readable until the table goes: readers of this frame
-    // may still hold them.
+    // Replaced maps go to the deferred-delete queue for the next frame's
+    // flush: readers of this frame may still hold them.
     struct RetiredMap;
-    RetiredMap* m_Retired = nullptr;
 };
 
 // Made before the device, freed with the main device.

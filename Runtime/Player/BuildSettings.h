@@ -35,6 +35,8 @@ struct BuildSettings
     // written with other hashes cannot be read without their type trees.
     dynamic_array<ExpectedClassHash> classHashes{kMemManager};
     dynamic_array<ExpectedScriptHash> scriptHashes{kMemManager};
+    // Serialized as "m_GraphicsAPIs": the renderers the build was made for, preferred first.
+    dynamic_array<int32_t> graphicsAPIs{kMemManager};
 
     // "Assets/" in front and ".orvix" at the end unless already there (ASCII
     // case ignored for both).

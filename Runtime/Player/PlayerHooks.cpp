@@ -1,6 +1,7 @@
 #include "Runtime/Player/PlayerHooks.h"
 
 #include "Platform/Linux/SystemInfo.h"
+#include "Runtime/Player/PlayerGraphicsStartup.h"
 #include "Runtime/Threading/JobScheduler.h"
 
 namespace
@@ -15,4 +16,5 @@ void InstallPlayerHooks()
 {
     // The job system sizes its worker pool from the platform's answer.
     SetJobProcessorCountFunction(&ProcessorCount);
+    InstallGraphicsDeviceHooks();
 }

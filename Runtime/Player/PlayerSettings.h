@@ -10,6 +10,8 @@ struct PlayerSettings
 {
     // Serialized as "graphicsJobs": while set, GPU sampling stays off.
     uint8_t graphicsJobs = 0;
+    // Serialized as "graphicsJobMode": 0 native graphics jobs, else legacy ones.
+    int32_t graphicsJobMode = 0;
     // The game's company and product texts: the per-user folders are named after them.
     EngineString companyName;
     EngineString productName;

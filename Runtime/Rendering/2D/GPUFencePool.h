@@ -3,6 +3,18 @@
 // per-frame retiring pass exist so far; no fence is handed out yet, so the
 // pass has nothing pending to ask the device about.
 
+#include <cstdint>
+
+struct NativeGPUFence;
+
+// The record the pool hands out for one fence.
+struct GPUFence
+{
+    NativeGPUFence* deviceFence = nullptr;
+    // Changes each time the record is handed out again.
+    int32_t version = 0;
+};
+
 void CreateGPUFencePool();
 // Nothing when the pool does not exist.
 void DestroyGPUFencePool();

@@ -5,6 +5,7 @@
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/ModuleCallbacks.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Profiling/Bindings/ProfilingBindings.h"
@@ -129,6 +130,8 @@ void (*const kCoreRegistrars[])() = {
     // The profiling namespace and the player connection, one per binding file.
     &RegisterPlayerConnectionInternalBindings, &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
     &RegisterRecorderBindings, &RegisterProfilerBindings,
+    // The rendering namespace's GPU fences.
+    &RegisterGPUFenceBindings,
 };
 } // namespace
 

@@ -1,0 +1,62 @@
+#include "Runtime/Player/PlayerGraphicsStartup.h"
+
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/GfxDevice/FrameTimingManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderer.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ScalableBufferManager.h"
+#include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Objects/EngineLifecycle/EngineInitialization.h"
+#include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
+
+namespace
+{
+bool StartGfxDevice()
+{
+    if (CreateGfxDevice() == nullptr)
+        return false;
+    CreateScalableBufferManagerIfMissing();
+    CreateFrameTimingManager();
+    return true;
+}
+
+void StopGfxDevice()
+{
+    DestroyFrameTimingManager();
+    DestroyMainGfxDevice();
+}
+} // namespace
+
+void InstallGraphicsDeviceHooks()
+{
+    EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
+    hooks.createGfxDevice = &StartGfxDevice;
+    hooks.destroyGfxDevice = &StopGfxDevice;
+    hooks.isGfxDeviceCreated = &IsGfxDeviceCreated;
+    hooks.finishPendingGfxJobs = &SyncAsyncGfxJobs;
+}
+
+void ReadPlayerGraphicsOptions(bool noGraphics)
+{
+    ParseGfxDeviceCommandLine();
+    if (noGraphics)
+        SetForcedGfxRenderer(kGfxRendererNull);
+}
+
+bool PlayerInitEngineGraphics(bool batchMode)
+{
+    if (!InitializeEngineGraphics(batchMode))
+    {
+        LogPrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    const EngineString requirement = GetGpuRequirementMessage(*GetGraphicsCaps());
+    if (!requirement.empty())
+    {
+        LogPrintf("PlayerInitEngineGraphics: GPU not supported; %s\n", requirement.c_str());
+        return false;
+    }
+    return true;
+}
