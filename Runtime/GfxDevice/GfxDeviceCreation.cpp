@@ -81,9 +81,8 @@ bool PassesBuildCheck(int32_t renderer)
            (renderer == 18 && IsInBuildList(*settings, 2));
 }
 
-int32_t JobsModeFromSettings()
+int32_t JobsModeFromSettings(const PlayerSettings* settings)
 {
-    const PlayerSettings* settings = PlayerSettingsInstance();
     const int32_t jobMode = settings != nullptr ? settings->graphicsJobMode : 0;
     return jobMode == 0 ? kGfxThreadingModeNativeJobs : kGfxThreadingModeLegacyJobs;
 }
@@ -219,20 +218,26 @@ void ParseGfxDeviceCommandLine()
         gForcedRenderer = kGfxRendererVulkan;
 }
 
-int32_t ResolveGfxThreadingMode(int32_t request)
+int32_t ResolveGfxThreadingMode(int32_t request, bool interactive, const PlayerSettings* settings,
+                                int32_t processorCount)
 {
     if (request == kGfxThreadingModeAuto)
     {
-        if (!IsInteractiveSession())
+        if (!interactive)
             return kGfxThreadingModeNonThreaded;
-        const PlayerSettings* settings = PlayerSettingsInstance();
         if (settings != nullptr && settings->graphicsJobs != 0)
-            return JobsModeFromSettings();
-        return GetProcessorCount() >= 2 ? kGfxThreadingModeThreaded : kGfxThreadingModeDirect;
+            return JobsModeFromSettings(settings);
+        return processorCount >= 2 ? kGfxThreadingModeThreaded : kGfxThreadingModeDirect;
     }
+    // The "graphicsJobs" flag is not asked here: the request names jobs.
     if (request == kGfxThreadingModeJobsFromSettings)
-        return JobsModeFromSettings();
+        return JobsModeFromSettings(settings);
     return request;
+}
+
+int32_t ResolveGfxThreadingMode(int32_t request)
+{
+    return ResolveGfxThreadingMode(request, IsInteractiveSession(), PlayerSettingsInstance(), GetProcessorCount());
 }
 
 bool IsRendererSupported(int32_t renderer, int32_t glContextLevel, SDL_Window* window)

@@ -46,6 +46,10 @@ void ParseGfxDeviceCommandLine();
 // A request 5 or 6 resolved from the session, the player settings and the
 // processors; 0 to 4 as they are.
 int32_t ResolveGfxThreadingMode(int32_t request);
+struct PlayerSettings;
+// The same from given answers; settings may be null.
+int32_t ResolveGfxThreadingMode(int32_t request, bool interactive, const PlayerSettings* settings,
+                                int32_t processorCount);
 
 // The start-up probe: only 4, 17 (a master context for level, 12 for 0) and
 // 21 (the Vulkan probe) can pass.

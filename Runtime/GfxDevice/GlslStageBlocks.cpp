@@ -54,9 +54,9 @@ void AppendRange(EngineString& target, std::string_view text, size_t from, size_
 EngineString& ExtractDefineBlocks(EngineString& body, const char* name, const EngineString& source,
                                   EngineString* remainder)
 {
-    body = EngineString(source.GetMemoryLabel());
+    body.clear();
     if (remainder != nullptr)
-        *remainder = EngineString(remainder->GetMemoryLabel());
+        remainder->clear();
     const std::string_view text(source.c_str(), source.size());
     EngineString marker("#ifdef ");
     marker.append(name);

@@ -6,7 +6,7 @@
 
 class EngineString;
 
-// body receives every top-level "#ifdef <name>" block of source, joined;
+// Both outputs keep their memory labels. body receives every top-level "#ifdef <name>" block of source, joined;
 // remainder (null: not wanted; never source itself) receives source without
 // them. An unterminated block stays in the remainder.
 EngineString& ExtractDefineBlocks(EngineString& body, const char* name, const EngineString& source,

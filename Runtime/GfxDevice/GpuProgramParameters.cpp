@@ -183,7 +183,8 @@ bool GpuProgramReflection::AddValue(const char* name, int32_t index, int32_t arr
         return true;
     }
     int32_t kind = 0;
-    if (isMatrix && FindProgramMatrix(name, &kind))
+    const bool programMatrix = isMatrix && FindProgramMatrix(name, &kind);
+    if (programMatrix)
     {
         BindProgramMatrix(kind, index, rowCount, columnCount, cbIndex, transposedLayout);
         if (IsDeviceOnlyMatrix(kind))
@@ -192,7 +193,13 @@ bool GpuProgramReflection::AddValue(const char* name, int32_t index, int32_t arr
     dynamic_array<GpuValueParam>& target = cbIndex >= 0 ? constantBuffers[cbIndex].valueParams : valueParams;
     target.push_back(GpuValueParam{handle, index, arraySize, type, static_cast<uint8_t>(rowCount),
                                    static_cast<uint8_t>(columnCount), matrixFlags});
-    RecordName(nameSet, handle);
+    // The view and projection matrices the program also reads as values are
+    // listed although their handles are built-in ones: the shader's set
+    // tells which transforms its programs take as values.
+    if (programMatrix && nameSet != nullptr)
+        nameSet->Insert(handle);
+    else
+        RecordName(nameSet, handle);
     return true;
 }
 

@@ -361,13 +361,37 @@ TEST_F(GfxDeviceTest, InvertingTheProjectionFlipsOnceAndMarksProjectionParams)
     device.SetInvertProjectionMatrix(true);
     device.SetInvertProjectionMatrix(true);
     const Matrix4x4f& after = device.GetDeviceProjectionMatrix();
-    EXPECT_EQ(-before.Get(1, 1), after.Get(1, 1));
-    EXPECT_EQ(-before.Get(1, 3), after.Get(1, 3));
-    EXPECT_EQ(before.Get(1, 0), after.Get(1, 0));
+    for (int column = 0; column < 4; ++column)
+    {
+        EXPECT_EQ(-before.Get(1, column), after.Get(1, column)) << column;
+        EXPECT_EQ(before.Get(0, column), after.Get(0, column)) << column;
+    }
     EXPECT_EQ(-1.0f, device.GetBuiltinValues().vectors[kBuiltinVectorProjectionParams].x);
     device.SetInvertProjectionMatrix(false);
     EXPECT_EQ(1.0f, device.GetBuiltinValues().vectors[kBuiltinVectorProjectionParams].x);
     EXPECT_EQ(before.Get(1, 1), device.GetDeviceProjectionMatrix().Get(1, 1));
+}
+
+// An off-centre projection has a y row with more than the two elements of a
+// centred one: inverting before or after setting it must give one result.
+TEST_F(GfxDeviceTest, AnOffCentreProjectionDoesNotDependOnWhenTheFlipCame)
+{
+    Matrix4x4f offCentre = Matrix4x4f::identity;
+    offCentre.Get(1, 1) = 1.5f;
+    offCentre.Get(1, 2) = 0.25f;
+    offCentre.Get(1, 3) = 0.5f;
+    offCentre.Get(3, 2) = -1.0f;
+    offCentre.Get(3, 3) = 0.0f;
+
+    CountingDevice flippedFirst;
+    flippedFirst.SetInvertProjectionMatrix(true);
+    flippedFirst.SetProjectionMatrix(offCentre);
+
+    CountingDevice flippedAfter;
+    flippedAfter.SetProjectionMatrix(offCentre);
+    flippedAfter.SetInvertProjectionMatrix(true);
+
+    EXPECT_TRUE(SameMatrix(flippedFirst.GetDeviceProjectionMatrix(), flippedAfter.GetDeviceProjectionMatrix()));
 }
 
 TEST_F(GfxDeviceTest, WorldMatrixAndTypeMirrorsOnBitTwo)

@@ -27,12 +27,6 @@ protected:
     GraphicsCaps& caps = *GetGraphicsCaps();
 };
 
-class RendererDevice : public StubGfxDevice
-{
-public:
-    explicit RendererDevice(int renderer) { m_Renderer = renderer; }
-};
-
 std::vector<int> gCallbackOrder;
 void FirstCapsCallback()
 {

@@ -85,3 +85,10 @@ public:
 
 // Keeps the thread-capable refusal of main-thread shader binding.
 using StubThreadCapableGfxDevice = StubOperations<ThreadCapableGfxDevice>;
+
+// A stub device made for one renderer identifier.
+class RendererDevice : public StubGfxDevice
+{
+public:
+    explicit RendererDevice(int renderer) { m_Renderer = renderer; }
+};
