@@ -172,6 +172,22 @@ TEST_F(PlayerProcessTest, TheDemoGameStartsLoadsItsManagersAndShutsDownInOrder)
     EXPECT_EQ(Count(run.console, "Memory report"), 0) << "the console stops at the log's opening";
 }
 
+TEST_F(PlayerProcessTest, WithoutGraphicsThePlayerStartsTheNullDevice)
+{
+    WriteGame("good");
+    const RunResult run = RunPlayer({"-nographics", "-force-glcore41"});
+    ASSERT_EQ(run.exitCode, 0) << run.console;
+    const std::string log = ReadText(PlayerLog());
+    EXPECT_EQ(Count(run.console + log, "Failed"), 0) << run.console << log;
+    // "nographics" wins over every renderer option.
+    EXPECT_EQ(Count(log, "Forcing GfxDevice: Null\n"), 1) << log;
+    const size_t summary = log.find("NullGfxDevice:\n    Version:  NULL 1.0 [1.0]\n    Renderer: Null Device\n"
+                                    "    Vendor:   Brenvale\n");
+    ASSERT_NE(summary, std::string::npos) << log;
+    EXPECT_LT(log.find("Initialize engine version: "), summary) << log;
+    EXPECT_LT(summary, log.find("The engine is started without graphics")) << log;
+}
+
 TEST_F(PlayerProcessTest, TheMemoryReportNamesTheAllocatorSetUpOfTheCommandLine)
 {
     WriteGame("good");

@@ -4,7 +4,11 @@
 
 #include <xxhash.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
+
+#include "Runtime/Objects/DeferredDeleteQueue.h"
 
 namespace
 {
@@ -84,4 +88,70 @@ TEST(TextureHandleTableLifetimeTest, DestroyClearsTheGlobalTable)
     DestroyTextureHandleTable();
     EXPECT_EQ(nullptr, GetTextureHandleTable());
     DestroyTextureHandleTable();
+}
+
+TEST_F(TextureHandleTableTest, TheSeventeenthTextureGrowsTheTableAndTheOldOneStaysReadable)
+{
+    CreateDeferredDeleteQueue();
+    for (int i = 11; i < 27; ++i)
+        Table().Register(i, Native(i));
+    const TextureHandleMap* old = Table().GetMap();
+    ASSERT_EQ(old->bucketCount, 32u);
+    Table().Register(27, Native(27));
+    EXPECT_EQ(Table().GetMap()->bucketCount, 64u);
+    EXPECT_NE(Table().GetMap(), old);
+    // A reader of this frame that still holds the old map finds what it held.
+    EXPECT_EQ(old->Find(11), Native(11));
+    EXPECT_EQ(Table().Find(27), Native(27));
+    // Released one whole frame later, by the deferred-delete queue.
+    ProcessDeferredDeletes();
+    EXPECT_EQ(old->Find(26), Native(26));
+    ProcessDeferredDeletes();
+    DestroyDeferredDeleteQueue();
+}
+
+TEST_F(TextureHandleTableTest, ATableOf128WithTenLiveEntriesShrinksTo32)
+{
+    for (int i = 1; i <= 40; ++i)
+        Table().Register(i, Native(i));
+    ASSERT_EQ(Table().GetMap()->bucketCount, 128u);
+    for (int i = 1; i <= 30; ++i)
+        Table().Unregister(i);
+    // Unregistering never rebuilds.
+    EXPECT_EQ(Table().GetMap()->bucketCount, 128u);
+    Table().Register(500, Native(500));
+    EXPECT_EQ(Table().GetMap()->bucketCount, 32u);
+    for (int i = 31; i <= 40; ++i)
+        EXPECT_EQ(Table().Find(i), Native(i)) << i;
+}
+
+// Readers take no lock: a key they match must come with its value. Run under
+// ThreadSanitizer, an insert that published the key before the value is a
+// reported race.
+TEST_F(TextureHandleTableTest, LockFreeReadersSeeAValueWithEveryKeyTheyFind)
+{
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::thread reader([&] {
+        while (!done.load(std::memory_order_acquire))
+        {
+            for (int i = 11; i < 27; ++i)
+            {
+                void* found = Table().Find(i);
+                if (found != nullptr && found != Native(i))
+                    wrong.fetch_add(1);
+            }
+        }
+    });
+    for (int round = 0; round < 200; ++round)
+    {
+        // Within the grow threshold: every insert lands in the current map.
+        for (int i = 11; i < 26; ++i)
+            Table().Register(i, Native(i));
+        for (int i = 11; i < 26; ++i)
+            Table().Unregister(i);
+    }
+    done.store(true, std::memory_order_release);
+    reader.join();
+    EXPECT_EQ(wrong.load(), 0);
 }

@@ -1,0 +1,8 @@
+#ifdef DOMAIN	
+#ifndef A
+#else
+#endif
+#endif
+#ifdef DOMAIN
+2
+#endif

@@ -1,0 +1,4 @@
+#ifdef VERTEX
+unterminated
+#ifdef VERTEXX
+#ifdef HULL
