@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderTargetSetup.h"
+#include "Runtime/Rendering/FastPropertyName.h"
 #include "Runtime/Rendering/2D/GPUFencePool.h"
 #include "Runtime/GfxDevice/ScalableBufferManager.h"
 #include "Runtime/GfxDevice/TextureHandleTable.h"
@@ -87,6 +88,12 @@ GfxDevice::GfxDevice() : m_AsyncJobs(kMemGfxDevice)
     SetDefaultScreenStatistics(m_Stats);
     ResetDrawStatistics(m_SavedStats);
     SetDefaultScreenStatistics(m_SavedStats);
+    static const char* const kFramebufferInputs[kFramebufferInputCount] = {
+        "_OrvixFBInput0", "_OrvixFBInput1", "_OrvixFBInput2", "_OrvixFBInput3",
+        "_OrvixFBInput4", "_OrvixFBInput5", "_OrvixFBInput6", "_OrvixFBInput7",
+    };
+    for (int i = 0; i < kFramebufferInputCount; ++i)
+        m_FramebufferInputNames[i] = MakePropertyNameHandle(kFramebufferInputs[i]);
     m_Context.stateChanged = true;
     m_Buffers.prev = &m_Buffers;
     m_Buffers.next = &m_Buffers;

@@ -493,6 +493,9 @@ public:
     // 1 the back buffer as the active target.
     void ReloadResources(int32_t flags);
     DrawStatistics& GetFrameStats() { return m_Stats; }
+    // The property names of the framebuffer-fetch inputs "_OrvixFBInput0" to "_OrvixFBInput7".
+    int32_t GetFramebufferInputName(int32_t index) const { return m_FramebufferInputNames[index]; }
+    static constexpr int kFramebufferInputCount = 8;
     bool IsDynamicBatchOpen() const { return m_Batch.open; }
 
     // Once the API is ready; one element each.
@@ -528,6 +531,7 @@ protected:
     // Set by devices whose passes bind programs through SetShadersThreadable.
     bool m_ThreadableShaders = false;
     dynamic_array<JobSyncPoint> m_AsyncJobs;
+    int32_t m_FramebufferInputNames[kFramebufferInputCount];
     TransientGeometryBuffer* m_TransientGeometry = nullptr;
 
     struct DynamicBatch

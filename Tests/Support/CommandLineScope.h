@@ -27,6 +27,9 @@ public:
         SetupCommandLine(static_cast<int32_t>(m_Pointers.size()), m_Pointers.data());
     }
 
+    // The array handed to the store.
+    const char* const* Argv() const { return m_Pointers.data(); }
+
 private:
     std::vector<std::string> m_Arguments;
     std::vector<const char*> m_Pointers;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Logging/LogMessage.h"
+#include "Tests/Support/CommandLineScope.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -33,11 +34,7 @@ protected:
 
     void Use(std::vector<std::string> arguments)
     {
-        m_Arguments = std::move(arguments);
-        m_Pointers.clear();
-        for (const std::string& argument : m_Arguments)
-            m_Pointers.push_back(argument.c_str());
-        SetupCommandLine(static_cast<int32_t>(m_Pointers.size()), m_Pointers.data());
+        m_CommandLine.Use(std::move(arguments));
     }
 
     static std::vector<std::string> Values(const char* name)
@@ -51,8 +48,7 @@ protected:
         return values;
     }
 
-    std::vector<std::string> m_Arguments;
-    std::vector<const char*> m_Pointers;
+    orvix::test::CommandLineScope m_CommandLine;
     int32_t m_SavedStackTraceTypes[kStackTraceEntries] = {};
 };
 
@@ -134,7 +130,7 @@ TEST_F(CommandLineTests, ArgumentsLeaveOutTheProgramPath)
     EXPECT_STREQ(arguments[0].c_str(), "-a");
     EXPECT_STREQ(arguments[1].c_str(), "b");
     EXPECT_EQ(GetCommandLineArgc(), 3);
-    EXPECT_EQ(GetCommandLineArgv(), m_Pointers.data()) << "the caller's array is kept, not copied";
+    EXPECT_EQ(GetCommandLineArgv(), m_CommandLine.Argv()) << "the caller's array is kept, not copied";
 }
 
 TEST_F(CommandLineTests, NothingIsFoundBeforeTheCommandLineIsStored)

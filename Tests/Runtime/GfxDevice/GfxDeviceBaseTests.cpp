@@ -4,12 +4,14 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderTargetSetup.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Rendering/FastPropertyName.h"
 #include "Runtime/Rendering/TransientGeometryBuffer.h"
 #include "Runtime/Threading/BackgroundJobQueue.h"
 #include "Runtime/Threading/JobSystem.h"
@@ -205,6 +207,17 @@ TEST(ReloadResourcesTest, ShadersAreRefusedAndTheOtherFlagsStillRun)
     device.ReloadResources(4);
     EXPECT_TRUE(log.Writes().empty());
     EXPECT_EQ(device.targetCalls, 1);
+}
+
+TEST(FramebufferInputTest, ADeviceNamesItsEightFramebufferInputs)
+{
+    BatchingDevice device;
+    for (int i = 0; i < GfxDevice::kFramebufferInputCount; ++i)
+    {
+        FastPropertyName name;
+        name.index = device.GetFramebufferInputName(i);
+        EXPECT_EQ(std::string(name.GetName()), "_OrvixFBInput" + std::to_string(i));
+    }
 }
 
 TEST(TransientGeometryBufferTest, ChunksBelongToTheirFrame)
