@@ -5,6 +5,7 @@
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/ModuleCallbacks.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Profiling/Bindings/ProfilingBindings.h"
@@ -235,7 +236,7 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
           &RegisterSortingLayerBindings, &RegisterTransformBindings, &RegisterRectTransformBindings,
           &RegisterDrivenPropertyManagerBindings, &RegisterCacheBindings, &RegisterAssetBundleManifestBindings,
           &RegisterPlayerConnectionInternalBindings, &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
-          &RegisterRecorderBindings, &RegisterProfilerBindings})
+          &RegisterRecorderBindings, &RegisterProfilerBindings, &RegisterGPUFenceBindings})
     {
         std::vector<std::string> all = gRegisteredNames;
         gRegisteredNames.clear();
@@ -253,6 +254,9 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
     };
     EXPECT_LT(position("OrvixEngine.Behaviour::get_enabled"), position("OrvixEngine.Component::get_transform"));
     EXPECT_LT(position("OrvixEngine.Component::BroadcastMessage"), position("OrvixEngine.GameObject::GetComponent"));
+    EXPECT_LT(position("OrvixEngine.Rendering.GPUFence::HasFencePassed_Internal"),
+              position("OrvixEngine.Rendering.GPUFence::GetVersionNumber"));
+    EXPECT_LT(position("OrvixEngine.Rendering.GPUFence::GetVersionNumber"), static_cast<std::ptrdiff_t>(total));
     // Scripts reach caches by handle and the bundle manifest through the core registrars.
     for (const char* name : {"OrvixEngine.Cache::Cache_IsValid", "OrvixEngine.Cache::Cache_ClearCache_Expiration"})
         EXPECT_LT(position(name), static_cast<std::ptrdiff_t>(total)) << name;
