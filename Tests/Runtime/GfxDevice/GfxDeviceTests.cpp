@@ -479,7 +479,7 @@ TEST_F(GfxDeviceTest, IdentifiersRiseByOneAndNeverRepeatAcrossThreads)
     EXPECT_GE(firstBuffer, 1u);
     EXPECT_EQ(firstBuffer + 1, device.CreateBufferID());
 
-    std::vector<std::vector<TextureID>> perThread(4);
+    std::vector<std::vector<TextureID>> perThread(8);
     std::vector<std::thread> threads;
     for (auto& ids : perThread)
         threads.emplace_back([&device, &ids] {
@@ -491,7 +491,7 @@ TEST_F(GfxDeviceTest, IdentifiersRiseByOneAndNeverRepeatAcrossThreads)
     std::set<TextureID> all;
     for (const auto& ids : perThread)
         all.insert(ids.begin(), ids.end());
-    EXPECT_EQ(2000u, all.size());
+    EXPECT_EQ(4000u, all.size());
 }
 
 TEST_F(GfxDeviceTest, RenderTargetSizeFollowsTheCapabilities)
