@@ -7,6 +7,7 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Platform/Linux/ScriptingRuntimePaths.h"
 #include "Runtime/Core/PathUtilities.h"
+#include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
 #include "Runtime/Mono/Startup/ScriptingRuntimeLoading.h"
@@ -19,7 +20,6 @@
 #include "Runtime/Player/PlayerShutdown.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Threading/BackgroundJobQueue.h"
-#include "Runtime/GfxDevice/GfxDeviceServices.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
-#include "Runtime/Rendering/FastPropertyName.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Rendering/FastPropertyName.h"
 
 namespace
 {

@@ -7,17 +7,17 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderTargetSetup.h"
-#include "Runtime/Rendering/FastPropertyName.h"
-#include "Runtime/Rendering/2D/GPUFencePool.h"
 #include "Runtime/GfxDevice/ScalableBufferManager.h"
 #include "Runtime/GfxDevice/TextureHandleTable.h"
+#include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Player/ElapsedWallClock.h"
+#include "Runtime/Rendering/2D/GPUFencePool.h"
+#include "Runtime/Rendering/FastPropertyName.h"
 #include "Runtime/Threading/JobScheduler.h"
 #include "Runtime/Threading/JobSystem.h"
 #include "Runtime/Threading/JobTypes.h"
 #include "Runtime/Threading/Mutex.h"
-#include "Runtime/Player/ElapsedWallClock.h"
-#include "Runtime/Logging/LogMessage.h"
 
 namespace
 {
@@ -818,8 +818,7 @@ int32_t SkinningThreadGroupCount(int32_t vertexCount)
     return vertexCount <= 0 ? 0 : static_cast<int32_t>((int64_t(vertexCount) + 63) / 64);
 }
 
-void GfxDevice::SkinOnGPUCompute(DeviceBuffer*, DeviceBuffer*, DeviceBuffer*, DeviceBuffer*, int32_t, int32_t,
-                                 uint32_t)
+void GfxDevice::SkinOnGPUCompute(DeviceBuffer*, DeviceBuffer*, DeviceBuffer*, DeviceBuffer*, int32_t, int32_t, uint32_t)
 {
     // The skinning kernels live in the built-in compute shader
     // "internalskinning.compute"; no compute shader can be loaded in this

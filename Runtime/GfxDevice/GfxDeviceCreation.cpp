@@ -29,10 +29,30 @@ constexpr int32_t kHighestGLContextLevel = 12;
 constexpr int kVulkanUsable = 2;
 
 const char* const kRendererNames[kRendererCount] = {
-    "",         "",        "Direct3D 11", "",           "Null",         "",         "",
-    "",         "OpenGL ES 2", "",       "",           "OpenGL ES 3",  "PS Vita",  "PS4",
-    "Xbox One", "",        "Metal",       "OpenGL Core", "Direct3D 12", "Nintendo 3DS", "Wii U",
-    "Vulkan",   "Nintendo Switch (NVN)", "Xbox One D3D12",
+    "",
+    "",
+    "Direct3D 11",
+    "",
+    "Null",
+    "",
+    "",
+    "",
+    "OpenGL ES 2",
+    "",
+    "",
+    "OpenGL ES 3",
+    "PS Vita",
+    "PS4",
+    "Xbox One",
+    "",
+    "Metal",
+    "OpenGL Core",
+    "Direct3D 12",
+    "Nintendo 3DS",
+    "Wii U",
+    "Vulkan",
+    "Nintendo Switch (NVN)",
+    "Xbox One D3D12",
 };
 
 // Main thread, before the device exists.
@@ -46,9 +66,9 @@ struct GLCoreOption
     int32_t level;
 };
 constexpr GLCoreOption kGLCoreOptions[] = {
-    {"force-glcore32", 5},  {"force-glcore33", 6},  {"force-glcore40", 7}, {"force-glcore41", 8},
-    {"force-glcore42", 9},  {"force-glcore43", 10}, {"force-glcore44", 11}, {"force-glcore45", 12},
-    {"force-glcore", 12},   {"force-opengl", 12},
+    {"force-glcore32", 5}, {"force-glcore33", 6},  {"force-glcore40", 7},  {"force-glcore41", 8},
+    {"force-glcore42", 9}, {"force-glcore43", 10}, {"force-glcore44", 11}, {"force-glcore45", 12},
+    {"force-glcore", 12},  {"force-opengl", 12},
 };
 
 bool HasOption(const char* name)
@@ -77,8 +97,7 @@ bool PassesBuildCheck(int32_t renderer)
     const BuildSettings* settings = BuildSettingsInstance();
     if (settings == nullptr)
         return false;
-    return IsInBuildList(*settings, renderer) ||
-           (renderer == 18 && IsInBuildList(*settings, 2));
+    return IsInBuildList(*settings, renderer) || (renderer == 18 && IsInBuildList(*settings, 2));
 }
 
 int32_t JobsModeFromSettings(const PlayerSettings* settings)
@@ -123,8 +142,20 @@ bool IsThreadingAllowedForRenderer(int32_t renderer)
 {
     switch (renderer)
     {
-    case 2: case 4: case 8: case 11: case 12: case 13: case 14: case 16: case 17: case 18: case 20: case 21:
-    case 22: case 23:
+    case 2:
+    case 4:
+    case 8:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 16:
+    case 17:
+    case 18:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
         return true;
     default:
         return false;
@@ -317,8 +348,8 @@ GfxDevice* CreateGfxDevice()
         LogPrintf("Forcing GfxDevice: %s\n", name);
         if (gForcedRenderer != kGfxRendererNull && !PassesBuildCheck(gForcedRenderer))
         {
-            const EngineString message =
-                PrintfToString("Forced GfxDevice '%s' was not built from editor, shaders will not be available\n", name);
+            const EngineString message = PrintfToString(
+                "Forced GfxDevice '%s' was not built from editor, shaders will not be available\n", name);
             LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0, 0, 0);
             if (!HasOption("force-gfx-without-build"))
             {

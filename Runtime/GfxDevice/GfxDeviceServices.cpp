@@ -140,8 +140,7 @@ void RegisterGPUFenceBindings()
 
 bool IsUniformArrayName(const char* name, int32_t length, int32_t count, bool* endsWithIndex)
 {
-    const bool endsWithZero =
-        length >= 4 && std::memcmp(name + length - 3, "[0]", 3) == 0 && name[length] == '\0';
+    const bool endsWithZero = length >= 4 && std::memcmp(name + length - 3, "[0]", 3) == 0 && name[length] == '\0';
     if (endsWithIndex != nullptr)
         *endsWithIndex = endsWithZero;
     return endsWithZero || count > 1;

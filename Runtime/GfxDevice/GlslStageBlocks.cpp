@@ -96,8 +96,8 @@ EngineString& ExtractDefineBlocks(EngineString& body, const char* name, const En
     return body;
 }
 
-bool ParseStructArrayMemberName(const char* name, EngineString& structName, EngineString& memberName,
-                                int32_t& index, EngineString& error)
+bool ParseStructArrayMemberName(const char* name, EngineString& structName, EngineString& memberName, int32_t& index,
+                                EngineString& error)
 {
     const char* close = std::strstr(name, "].");
     if (close == nullptr)

@@ -14,5 +14,5 @@ EngineString& ExtractDefineBlocks(EngineString& body, const char* name, const En
 
 // False when name is no struct-array member name (outputs untouched). True
 // otherwise, with the three parts set, or error set.
-bool ParseStructArrayMemberName(const char* name, EngineString& structName, EngineString& memberName,
-                                int32_t& index, EngineString& error);
+bool ParseStructArrayMemberName(const char* name, EngineString& structName, EngineString& memberName, int32_t& index,
+                                EngineString& error);

@@ -162,10 +162,9 @@ void GpuProgramReflection::FillProgramMatrixSlot(ProgramMatrixSlot& slot, int32_
     slot.transposedLayout = (flags & 2) != 0;
 }
 
-bool GpuProgramReflection::AddValue(const char* name, int32_t index, int32_t arraySize, int32_t type,
-                                    int32_t rowCount, int32_t columnCount, int32_t cbIndex, int32_t structIndex,
-                                    uint8_t matrixFlags, bool transposedLayout, bool isMatrix,
-                                    ShaderPropertyNameSet* nameSet)
+bool GpuProgramReflection::AddValue(const char* name, int32_t index, int32_t arraySize, int32_t type, int32_t rowCount,
+                                    int32_t columnCount, int32_t cbIndex, int32_t structIndex, uint8_t matrixFlags,
+                                    bool transposedLayout, bool isMatrix, ShaderPropertyNameSet* nameSet)
 {
     // A producer that names a buffer or struct it never made gets nothing
     // written, rather than a write past the arrays.
@@ -177,8 +176,8 @@ bool GpuProgramReflection::AddValue(const char* name, int32_t index, int32_t arr
     if (structIndex != -1)
     {
         GpuStructParam& owner = constantBuffers[cbIndex].structParams[structIndex];
-        owner.members.push_back(GpuStructMember{handle, index, type, static_cast<uint8_t>(rowCount),
-                                                static_cast<uint8_t>(columnCount)});
+        owner.members.push_back(
+            GpuStructMember{handle, index, type, static_cast<uint8_t>(rowCount), static_cast<uint8_t>(columnCount)});
         RecordName(nameSet, handle);
         return true;
     }
@@ -214,8 +213,7 @@ bool GpuProgramReflection::AddMatrixParam(const char* name, int32_t index, int32
                                           int32_t rowCount, int32_t columnCount, int32_t cbIndex, int32_t structIndex,
                                           ShaderPropertyNameSet* nameSet)
 {
-    return AddValue(name, index, arraySize, type, rowCount, columnCount, cbIndex, structIndex, 1, false, true,
-                    nameSet);
+    return AddValue(name, index, arraySize, type, rowCount, columnCount, cbIndex, structIndex, 1, false, true, nameSet);
 }
 
 bool GpuProgramReflection::AddMatrixParamWithFlags(const char* name, int32_t index, int32_t arraySize, int32_t type,

@@ -179,8 +179,8 @@ public:
 
 private:
     bool AddValue(const char* name, int32_t index, int32_t arraySize, int32_t type, int32_t rowCount,
-                  int32_t columnCount, int32_t cbIndex, int32_t structIndex, uint8_t matrixFlags,
-                  bool transposedLayout, bool isMatrix, ShaderPropertyNameSet* nameSet);
+                  int32_t columnCount, int32_t cbIndex, int32_t structIndex, uint8_t matrixFlags, bool transposedLayout,
+                  bool isMatrix, ShaderPropertyNameSet* nameSet);
     bool IsValidTarget(int32_t cbIndex, int32_t structIndex) const;
     void BindProgramMatrix(int32_t kind, int32_t index, int32_t rowCount, int32_t columnCount, int32_t cbIndex,
                            bool transposedLayout);

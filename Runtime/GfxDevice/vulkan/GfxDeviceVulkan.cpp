@@ -41,13 +41,12 @@ int ProbeLoader()
     if (createInstance(&info, nullptr, &instance) != VK_SUCCESS || instance == VK_NULL_HANDLE)
         return 0;
 
-    auto enumerateDevices = reinterpret_cast<PFN_vkEnumeratePhysicalDevices>(
-        getInstanceProcAddr(instance, "vkEnumeratePhysicalDevices"));
-    auto destroyInstance =
-        reinterpret_cast<PFN_vkDestroyInstance>(getInstanceProcAddr(instance, "vkDestroyInstance"));
+    auto enumerateDevices =
+        reinterpret_cast<PFN_vkEnumeratePhysicalDevices>(getInstanceProcAddr(instance, "vkEnumeratePhysicalDevices"));
+    auto destroyInstance = reinterpret_cast<PFN_vkDestroyInstance>(getInstanceProcAddr(instance, "vkDestroyInstance"));
     uint32_t deviceCount = 0;
-    const bool found = enumerateDevices != nullptr &&
-                       enumerateDevices(instance, &deviceCount, nullptr) == VK_SUCCESS && deviceCount > 0;
+    const bool found = enumerateDevices != nullptr && enumerateDevices(instance, &deviceCount, nullptr) == VK_SUCCESS &&
+                       deviceCount > 0;
     if (destroyInstance != nullptr)
         destroyInstance(instance, nullptr);
     return found ? kVulkanUsable : 0;

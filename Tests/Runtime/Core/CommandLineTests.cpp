@@ -32,10 +32,7 @@ protected:
             SetStackTraceLogType(i, m_SavedStackTraceTypes[i]);
     }
 
-    void Use(std::vector<std::string> arguments)
-    {
-        m_CommandLine.Use(std::move(arguments));
-    }
+    void Use(std::vector<std::string> arguments) { m_CommandLine.Use(std::move(arguments)); }
 
     static std::vector<std::string> Values(const char* name)
     {

@@ -25,8 +25,8 @@ class RecordingTransientBuffer : public TransientGeometryBuffer
 {
 public:
     explicit RecordingTransientBuffer(GfxDevice& device) : TransientGeometryBuffer(device, 1, 0, 0) {}
-    void DrawChunk(const TransientGeometryChunk& chunk, uint32_t, uint32_t, VertexDeclaration*,
-                   const DrawBuffersRange*, int32_t) override
+    void DrawChunk(const TransientGeometryChunk& chunk, uint32_t, uint32_t, VertexDeclaration*, const DrawBuffersRange*,
+                   int32_t) override
     {
         const uint16_t* indices = static_cast<const uint16_t*>(chunk.indices);
         drawnIndices.assign(indices, indices + chunk.indicesWritten);
@@ -179,9 +179,8 @@ TEST(SkinningKernelTest, TheKernelFollowsBonesNormalsAndTangents)
         int32_t kernel;
     };
     const Case cases[] = {
-        {1, 0x1, 0},  {1, 0x3, 1},   {1, 0x81, 2},  {1, 0x83, 3},  {2, 0x1, 4},  {2, 0x83, 7},
-        {4, 0x1, 8},  {4, 0x83, 11}, {4, 0x2, -1},  {4, 0x5, -1},  {4, 0x101, -1}, {3, 0x1, -1},
-        {4, 0x0, -1}, {4, 0xFFFFFFFF, -1},
+        {1, 0x1, 0},   {1, 0x3, 1},  {1, 0x81, 2}, {1, 0x83, 3},   {2, 0x1, 4},  {2, 0x83, 7}, {4, 0x1, 8},
+        {4, 0x83, 11}, {4, 0x2, -1}, {4, 0x5, -1}, {4, 0x101, -1}, {3, 0x1, -1}, {4, 0x0, -1}, {4, 0xFFFFFFFF, -1},
     };
     for (const Case& test : cases)
         EXPECT_EQ(SkinningKernelIndex(test.bones, test.mask), test.kernel) << test.bones << " " << test.mask;

@@ -20,7 +20,8 @@
 
 namespace
 {
-constexpr char kNotBuilt17[] = "Forced GfxDevice 'OpenGL Core' was not built from editor, shaders will not be available\n";
+constexpr char kNotBuilt17[] =
+    "Forced GfxDevice 'OpenGL Core' was not built from editor, shaders will not be available\n";
 
 class GfxDeviceCreationTest : public testing::Test
 {
@@ -56,10 +57,27 @@ TEST(GfxDeviceRendererNameTest, NamesOnlyTheTwentyFourIdentifiers)
         const char* name;
     };
     const Case cases[] = {
-        {-1, "Unknown device type"}, {24, "Unknown device type"}, {1000, "Unknown device type"},
-        {0, ""}, {3, ""}, {15, ""}, {2, "Direct3D 11"}, {4, "Null"}, {8, "OpenGL ES 2"}, {11, "OpenGL ES 3"},
-        {12, "PS Vita"}, {13, "PS4"}, {14, "Xbox One"}, {16, "Metal"}, {17, "OpenGL Core"}, {18, "Direct3D 12"},
-        {19, "Nintendo 3DS"}, {20, "Wii U"}, {21, "Vulkan"}, {22, "Nintendo Switch (NVN)"}, {23, "Xbox One D3D12"},
+        {-1, "Unknown device type"},
+        {24, "Unknown device type"},
+        {1000, "Unknown device type"},
+        {0, ""},
+        {3, ""},
+        {15, ""},
+        {2, "Direct3D 11"},
+        {4, "Null"},
+        {8, "OpenGL ES 2"},
+        {11, "OpenGL ES 3"},
+        {12, "PS Vita"},
+        {13, "PS4"},
+        {14, "Xbox One"},
+        {16, "Metal"},
+        {17, "OpenGL Core"},
+        {18, "Direct3D 12"},
+        {19, "Nintendo 3DS"},
+        {20, "Wii U"},
+        {21, "Vulkan"},
+        {22, "Nintendo Switch (NVN)"},
+        {23, "Xbox One D3D12"},
     };
     for (const Case& test : cases)
         EXPECT_STREQ(GetGfxDeviceRendererName(test.renderer), test.name) << test.renderer;

@@ -31,7 +31,10 @@ public:
         m_Target.height = 100;
         m_Target.colorSurface = true;
     }
-    void Clear(uint32_t flags, const ColorRGBA&, float, uint32_t) override { calls.push_back("Clear " + std::to_string(flags)); }
+    void Clear(uint32_t flags, const ColorRGBA&, float, uint32_t) override
+    {
+        calls.push_back("Clear " + std::to_string(flags));
+    }
     RectInt GetViewport() const override { return viewport; }
     SurfaceRecord* GetActiveRenderColorSurface(int32_t) const override { return const_cast<SurfaceRecord*>(&m_Target); }
     void SetWireframe(bool on) override
@@ -50,7 +53,8 @@ public:
     }
     void ImmediateVertex(float x, float y, float z) override
     {
-        calls.push_back("Vertex " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " " + std::to_string(int(z)));
+        calls.push_back("Vertex " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " " +
+                        std::to_string(int(z)));
     }
     void ImmediateEnd() override { calls.push_back("End"); }
 
@@ -115,8 +119,8 @@ TEST_F(GraphicsHelperClearTest, AHalfViewportWithoutDeviceClearsDrawsTheQuad)
     EXPECT_EQ(shader.flagDuringPass, 1);
     EXPECT_EQ(contextFlag, 9);
     const std::vector<std::string> expected = {
-        "Wireframe off", "Begin 2 7",   "Color 5 10",    "Vertex 0 0 -100", "Vertex 0 1 -100",
-        "Vertex 1 1 -100", "Vertex 1 0 -100", "End", "Wireframe on",
+        "Wireframe off",   "Begin 2 7",       "Color 5 10", "Vertex 0 0 -100", "Vertex 0 1 -100",
+        "Vertex 1 1 -100", "Vertex 1 0 -100", "End",        "Wireframe on",
     };
     EXPECT_EQ(device.calls, expected);
     EXPECT_EQ(device.GetProjectionMatrix().Get(0, 0), projectionBefore.Get(0, 0));
@@ -132,10 +136,8 @@ TEST_F(GraphicsHelperClearTest, TheDeviceClearsAFullViewportOrWhenItClearsAnyVie
         bool deviceClear;
     };
     const Case cases[] = {
-        {0, 0, RectInt{0, 0, 100, 100}, true},
-        {1, 0, RectInt{0, 0, 50, 100}, true},
-        {1, 1, RectInt{0, 0, 100, 100}, false},
-        {0, 1, RectInt{0, 0, 100, 100}, false},
+        {0, 0, RectInt{0, 0, 100, 100}, true},  {1, 0, RectInt{0, 0, 50, 100}, true},
+        {1, 1, RectInt{0, 0, 100, 100}, false}, {0, 1, RectInt{0, 0, 100, 100}, false},
         {0, 0, RectInt{1, 0, 100, 100}, false},
     };
     for (const Case& test : cases)
@@ -268,8 +270,8 @@ TEST(UniformArrayNameTest, ArraysEndInIndexZeroOrHaveMoreThanOneElement)
         bool endsWithIndex;
     };
     const Case cases[] = {
-        {"_Colors[0]", 1, true, true},  {"_Colors", 3, true, false}, {"[0]", 1, false, false},
-        {"_Color", 1, false, false},    {"_A[1]", 1, false, false},  {"_Ab[0]", 0, true, true},
+        {"_Colors[0]", 1, true, true}, {"_Colors", 3, true, false}, {"[0]", 1, false, false},
+        {"_Color", 1, false, false},   {"_A[1]", 1, false, false},  {"_Ab[0]", 0, true, true},
     };
     for (const Case& test : cases)
     {

@@ -38,8 +38,7 @@ const BlockCase kBlockCases[] = {
     {"a name that never occurs", "HULL", "plain\n", "", "plain\n"},
     {"a tab after the name opens the block", "DOMAIN", "#ifdef DOMAIN\td\n#endif", "\td\n", ""},
     {"the endif's last character ends the text", "VERTEX", "#ifdef VERTEX\nv\n#endif", "\nv\n", ""},
-    {"a block right after a block", "VERTEX", "#ifdef VERTEX\na\n#endif\n#ifdef VERTEX\nb\n#endif\n", "\na\n\nb\n",
-     ""},
+    {"a block right after a block", "VERTEX", "#ifdef VERTEX\na\n#endif\n#ifdef VERTEX\nb\n#endif\n", "\na\n\nb\n", ""},
 };
 
 TEST(ExtractDefineBlocksTest, CutsEveryTopLevelBlockOfTheName)

@@ -91,10 +91,18 @@ TEST_F(GpuProgramParametersTest, MakeReadySortsFloatsVectorsThenMatricesAndCount
         {
             switch (which)
             {
-            case 0: ready.AddVectorParam("_Float", 0, 0, 0, 1, -1, -1, nullptr); break;
-            case 1: ready.AddVectorParam("_Float4", 16, 0, 0, 4, -1, -1, nullptr); break;
-            case 2: ready.AddVectorParam("_Float2", 32, 0, 0, 2, -1, -1, nullptr); break;
-            case 3: ready.AddMatrixParam("_Float4x4", 48, 0, 0, 4, 4, -1, -1, nullptr); break;
+            case 0:
+                ready.AddVectorParam("_Float", 0, 0, 0, 1, -1, -1, nullptr);
+                break;
+            case 1:
+                ready.AddVectorParam("_Float4", 16, 0, 0, 4, -1, -1, nullptr);
+                break;
+            case 2:
+                ready.AddVectorParam("_Float2", 32, 0, 0, 2, -1, -1, nullptr);
+                break;
+            case 3:
+                ready.AddMatrixParam("_Float4x4", 48, 0, 0, 4, 4, -1, -1, nullptr);
+                break;
             }
         }
         ready.MakeReady();
@@ -146,7 +154,9 @@ TEST_F(GpuProgramParametersTest, ValueStreamSizeIsAnUpperBoundOfThePackedStream)
          },
          4 + (64 * 2 + 4 + 4 + 4 + 4) + 12},
         {"samplers take 8 bytes each",
-         [](GpuProgramParametersTest& test) { test.reflection.samplers.push_back(GpuSamplerParam{0, 7}); },
+         [](GpuProgramParametersTest& test) {
+             test.reflection.samplers.push_back(GpuSamplerParam{0, 7});
+         },
          4 + 8 + 12},
     };
     for (const Case& test : cases)
@@ -208,9 +218,10 @@ TEST_F(GpuProgramParametersTest, AddsNamingMissingBuffersOrStructsWriteNothing)
     {
         SCOPED_TRACE(testing::Message() << test.cbIndex << ", " << test.structIndex);
         EXPECT_FALSE(reflection.AddVectorParam("_Value", 0, 0, 0, 4, test.cbIndex, test.structIndex, &names));
+        EXPECT_FALSE(reflection.AddMatrixParam("glstate_matrix_projection", 0, 0, 0, 4, 4, test.cbIndex,
+                                               test.structIndex, &names));
         EXPECT_FALSE(
-            reflection.AddMatrixParam("glstate_matrix_projection", 0, 0, 0, 4, 4, test.cbIndex, test.structIndex, &names));
-        EXPECT_FALSE(reflection.AddMatrixParamWithFlags("_M", 0, 0, 0, 4, 4, test.cbIndex, test.structIndex, 3, &names));
+            reflection.AddMatrixParamWithFlags("_M", 0, 0, 0, 4, 4, test.cbIndex, test.structIndex, 3, &names));
     }
     EXPECT_EQ(reflection.valueParams.size(), 0u);
     EXPECT_EQ(reflection.constantBuffers[0].valueParams.size(), 0u);

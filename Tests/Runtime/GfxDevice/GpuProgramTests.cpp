@@ -56,10 +56,15 @@ TEST_F(GpuProgramTest, EachRendererTakesOnlyItsOwnProgramTypes)
         int32_t renderer;
         ShaderGpuProgramType type;
         size_t codeSize;
-        enum Result { kNull, kGLProgram, kEmpty } result;
+        enum Result
+        {
+            kNull,
+            kGLProgram,
+            kEmpty
+        } result;
     };
     const Case cases[] = {
-        {kGfxRendererOpenGLCore, 5, 16, Case::kNull},      // not in the list {6, 7, 8}
+        {kGfxRendererOpenGLCore, 5, 16, Case::kNull}, // not in the list {6, 7, 8}
         {kGfxRendererOpenGLCore, 6, 16, Case::kGLProgram},
         {kGfxRendererOpenGLCore, 8, 16, Case::kGLProgram},
         {kGfxRendererOpenGLCore, 25, 100, Case::kNull},
