@@ -17,6 +17,7 @@
 #include "Runtime/Threading/LockFreeQueue.h"
 #include "Tests/Runtime/GfxDevice/StubGfxDevice.h"
 #include "Tests/Support/CommandLineScope.h"
+#include "Tests/Support/DriverAllocations.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -315,6 +316,7 @@ TEST(SystemClipboardTest, TextRoundTripsThroughTheWindowLibrary)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no display";
+    orvix::test::DriverAllocations driver;
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     EXPECT_TRUE(SetSystemClipboardText(EngineString("copied by the engine")));
     EXPECT_STREQ(GetSystemClipboardText().c_str(), "copied by the engine");

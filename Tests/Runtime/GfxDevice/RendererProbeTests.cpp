@@ -11,10 +11,13 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/GfxDevice/vulkan/GfxDeviceVulkan.h"
+#include "Tests/Support/DriverAllocations.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
 {
+using orvix::test::DriverAllocations;
+
 constexpr char kNoContext[] = "Failed to create valid graphics context: please ensure you meet the minimum "
                               "requirements\nE.g. OpenGL core profile 3.2 or later for OpenGL Core renderer\n";
 
@@ -37,6 +40,7 @@ protected:
     {
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "no display";
+        DriverAllocations driver;
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window = SDL_CreateWindow("probe", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -56,6 +60,7 @@ TEST_F(OpenGLProbeTest, OpenGLCorePassesWithACoreContextAndKeepsIt)
     if (DriverReportsOldOpenGL())
         GTEST_SKIP() << "the driver reports OpenGL 3.1";
     orvix::test::LogCapture log;
+    DriverAllocations driver;
     EXPECT_TRUE(IsRendererSupported(kGfxRendererOpenGLCore, 0, window));
     EXPECT_TRUE(HasMasterGLContext());
     EXPECT_GE(GetMasterGLContextLevel(), 12);
@@ -67,6 +72,7 @@ TEST_F(OpenGLProbeTest, AnOpenGL31DriverFailsTheProbe)
     if (!DriverReportsOldOpenGL())
         GTEST_SKIP() << "the driver is not limited to OpenGL 3.1";
     orvix::test::LogCapture log;
+    DriverAllocations driver;
     EXPECT_FALSE(IsRendererSupported(kGfxRendererOpenGLCore, 0, window));
     EXPECT_FALSE(HasMasterGLContext());
     EXPECT_EQ(log.Text(), kNoContext);
@@ -77,6 +83,7 @@ TEST(VulkanProbeTest, ASoftwareDriverIsDetected)
     if (VulkanDriversHidden())
         GTEST_SKIP() << "the drivers are hidden";
     orvix::test::LogCapture log;
+    DriverAllocations driver;
     EXPECT_TRUE(IsRendererSupported(kGfxRendererVulkan, 0, nullptr));
     EXPECT_EQ(log.Text(), "Vulkan detection: 2\n");
 }
@@ -86,6 +93,7 @@ TEST(VulkanProbeTest, NoDriverFailsTheProbe)
     if (!VulkanDriversHidden())
         GTEST_SKIP() << "the drivers are not hidden";
     orvix::test::LogCapture log;
+    DriverAllocations driver;
     EXPECT_EQ(DetectVulkanSupport(), 0);
     EXPECT_FALSE(IsRendererSupported(kGfxRendererVulkan, 0, nullptr));
     EXPECT_TRUE(log.Contains("Vulkan detection: 0\n"));
