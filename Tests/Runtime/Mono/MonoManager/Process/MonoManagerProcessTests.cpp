@@ -1,6 +1,7 @@
 // The MonoManager over the real runtime (the platform's Mono behind the
 // shim), started once for this process from a data folder laid out at build
-// time: assembly 0 the engine, 1 a test module, 48 a test game.
+// time: assembly 0 the main engine assembly, 1 the core module, 2 a test
+// module, 48 a test game.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -43,6 +44,7 @@ namespace
 {
 const std::string kData = ORVIX_MANAGER_DATA_FOLDER;
 const std::string kOverride = kData + "/Override";
+const std::string kNoCore = kData + "/NoCore";
 const char* const kCommandLine[] = {"test"};
 
 // Every test of this binary runs in a process of its own, all at once, over
@@ -68,6 +70,10 @@ const orvix::test::RealRuntimeStart& StartedRuntime()
         orvix::test::RealRuntimeStart result = orvix::test::StartRealRuntime(kData);
         // Assembly 47's file exists; a game and an engine file do not open.
         CopyFile(kData + "/Managed/OrvixTestModule.dll", kData + "/Managed/Unused47.dll");
+        // A data folder whose core module is missing.
+        std::filesystem::create_directories(kNoCore + "/Managed");
+        for (const char* name : {"OrvixEngine.dll", "OrvixTestModule.dll", "GameScripts.dll"})
+            CopyFile(kData + "/Managed/" + name, kNoCore + "/Managed/" + name);
         ReplaceFile(kData + "/Managed/Broken.dll",
                     [](const std::string& temporary) { std::ofstream(temporary) << "not an assembly at all"; });
         std::filesystem::create_directories(kOverride);
@@ -97,11 +103,12 @@ int InitCount(MonoImage* engine)
     return boxed != nullptr ? *static_cast<int*>(mono.mono_object_unbox(boxed)) : -1;
 }
 
-MonoImage* EngineImage()
+// The initialiser lives in the core module.
+MonoImage* CoreImage()
 {
     MonoApiTable& mono = GetMonoApi();
     MonoAssemblyName* name = nullptr;
-    mono.mono_assembly_name_parse("OrvixEngine", &name);
+    mono.mono_assembly_name_parse("OrvixEngine.CoreModule", &name);
     MonoAssembly* assembly = name != nullptr ? mono.mono_assembly_loaded(name) : nullptr;
     return assembly != nullptr ? mono.mono_assembly_get_image(assembly) : nullptr;
 }
@@ -126,8 +133,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(StartedRuntime().started) << StartedRuntime().log; }
     void TearDown() override { SetGameManagerByIndex(kMonoManager, nullptr); }
 
-    // Names 0, 1 and 48 (and any given after 48); 2 to 46 empty; 47 named
-    // after a file that exists.
+    // The given names from 0 and 48 (and any given after 48); the rest up to
+    // 46 empty; 47 named after a file that exists.
     MonoManager& MakeManager(std::vector<std::string> names, std::vector<std::string> gameNames = {})
     {
         MonoManager& manager = world.NewManager();
@@ -147,7 +154,7 @@ protected:
 
     MonoManager& MakeStandardManager(std::vector<std::string> gameNames = {})
     {
-        return MakeManager({"OrvixEngine.dll", "OrvixTestModule.dll"}, gameNames);
+        return MakeManager({"OrvixEngine.dll", "OrvixEngine.CoreModule.dll", "OrvixTestModule.dll"}, gameNames);
     }
 
     orvix::test::MonoManagerWorld world;
@@ -156,7 +163,7 @@ protected:
 TEST_F(MonoManagerProcessTest, TheReloadLoadsTheAvailableAssembliesAndRunsTheInitialiserOnce)
 {
     MonoManager& manager = MakeStandardManager();
-    const int before = InitCount(EngineImage());
+    const int before = InitCount(CoreImage());
     orvix::test::EngineMessageCapture messages;
     manager.AwakeAfterLoad(0);
     const std::string text = Console(messages);
@@ -167,12 +174,12 @@ TEST_F(MonoManagerProcessTest, TheReloadLoadsTheAvailableAssembliesAndRunsTheIni
     EXPECT_EQ(text.find("Found Assembly:"), std::string::npos) << text;
     EXPECT_TRUE(messages.Messages().empty()) << messages.Messages().front().text;
 
-    for (int32_t n : {0, 1, 48})
+    for (int32_t n : {0, 1, 2, 48})
         EXPECT_NE(manager.GetLoadedImage(n), nullptr) << n;
-    for (int32_t n = 2; n <= 47; ++n)
+    for (int32_t n = 3; n <= 47; ++n)
         EXPECT_EQ(manager.GetLoadedImage(n), nullptr) << n;
     EXPECT_EQ(manager.GetAssemblyIndexFromImage(manager.GetLoadedImage(48)), 48);
-    EXPECT_EQ(InitCount(manager.GetLoadedImage(0)), before + 1);
+    EXPECT_EQ(InitCount(manager.GetLoadedImage(1)), before + 1);
 
     dynamic_array<EngineString> userAssemblies(kMemTempAlloc);
     GetAllUserAssemblyNames(userAssemblies);
@@ -186,7 +193,7 @@ TEST_F(MonoManagerProcessTest, WithoutNamesNothingLoadsButTheTimingLinePrints)
 {
     MonoManager& manager = world.NewManager();
     SetGameManagerByIndex(kMonoManager, &manager);
-    MonoImage* engine = EngineImage();
+    MonoImage* engine = CoreImage();
     const int before = InitCount(engine);
     orvix::test::EngineMessageCapture messages;
     manager.AwakeAfterLoad(0);
@@ -280,6 +287,10 @@ TEST_F(MonoManagerProcessTest, FindClassAnswersByAssemblyFileName)
     const Case cases[] = {
         {"ModuleOnly", "OrvixEngine", "OrvixEngine.dll", true},
         {"OrvixException", "OrvixEngine", "OrvixEngine.dll", true},
+        {"ClassLibraryInitializer", "OrvixEngine", "OrvixEngine.dll", true},
+        {"OrvixException", "OrvixEngine", "OrvixEngine.CoreModule.dll", true},
+        // Only assembly 0's name reaches the other engine assemblies.
+        {"ModuleOnly", "OrvixEngine", "OrvixEngine.CoreModule.dll", false},
         {"OrvixException", "OrvixEngine", "OrvixTestModule.dll", false},
         {"GameScript", "Game", "GameScripts.dll", true},
         {"Object", "System", "mscorlib.dll", true},
@@ -359,7 +370,7 @@ TEST_F(MonoManagerProcessTest, AnEngineClassMissReportsUnlessQuiet)
     manager.AwakeAfterLoad(0);
     orvix::test::EngineMessageCapture messages;
     EXPECT_NE(manager.GetEngineClass("OrvixException", false), nullptr);
-    EXPECT_EQ(manager.GetEngineClass("ModuleOnly", true), nullptr);
+    EXPECT_EQ(manager.GetEngineClass("ClassLibraryInitializer", true), nullptr);
     EXPECT_TRUE(messages.Messages().empty());
     EXPECT_EQ(manager.GetEngineClass("GameScript", "Game", false), nullptr);
     EXPECT_EQ(messages.CountStartingWith(
@@ -371,11 +382,11 @@ TEST_F(MonoManagerProcessTest, AStaticManagedCallByNameReachesTheClassOfItsAssem
 {
     MonoManager& manager = MakeStandardManager();
     manager.AwakeAfterLoad(0);
-    const int before = InitCount(manager.GetLoadedImage(0));
+    const int before = InitCount(manager.GetLoadedImage(1));
     ManagedCall call;
     call.InitForStaticMethod("OrvixEngine.dll", "OrvixEngine", "ClassLibraryInitializer", "Init");
     call.Invoke();
-    EXPECT_EQ(InitCount(manager.GetLoadedImage(0)), before + 1);
+    EXPECT_EQ(InitCount(manager.GetLoadedImage(1)), before + 1);
     EXPECT_TRUE(HasManagedStaticMethod("OrvixEngine.dll", "OrvixEngine", "ClassLibraryInitializer", "Init"));
     EXPECT_FALSE(HasManagedStaticMethod("OrvixEngine.dll", "OrvixEngine", "ClassLibraryInitializer", "Nope"));
     EXPECT_FALSE(HasManagedStaticMethod("Nope.dll", "OrvixEngine", "ClassLibraryInitializer", "Init"));
