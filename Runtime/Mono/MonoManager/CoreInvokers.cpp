@@ -162,12 +162,12 @@ void ClassLibraryInitializerInit(ScriptingException** exception)
 void NativeCSSNodeMeasureInvoke(void* a0, float a1, int32_t a2, float a3, int32_t a4, void* a5, ScriptingException** exception)
 {
     ManagedCall call = StaticCall(45);
-    call.AddPointer(&a0);
+    call.AddPointer(a0);
     call.AddInt(FloatBits(a1));
     call.AddEnum(a2);
     call.AddInt(FloatBits(a3));
     call.AddEnum(a4);
-    call.AddPointer(&a5);
+    call.AddPointer(a5);
     Run(call, 45, exception);
 }
 
@@ -175,7 +175,7 @@ void CullingGroupSendEvents(ManagedObjectRef a0, void* a1, int32_t a2, Scripting
 {
     ManagedCall call = StaticCall(46);
     call.AddObject(a0);
-    call.AddPointer(&a1);
+    call.AddPointer(a1);
     call.AddInt(a2);
     Run(call, 46, exception);
 }
@@ -229,7 +229,7 @@ void RenderPipelineManagerDoRenderLoopInternal(ManagedObjectRef a0, ManagedObjec
     ManagedCall call = StaticCall(66);
     call.AddObject(a0);
     call.AddObject(a1);
-    call.AddPointer(&a2);
+    call.AddPointer(a2);
     Run(call, 66, exception);
 }
 
@@ -249,7 +249,7 @@ void ManagedStreamHelpersManagedStreamLength(ManagedObjectRef a0, void* a1, Scri
 {
     ManagedCall call = StaticCall(90);
     call.AddObject(a0);
-    call.AddPointer(&a1);
+    call.AddPointer(a1);
     Run(call, 90, exception);
 }
 
@@ -260,7 +260,7 @@ void ManagedStreamHelpersManagedStreamRead(ManagedObjectRef a0, int32_t a1, int3
     call.AddInt(a1);
     call.AddInt(a2);
     call.AddObject(a3);
-    call.AddPointer(&a4);
+    call.AddPointer(a4);
     Run(call, 91, exception);
 }
 
@@ -270,7 +270,7 @@ void ManagedStreamHelpersManagedStreamSeek(int64_t a0, const void* a1, ManagedOb
     call.AddInt64(a0);
     call.AddPointer(const_cast<void*>(a1));
     call.AddObject(a2);
-    call.AddPointer(&a3);
+    call.AddPointer(a3);
     Run(call, 92, exception);
 }
 
@@ -291,7 +291,7 @@ void PlayerConnectionDisconnectedCallback(int32_t a0, ScriptingException** excep
 void PlayerConnectionMessageCallbackInternal(void* a0, uint64_t a1, uint64_t a2, const EngineString& a3, ScriptingException** exception)
 {
     ManagedCall call = StaticCall(97);
-    call.AddPointer(&a0);
+    call.AddPointer(a0);
     call.AddInt64(static_cast<int64_t>(a1));
     call.AddInt64(static_cast<int64_t>(a2));
     call.AddCString(a3.c_str());
@@ -304,7 +304,7 @@ void PlayableAssetInternalCreatePlayable(ManagedObjectRef a0, const void* a1, Ma
     call.AddObject(a0);
     call.AddPointer(const_cast<void*>(a1));
     call.AddObject(a2);
-    call.AddPointer(&a3);
+    call.AddPointer(a3);
     Run(call, 105, exception);
 }
 
@@ -312,7 +312,7 @@ void PlayableAssetInternalGetPlayableAssetDuration(ManagedObjectRef a0, void* a1
 {
     ManagedCall call = StaticCall(106);
     call.AddObject(a0);
-    call.AddPointer(&a1);
+    call.AddPointer(a1);
     Run(call, 106, exception);
 }
 
@@ -372,7 +372,7 @@ void SetupCoroutineInvokeMoveNext(ManagedObjectRef a0, void* a1, ScriptingExcept
 {
     ManagedCall call = StaticCall(146);
     call.AddObject(a0);
-    call.AddPointer(&a1);
+    call.AddPointer(a1);
     Run(call, 146, exception);
 }
 
@@ -483,9 +483,9 @@ void PhraseRecognizerInvokePhraseRecognizedEvent(ManagedObjectRef target, const 
 ManagedObjectRef PhraseRecognizerMarshalSemanticMeaning(void* a0, void* a1, void* a2, int32_t a3, ScriptingException** exception)
 {
     ManagedCall call = StaticCall(172);
-    call.AddPointer(&a0);
-    call.AddPointer(&a1);
-    call.AddPointer(&a2);
+    call.AddPointer(a0);
+    call.AddPointer(a1);
+    call.AddPointer(a2);
     call.AddInt(a3);
     return Run(call, 172, exception);
 }

@@ -5,6 +5,8 @@
 // the last argument is an optional exception slot. Given one, a raised
 // exception is left in it and not logged; without one it is logged. A method
 // missing from the table runs nothing and answers false, 0, null or empty.
+// A pointer argument is the address of a native value that the managed side
+// takes by reference.
 #include <cstdint>
 
 #include "Runtime/Core/EngineString.h"

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/CoreManagedClasses.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/TypeRegistry.h"
 
@@ -41,6 +42,16 @@ MonoClass* StandardClass(ScriptingClass* StandardManagedClasses::*field)
 
 MonoManagerBase::MonoManagerBase(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {
+    // Its own reload already asks the slot for the manager; the game-manager
+    // clean-up empties the slot again.
+    SetGameManagerByIndex(kMonoManager, this);
+}
+
+MonoManagerBase::~MonoManagerBase()
+{
+    // Objects deleted without the destruction path skip that clean-up.
+    if (GetGameManagerByIndex(kMonoManager) == this)
+        SetGameManagerByIndex(kMonoManager, nullptr);
 }
 
 void MonoManagerBase::RebuildManagedClassTables()

@@ -12,7 +12,9 @@
 class MonoManagerBase : public GlobalGameManager
 {
 public:
+    // Takes manager slot 5.
     MonoManagerBase(MemoryLabel label, ObjectCreationMode mode);
+    ~MonoManagerBase() override;
 
     void RebuildManagedClassTables();
     // The engine type paired with exactly that class; null when none is.

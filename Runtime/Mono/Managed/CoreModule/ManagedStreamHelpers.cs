@@ -1,10 +1,9 @@
 using System;
 using System.IO;
-using System.Runtime.InteropServices;
 
 namespace OrvixEngine
 {
-    // A script's stream read by native file code; results go to native memory.
+    // A script's stream read by native file code; results go to native values.
     internal static class ManagedStreamHelpers
     {
         static Stream Checked(Stream stream)
@@ -14,19 +13,19 @@ namespace OrvixEngine
             return stream;
         }
 
-        internal static void ManagedStreamRead(byte[] buffer, int offset, int count, Stream stream, IntPtr result)
+        internal static void ManagedStreamRead(byte[] buffer, int offset, int count, Stream stream, out int result)
         {
-            Marshal.WriteInt32(result, Checked(stream).Read(buffer, offset, count));
+            result = Checked(stream).Read(buffer, offset, count);
         }
 
-        internal static void ManagedStreamSeek(long offset, SeekOrigin origin, Stream stream, IntPtr result)
+        internal static void ManagedStreamSeek(long offset, SeekOrigin origin, Stream stream, out long result)
         {
-            Marshal.WriteInt64(result, Checked(stream).Seek(offset, origin));
+            result = Checked(stream).Seek(offset, origin);
         }
 
-        internal static void ManagedStreamLength(Stream stream, IntPtr result)
+        internal static void ManagedStreamLength(Stream stream, out long result)
         {
-            Marshal.WriteInt64(result, Checked(stream).Length);
+            result = Checked(stream).Length;
         }
     }
 }
