@@ -16,7 +16,9 @@
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/ManagedStream/ManagedStreamCalls.h"
 #include "Runtime/Files/FileUtilities.h"
+#include "Runtime/Memory/AllocatorInterface.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/CoreManagedClasses.h"
 #include "Runtime/Mono/ManagedCall.h"
@@ -572,10 +574,11 @@ TEST_F(MonoManagerProcessTest, EachFillFreesThePreviousTable)
     MonoManager& manager = MakeStandardManager();
     manager.AwakeAfterLoad(0);
     FillCoreManagedClasses();
-    const uint64_t before = GetTotalAllocatedMemory();
+    AllocatorInterface* allocator = GetMemoryManager().GetAllocator(kMemScriptManager);
+    const int32_t before = allocator->GetAllocationCount();
     for (int i = 0; i < 8; ++i)
         FillCoreManagedClasses();
-    EXPECT_EQ(GetTotalAllocatedMemory(), before);
+    EXPECT_EQ(allocator->GetAllocationCount(), before);
     EXPECT_NE(GetCoreManagedClasses().sceneManagerInternalSceneUnloaded, nullptr);
 }
 
@@ -741,5 +744,20 @@ TEST_F(MonoManagerProcessTest, AManagerReadFromASerializedFileReloadsOnItsAwake)
     DestroySingleObject(loaded);
     DestroyPersistentStore();
     std::filesystem::remove(path);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MonoManagerProcessTest, BundleStreamByteArraysAreArraysOfTheStandardByteClass)
+{
+    MonoManager& manager = MakeStandardManager();
+    manager.AwakeAfterLoad(0);
+    ManagedArrayRef array = GetDefaultManagedStreamCalls().NewByteArray(5);
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(GetManagedArrayLength(array), 5);
+    MonoApiTable& mono = GetMonoApi();
+    EXPECT_EQ(mono.mono_object_get_class(reinterpret_cast<MonoObject*>(array)),
+              mono.mono_array_class_get(mono.mono_get_byte_class(), 1));
 }
 } // namespace
