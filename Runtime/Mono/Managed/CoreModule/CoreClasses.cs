@@ -26,7 +26,12 @@ namespace OrvixEngine
     public static class AttributeHelperEngine
     {
         internal static bool CheckIsEditorScript(System.Type klass) { return false; }
-        internal static int GetDefaultExecutionOrderFor(System.Type klass) { return 0; }
+        internal static int GetDefaultExecutionOrderFor(System.Type klass)
+        {
+            DefaultExecutionOrder order =
+                (DefaultExecutionOrder)System.Attribute.GetCustomAttribute(klass, typeof(DefaultExecutionOrder), true);
+            return order != null ? order.order : 0;
+        }
         internal static System.Type GetParentTypeDisallowingMultipleInclusion(System.Type klass) { return null; }
         internal static System.Type[] GetRequiredComponents(System.Type klass) { return null; }
     }
@@ -67,7 +72,16 @@ namespace OrvixEngine
 
     public struct CustomRenderTextureUpdateZone {}
 
-    public sealed class DefaultExecutionOrder : System.Attribute {}
+    [System.AttributeUsage(System.AttributeTargets.Class)]
+    public sealed class DefaultExecutionOrder : System.Attribute
+    {
+        public DefaultExecutionOrder(int order)
+        {
+            this.order = order;
+        }
+
+        public int order { get; private set; }
+    }
 
     public class DiagnosticSwitch
     {

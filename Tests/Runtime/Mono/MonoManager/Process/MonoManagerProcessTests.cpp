@@ -761,3 +761,57 @@ TEST_F(MonoManagerProcessTest, BundleStreamByteArraysAreArraysOfTheStandardByteC
               mono.mono_array_class_get(mono.mono_get_byte_class(), 1));
 }
 } // namespace
+
+namespace
+{
+TEST_F(MonoManagerProcessTest, HierarchyLookupsStopWhereTheyAreTold)
+{
+    MonoManager& manager = MakeStandardManager();
+    manager.AwakeAfterLoad(0);
+    auto game = [](const char* name) { return FindManagedClass("GameScripts.dll", "Game", name); };
+    MonoClass* stop = game("GraphStop");
+    MonoClass* start = game("GraphStart");
+    MonoClass* own = game("GraphOwn");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(FindManagedMethodInHierarchy("OnGraphStart", start, stop), nullptr) << "the stop class is not searched";
+    EXPECT_NE(FindManagedMethodInHierarchy("OnGraphStart", own, stop), nullptr);
+    EXPECT_NE(FindManagedMethodInHierarchy("OnGraphStart", stop, stop), nullptr) << "the start is always searched";
+    EXPECT_NE(FindManagedMethodInHierarchy("OnGraphStart", start, nullptr), nullptr);
+
+    MonoApiTable& mono = GetMonoApi();
+    MonoClass* closed = game("Closed");
+    MonoClass* holderOfInt = mono.mono_class_get_parent(closed);
+    EXPECT_EQ(NearestNonGenericAncestor(closed, nullptr), closed);
+    EXPECT_EQ(NearestNonGenericAncestor(holderOfInt, nullptr), game("Base"));
+    EXPECT_EQ(NearestNonGenericAncestor(holderOfInt, holderOfInt), holderOfInt);
+
+    MonoClass* dictionary = mono.mono_class_from_name(mono.mono_get_corlib(), "System.Collections.Generic", "Dictionary`2");
+    EXPECT_TRUE(IsGenericDictionaryClass(dictionary));
+    EXPECT_FALSE(IsGenericDictionaryClass(game("Dictionary`2")));
+    EXPECT_FALSE(IsGenericDictionaryClass(nullptr));
+
+    MonoClass* derived = game("Derived");
+    EXPECT_EQ(FindManagedMethodWithOptions(derived, "Update", kManagedMethodThisClassOnly), nullptr);
+    EXPECT_NE(FindManagedMethodWithOptions(derived, "Update", kManagedMethodInstanceOnly), nullptr);
+    EXPECT_NE(FindManagedMethodByNameWithOptions("GameScripts.dll", "Game", "Derived", "Update", 0), nullptr);
+    EXPECT_NE(FindManagedMethodFlat("GameScripts.dll", "Game", "Derived", "Update"), nullptr);
+    EXPECT_EQ(FindManagedMethodFlat("GameScripts.dll", "Game", "Derived", "Nope"), nullptr);
+}
+
+TEST_F(MonoManagerProcessTest, AttributeQueriesAskTheCoreModule)
+{
+    MonoManager& manager = MakeStandardManager();
+    manager.AwakeAfterLoad(0);
+    MonoClass* script = FindManagedClass("GameScripts.dll", "Game", "Script");
+    ASSERT_NE(script, nullptr);
+    orvix::test::EngineMessageCapture messages;
+    EXPECT_EQ(GetParentTypeDisallowingMultipleInclusion(script), nullptr);
+    EXPECT_EQ(GetRequiredComponents(script), nullptr);
+    EXPECT_EQ(GetDefaultExecutionOrderFor(script), -7);
+    EXPECT_EQ(GetDefaultExecutionOrderFor(FindManagedClass("GameScripts.dll", "Game", "LaterScript")), -7)
+        << "inherited";
+    EXPECT_EQ(GetDefaultExecutionOrderFor(FindManagedClass("GameScripts.dll", "Game", "Base")), 0);
+    EXPECT_EQ(GetDefaultExecutionOrderFor(nullptr), 0);
+    EXPECT_TRUE(messages.Messages().empty());
+}
+} // namespace
