@@ -35,8 +35,8 @@ void FillCoreManagedClasses()
 {
     // The table of the previous domain goes first; it would otherwise leak.
     FreeCoreManagedClasses();
-    void* memory = AllocateMemory(sizeof(CoreManagedClasses), 16, kMemScriptManager, kAllocateOptionNone, __FILE__,
-                                  __LINE__);
+    void* memory =
+        AllocateMemory(sizeof(CoreManagedClasses), 16, kMemScriptManager, kAllocateOptionNone, __FILE__, __LINE__);
     if (memory == nullptr)
         return;
     g_CoreClasses = new (memory) CoreManagedClasses();

@@ -70,13 +70,15 @@ int32_t ResultInt(ManagedObjectRef result)
 
 EngineString ResultString(ManagedObjectRef result)
 {
-    return result != nullptr ? ReadManagedString(reinterpret_cast<ManagedStringRef>(result), kMemString) : EngineString();
+    return result != nullptr ? ReadManagedString(reinterpret_cast<ManagedStringRef>(result), kMemString)
+                             : EngineString();
 }
 } // namespace
 
 namespace CoreInvoker
 {
-void ApplicationCallLogCallback(const EngineString& a0, const EngineString& a1, int32_t a2, bool a3, ScriptingException** exception)
+void ApplicationCallLogCallback(const EngineString& a0, const EngineString& a1, int32_t a2, bool a3,
+                                ScriptingException** exception)
 {
     ManagedCall call = StaticCall(3);
     call.AddCString(a0.c_str());
@@ -118,7 +120,8 @@ int32_t AttributeHelperEngineGetDefaultExecutionOrderFor(ManagedObjectRef a0, Sc
     return ResultInt(Run(call, 13, exception));
 }
 
-ManagedObjectRef AttributeHelperEngineGetParentTypeDisallowingMultipleInclusion(ManagedObjectRef a0, ScriptingException** exception)
+ManagedObjectRef AttributeHelperEngineGetParentTypeDisallowingMultipleInclusion(ManagedObjectRef a0,
+                                                                                ScriptingException** exception)
 {
     ManagedCall call = StaticCall(14);
     call.AddObject(a0);
@@ -159,7 +162,8 @@ void ClassLibraryInitializerInit(ScriptingException** exception)
     Run(call, 27, exception);
 }
 
-void NativeCSSNodeMeasureInvoke(void* a0, float a1, int32_t a2, float a3, int32_t a4, void* a5, ScriptingException** exception)
+void NativeCSSNodeMeasureInvoke(void* a0, float a1, int32_t a2, float a3, int32_t a4, void* a5,
+                                ScriptingException** exception)
 {
     ManagedCall call = StaticCall(45);
     call.AddPointer(a0);
@@ -180,7 +184,10 @@ void CullingGroupSendEvents(ManagedObjectRef a0, void* a1, int32_t a2, Scripting
     Run(call, 46, exception);
 }
 
-void DiagnosticSwitchAppendDiagnosticSwitchToList(ManagedObjectRef a0, const EngineString& a1, const EngineString& a2, int32_t a3, ManagedObjectRef a4, ManagedObjectRef a5, ManagedObjectRef a6, ManagedObjectRef a7, ManagedObjectRef a8, ScriptingException** exception)
+void DiagnosticSwitchAppendDiagnosticSwitchToList(ManagedObjectRef a0, const EngineString& a1, const EngineString& a2,
+                                                  int32_t a3, ManagedObjectRef a4, ManagedObjectRef a5,
+                                                  ManagedObjectRef a6, ManagedObjectRef a7, ManagedObjectRef a8,
+                                                  ScriptingException** exception)
 {
     ManagedCall call = StaticCall(51);
     call.AddObject(a0);
@@ -208,7 +215,8 @@ void DisplayRecreateDisplayList(ManagedObjectRef a0, ScriptingException** except
     Run(call, 54, exception);
 }
 
-ManagedObjectRef EnumInfoCreateEnumInfoFromNativeEnum(ManagedObjectRef a0, ManagedObjectRef a1, ManagedObjectRef a2, bool a3, ScriptingException** exception)
+ManagedObjectRef EnumInfoCreateEnumInfoFromNativeEnum(ManagedObjectRef a0, ManagedObjectRef a1, ManagedObjectRef a2,
+                                                      bool a3, ScriptingException** exception)
 {
     ManagedCall call = StaticCall(55);
     call.AddObject(a0);
@@ -224,7 +232,8 @@ void RenderPipelineManagerCleanupRenderPipeline(ScriptingException** exception)
     Run(call, 65, exception);
 }
 
-void RenderPipelineManagerDoRenderLoopInternal(ManagedObjectRef a0, ManagedObjectRef a1, void* a2, ScriptingException** exception)
+void RenderPipelineManagerDoRenderLoopInternal(ManagedObjectRef a0, ManagedObjectRef a1, void* a2,
+                                               ScriptingException** exception)
 {
     ManagedCall call = StaticCall(66);
     call.AddObject(a0);
@@ -253,7 +262,8 @@ void ManagedStreamHelpersManagedStreamLength(ManagedObjectRef a0, void* a1, Scri
     Run(call, 90, exception);
 }
 
-void ManagedStreamHelpersManagedStreamRead(ManagedObjectRef a0, int32_t a1, int32_t a2, ManagedObjectRef a3, void* a4, ScriptingException** exception)
+void ManagedStreamHelpersManagedStreamRead(ManagedObjectRef a0, int32_t a1, int32_t a2, ManagedObjectRef a3, void* a4,
+                                           ScriptingException** exception)
 {
     ManagedCall call = StaticCall(91);
     call.AddObject(a0);
@@ -264,7 +274,8 @@ void ManagedStreamHelpersManagedStreamRead(ManagedObjectRef a0, int32_t a1, int3
     Run(call, 91, exception);
 }
 
-void ManagedStreamHelpersManagedStreamSeek(int64_t a0, const void* a1, ManagedObjectRef a2, void* a3, ScriptingException** exception)
+void ManagedStreamHelpersManagedStreamSeek(int64_t a0, const void* a1, ManagedObjectRef a2, void* a3,
+                                           ScriptingException** exception)
 {
     ManagedCall call = StaticCall(92);
     call.AddInt64(a0);
@@ -288,7 +299,8 @@ void PlayerConnectionDisconnectedCallback(int32_t a0, ScriptingException** excep
     Run(call, 96, exception);
 }
 
-void PlayerConnectionMessageCallbackInternal(void* a0, uint64_t a1, uint64_t a2, const EngineString& a3, ScriptingException** exception)
+void PlayerConnectionMessageCallbackInternal(void* a0, uint64_t a1, uint64_t a2, const EngineString& a3,
+                                             ScriptingException** exception)
 {
     ManagedCall call = StaticCall(97);
     call.AddPointer(a0);
@@ -298,7 +310,8 @@ void PlayerConnectionMessageCallbackInternal(void* a0, uint64_t a1, uint64_t a2,
     Run(call, 97, exception);
 }
 
-void PlayableAssetInternalCreatePlayable(ManagedObjectRef a0, const void* a1, ManagedObjectRef a2, void* a3, ScriptingException** exception)
+void PlayableAssetInternalCreatePlayable(ManagedObjectRef a0, const void* a1, ManagedObjectRef a2, void* a3,
+                                         ScriptingException** exception)
 {
     ManagedCall call = StaticCall(105);
     call.AddObject(a0);
@@ -359,7 +372,8 @@ void SendMouseEventsSetMouseMoved(ScriptingException** exception)
     Run(call, 140, exception);
 }
 
-ManagedObjectRef SetupCoroutineInvokeMember(ManagedObjectRef a0, const EngineString& a1, ManagedObjectRef a2, ScriptingException** exception)
+ManagedObjectRef SetupCoroutineInvokeMember(ManagedObjectRef a0, const EngineString& a1, ManagedObjectRef a2,
+                                            ScriptingException** exception)
 {
     ManagedCall call = StaticCall(145);
     call.AddObject(a0);
@@ -390,7 +404,8 @@ EngineString StackTraceUtilityPostprocessStacktrace(const EngineString& a0, bool
     return ResultString(Run(call, 148, exception));
 }
 
-void StackTraceUtilityExtractStringFromExceptionInternal(ManagedObjectRef a0, ManagedObjectRef* a1, ManagedObjectRef* a2, ScriptingException** exception)
+void StackTraceUtilityExtractStringFromExceptionInternal(ManagedObjectRef a0, ManagedObjectRef* a1,
+                                                         ManagedObjectRef* a2, ScriptingException** exception)
 {
     ManagedCall call = StaticCall(149);
     call.AddObject(a0);
@@ -432,7 +447,8 @@ void DictationRecognizerInvokeCompletedEvent(ManagedObjectRef target, int32_t a0
     Run(call, 165, exception);
 }
 
-void DictationRecognizerInvokeErrorEvent(ManagedObjectRef target, const EngineString& a0, int32_t a1, ScriptingException** exception)
+void DictationRecognizerInvokeErrorEvent(ManagedObjectRef target, const EngineString& a0, int32_t a1,
+                                         ScriptingException** exception)
 {
     ManagedCall call = CallOn(target, 166);
     call.AddCString(a0.c_str());
@@ -440,14 +456,16 @@ void DictationRecognizerInvokeErrorEvent(ManagedObjectRef target, const EngineSt
     Run(call, 166, exception);
 }
 
-void DictationRecognizerInvokeHypothesisGeneratedEvent(ManagedObjectRef target, const EngineString& a0, ScriptingException** exception)
+void DictationRecognizerInvokeHypothesisGeneratedEvent(ManagedObjectRef target, const EngineString& a0,
+                                                       ScriptingException** exception)
 {
     ManagedCall call = CallOn(target, 167);
     call.AddCString(a0.c_str());
     Run(call, 167, exception);
 }
 
-void DictationRecognizerInvokeResultGeneratedEvent(ManagedObjectRef target, const EngineString& a0, int32_t a1, ScriptingException** exception)
+void DictationRecognizerInvokeResultGeneratedEvent(ManagedObjectRef target, const EngineString& a0, int32_t a1,
+                                                   ScriptingException** exception)
 {
     ManagedCall call = CallOn(target, 168);
     call.AddCString(a0.c_str());
@@ -469,7 +487,9 @@ void PhraseRecognitionSystemInvokeStatusChangedEvent(int32_t a0, ScriptingExcept
     Run(call, 170, exception);
 }
 
-void PhraseRecognizerInvokePhraseRecognizedEvent(ManagedObjectRef target, const EngineString& a0, int32_t a1, ManagedObjectRef a2, int64_t a3, int64_t a4, ScriptingException** exception)
+void PhraseRecognizerInvokePhraseRecognizedEvent(ManagedObjectRef target, const EngineString& a0, int32_t a1,
+                                                 ManagedObjectRef a2, int64_t a3, int64_t a4,
+                                                 ScriptingException** exception)
 {
     ManagedCall call = CallOn(target, 171);
     call.AddCString(a0.c_str());
@@ -480,7 +500,8 @@ void PhraseRecognizerInvokePhraseRecognizedEvent(ManagedObjectRef target, const 
     Run(call, 171, exception);
 }
 
-ManagedObjectRef PhraseRecognizerMarshalSemanticMeaning(void* a0, void* a1, void* a2, int32_t a3, ScriptingException** exception)
+ManagedObjectRef PhraseRecognizerMarshalSemanticMeaning(void* a0, void* a1, void* a2, int32_t a3,
+                                                        ScriptingException** exception)
 {
     ManagedCall call = StaticCall(172);
     call.AddPointer(a0);

@@ -62,6 +62,15 @@ template<class T> bool GrowFilled(dynamic_array<T>& array, size_t count, T value
 // A load failure names the assembly's manager and goes without a stack trace.
 constexpr LogModeFlags kAssemblyLoadErrorMode = 0x44;
 
+// Held directly, or through a handle whose target is still alive.
+bool HasManagedWrapper(const Object& object)
+{
+    const ManagedHandle& handle = object.GetManagedHandle();
+    if (handle.mode == kManagedHandleStrong)
+        return handle.target != nullptr;
+    return handle.handle != -1 && GetManagedHandleTarget(handle.handle) != nullptr;
+}
+
 void LogManagerError(const char* message, int32_t line, LogModeFlags mode, InstanceID context)
 {
     LogMessage(message, 0, "Runtime/Mono/MonoManager", line, mode, context, 0, 0);
@@ -341,11 +350,7 @@ void MonoManager::ReleaseManagedObjects(AssemblyReloadRecord& record)
     FindObjectsOfType(Object::GetClassType(), objects, false);
     for (Object* object : objects)
     {
-        const ManagedHandle& handle = object->GetManagedHandle();
-        const bool wrapped = handle.mode == kManagedHandleStrong ? handle.target != nullptr
-                             : handle.handle != -1             ? GetManagedHandleTarget(handle.handle) != nullptr
-                                                               : false;
-        if (wrapped)
+        if (HasManagedWrapper(*object))
             object->SetManagedWrapper(nullptr);
     }
 }

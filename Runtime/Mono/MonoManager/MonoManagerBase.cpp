@@ -16,8 +16,8 @@ namespace
 TypeRecord s_DoubleType = ORVIX_UNREGISTERED_TYPE_RECORD;
 
 constexpr const char* kModuleNamespaces[] = {
-    "OrvixEngine",         "OrvixEngine.Audio",     "OrvixEngine.Playables", "OrvixEngine.Playables.Audio",
-    "OrvixEngine.O2D",     "OrvixEngine.AI",        "OrvixEngine.Profiling", "OrvixEngine.XR",
+    "OrvixEngine",           "OrvixEngine.Audio",    "OrvixEngine.Playables", "OrvixEngine.Playables.Audio",
+    "OrvixEngine.O2D",       "OrvixEngine.AI",       "OrvixEngine.Profiling", "OrvixEngine.XR",
     "OrvixEngine.Rendering", "OrvixEngine.Tilemaps", "OrvixEngine.Video",
 };
 
@@ -70,9 +70,9 @@ void MonoManagerBase::RebuildManagedClassTables()
     {
         MonoClass* own = FindEngineModuleClass(type->className, type->module);
         const bool bound = DerivesFrom(own, managedObject);
-        MonoClass* entry = bound ? own
+        MonoClass* entry = bound                            ? own
                            : type == Object::GetClassType() ? nullptr
-                                                             : FindManagedClassForEngineType(type->base, managedObject);
+                                                            : FindManagedClassForEngineType(type->base, managedObject);
         if (type->typeIndex < m_ClassesByTypeIndex.size())
             m_ClassesByTypeIndex[type->typeIndex] = entry;
         if (bound)
@@ -84,9 +84,11 @@ void MonoManagerBase::RebuildManagedClassTables()
     AddManagedClassForType(&GetNonObjectTypeRecord(kNonObjectCollision), FindEngineModuleClass("Collision", "Physics"));
     AddManagedClassForType(&GetNonObjectTypeRecord(kNonObjectCollision2D),
                            FindEngineModuleClass("Collision2D", "Physics2D"));
-    AddManagedClassForType(&GetNonObjectTypeRecord(kNonObjectBool), StandardClass(&StandardManagedClasses::booleanClass));
+    AddManagedClassForType(&GetNonObjectTypeRecord(kNonObjectBool),
+                           StandardClass(&StandardManagedClasses::booleanClass));
     AddManagedClassForType(&GetNonObjectTypeRecord(kNonObjectInt), StandardClass(&StandardManagedClasses::int32Class));
-    AddManagedClassForType(&GetNonObjectTypeRecord(kNonObjectFloat), StandardClass(&StandardManagedClasses::singleClass));
+    AddManagedClassForType(&GetNonObjectTypeRecord(kNonObjectFloat),
+                           StandardClass(&StandardManagedClasses::singleClass));
 
     // The first pair of each class (in the order above) is the one kept.
     std::stable_sort(m_ClassToType.begin(), m_ClassToType.end(),
