@@ -815,3 +815,81 @@ TEST_F(MonoManagerProcessTest, AttributeQueriesAskTheCoreModule)
     EXPECT_TRUE(messages.Messages().empty());
 }
 } // namespace
+
+namespace
+{
+TypeRecord s_ScriptAsset = ORVIX_UNREGISTERED_TYPE_RECORD;
+
+class ScriptAsset : public Object
+{
+public:
+    ScriptAsset(MemoryLabel label, ObjectCreationMode mode) : Object(label, mode) {}
+    const TypeRecord* GetType() const override { return &s_ScriptAsset; }
+};
+
+void RegisterScriptAsset()
+{
+    TypeRegistrationDescriptor descriptor = {};
+    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
+    descriptor.init.base = Object::GetClassType();
+    descriptor.init.factory = &ProduceObjectOfClass<ScriptAsset>;
+    descriptor.init.className = "MonoScript";
+    descriptor.init.module = "Core";
+    descriptor.init.persistentTypeID = 9410;
+    descriptor.init.size = static_cast<int32_t>(sizeof(ScriptAsset));
+    descriptor.type = &s_ScriptAsset;
+    RegisterType(descriptor);
+}
+
+TEST_F(MonoManagerProcessTest, ScriptAssetsAliveAtTheReloadAreReportedOnce)
+{
+    orvix::test::MonoManagerWorld typed(&RegisterScriptAsset);
+    Object* first = ProduceObject(&s_ScriptAsset, &s_ScriptAsset, 0, kMemBaseObject, kObjectCreateNormal);
+    Object* second = ProduceObject(&s_ScriptAsset, &s_ScriptAsset, 0, kMemBaseObject, kObjectCreateNormal);
+    MonoManager& manager = typed.NewManager();
+    manager.m_AssemblyNames.push_back(EngineString("OrvixEngine.dll"));
+    orvix::test::EngineMessageCapture messages;
+    manager.AwakeAfterLoad(0);
+    EXPECT_EQ(messages.CountStartingWith("Instances of MonoBehaviour or MonoScript found during assembly reload."), 1);
+    DestroySingleObject(first);
+    DestroySingleObject(second);
+}
+
+TEST_F(MonoManagerProcessTest, TheReloadDropsEveryManagedWrapper)
+{
+    MonoManager& manager = MakeStandardManager();
+    manager.AwakeAfterLoad(0);
+    MonoApiTable& mono = GetMonoApi();
+    MonoObject* wrapper = mono.mono_object_new(mono.mono_domain_get(), CoreClass("OrvixEngine", "Object"));
+    ASSERT_NE(wrapper, nullptr);
+    auto* scripting = reinterpret_cast<ScriptingWrapper*>(wrapper);
+    scripting->cachedNativePointer = &manager;
+    manager.SetManagedWrapper(scripting);
+    ASSERT_NE(manager.GetManagedHandle().handle, -1);
+    manager.AwakeAfterLoad(0);
+    EXPECT_EQ(manager.GetManagedHandle().handle, -1);
+    EXPECT_EQ(scripting->cachedNativePointer, nullptr);
+}
+
+TEST_F(MonoManagerProcessTest, AnInvokerWithoutASlotLogsTheException)
+{
+    MonoManager& manager = MakeStandardManager();
+    manager.AwakeAfterLoad(0);
+    int64_t length = -1;
+    orvix::test::EngineMessageCapture messages;
+    CoreInvoker::ManagedStreamHelpersManagedStreamLength(nullptr, &length);
+    EXPECT_FALSE(messages.Messages().empty());
+    EXPECT_EQ(length, -1);
+}
+
+TEST_F(MonoManagerProcessTest, TheTableIsKeptAndItsPairRegisteredOnce)
+{
+    const uint32_t refills = GetClassCacheRefillList().Count();
+    const uint32_t clears = GetClassCacheClearList().Count();
+    const CoreManagedClasses& table = GetCoreManagedClasses();
+    EXPECT_EQ(&GetCoreManagedClasses(), &table);
+    InstallCoreManagedClassTable();
+    EXPECT_EQ(GetClassCacheRefillList().Count(), refills);
+    EXPECT_EQ(GetClassCacheClearList().Count(), clears);
+}
+} // namespace
