@@ -79,6 +79,8 @@ protected:
         scripting->Bind(GameObject::GetClassType(), gameObjectClass);
         s_Queued.clear();
         s_Unloads.clear();
+        // Whatever a registrar installed before: these tests choose their own.
+        rb::SetLoadingQueueCalls(nullptr);
     }
     void TearDown() override
     {
