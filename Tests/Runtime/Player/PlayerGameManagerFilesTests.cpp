@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "Runtime/Assets/PreloadData.h"
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Tests/Runtime/Serialization/PersistentStore/PersistentStoreTestWorld.h"
@@ -13,6 +16,12 @@ using orvix::test::PersistentStoreTest;
 class StoreGameManagerFileAccessTest : public PersistentStoreTest
 {
 protected:
+    void SetUp() override
+    {
+        SetUpFixtureWorld(&RegisterPreloadDataClass);
+        CreatePersistentStore();
+        store = GetPersistentStore();
+    }
     void TearDown() override
     {
         RemoveStoreGameManagerFileAccess();
@@ -41,10 +50,16 @@ TEST_F(StoreGameManagerFileAccessTest, AnswersAndLoadsThroughTheStore)
     EXPECT_NE(FindInObjectRegistry(access.GetInstanceIDForFileAndLocalID(path.c_str(), 3)), nullptr);
     EXPECT_TRUE(access.LoadFileCompletely(folder.PathOf("absent").c_str())) << "true on failure, as the store says";
 
-    // No class of this build is a preload list.
     dynamic_array<InstanceID> assets(kMemTempAlloc);
-    EXPECT_FALSE(access.GetPreloadAssetInstanceIDs(*FindInObjectRegistry(second), assets));
+    EXPECT_FALSE(access.GetPreloadAssetInstanceIDs(*FindInObjectRegistry(second), assets)) << "no preload list";
     EXPECT_TRUE(assets.empty());
+    auto* preload = static_cast<PreloadData*>(ProduceObject(PreloadData::GetClassType(), PreloadData::GetClassType(),
+                                                            0, kMemBaseObject, kObjectCreateNormal));
+    ASSERT_NE(preload, nullptr);
+    preload->AddAsset(second);
+    preload->AddAsset(77);
+    ASSERT_TRUE(access.GetPreloadAssetInstanceIDs(*preload, assets));
+    EXPECT_EQ(std::vector<InstanceID>(assets.begin(), assets.end()), (std::vector<InstanceID>{second, 77}));
 }
 
 TEST_F(StoreGameManagerFileAccessTest, WithoutAStoreNothingIsFound)
