@@ -31,13 +31,21 @@ public:
     void ReleaseBlocks();
 
     // Bytes stored, skipped filler included.
-    uint32_t GetSize() const { return m_Size.load(std::memory_order_acquire); }
+    uint32_t GetSize() const
+    {
+        return m_Pushed.load(std::memory_order_acquire) - m_Popped.load(std::memory_order_acquire);
+    }
     uint32_t GetTotalCapacity() const { return m_TotalCapacity.load(std::memory_order_acquire); }
     // Consumer side: the capacity of each chained block, head first; at most
     // `max` are written. Returns the number of blocks.
     uint32_t GetBlockCapacities(uint32_t* out, uint32_t max) const;
 
 private:
+    static constexpr size_t kCacheLine = 64;
+
+    // Each side's position sits on a cache line of its own, with that side's
+    // last look at the other's, so that neither reloads the other's line on
+    // every item.
     struct Block
     {
         uint8_t* data;
@@ -46,13 +54,17 @@ private:
         uint32_t capacity;
         // Only the consumer advances it; release, so the producer reuses a
         // byte only after the consumer is done with it.
-        std::atomic<uint32_t> readPosition;
+        alignas(kCacheLine) std::atomic<uint32_t> readPosition;
+        // The consumer's last look at writePosition (never ahead of it).
+        uint32_t consumerWrite;
+        // Set once by the producer, after the block it points to is ready and
+        // after its last write to this block; read by the consumer.
+        std::atomic<Block*> next;
         // Only the producer advances it, after copying the item; release, so
         // the consumer sees the item's bytes.
-        std::atomic<uint32_t> writePosition;
-        // Set once by the producer, after the block it points to is ready and
-        // after the last write to this block.
-        std::atomic<Block*> next;
+        alignas(kCacheLine) std::atomic<uint32_t> writePosition;
+        // The producer's last look at readPosition (never ahead of it).
+        uint32_t producerRead;
     };
 
     Block* NewBlock(uint32_t minimumCapacity);
@@ -60,13 +72,20 @@ private:
     void GrowWhenFull();
     // Consumer: moves past a drained head that has a successor; true when it did.
     bool ReleaseDrainedHead();
+    void AddPushed(uint32_t bytes);
+    void AddPopped(uint32_t bytes);
 
     uint32_t m_MaxSize;
     uint32_t m_BlockSize;
     MemoryLabel m_Label;
+    // Changed by both sides, once per block.
     std::atomic<uint32_t> m_TotalCapacity;
-    std::atomic<uint32_t> m_Size;
-    // Only the consumer moves the head; only the producer moves the tail.
-    std::atomic<Block*> m_Head;
+    // The size is what the producer added less what the consumer took; each
+    // side writes only its own count, on its own line.
+    alignas(kCacheLine) std::atomic<uint32_t> m_Pushed;
+    // Only the producer moves the tail.
     Block* m_Tail;
+    alignas(kCacheLine) std::atomic<uint32_t> m_Popped;
+    // Only the consumer moves the head.
+    std::atomic<Block*> m_Head;
 };
