@@ -16,8 +16,8 @@
 #include "Runtime/Threading/SleepSeconds.h"
 #include "Tests/Runtime/Mono/RealRuntimeStart.h"
 #include "Tests/Support/EngineMessageCapture.h"
-#include "artifacts/generated/common/runtime/AsyncOperationBindings.gen.h"
 #include "artifacts/generated/common/runtime/ResourcesBindings.gen.h"
+#include "artifacts/generated/common/runtime/RuntimeBindingsRegistration.h"
 
 // The runtime keeps its own allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions()

@@ -81,10 +81,3 @@ const InternalCallEntry kInternalCalls[] = {
 };
 const size_t kInternalCallCount = sizeof(kInternalCalls) / sizeof(kInternalCalls[0]);
 } // namespace AsyncOperationBindings
-
-void RegisterAsyncOperationBindings()
-{
-    for (size_t i = 0; i < AsyncOperationBindings::kInternalCallCount; ++i)
-        RegisterInternalCall(AsyncOperationBindings::kInternalCalls[i].managedName,
-                             AsyncOperationBindings::kInternalCalls[i].function);
-}

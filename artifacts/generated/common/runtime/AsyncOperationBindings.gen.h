@@ -21,5 +21,4 @@ extern const InternalCallEntry kInternalCalls[];
 extern const size_t kInternalCallCount;
 } // namespace AsyncOperationBindings
 
-// OrvixEngine.AsyncOperation, in table order.
-void RegisterAsyncOperationBindings();
+// The registrar is RegisterAsyncOperationBindings (RuntimeBindingsRegistration.h).

@@ -112,6 +112,11 @@ void RegisterLayerMaskBindings()
     RegisterTable(LayerMaskBindings::kInternalCalls, LayerMaskBindings::kInternalCallCount);
 }
 
+void RegisterAsyncOperationBindings()
+{
+    RegisterTable(AsyncOperationBindings::kInternalCalls, AsyncOperationBindings::kInternalCallCount);
+}
+
 void RegisterRuntimeUndoBindings()
 {
     RegisterTable(RuntimeUndoBindings::kInternalCalls, RuntimeUndoBindings::kInternalCallCount);

@@ -1,5 +1,4 @@
 #include "artifacts/generated/common/runtime/RuntimeBindingsRegistration.h"
-#include "artifacts/generated/common/runtime/AsyncOperationBindings.gen.h"
 
 #include "Modules/AssetBundle/AssetBundleManifestBindings.h"
 #include "Modules/AssetBundle/CacheBindings.h"
