@@ -122,6 +122,16 @@ bool LoadObjectsOperation::IntegrateLoadedObjects(int32_t budgetMs)
     if (m_IntegrateIDs.GetSize() != 0 || m_UploadRecords.GetSize() != 0)
     {
         PersistentStore* store = GetPersistentStore();
+        if (store == nullptr)
+        {
+            // Without a store nothing is waiting to be integrated: the queued
+            // IDs name nothing, and keeping them would hold the queue forever.
+            while (m_UploadRecords.Peek(sizeof(PendingUploadRecord)) != nullptr)
+                m_UploadRecords.Pop(sizeof(PendingUploadRecord));
+            while (m_IntegrateIDs.Peek(sizeof(InstanceID)) != nullptr)
+                m_IntegrateIDs.Pop(sizeof(InstanceID));
+            return !HasPendingProceduralWork();
+        }
         const PreloadUploadCalls* uploads = GetPreloadUploadCalls();
         const int64_t t0 = NowMilliseconds();
         while (NowMilliseconds() - t0 < budgetMs)
@@ -134,7 +144,7 @@ bool LoadObjectsOperation::IntegrateLoadedObjects(int32_t budgetMs)
             if (uploads != nullptr && !uploads->isUploadComplete(record.handle, record.fence))
                 return false;
             // The main thread never waits for the loading thread here.
-            if (store == nullptr || !store->GetPendingLock().TryLock())
+            if (!store->GetPendingLock().TryLock())
                 return false;
             store->IntegratePendingObject(record.instanceID);
             m_UploadRecords.Pop(sizeof(PendingUploadRecord));
@@ -146,7 +156,7 @@ bool LoadObjectsOperation::IntegrateLoadedObjects(int32_t budgetMs)
                 break;
             InstanceID id = 0;
             std::memcpy(&id, item, sizeof id);
-            if (store == nullptr || !store->GetPendingLock().TryLock())
+            if (!store->GetPendingLock().TryLock())
                 return false;
             store->IntegratePendingObject(id);
             m_IntegrateIDs.Pop(sizeof(InstanceID));

@@ -249,6 +249,21 @@ TEST_F(LoadObjectsOperationTest, IntegrationGivesUpWithoutWaiting)
     }
 }
 
+TEST_F(LoadObjectsOperationTest, WithoutAStoreQueuedIDsAreDroppedRatherThanHeldForever)
+{
+    LoadObjectsOperation operation(kMemTest);
+    const InstanceID id = 4321;
+    operation.GetIntegrateIDs().Push(&id, sizeof id);
+    const PendingUploadRecord record = {&uploads.currentFence, uploads.currentFence.load(), id, 0};
+    operation.GetUploadRecords().Push(&record, sizeof record);
+    DestroyPersistentStore();
+    EXPECT_TRUE(operation.IntegrateTimeSliced(10));
+    EXPECT_EQ(operation.GetIntegrateIDs().GetSize(), 0u);
+    EXPECT_EQ(operation.GetUploadRecords().GetSize(), 0u);
+    CreatePersistentStore();
+    store = GetPersistentStore();
+}
+
 // The road: files from the project's writer, loaded through the store on the
 // loading thread, integrated frame by frame by the per-frame step.
 TEST_F(LoadObjectsOperationTest, FramesIntegrateWhatTheLoadingThreadLoadsAndATextureOnlyAfterItsUpload)
