@@ -81,11 +81,14 @@ private:
     // Changed by both sides, once per block.
     std::atomic<uint32_t> m_TotalCapacity;
     // The size is what the producer added less what the consumer took; each
-    // side writes only its own count, on its own line.
-    alignas(kCacheLine) std::atomic<uint32_t> m_Pushed;
+    // side writes only its own count, a cache line away from the other's.
+    // Padding rather than alignment: the owners are allocated 16-aligned.
+    char m_ProducerSeparation[kCacheLine];
+    std::atomic<uint32_t> m_Pushed;
     // Only the producer moves the tail.
     Block* m_Tail;
-    alignas(kCacheLine) std::atomic<uint32_t> m_Popped;
+    char m_ConsumerSeparation[kCacheLine];
+    std::atomic<uint32_t> m_Popped;
     // Only the consumer moves the head.
     std::atomic<Block*> m_Head;
 };
