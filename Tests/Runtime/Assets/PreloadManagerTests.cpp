@@ -217,8 +217,12 @@ TEST_F(PreloadManagerTest, AnOperationWithoutConcurrentLoadingIsIntegratedBefore
     manager.AddToQueue(&exclusive);
     manager.AddToQueue(&next);
     manager.WaitForAllAsyncOperationsToComplete();
-    EXPECT_EQ(log.Events(), (std::vector<std::string>{"exclusive.Perform", "exclusive.Integrate", "exclusive.Report",
-                                                      "next.Perform", "next.Integrate", "next.Report"}));
+    // The loading thread goes on once the integration ran; the report may
+    // come after the next operation began.
+    std::vector<std::string> events = log.Events();
+    std::erase_if(events, [](const std::string& event) { return event.find(".Report") != std::string::npos; });
+    EXPECT_EQ(events, (std::vector<std::string>{"exclusive.Perform", "exclusive.Integrate", "next.Perform",
+                                                "next.Integrate"}));
 }
 
 TEST_F(PreloadManagerTest, MustCompleteNextFrameFinishesEverythingInOneUpdate)
