@@ -277,6 +277,37 @@ TEST_F(PreloadManagerTest, StopCompletesWhatTheLoadingThreadTookUp)
     EXPECT_EQ(operation.GetReferenceCount(), 1);
 }
 
+// What the loading thread looks like from inside an operation.
+class ThreadProbe : public PreloadManagerOperation
+{
+public:
+    ThreadProbe() : PreloadManagerOperation(kMemTest) {}
+    void Perform() override
+    {
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) == 0)
+        {
+            pthread_attr_getstacksize(&attributes, &stackSize);
+            pthread_attr_destroy(&attributes);
+        }
+        onMainThread = pthread_equal(pthread_self(), main) != 0;
+    }
+
+    pthread_t main = pthread_self();
+    size_t stackSize = 0;
+    bool onMainThread = true;
+};
+
+TEST_F(PreloadManagerTest, TheLoadingThreadRunsOnASmallStackOfItsOwn)
+{
+    ThreadProbe probe;
+    manager.AddToQueue(&probe);
+    manager.WaitForAllAsyncOperationsToComplete();
+    EXPECT_FALSE(probe.onMainThread);
+    EXPECT_GE(probe.stackSize, 131072u);
+    EXPECT_LT(probe.stackSize, 131072u + 65536u) << "the platform may round up to its page size";
+}
+
 // The runtime's thread calls, faked: which thread attached to which domain
 // and which thread object was detached.
 struct FakeRuntime
