@@ -44,11 +44,6 @@ MonoDomain* CurrentManagedDomain()
     return mono.mono_domain_get != nullptr ? mono.mono_domain_get() : nullptr;
 }
 
-void AttachLoadingThread(MonoDomain* domain)
-{
-    AttachThreadToManagedRuntime(domain);
-}
-
 // The shared table keeps legacy attachments for the thread's life, but the
 // loading thread ends here, so it leaves the runtime itself.
 void DetachLoadingThread()
@@ -153,7 +148,7 @@ void* PreloadManager::Run(void* userData)
     MonoDomain* domain = manager->m_ManagedDomain.exchange(nullptr, std::memory_order_acq_rel);
     const bool attached = domain != nullptr;
     if (attached)
-        AttachLoadingThread(domain);
+        AttachThreadToManagedRuntime(domain);
     for (;;)
     {
         manager->m_WorkSemaphore.WaitForSignal();
