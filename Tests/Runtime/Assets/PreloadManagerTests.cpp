@@ -305,7 +305,9 @@ TEST_F(PreloadManagerTest, TheLoadingThreadRunsOnASmallStackOfItsOwn)
     manager.WaitForAllAsyncOperationsToComplete();
     EXPECT_FALSE(probe.onMainThread);
     EXPECT_GE(probe.stackSize, 131072u);
-    EXPECT_LT(probe.stackSize, 131072u + 65536u) << "the platform may round up to its page size";
+    // The platform rounds up, and the thread sanitizer adds room of its own,
+    // but neither comes near the default of several megabytes.
+    EXPECT_LT(probe.stackSize, size_t(2) << 20);
 }
 
 // The runtime's thread calls, faked: which thread attached to which domain
