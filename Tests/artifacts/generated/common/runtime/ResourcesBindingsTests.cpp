@@ -97,6 +97,17 @@ protected:
             ProduceObject(T::GetClassType(), T::GetClassType(), id, kMemBaseObject, kObjectCreateNormal));
     }
     void Key(const char* path, InstanceID id) { manager->AddEntry(EngineString(path), id); }
+    // Two entries under "ui/button" that need 11 and 12, and one under "other".
+    void KeyButtonsAndTheirNeeds()
+    {
+        Key("ui/button", 10);
+        Key("ui/button", 20);
+        Key("other", 30);
+        const InstanceID needs[] = {11, 12};
+        manager->AddDependencies(10, needs, 2);
+        manager->AddDependencies(20, needs + 1, 1);
+        manager->SortDependentAssets();
+    }
     ManagedObjectRef Type(ScriptingClass* klass) { return scripting->TypeOf(klass); }
     ManagedStringRef Text(const std::string& text) { return scripting->String(text); }
 
@@ -141,13 +152,7 @@ TEST_F(ResourcesBindingsTest, LoadAndLoadAllReachTheManager)
 
 TEST_F(ResourcesBindingsTest, AsyncLoadQueuesTheEntriesWithWhatTheyNeed)
 {
-    Key("ui/button", 10);
-    Key("ui/button", 20);
-    Key("other", 30);
-    const InstanceID needs[] = {11, 12};
-    manager->AddDependencies(10, needs, 2);
-    manager->AddDependencies(20, needs + 1, 1);
-    manager->SortDependentAssets();
+    KeyButtonsAndTheirNeeds();
     EXPECT_EQ(rb::LoadAsyncInternal(Text("UI\\Button")), nullptr) << "no loading queue";
     rb::SetLoadingQueueCalls(&kQueue);
     EXPECT_EQ(rb::LoadAsyncInternal(Text("UI\\Button")), &s_Request);
@@ -158,13 +163,7 @@ TEST_F(ResourcesBindingsTest, AsyncLoadQueuesTheEntriesWithWhatTheyNeed)
 
 TEST_F(ResourcesBindingsTest, TheLoadingQueuesResourceLoadTakesTheEntriesOfThePathInAnyCaseWithWhatTheyNeed)
 {
-    Key("ui/button", 10);
-    Key("ui/button", 20);
-    Key("other", 30);
-    const InstanceID needs[] = {11, 12};
-    manager->AddDependencies(10, needs, 2);
-    manager->AddDependencies(20, needs + 1, 1);
-    manager->SortDependentAssets();
+    KeyButtonsAndTheirNeeds();
     struct Case
     {
         const char* path;
