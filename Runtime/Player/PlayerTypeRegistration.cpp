@@ -4,6 +4,7 @@
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManifest.h"
 #include "Modules/Physics/Collider.h"
+#include "Runtime/Assets/PreloadData.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Rendering/Mesh.h"
@@ -23,6 +24,7 @@ void RegisterPlayerLayerTypes()
     RegisterColliderClasses();
     RegisterAssetBundleClass();
     RegisterAssetBundleManifestClass();
+    RegisterPreloadDataClass();
 }
 
 // Installed before main, so the start-up's registration step reaches them.

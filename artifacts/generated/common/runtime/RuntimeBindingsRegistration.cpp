@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Profiling/Bindings/ProfilingBindings.h"
 #include "artifacts/generated/common/runtime/AnimationCurveBindings.gen.h"
+#include "artifacts/generated/common/runtime/AsyncOperationBindings.gen.h"
 #include "artifacts/generated/common/runtime/BehaviourBindings.gen.h"
 #include "artifacts/generated/common/runtime/BoundsBindings.gen.h"
 #include "artifacts/generated/common/runtime/ColorUtilityBindings.gen.h"
@@ -111,6 +112,11 @@ void RegisterLayerMaskBindings()
     RegisterTable(LayerMaskBindings::kInternalCalls, LayerMaskBindings::kInternalCallCount);
 }
 
+void RegisterAsyncOperationBindings()
+{
+    RegisterTable(AsyncOperationBindings::kInternalCalls, AsyncOperationBindings::kInternalCallCount);
+}
+
 void RegisterRuntimeUndoBindings()
 {
     RegisterTable(RuntimeUndoBindings::kInternalCalls, RuntimeUndoBindings::kInternalCallCount);
@@ -125,7 +131,7 @@ void (*const kCoreRegistrars[])() = {
     &RegisterGameObjectBindings,   &RegisterLayerMaskBindings,     &RegisterObjectBindings,
     &RegisterResourcesBindings,    &RegisterRuntimeUndoBindings,   &RegisterSortingLayerBindings,
     &RegisterTransformBindings,    &RegisterRectTransformBindings, &RegisterDrivenPropertyManagerBindings,
-    &RegisterCacheBindings,        &RegisterAssetBundleManifestBindings,
+    &RegisterCacheBindings,        &RegisterAssetBundleManifestBindings, &RegisterAsyncOperationBindings,
     // The profiling namespace and the player connection, one per binding file.
     &RegisterPlayerConnectionInternalBindings, &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
     &RegisterRecorderBindings, &RegisterProfilerBindings,
