@@ -22,6 +22,8 @@ void RegisterObjectBindings();
 void RegisterSortingLayerBindings();
 void RegisterLayerMaskBindings();
 void RegisterRuntimeUndoBindings();
+// OrvixEngine.SystemInfo.
+void RegisterSystemInfoBindings();
 // OrvixEngine.Resources: ResourcesBindings.gen.h. OrvixEngine.Cache and
 // AssetBundleManifest: the asset-bundle library's CacheBindings.h and
 // AssetBundleManifestBindings.h. The profiling and player-connection
