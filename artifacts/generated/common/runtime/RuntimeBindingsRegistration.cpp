@@ -28,6 +28,7 @@
 #include "artifacts/generated/common/runtime/ResourcesBindings.gen.h"
 #include "artifacts/generated/common/runtime/RuntimeUndoBindings.gen.h"
 #include "artifacts/generated/common/runtime/SortingLayerBindings.gen.h"
+#include "artifacts/generated/common/runtime/SystemInfoBindings.gen.h"
 #include "artifacts/generated/common/runtime/TransformBindings.gen.h"
 #include "artifacts/generated/common/runtime/Vector3Bindings.gen.h"
 
@@ -122,6 +123,11 @@ void RegisterRuntimeUndoBindings()
     RegisterTable(RuntimeUndoBindings::kInternalCalls, RuntimeUndoBindings::kInternalCallCount);
 }
 
+void RegisterSystemInfoBindings()
+{
+    RegisterTable(SystemInfoBindings::kInternalCalls, SystemInfoBindings::kInternalCallCount);
+}
+
 namespace
 {
 // The core module's registrars in registration order.
@@ -132,6 +138,7 @@ void (*const kCoreRegistrars[])() = {
     &RegisterResourcesBindings,    &RegisterRuntimeUndoBindings,   &RegisterSortingLayerBindings,
     &RegisterTransformBindings,    &RegisterRectTransformBindings, &RegisterDrivenPropertyManagerBindings,
     &RegisterCacheBindings,        &RegisterAssetBundleManifestBindings, &RegisterAsyncOperationBindings,
+    &RegisterSystemInfoBindings,
     // The profiling namespace and the player connection, one per binding file.
     &RegisterPlayerConnectionInternalBindings, &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
     &RegisterRecorderBindings, &RegisterProfilerBindings,

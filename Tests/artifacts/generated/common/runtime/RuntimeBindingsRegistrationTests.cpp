@@ -234,7 +234,7 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
           &RegisterLayerMaskBindings, &RegisterObjectBindings, &RegisterResourcesBindings, &RegisterRuntimeUndoBindings,
           &RegisterSortingLayerBindings, &RegisterTransformBindings, &RegisterRectTransformBindings,
           &RegisterDrivenPropertyManagerBindings, &RegisterCacheBindings, &RegisterAssetBundleManifestBindings,
-          &RegisterAsyncOperationBindings, &RegisterPlayerConnectionInternalBindings, &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
+          &RegisterAsyncOperationBindings, &RegisterSystemInfoBindings, &RegisterPlayerConnectionInternalBindings, &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
           &RegisterRecorderBindings, &RegisterProfilerBindings})
     {
         std::vector<std::string> all = gRegisteredNames;
@@ -258,6 +258,7 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
         EXPECT_LT(position(name), static_cast<std::ptrdiff_t>(total)) << name;
     EXPECT_LT(position(AssetBundleManifestBindings::kInternalCalls[0].managedName), static_cast<std::ptrdiff_t>(total));
     EXPECT_LT(position("OrvixEngine.AsyncOperation::set_priority"), static_cast<std::ptrdiff_t>(total));
+    EXPECT_LT(position("OrvixEngine.SystemInfo::get_supportsGPUFence"), static_cast<std::ptrdiff_t>(total));
     EXPECT_LT(position("OrvixEngine.DrivenPropertyManager::RegisterPropertyInternal"),
               position("OrvixEngine.PlayerConnectionInternal::IsConnected"));
     EXPECT_LT(position("OrvixEngine.Profiling.Recorder::get_sampleBlockCount"),
