@@ -5,6 +5,7 @@
 #include "Modules/AssetBundle/AssetBundleManifest.h"
 #include "Modules/Physics/Collider.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Rendering/Mesh.h"
 #include "Runtime/Rendering/MeshFilter.h"
@@ -16,6 +17,7 @@ namespace
 void RegisterPlayerLayerTypes()
 {
     RegisterTimeManagerClass();
+    RegisterQualitySettingsClass();
     RegisterRendererClasses();
     RegisterMeshClass();
     RegisterMeshFilterClass();
