@@ -1,6 +1,7 @@
 #include "Runtime/Core/BootConfigData.h"
 
-#include <cinttypes>
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -334,6 +335,13 @@ bool BootConfigData::InitFromFile(const char* const* argv, int32_t argc, const c
     FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
     if (file == nullptr)
         return false;
+    // A folder opens too, and its end lies where no buffer can reach.
+    struct stat status;
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        std::fclose(file);
+        return false;
+    }
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0)
         size = std::ftell(file);
@@ -454,38 +462,35 @@ bool ParseBootConfigValue(const char* text, bool& value)
     return false;
 }
 
+namespace
+{
+// sscanf into the C type of the format, then into the option's type.
+template<class Parsed, class T> bool ParseWithFormat(const char* text, const char* format, T& value)
+{
+    Parsed parsed = 0;
+    if (std::sscanf(text, format, &parsed) != 1)
+        return false;
+    value = static_cast<T>(parsed);
+    return true;
+}
+} // namespace
+
 bool ParseBootConfigValue(const char* text, uint32_t& value)
 {
-    unsigned parsed = 0;
-    if (std::sscanf(text, "%u", &parsed) != 1)
-        return false;
-    value = parsed;
-    return true;
+    return ParseWithFormat<unsigned>(text, "%u", value);
 }
 
 bool ParseBootConfigValue(const char* text, int32_t& value)
 {
-    int parsed = 0;
-    if (std::sscanf(text, "%d", &parsed) != 1)
-        return false;
-    value = parsed;
-    return true;
+    return ParseWithFormat<int>(text, "%d", value);
 }
 
 bool ParseBootConfigValue(const char* text, uint64_t& value)
 {
-    unsigned long long parsed = 0;
-    if (std::sscanf(text, "%llu", &parsed) != 1)
-        return false;
-    value = parsed;
-    return true;
+    return ParseWithFormat<unsigned long long>(text, "%llu", value);
 }
 
 bool ParseBootConfigValue(const char* text, int64_t& value)
 {
-    long long parsed = 0;
-    if (std::sscanf(text, "%lld", &parsed) != 1)
-        return false;
-    value = parsed;
-    return true;
+    return ParseWithFormat<long long>(text, "%lld", value);
 }

@@ -43,6 +43,15 @@ PreferenceMap& Values()
     }
     return state.values;
 }
+// The key's entry, emptied and of the type, with the store marked for writing.
+PrefValue& NewEntry(const char* key, PrefType type)
+{
+    PrefValue& entry = Values()[key];
+    entry = PrefValue();
+    entry.type = type;
+    State().changed = true;
+    return entry;
+}
 } // namespace
 
 int32_t PlayerPrefsStore::GetInt(const char* key, int32_t defaultValue)
@@ -61,21 +70,13 @@ bool PlayerPrefsStore::HasKey(const char* key)
 
 bool PlayerPrefsStore::SetInt(const char* key, int32_t value)
 {
-    PrefValue& entry = Values()[key];
-    entry = PrefValue();
-    entry.type = kPrefInt;
-    entry.intValue = value;
-    State().changed = true;
+    NewEntry(key, kPrefInt).intValue = value;
     return true;
 }
 
 bool PlayerPrefsStore::SetString(const char* key, const char* value)
 {
-    PrefValue& entry = Values()[key];
-    entry = PrefValue();
-    entry.type = kPrefString;
-    entry.stringValue = value;
-    State().changed = true;
+    NewEntry(key, kPrefString).stringValue = value;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Tests/Runtime/Core/AllocationFailure.h"
+#include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 namespace
@@ -218,8 +219,13 @@ TEST(BootConfigDataTest, FilesThatCannotBeReadLeaveTheStoreAlone)
     BootConfigData data;
     const char* arguments[] = {"player", "-k"};
     EXPECT_FALSE(data.InitFromFile(arguments, 2, folder.PathOf("missing").c_str()));
-    // A folder opens but has no size.
-    EXPECT_FALSE(data.InitFromFile(arguments, 2, folder.Path().c_str()));
+    // A folder opens, but is no file: nothing is read and no buffer is asked for.
+    {
+        orvix::test::EngineMessageCapture capture;
+        EXPECT_FALSE(data.InitFromFile(arguments, 2, folder.Path().c_str()));
+        EXPECT_TRUE(capture.ConsoleLines().empty());
+        EXPECT_TRUE(capture.Messages().empty());
+    }
     EXPECT_FALSE(data.InitFromFile(arguments, 2, nullptr));
     EXPECT_EQ(data.GetKeyCount(), 0u);
 }
