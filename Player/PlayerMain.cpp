@@ -89,9 +89,11 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
 
     Step(13, "single-instance lock");
     std::optional<SingleInstanceLock> instanceLock;
-    if (state.singleInstance)
+    // Without a per-user folder (no HOME) there is no place for the lock.
+    const EngineString userFolder = state.singleInstance ? GetUserPreferencesFolder() : EngineString();
+    if (!userFolder.empty())
     {
-        instanceLock.emplace(GetUserPreferencesFolder());
+        instanceLock.emplace(userFolder);
         if (instanceLock->IsHeldByAnotherInstance())
         {
             LogMessage("Player is already running", 0, "", __LINE__, kLogModeError, 0, 0, 0);

@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const char* text = reinterpret_cast<const char*>(data);
-    const char* lineEnd = static_cast<const char*>(std::memchr(text, '\n', size));
+    const char* lineEnd = size != 0 ? static_cast<const char*>(std::memchr(text, '\n', size)) : nullptr;
     const size_t commandLineLength = lineEnd != nullptr ? size_t(lineEnd - text) : 0;
 
     // The first line, split at spaces, is the command line after the program.
