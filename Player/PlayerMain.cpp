@@ -182,15 +182,20 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
 StartupResult ReadCommandLineSteps(PlayerStartupState& state)
 {
     Step(2, "batch mode");
+    ReadBatchModeOption(state);
     Step(3, "screen, quality and monitor options");
+    ReadScreenOptions(state);
     Step(4, "no-graphics option");
-    ReadPlayerStartupOptions(state);
+    ReadNoGraphicsOption(state);
     Step(5, "graphics device options (none are read in this build)");
     Step(6, "single-instance option");
+    ReadSingleInstanceOption(state);
     Step(7, "log options");
+    ReadNoLogOption(state);
     if (!ApplyPlayerLogOptions())
         return {kExitCleanedLogUnavailable, true};
     Step(8, "window options");
+    ReadWindowOptions(state);
     Step(9, "window system (termination signals become quit requests)");
     InstallQuitSignalHandlers();
     return {};

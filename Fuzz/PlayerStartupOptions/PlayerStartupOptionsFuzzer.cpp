@@ -11,6 +11,20 @@
 #include "Runtime/Player/PlayerPrefsStore.h"
 #include "Runtime/Player/PlayerStartupOptions.h"
 
+namespace
+{
+// Every reader, in the order of the start-up steps.
+void ReadAllOptions(PlayerStartupState& state)
+{
+    ReadBatchModeOption(state);
+    ReadScreenOptions(state);
+    ReadNoGraphicsOption(state);
+    ReadSingleInstanceOption(state);
+    ReadNoLogOption(state);
+    ReadWindowOptions(state);
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Without a home folder the preferences stay in memory: no file is read or made.
@@ -39,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     SetupCommandLine(static_cast<int32_t>(argv.size()), argv.data());
     PlayerStartupState state;
-    ReadPlayerStartupOptions(state);
+    ReadAllOptions(state);
     ReadAutomationOptions();
     for (const std::string& entry : words)
         if (ParseScreenQualityOption(EngineString(entry.c_str())) < -1)

@@ -46,11 +46,14 @@ int32_t ParseScreenQualityOption(const EngineString& text)
     return level >= 0 ? level : -1;
 }
 
-void ReadPlayerStartupOptions(PlayerStartupState& state)
+void ReadBatchModeOption(PlayerStartupState& state)
 {
     if (IsBatchMode())
         state.batchMode = true;
+}
 
+void ReadScreenOptions(PlayerStartupState& state)
+{
     EngineString value;
     if (OptionValue("screen-fullscreen", value))
     {
@@ -65,16 +68,31 @@ void ReadPlayerStartupOptions(PlayerStartupState& state)
         state.qualityOverride = ParseScreenQualityOption(value);
     if (OptionValue("monitor", value))
         state.monitorOverride = Saturated(int64_t(ToInt32(value)) - 1);
+}
 
+void ReadNoGraphicsOption(PlayerStartupState& state)
+{
     if (HasCommandLineOption(EngineString("nographics")))
     {
         state.noGraphics = true;
         state.batchMode = true;
     }
+}
+
+void ReadSingleInstanceOption(PlayerStartupState& state)
+{
     if (HasCommandLineOption(EngineString("single-instance")))
         state.singleInstance = true;
+}
+
+void ReadNoLogOption(PlayerStartupState& state)
+{
     if (HasCommandLineOption(EngineString("nolog")))
         state.noLog = true;
+}
+
+void ReadWindowOptions(PlayerStartupState& state)
+{
     if (HasCommandLineOption(EngineString("popupwindow")))
         state.popupWindow = true;
     if (HasCommandLineOption(EngineString("force-wayland")))

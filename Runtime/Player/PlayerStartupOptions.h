@@ -36,11 +36,19 @@ inline constexpr int32_t kNullRenderer = 4;
 // -1 for a negative number. Text that is neither reads as 0.
 int32_t ParseScreenQualityOption(const EngineString& text);
 
-// The screen, quality, monitor, graphics, instance, log-choice and window
-// options of the command line. "screen-fullscreen" is stored at once as the
-// preference "Screenmanager Is Fullscreen mode"; "force-wayland" sets
-// SDL_VIDEODRIVER.
-void ReadPlayerStartupOptions(PlayerStartupState& state);
+// The command line's options, one reader per start-up step, in step order.
+// "batchmode", as the command-line store saw it.
+void ReadBatchModeOption(PlayerStartupState& state);
+// "screen-fullscreen" (stored at once as the preference "Screenmanager Is
+// Fullscreen mode"), "screen-width", "screen-height", "screen-quality" and
+// "monitor".
+void ReadScreenOptions(PlayerStartupState& state);
+// "nographics": no window, and batch mode.
+void ReadNoGraphicsOption(PlayerStartupState& state);
+void ReadSingleInstanceOption(PlayerStartupState& state);
+void ReadNoLogOption(PlayerStartupState& state);
+// "popupwindow"; "force-wayland" sets SDL_VIDEODRIVER.
+void ReadWindowOptions(PlayerStartupState& state);
 
 // "automation-web" and its value: stored as the string preference
 // "automation.fake-web-address".

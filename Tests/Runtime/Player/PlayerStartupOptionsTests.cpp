@@ -30,7 +30,10 @@ protected:
         m_Arguments.insert(m_Arguments.begin(), "player");
         SetupCommandLine(static_cast<int32_t>(m_Arguments.size()), m_Arguments.data());
         PlayerStartupState state;
-        ReadPlayerStartupOptions(state);
+        // Every reader, in the order of the start-up steps.
+        for (void (*read)(PlayerStartupState&) : {&ReadBatchModeOption, &ReadScreenOptions, &ReadNoGraphicsOption,
+                                                  &ReadSingleInstanceOption, &ReadNoLogOption, &ReadWindowOptions})
+            read(state);
         return state;
     }
 
