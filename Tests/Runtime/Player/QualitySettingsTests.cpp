@@ -4,74 +4,40 @@
 
 #include <cstring>
 #include <string>
-#include <type_traits>
 #include <vector>
 
-#include "Runtime/Objects/ManagerContext.h"
+#include "Fuzz/StoredObjectRead.h"
 #include "Runtime/Player/PlayerPrefsStore.h"
-#include "Runtime/Serialization/BinaryTransfer.h"
-#include "Runtime/Serialization/MemoryCache.h"
-#include "Runtime/Serialization/SafeReadTransfer.h"
-#include "Runtime/Serialization/TypeTree.h"
-#include "Runtime/Serialization/TypeTreeBuildTransfer.h"
 #include "Tests/Runtime/Player/TemporaryHome.h"
+#include "Tests/Support/StoredForms.h"
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
+using Bytes = orvix::test::StoredBytes;
 
-template<class Source> Bytes WriteBinary(Source& source)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    MemoryCacheWriter store(bytes);
-    BinaryWriteTransfer writer(0);
-    writer.GetCachedWriter().InitWrite(store);
-    if constexpr (std::is_base_of_v<Object, Source>)
-        source.VirtualTransfer(writer);
-    else
-        source.Transfer(writer);
-    writer.GetCachedWriter().CompleteWriting();
-    return Bytes(bytes.begin(), bytes.end());
-}
+using orvix::test::WriteStoredForm;
 
-template<class Source> void BuildTree(Source& source, TypeTree& tree)
-{
-    TypeTreeBuildTransfer builder(tree, 0, nullptr, 0);
-    builder.BeginField("Base", "QualitySettings", nullptr, 0);
-    if constexpr (std::is_base_of_v<Object, Source>)
-        source.VirtualTransfer(builder);
-    else
-        source.Transfer(builder);
-    builder.EndField();
-}
-
-void ReadBinary(QualitySettings& target, const Bytes& stored)
+dynamic_array<uint8_t> ToArray(const Bytes& stored)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     for (uint8_t b : stored)
         bytes.push_back(b);
-    MemoryCacheReader cache(bytes);
-    BinaryReadTransfer transfer(0, kMemBaseObject);
-    transfer.GetCachedReader().InitRead(cache, 0, bytes.size());
-    target.VirtualTransfer(transfer);
-    transfer.GetCachedReader().End();
+    return bytes;
+}
+
+void ReadBinary(QualitySettings& target, const Bytes& stored)
+{
+    dynamic_array<uint8_t> bytes = ToArray(stored);
+    stored_read::ReadBinary(target, bytes, 0, kMemBaseObject);
 }
 
 // The reader with conversion over the stored form the source writes.
 template<class Source> void ReadSafe(QualitySettings& target, Source& source)
 {
     TypeTree tree;
-    BuildTree(source, tree);
-    const Bytes stored = WriteBinary(source);
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    for (uint8_t b : stored)
-        bytes.push_back(b);
-    MemoryCacheReader cache(bytes);
-    SafeReadTransfer transfer;
-    transfer.Init(tree.Root(), 0, bytes.size(), 0, kMemBaseObject).InitRead(cache, 0, bytes.size());
-    transfer.BeginField("Base", "QualitySettings", nullptr, true);
-    target.VirtualTransfer(transfer);
-    transfer.EndField();
+    orvix::test::BuildStoredTree(source, "QualitySettings", tree);
+    dynamic_array<uint8_t> bytes = ToArray(WriteStoredForm(source));
+    stored_read::ReadSafe(target, tree, "QualitySettings", bytes, 0);
 }
 
 void Append(Bytes& out, const void* data, size_t size)
@@ -113,7 +79,7 @@ protected:
     {
         // Reading a stored form with fewer levels is the way to shorten the list.
         StoredLevels stored{levelCount};
-        ReadBinary(settings, WriteBinary(stored));
+        ReadBinary(settings, WriteStoredForm(stored));
     }
 
     orvix::test::TemporaryHome m_Home;
@@ -265,10 +231,10 @@ TEST_F(QualitySettingsTest, TheStoredFormIsVersionFive)
         AppendInt(expected, value);
     AppendFloat(expected, 1.0f);
     AppendInt(expected, 0);
-    EXPECT_EQ(WriteBinary(settings), expected);
+    EXPECT_EQ(WriteStoredForm(settings), expected);
 
     settings.SetVSyncCount(3);
-    ReadBinary(written, WriteBinary(settings));
+    ReadBinary(written, WriteStoredForm(settings));
     ASSERT_EQ(written.GetLevelCount(), 1);
     EXPECT_EQ(written.GetLevel(0).vSyncCount, 3);
 
@@ -388,7 +354,7 @@ TEST_F(QualitySettingsTest, CorruptCountsLeaveAConsistentManager)
 {
     QualitySettings settings(kMemBaseObject, kObjectCreateNormal);
     SetLevelCount(settings, 2);
-    Bytes bytes = WriteBinary(settings);
+    Bytes bytes = WriteStoredForm(settings);
     // The level count becomes huge: the reader refuses it before sizing.
     const int32_t huge = 0x7fffffff;
     std::memcpy(bytes.data() + 4, &huge, 4);
