@@ -214,6 +214,27 @@ TEST_F(UserFoldersTest, TemporaryCachePathCreatesTheCurrentSchemeOnlyWhenNoneExi
     EXPECT_TRUE(GetTemporaryCachePath().empty());
 }
 
+// The user cache folder is computed once per process: a process of its own
+// (started afresh, not forked from one that may have computed it) runs
+// without XDG_CACHE_HOME.
+TEST_F(CompanyProductTest, WithoutTheCacheVariableTheTemporaryCacheIsUnderTheHomeCache)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TemporaryFolder home;
+    SetNames("Acme", "Game");
+    const std::string expected = home.PathOf(".cache/orvix3d/Acme/Game");
+    EXPECT_EXIT(
+        {
+            unsetenv("XDG_CACHE_HOME");
+            setenv("HOME", home.Path().c_str(), 1);
+            const bool made = S(GetTemporaryCachePath()) == expected && IsFolder(expected);
+            std::exit(made ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
 // Names from the game's data never lead out of the base folder.
 TEST_F(CompanyProductTest, NoSchemeKeepsASeparatorOrAParentStep)
 {
