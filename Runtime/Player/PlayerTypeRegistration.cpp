@@ -6,6 +6,7 @@
 #include "Modules/Physics/Collider.h"
 #include "Runtime/Assets/PreloadData.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Rendering/Mesh.h"
 #include "Runtime/Rendering/MeshFilter.h"
@@ -17,6 +18,7 @@ namespace
 void RegisterPlayerLayerTypes()
 {
     RegisterTimeManagerClass();
+    RegisterQualitySettingsClass();
     RegisterRendererClasses();
     RegisterMeshClass();
     RegisterMeshFilterClass();
