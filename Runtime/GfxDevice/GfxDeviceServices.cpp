@@ -3,14 +3,12 @@
 #include <SDL2/SDL.h>
 #include <cstring>
 
-#include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mono/ManagedErrors.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
-#include "Runtime/Player/PlayerPrefsStore.h"
 #include "Runtime/Rendering/2D/GPUFencePool.h"
 #include "Runtime/Threading/LockFreeQueue.h"
 
@@ -159,14 +157,6 @@ EngineString GetSystemClipboardText()
     EngineString result(text);
     SDL_free(text);
     return result;
-}
-
-void ApplyAutomationWebAddressOption()
-{
-    const EngineString option("automation-web");
-    if (!HasCommandLineOption(option))
-        return;
-    PlayerPrefsStore::SetString(EngineString("automation.fake-web-address"), GetCommandLineOptionValue(option));
 }
 
 void CreateWorkerQueue(LockFreeQueue** out)

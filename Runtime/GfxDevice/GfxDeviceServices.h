@@ -1,7 +1,7 @@
 #pragma once
 // Small services around the device: the clear that engine code uses, the
-// per-frame step, the GPU fence bindings, uniform array names, the clipboard,
-// the automation option and the worker's request queue.
+// per-frame step, the GPU fence bindings, uniform array names, the clipboard
+// and the worker's request queue.
 
 #include <cstdint>
 
@@ -49,9 +49,6 @@ bool IsUniformArrayName(const char* name, int32_t length, int32_t count, bool* e
 // False when the window library refuses (no video subsystem or display).
 bool SetSystemClipboardText(const EngineString& text);
 EngineString GetSystemClipboardText();
-
-// "-automation-web <address>" goes to the player preferences.
-void ApplyAutomationWebAddressOption();
 
 // A queue under the "Thread" label; null in *out when memory is exhausted.
 void CreateWorkerQueue(LockFreeQueue** out);

@@ -1,5 +1,6 @@
 #pragma once
-// Header-only: the device layer times its frame statistics with it.
+// Header-only: the player loop's clocks and the device layer's frame
+// statistics read one clock, from libraries on both sides of the player's.
 #include <chrono>
 
 // Wall-clock seconds since the first call, which answers 0. Any thread.

@@ -4,7 +4,6 @@
 #include "Runtime/GfxDevice/FrameTimingManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
-#include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ScalableBufferManager.h"
 #include "Runtime/Logging/LogMessage.h"
@@ -36,13 +35,6 @@ void InstallGraphicsDeviceHooks()
     hooks.destroyGfxDevice = &StopGfxDevice;
     hooks.isGfxDeviceCreated = &IsGfxDeviceCreated;
     hooks.finishPendingGfxJobs = &SyncAsyncGfxJobs;
-}
-
-void ReadPlayerGraphicsOptions(bool noGraphics)
-{
-    ParseGfxDeviceCommandLine();
-    if (noGraphics)
-        SetForcedGfxRenderer(kGfxRendererNull);
 }
 
 bool PlayerInitEngineGraphics(bool batchMode)

@@ -8,10 +8,6 @@
 // pending jobs.
 void InstallGraphicsDeviceHooks();
 
-// The graphics options of the command line; with "nographics" the null
-// device is forced over every other option.
-void ReadPlayerGraphicsOptions(bool noGraphics);
-
 // The engine's graphics initialisation, then the GPU requirements; false
 // after the message when either fails.
 bool PlayerInitEngineGraphics(bool batchMode);

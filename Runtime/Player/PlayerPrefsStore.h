@@ -1,36 +1,18 @@
 #pragma once
-// Header-only: the player preferences as the running game holds them in
-// memory. Main thread only.
-#include <string>
+// The game's player preferences: kept in memory, read from the file "prefs"
+// in the per-user folder on first use and written back by Sync.
+#include <cstdint>
 
-#include "Runtime/Core/EngineString.h"
-#include "Runtime/Player/PreferencesFile.h"
-
-inline PreferenceMap& GetPlayerPrefsStore()
+class PlayerPrefsStore
 {
-    static PreferenceMap store;
-    return store;
-}
-
-struct PlayerPrefsStore
-{
-    // Inserts or replaces a string entry.
-    static bool SetString(const EngineString& key, const EngineString& value)
-    {
-        PrefValue& entry = GetPlayerPrefsStore()[std::string(key.c_str(), key.size())];
-        entry = PrefValue();
-        entry.type = kPrefString;
-        entry.stringValue.assign(value.c_str(), value.size());
-        return true;
-    }
-
-    // The default when the key holds no string.
-    static EngineString GetString(const EngineString& key, const EngineString& defaultValue)
-    {
-        const PreferenceMap& store = GetPlayerPrefsStore();
-        const auto found = store.find(std::string(key.c_str(), key.size()));
-        if (found == store.end() || found->second.type != kPrefString)
-            return defaultValue;
-        return EngineString(found->second.stringValue.c_str(), found->second.stringValue.size());
-    }
+public:
+    static int32_t GetInt(const char* key, int32_t defaultValue);
+    static bool HasKey(const char* key);
+    static bool SetInt(const char* key, int32_t value);
+    static bool SetString(const char* key, const char* value);
+    // "Unable to synchronize player prefs\n" and false when the file cannot
+    // be written.
+    static bool Sync();
+    // Forgets what is in memory; the next use reads the file again.
+    static void Reset();
 };

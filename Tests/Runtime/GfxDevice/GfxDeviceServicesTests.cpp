@@ -12,11 +12,9 @@
 #include "Runtime/GfxDevice/DrawStatistics.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/ColorRGBA.h"
-#include "Runtime/Player/PlayerPrefsStore.h"
 #include "Runtime/Rendering/2D/GPUFencePool.h"
 #include "Runtime/Threading/LockFreeQueue.h"
 #include "Tests/Runtime/GfxDevice/StubGfxDevice.h"
-#include "Tests/Support/CommandLineScope.h"
 #include "Tests/Support/DriverAllocations.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -284,21 +282,6 @@ TEST(UniformArrayNameTest, ArraysEndInIndexZeroOrHaveMoreThanOneElement)
     }
     // The "[0]" must end the text: a longer buffer with more after it is no array.
     EXPECT_FALSE(IsUniformArrayName("_Ab[0]x", 6, 1, nullptr));
-}
-
-TEST(AutomationWebAddressTest, TheOptionsValueGoesToThePlayerPreferences)
-{
-    const EngineString key("automation.fake-web-address");
-    {
-        orvix::test::CommandLineScope commandLine({"player"});
-        GetPlayerPrefsStore().clear();
-        ApplyAutomationWebAddressOption();
-        EXPECT_STREQ(PlayerPrefsStore::GetString(key, EngineString("none")).c_str(), "none");
-    }
-    orvix::test::CommandLineScope commandLine({"player", "-automation-web", "x"});
-    ApplyAutomationWebAddressOption();
-    EXPECT_STREQ(PlayerPrefsStore::GetString(key, EngineString("none")).c_str(), "x");
-    GetPlayerPrefsStore().clear();
 }
 
 TEST(WorkerQueueTest, IsAnEmptyQueueUnderTheThreadLabel)
