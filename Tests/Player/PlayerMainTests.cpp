@@ -284,8 +284,13 @@ TEST_F(PlayerProcessTest, WithoutGraphicsThePlayerStartsTheNullDevice)
     const size_t summary = log.find("NullGfxDevice:\n    Version:  NULL 1.0 [1.0]\n    Renderer: Null Device\n"
                                     "    Vendor:   Brenvale\n");
     ASSERT_NE(summary, std::string::npos) << log;
+    // The device is made at the graphics step, before the main loop runs.
+    const size_t step = log.find("Start-up step 25: engine graphics\n");
+    ASSERT_NE(step, std::string::npos) << log;
+    EXPECT_LT(step, log.find("Initialize engine version: ")) << log;
     EXPECT_LT(log.find("Initialize engine version: "), summary) << log;
-    EXPECT_LT(summary, log.find("The engine is started without graphics")) << log;
+    EXPECT_LT(summary, log.find("Start-up step 26: ")) << log;
+    EXPECT_LT(summary, log.find("Main loop\n")) << log;
 }
 
 TEST_F(PlayerProcessTest, TheMemoryReportNamesTheAllocatorSetUpOfTheCommandLine)
