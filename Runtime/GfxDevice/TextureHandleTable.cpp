@@ -23,7 +23,7 @@ TextureHandleMap* NewMap(uint32_t bucketCount)
     {
         ::new (static_cast<void*>(&map->buckets[i])) TextureHandleBucket();
         map->buckets[i].key.store(TextureHandleMap::kEmptyKey, std::memory_order_relaxed);
-        map->buckets[i].value = nullptr;
+        map->buckets[i].value.store(nullptr, std::memory_order_relaxed);
     }
     map->bucketCount = bucketCount;
     map->elementCount = 0;
@@ -78,7 +78,7 @@ void InsertInPlace(TextureHandleMap& map, int32_t key, void* value)
     }
     // The value first, then the key with release: a lock-free reader that
     // matches the key also sees the value.
-    bucket->value = value;
+    bucket->value.store(value, std::memory_order_relaxed);
     bucket->key.store(key, std::memory_order_release);
 }
 
@@ -131,7 +131,7 @@ void TextureHandleTable::Rebuild(uint32_t bucketCount)
         const TextureHandleBucket& bucket = old->buckets[i];
         const int32_t key = bucket.key.load(std::memory_order_relaxed);
         if (key != old->emptyKey && key != old->deletedKey)
-            InsertInPlace(*map, key, bucket.value);
+            InsertInPlace(*map, key, bucket.LoadValue());
     }
     // Release: readers that load the new map see it filled.
     m_Map.store(map, std::memory_order_release);
@@ -179,7 +179,7 @@ void TextureHandleTable::Unregister(int32_t textureID)
     // The key first: a reader that still matches it reads the old value,
     // which stays valid until the texture's owner frees it.
     bucket->key.store(map->deletedKey, std::memory_order_release);
-    bucket->value = nullptr;
+    bucket->value.store(nullptr, std::memory_order_relaxed);
     ++map->deletedCount;
     map->considerShrink = true;
 }

@@ -13,13 +13,16 @@
 #include <xxhash.h>
 
 // Readers load the key with acquire and writers store it with release after
-// the value, so a reader that matches a key sees its value.
+// the value, so a reader that matches a key sees its value. The value itself
+// is relaxed: an erase may clear it while a reader that matched the key just
+// before reads it, and that reader gets either the old value or null.
 struct TextureHandleBucket
 {
     std::atomic<int32_t> key;
-    void* value;
+    std::atomic<void*> value;
 
     int32_t LoadKey() const { return key.load(std::memory_order_acquire); }
+    void* LoadValue() const { return value.load(std::memory_order_relaxed); }
 };
 
 struct TextureHandleMap
@@ -60,7 +63,7 @@ struct TextureHandleMap
             const TextureHandleBucket& bucket = buckets[index];
             const int32_t stored = bucket.LoadKey();
             if (stored == key)
-                return bucket.value;
+                return bucket.LoadValue();
             if (stored == emptyKey)
                 return nullptr;
             index = (index + step) & mask;
