@@ -19,6 +19,7 @@ set(ORVIX_THREADED_TESTS
   orvix_profiling_tests
   orvix_core_tests
   orvix_logging_tests
+  orvix_assetbundle_tests
   orvix_gfxdevice_tests)
 
 # One precompiled header of the test framework and the standard library,

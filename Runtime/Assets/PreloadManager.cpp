@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <new>
 
 #include "Runtime/Assets/PreloadManagerFrameCalls.h"
@@ -20,8 +21,15 @@ constexpr int32_t kHighPriority = 4;
 constexpr size_t kLoadingThreadTempAllocatorSize = 262144;
 constexpr size_t kLoadingThreadStackSize = 131072;
 
-// Main thread only: created on first use, destroyed at the final clean-up.
-PreloadManager* g_PreloadManager = nullptr;
+// Created on first use, which may be a bundle job queueing its integration on
+// a worker thread; destroyed at the final clean-up on the main thread.
+std::atomic<PreloadManager*> g_PreloadManager{nullptr};
+
+Mutex& PreloadManagerCreationMutex()
+{
+    static Mutex mutex;
+    return mutex;
+}
 
 // Installed at start-up before the loading thread exists; the release and
 // acquire pair makes the table's fields visible to both threads.
@@ -355,26 +363,32 @@ void PreloadManager::Stop()
 
 PreloadManager& GetPreloadManager()
 {
-    if (g_PreloadManager == nullptr)
+    PreloadManager* manager = g_PreloadManager.load(std::memory_order_acquire);
+    if (manager != nullptr)
+        return *manager;
+    Mutex::AutoLock lock(PreloadManagerCreationMutex());
+    manager = g_PreloadManager.load(std::memory_order_acquire);
+    if (manager == nullptr)
     {
         void* storage = AllocateMemory(sizeof(PreloadManager), alignof(PreloadManager), kMemManager,
                                        kAllocateOptionNone, __FILE__, __LINE__);
-        g_PreloadManager = ::new (storage) PreloadManager();
+        manager = ::new (storage) PreloadManager();
+        g_PreloadManager.store(manager, std::memory_order_release);
     }
-    return *g_PreloadManager;
+    return *manager;
 }
 
 void StopPreloadManager()
 {
-    if (g_PreloadManager != nullptr)
-        g_PreloadManager->Stop();
+    if (PreloadManager* manager = g_PreloadManager.load(std::memory_order_acquire))
+        manager->Stop();
 }
 
 void DestroyPreloadManager()
 {
-    if (g_PreloadManager == nullptr)
+    PreloadManager* manager = g_PreloadManager.exchange(nullptr, std::memory_order_acq_rel);
+    if (manager == nullptr)
         return;
-    g_PreloadManager->~PreloadManager();
-    FreeMemory(g_PreloadManager, kMemManager);
-    g_PreloadManager = nullptr;
+    manager->~PreloadManager();
+    FreeMemory(manager, kMemManager);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Assets/PreloadManager.h"
+#include "Runtime/Core/BootConfigData.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Core/PathUtilities.h"
@@ -308,7 +309,8 @@ bool MonoManager::LoadAssemblies(const AssemblyLoadMask& mask)
         }
         if (assembly != nullptr)
             slot = mono.mono_assembly_get_image(assembly);
-        if (slot == nullptr)
+        // Ahead-of-time builds may lack assemblies on purpose: only the print stays.
+        if (slot == nullptr && !BootConfigValueIs("mono-codegen", "aotgen"))
         {
             EngineString message("Loading script assembly \"");
             message += path;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "artifacts/generated/common/runtime/RuntimeBindingsRegistration.h"
+#include "Runtime/Core/BootConfigData.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Files/FileSystem.h"
@@ -233,6 +234,20 @@ TEST_F(MonoManagerProcessTest, ACorruptGameAssemblyIsReportedAndTheOthersLoad)
     EXPECT_NE(manager.GetLoadedImage(48), nullptr);
     EXPECT_EQ(manager.GetLoadedImage(49), nullptr);
     EXPECT_NE(Console(messages).find("- Completed reload, in "), std::string::npos);
+}
+
+TEST_F(MonoManagerProcessTest, WithAheadOfTimeCodeACorruptAssemblyOnlyPrints)
+{
+    const char* argv[] = {"player"};
+    GetBootConfig().InitFromText(argv, 1, "mono-codegen=aotgen\n", 20);
+    MonoManager& manager = MakeManager({"OrvixEngine.dll", "Broken.dll"});
+    AssemblyReloadRecord record;
+    orvix::test::EngineMessageCapture messages;
+    const auto result = manager.BeginReloadAssembly(record);
+    GetBootConfig().Clear();
+    EXPECT_TRUE(Contains(messages, "Failed loading assembly Managed/Broken.dll\n")) << Console(messages);
+    EXPECT_TRUE(messages.Messages().empty()) << messages.Messages()[0].text;
+    EXPECT_NE(result, kAssemblyReloadEngineFailed) << "the load counts as successful";
 }
 
 TEST_F(MonoManagerProcessTest, ACorruptEngineAssemblyEndsTheReloadWithTwo)
