@@ -50,3 +50,47 @@ inline MonoMethod* QueryManagedMethodByCount(MonoClass* klass, const char* name,
 {
     return QueryManagedMethod(klass, name, parameterCount, kManagedMethodAny);
 }
+
+// The runtime-side queries over classes, methods and objects. Without a
+// loaded runtime each answers null, 0 or false.
+struct MonoObject;
+struct MonoThread;
+struct MonoType;
+
+MonoClass* GetManagedObjectMonoClass(ManagedObjectRef object);
+const char* GetManagedClassName(MonoClass* klass);
+const char* GetManagedClassNamespace(MonoClass* klass);
+MonoClass* GetManagedClassParent(MonoClass* klass);
+// Interfaces counted, or not.
+bool IsManagedSubclassOf(MonoClass* klass, MonoClass* base);
+bool IsManagedSubclassOfNoInterfaces(MonoClass* klass, MonoClass* base);
+MonoClass* ManagedClassFromMonoType(MonoType* type);
+// The class a System.Type object stands for: its type handle sits right
+// after the object header.
+MonoClass* ManagedClassFromTypeObject(ManagedObjectRef typeObject);
+// The class's user-data word. The runtime gives the class no slot of its
+// own, so the runtime's side table keeps it.
+void SetManagedClassUserData(MonoClass* klass, void* data);
+void* GetManagedClassUserData(MonoClass* klass);
+void* GetManagedClassUserDataOfType(ManagedObjectRef typeObject);
+
+const char* GetManagedMethodName(MonoMethod* method);
+int32_t GetManagedMethodParamCount(MonoMethod* method);
+// Null past the last parameter.
+MonoType* GetManagedMethodParamType(MonoMethod* method, int32_t index);
+bool IsManagedInstanceMethod(MonoMethod* method);
+// The method when it is null or its signature loads; otherwise the loader's
+// error is logged and the answer is null.
+MonoMethod* EnsureManagedMethodSignature(MonoMethod* method);
+MonoObject* InvokeManagedMethod(MonoMethod* method, void* target, void** arguments, MonoObject** exception);
+
+// Null when the calling thread is not attached to the runtime.
+MonoThread* GetCurrentManagedThread();
+
+// A new object in the current domain; no constructor runs.
+ManagedObjectRef NewManagedObject(MonoClass* klass);
+// Runs the class's own parameterless ".ctor" (ancestors not searched); none
+// leaves the exception null. An unattached thread runs nothing and logs.
+void RunDefaultConstructor(ManagedObjectRef object, ScriptingException** exception);
+// The object is returned even when its constructor raised, which is logged.
+ManagedObjectRef NewManagedObjectWithConstructor(MonoClass* klass);

@@ -61,6 +61,23 @@ struct ManagedExceptionText
     int32_t line = -1;
 };
 
-// Until the engine's managed extraction method is loaded no exception has
-// texts to give: the record is reset to its empty form.
+// The engine's managed methods that give an exception's texts
+// ("StackTraceUtility" "ExtractStringFromExceptionInternal": exception, out
+// message, out stack trace) and post-process a stack trace ("PostprocessStacktrace":
+// text, bool → text). The manager sets them after each assembly load and
+// clears them before each unload.
+struct MonoMethod;
+struct ManagedExceptionTextMethods
+{
+    MonoMethod* extractStringFromException = nullptr;
+    MonoMethod* postprocessStackTrace = nullptr;
+};
+void SetManagedExceptionTextMethods(const ManagedExceptionTextMethods& methods);
+const ManagedExceptionTextMethods& GetManagedExceptionTextMethods();
+
+// Without the extraction method the record is reset to its empty form; an
+// exception raised by it is logged, naming its class, and the record stays
+// as it was.
 void ExtractManagedExceptionText(MonoException* exception, ManagedExceptionText& text);
+// Nothing without the post-processing method.
+void PostprocessManagedStackTrace(const char* stackTrace, EngineString& result);
