@@ -454,17 +454,24 @@ ManagedObjectRef ManagedCall::InvokeChecked(ScriptingException** exception)
 
 namespace
 {
+// The runtime aborts a thread it does not know as soon as it reads a method:
+// attachment is tested before the lookup.
+bool RefuseUnattachedThread(ScriptingException** exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    if (GetCurrentManagedThread() != nullptr)
+        return false;
+    LogMessage("Thread is not attached to scripting runtime", 0, "", __LINE__, kLogModeError | kLogModeNoStackTrace, 0,
+               0, 0);
+    return true;
+}
+
 ManagedObjectRef RunStaticMethod(MonoMethod* method, void** parameters, ScriptingException** exception)
 {
     ScriptingException* local = nullptr;
     ScriptingException** slot = exception != nullptr ? exception : &local;
     *slot = nullptr;
-    if (GetCurrentManagedThread() == nullptr)
-    {
-        LogMessage("Thread is not attached to scripting runtime", 0, "", __LINE__, kLogModeError | kLogModeNoStackTrace,
-                   0, 0, 0);
-        return nullptr;
-    }
     MonoObject* thrown = nullptr;
     MonoObject* result = InvokeManagedMethod(method, nullptr, parameters, &thrown);
     if (thrown == nullptr)
@@ -486,6 +493,8 @@ void LogNotFound(const char* format, const char* method, const char* className)
 ManagedObjectRef CallStaticMethod(MonoClass* klass, const char* name, void** parameters,
                                   ScriptingException** exception)
 {
+    if (RefuseUnattachedThread(exception))
+        return nullptr;
     MonoMethod* method = QueryManagedMethodByCount(klass, name, -1);
     if (method == nullptr)
     {
@@ -499,6 +508,8 @@ ManagedObjectRef CallStaticMethod(MonoClass* klass, const char* name, void** par
 ManagedObjectRef CallStaticMethodInEngineNamespaces(const char* className, const char* name, void** parameters,
                                                     ScriptingException** exception)
 {
+    if (RefuseUnattachedThread(exception))
+        return nullptr;
     const ManagedMethodLookup* lookup = Lookup();
     MonoMethod* method = lookup != nullptr && lookup->findInEngineNamespaces != nullptr
                              ? lookup->findInEngineNamespaces(className, name)
@@ -514,6 +525,8 @@ ManagedObjectRef CallStaticMethodInEngineNamespaces(const char* className, const
 ManagedObjectRef CallStaticMethodInLoadedAssemblies(const char* className, const char* nameSpace, const char* name,
                                                     void** parameters, ScriptingException** exception)
 {
+    if (RefuseUnattachedThread(exception))
+        return nullptr;
     const ManagedMethodLookup* lookup = Lookup();
     MonoMethod* method = lookup != nullptr && lookup->findInLoadedAssemblies != nullptr
                              ? lookup->findInLoadedAssemblies(nameSpace, className, name)

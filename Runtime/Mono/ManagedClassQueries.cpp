@@ -141,6 +141,11 @@ MonoClass* GetManagedClassParent(MonoClass* klass)
     return klass != nullptr && RuntimeLoaded() ? GetMonoApi().mono_class_get_parent(klass) : nullptr;
 }
 
+bool IsManagedAbstract(MonoClass* klass)
+{
+    return klass != nullptr && RuntimeLoaded() && GetMonoApi().mono_orvix_class_is_abstract(klass) != 0;
+}
+
 bool IsManagedSubclassOf(MonoClass* klass, MonoClass* base)
 {
     return klass != nullptr && base != nullptr && RuntimeLoaded() &&

@@ -61,6 +61,7 @@ MonoClass* GetManagedObjectMonoClass(ManagedObjectRef object);
 const char* GetManagedClassName(MonoClass* klass);
 const char* GetManagedClassNamespace(MonoClass* klass);
 MonoClass* GetManagedClassParent(MonoClass* klass);
+bool IsManagedAbstract(MonoClass* klass);
 // Interfaces counted, or not.
 bool IsManagedSubclassOf(MonoClass* klass, MonoClass* base);
 bool IsManagedSubclassOfNoInterfaces(MonoClass* klass, MonoClass* base);

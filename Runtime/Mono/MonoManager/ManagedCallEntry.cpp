@@ -4,8 +4,12 @@
 
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Mono/ManagedCall.h"
+#include "Runtime/Mono/ManagedClassQueries.h"
+#include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Mono/MonoManager/ManagedLookup.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/ScriptableObjects/ScriptableObjectCreation.h"
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
 
 namespace
@@ -28,9 +32,47 @@ MonoMethod* FindMethod(const char* assemblyName, const char* namespaceName, cons
 }
 
 const ManagedMethodLookup kMethodLookup = {&FindMethod, &FindMethodInEngineNamespaces, &FindMethodInLoadedAssemblies};
+
+// Until script assets keep their classes, the classes of the loaded
+// assemblies that derive from the script base classes are the script list.
+bool FindScript(const char* nameSpace, const char* className, ManagedScriptRecord& script)
+{
+    MonoClass* klass = FindClassInLoadedImages(nameSpace, className);
+    const ScriptBaseClasses& bases = GetScriptBaseClasses();
+    if (IsManagedSubclassOfNoInterfaces(klass, bases.scriptableObject))
+        script.kind = 1;
+    else if (IsManagedSubclassOfNoInterfaces(klass, bases.monoBehaviour))
+        script.kind = 0;
+    else
+        return false;
+    script.klass = klass;
+    return true;
+}
+
+void RefillEngineClasses()
+{
+    ManagedExceptionTextMethods methods;
+    methods.extractStringFromException =
+        FindMethodInLoadedAssemblies("OrvixEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal");
+    methods.postprocessStackTrace = FindMethodInLoadedAssemblies("OrvixEngine", "StackTraceUtility", "PostprocessStacktrace");
+    SetManagedExceptionTextMethods(methods);
+    ScriptBaseClasses bases;
+    bases.object = FindClassInLoadedImages("OrvixEngine", "Object");
+    bases.monoBehaviour = FindClassInLoadedImages("OrvixEngine", "MonoBehaviour");
+    bases.scriptableObject = FindClassInLoadedImages("OrvixEngine", "ScriptableObject");
+    SetScriptBaseClasses(bases);
+}
+
+void ClearEngineClasses()
+{
+    SetManagedExceptionTextMethods({});
+    SetScriptBaseClasses({});
+}
 } // namespace
 
 void InstallManagedCallEntry()
 {
     SetManagedMethodLookup(&kMethodLookup);
+    SetManagedScriptFinder(&FindScript);
+    RegisterManagedClassCacheCallbacks(&RefillEngineClasses, &ClearEngineClasses);
 }

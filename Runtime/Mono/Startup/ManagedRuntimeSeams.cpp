@@ -2,6 +2,8 @@
 
 #include "Runtime/Mono/ManagedArgumentErrors.h"
 #include "Runtime/Mono/ManagedArrays.h"
+#include "Runtime/Mono/ManagedClassQueries.h"
+#include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/ManagedEngineErrors.h"
 #include "Runtime/Mono/ManagedErrors.h"
 #include "Runtime/Mono/ManagedExceptions.h"
@@ -10,6 +12,7 @@
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/Wrappers/ManagedWrappers.h"
 #include "Runtime/Objects/ComponentQueries.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 
@@ -107,10 +110,29 @@ ScriptingObjectServiceCalls MakeObjectServiceCalls()
     calls.int32Class = &Int32Class;
     calls.stringClass = &StringClass;
     calls.setArrayObject = &StoreArrayObject;
+    calls.bindManagedWrapper = &BindManagedWrapperToObject;
     return calls;
 }
 
 const ScriptingObjectServiceCalls kObjectServiceCalls = MakeObjectServiceCalls();
+
+ScriptingClass* ClassOfObject(ManagedObjectRef object)
+{
+    return reinterpret_cast<ScriptingClass*>(GetManagedObjectMonoClass(object));
+}
+
+ScriptingClass* ClassOfTypeObject(ManagedObjectRef typeObject)
+{
+    return reinterpret_cast<ScriptingClass*>(ManagedClassFromTypeObject(typeObject));
+}
+
+bool IsSubclass(ScriptingClass* klass, ScriptingClass* base)
+{
+    return IsManagedSubclassOf(reinterpret_cast<MonoClass*>(klass), reinterpret_cast<MonoClass*>(base));
+}
+
+// The engine types' classes come with the manager's class tables.
+const ManagedClassQueryCalls kClassQueryCalls = {&ClassOfObject, &ClassOfTypeObject, nullptr, &IsSubclass};
 
 void CollectManagedGarbage()
 {
@@ -131,6 +153,8 @@ void InstallManagedRuntimeSeams()
     SetManagedArrayCreator(&NewArray);
     SetManagedHandleRuntimeCalls(&kHandleCalls);
     SetScriptingObjectServiceCalls(&kObjectServiceCalls);
+    SetManagedClassQueryCalls(&kClassQueryCalls);
+    SetManagedWrapperCreator(&CreateManagedWrapperForObject);
     GetEngineLifecycleHooks().collectManagedGarbage = &CollectManagedGarbage;
 }
 
@@ -146,5 +170,7 @@ void UninstallManagedRuntimeSeams()
     SetManagedArrayCreator(nullptr);
     SetManagedHandleRuntimeCalls(nullptr);
     SetScriptingObjectServiceCalls(nullptr);
+    SetManagedClassQueryCalls(nullptr);
+    SetManagedWrapperCreator(nullptr);
     GetEngineLifecycleHooks().collectManagedGarbage = nullptr;
 }
