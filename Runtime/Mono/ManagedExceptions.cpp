@@ -132,7 +132,18 @@ namespace
 {
 // Written by the main thread between assembly loads, when no managed code runs.
 ManagedExceptionTextMethods g_TextMethods;
+MonoImage* g_EngineExceptionImage = nullptr;
 } // namespace
+
+void SetEngineExceptionImage(MonoImage* image)
+{
+    g_EngineExceptionImage = image;
+}
+
+MonoImage* GetEngineExceptionImage()
+{
+    return g_EngineExceptionImage;
+}
 
 void SetManagedExceptionTextMethods(const ManagedExceptionTextMethods& methods)
 {

@@ -75,6 +75,11 @@ struct ManagedExceptionTextMethods
 void SetManagedExceptionTextMethods(const ManagedExceptionTextMethods& methods);
 const ManagedExceptionTextMethods& GetManagedExceptionTextMethods();
 
+// The image of the manager's first loaded engine assembly, where the engine's
+// own exception class lives; the manager sets it after each assembly load.
+void SetEngineExceptionImage(MonoImage* image);
+MonoImage* GetEngineExceptionImage();
+
 // Without the extraction method the record is reset to its empty form; an
 // exception raised by it is logged, naming its class, and the record stays
 // as it was.

@@ -49,8 +49,20 @@ bool FindScript(const char* nameSpace, const char* className, ManagedScriptRecor
     return true;
 }
 
+MonoImage* FirstEngineImage()
+{
+    const MonoManager* manager = GetMonoManager();
+    for (int32_t n = 0; manager != nullptr && n <= MonoManager::kLastModuleAssembly; ++n)
+    {
+        if (MonoImage* image = manager->GetLoadedImage(n))
+            return image;
+    }
+    return nullptr;
+}
+
 void RefillEngineClasses()
 {
+    SetEngineExceptionImage(FirstEngineImage());
     ManagedExceptionTextMethods methods;
     methods.extractStringFromException =
         FindMethodInLoadedAssemblies("OrvixEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal");
@@ -65,6 +77,7 @@ void RefillEngineClasses()
 
 void ClearEngineClasses()
 {
+    SetEngineExceptionImage(nullptr);
     SetManagedExceptionTextMethods({});
     SetScriptBaseClasses({});
 }

@@ -49,13 +49,16 @@ void FindEngineExceptionImage(void* assembly, void* userData)
         search.image = image;
 }
 
-// The engine's exception class lives in whichever loaded assembly has it;
-// without one System.Exception is raised, since the runtime aborts on a
-// class it cannot find.
+// The engine's exception class lives in the manager's first engine assembly;
+// before the manager loaded one, in whichever loaded assembly has it; without
+// one System.Exception is raised, since the runtime aborts on a class it
+// cannot find.
 void RaiseEngine(const char* message)
 {
     EngineExceptionSearch search;
-    GetMonoApi().mono_assembly_foreach(&FindEngineExceptionImage, &search);
+    search.image = GetEngineExceptionImage();
+    if (search.image == nullptr)
+        GetMonoApi().mono_assembly_foreach(&FindEngineExceptionImage, &search);
     RaiseManagedException(NewExceptionFromImage(search.image, "OrvixEngine", "OrvixException", "%s", message));
 }
 

@@ -3,6 +3,8 @@
 #include <thread>
 
 #include "Runtime/Mono/ManagedCall.h"
+#include "Runtime/Mono/ManagedEngineErrors.h"
+#include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ManagedThreads.h"
 #include "Tests/Runtime/Core/AllocationFailure.h"
 #include "Tests/Runtime/Mono/ScriptableObjects/Process/ScriptingProcessWorld.h"
@@ -186,6 +188,20 @@ TEST_F(ManagedCallProcessTest, InvokeCheckedRefusesWhatDoesNotFitTheMethod)
     EXPECT_EQ(none.InvokeChecked(), nullptr);
     ASSERT_EQ(log.Messages().size(), 1u);
     EXPECT_EQ(log.Messages()[0].text.rfind("Failed to call function because it was null", 0), 0u);
+}
+
+void RaiseFromNative()
+{
+    RaiseEngineException("engine %d", 3);
+}
+
+TEST_F(ManagedCallProcessTest, TheEngineExceptionComesFromTheManagersFirstEngineAssembly)
+{
+    EXPECT_EQ(GetEngineExceptionImage(), m_Manager->GetLoadedImage(0));
+    RegisterInternalCall("Game.Thrower::RaiseEngine", reinterpret_cast<const void*>(&RaiseFromNative));
+    ManagedCall call;
+    InitThrower(call, "CatchEngine");
+    EXPECT_STREQ(call.InvokeReturningString().c_str(), "OrvixEngine|OrvixEngine.OrvixException|engine 3");
 }
 
 TEST_F(ManagedCallProcessTest, StaticCallsByNameReportMissesUnattachedThreadsAndExceptions)

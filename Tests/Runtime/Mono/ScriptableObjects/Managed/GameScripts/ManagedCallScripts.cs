@@ -36,5 +36,22 @@ namespace Game
         public static int GetInstanceCalls() { return s_InstanceCalls; }
 
         public static int TakesThing(PlainThing thing) { return 1; }
+
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        static extern void RaiseEngine();
+
+        // Where the class of what the native side raised comes from.
+        public static string CatchEngine()
+        {
+            try
+            {
+                RaiseEngine();
+                return "returned";
+            }
+            catch (Exception e)
+            {
+                return e.GetType().Assembly.GetName().Name + "|" + e.GetType().FullName + "|" + e.Message;
+            }
+        }
     }
 }

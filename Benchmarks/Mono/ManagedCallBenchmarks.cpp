@@ -1,0 +1,139 @@
+// A three-argument static managed call built with ManagedCall against the
+// runtime's invoke with a hand-built argument array, and a wrapper lookup
+// that hits against the runtime's handle-target read.
+#include <benchmark/benchmark.h>
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <string>
+
+#include "Runtime/Core/CommandLine.h"
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Mono/ManagedCall.h"
+#include "Runtime/Mono/ManagedClassQueries.h"
+#include "Runtime/Mono/ManagedHandle.h"
+#include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Mono/ScriptingRuntimeVersion.h"
+#include "Runtime/Mono/Startup/ScriptingRuntimeLoading.h"
+#include "Runtime/Player/MainThreadID.h"
+
+namespace
+{
+const std::string kData = ORVIX_BENCHMARK_DATA_FOLDER;
+
+MonoImage* g_Image = nullptr;
+
+MonoClass* BenchClass(const char* name)
+{
+    return GetMonoApi().mono_class_from_name(g_Image, "Bench", name);
+}
+
+MonoMethod* SumMethod()
+{
+    static MonoMethod* method = QueryManagedMethodByCount(BenchClass("Calls"), "Sum", 3);
+    return method;
+}
+
+void BM_ManagedCallStaticThreeArguments(benchmark::State& state)
+{
+    MonoMethod* method = SumMethod();
+    int32_t i = 0;
+    for (auto _ : state)
+    {
+        ManagedCall call;
+        call.InitForMethod(method);
+        call.AddInt(i);
+        call.AddInt(2);
+        call.AddInt(3);
+        benchmark::DoNotOptimize(call.InvokeInt());
+        ++i;
+    }
+}
+
+void BM_RuntimeInvokeHandBuiltArray(benchmark::State& state)
+{
+    MonoMethod* method = SumMethod();
+    MonoApiTable& mono = GetMonoApi();
+    int32_t i = 0;
+    for (auto _ : state)
+    {
+        int32_t a = i;
+        int32_t b = 2;
+        int32_t c = 3;
+        void* arguments[3] = {&a, &b, &c};
+        MonoObject* exception = nullptr;
+        MonoObject* result = mono.mono_runtime_invoke(method, nullptr, arguments, &exception);
+        benchmark::DoNotOptimize(exception == nullptr && result != nullptr ? *static_cast<int32_t*>(mono.mono_object_unbox(result)) : 0);
+        ++i;
+    }
+}
+
+struct NativeStandIn
+{
+    ManagedHandle handle;
+};
+
+void BM_GetManagedWrapperHit(benchmark::State& state)
+{
+    NativeStandIn native;
+    NewStrongManagedHandle(native.handle, NewManagedObject(BenchClass("Wrapped")));
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(&native);
+        benchmark::DoNotOptimize(GetManagedWrapper(&native, native.handle));
+    }
+    FreeManagedHandle(native.handle);
+}
+
+void BM_RuntimeHandleTarget(benchmark::State& state)
+{
+    NativeStandIn native;
+    NewStrongManagedHandle(native.handle, NewManagedObject(BenchClass("Wrapped")));
+    MonoApiTable& mono = GetMonoApi();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(&native);
+        benchmark::DoNotOptimize(mono.mono_gchandle_get_target(uint32_t(native.handle.handle)));
+    }
+    FreeManagedHandle(native.handle);
+}
+
+BENCHMARK(BM_ManagedCallStaticThreeArguments);
+BENCHMARK(BM_RuntimeInvokeHandBuiltArray);
+BENCHMARK(BM_GetManagedWrapperHit);
+BENCHMARK(BM_RuntimeHandleTarget);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SetMainThreadID(pthread_self());
+    static const char* const commandLine[] = {"bench"};
+    SetupCommandLine(1, commandLine);
+    // As the player sets up its main thread: its allocations take the fast path.
+    GetMemoryManager().InitializeMainThread();
+    SetScriptingRuntimeVersion(kScriptingRuntimeLatest);
+    const EngineString managed((kData + "/Managed").c_str());
+    if (!LoadScriptingRuntime({managed}, EngineString((kData + "/MonoBleedingEdge/etc").c_str()), managed,
+                              EngineString((kData + "/MonoBleedingEdge/x86_64/libmonobdwgc-2.0.so").c_str()), 0,
+                              nullptr, nullptr))
+    {
+        std::fprintf(stderr, "the scripting runtime did not start\n");
+        return 1;
+    }
+    MonoApiTable& mono = GetMonoApi();
+    MonoAssembly* assembly =
+        mono.mono_domain_assembly_open(mono.mono_domain_get(), (kData + "/Managed/BenchmarkScripts.dll").c_str());
+    g_Image = assembly != nullptr ? mono.mono_assembly_get_image(assembly) : nullptr;
+    if (g_Image == nullptr || SumMethod() == nullptr)
+    {
+        std::fprintf(stderr, "the benchmark scripts did not load\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
