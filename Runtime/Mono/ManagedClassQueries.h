@@ -95,3 +95,81 @@ ManagedObjectRef NewManagedObject(MonoClass* klass);
 void RunDefaultConstructor(ManagedObjectRef object, ScriptingException** exception);
 // The object is returned even when its constructor raised, which is logged.
 ManagedObjectRef NewManagedObjectWithConstructor(MonoClass* klass);
+
+struct MonoClassField;
+struct MonoImage;
+class EngineString;
+template<typename T> class dynamic_array;
+
+MonoClass* FindManagedClassInImage(MonoImage* image, const char* nameSpace, const char* name);
+MonoImage* GetCorlibImage();
+MonoImage* GetManagedClassImage(MonoClass* klass);
+const char* GetManagedClassImageName(MonoClass* klass);
+MonoType* GetManagedClassType(MonoClass* klass);
+MonoClass* GetManagedClassNestingType(MonoClass* klass);
+uint32_t GetManagedClassFlags(MonoClass* klass);
+MonoType* GetManagedEnumBaseType(MonoClass* klass);
+// Header included.
+int32_t GetManagedClassInstanceSize(MonoClass* klass);
+// The value's size without the object header; the type object must be set.
+int32_t GetManagedValueSize(ManagedObjectRef typeObject);
+bool IsManagedValueType(MonoClass* klass);
+bool IsManagedBlittable(MonoClass* klass);
+bool IsManagedInterface(MonoClass* klass);
+bool IsManagedEnum(MonoClass* klass);
+bool IsManagedGenericClass(MonoClass* klass);
+bool IsManagedInflatedClass(MonoClass* klass);
+// A class without attributes has none.
+bool ManagedClassHasAttribute(MonoClass* klass, MonoClass* attribute);
+MonoClassField* GetManagedClassField(MonoClass* klass, const char* name);
+// Null for a null class or one without type.
+ManagedObjectRef GetReflectionTypeObject(MonoClass* klass);
+// Exactly "List`1" of the core library.
+bool IsGenericListClass(MonoClass* klass);
+// The list's backing array: the second field a List`1 declares; null for
+// any other class.
+MonoClassField* GetListItemsField(MonoClass* klass);
+// The class's own members, appended in the runtime's order; a method whose
+// signature does not load is logged and left out.
+void ListManagedMethods(MonoClass* klass, dynamic_array<MonoMethod*>& list);
+void ListManagedFields(MonoClass* klass, dynamic_array<MonoClassField*>& list);
+void ListManagedInterfaces(MonoClass* klass, dynamic_array<MonoClass*>& list);
+void ListManagedNestedTypes(MonoClass* klass, dynamic_array<MonoClass*>& list);
+void FormatUnsupportedEnumMessage(EngineString& text, MonoClassField* field);
+
+EngineString GetManagedMethodFullName(MonoMethod* method);
+MonoClass* GetManagedMethodClass(MonoMethod* method);
+MonoType* GetManagedMethodReturnType(MonoMethod* method);
+bool ManagedMethodHasAttribute(MonoMethod* method, MonoClass* attribute);
+// The object's class's override, null when none or its signature fails.
+MonoMethod* GetVirtualMethodOf(ManagedObjectRef object, MonoMethod* method);
+
+const char* GetManagedFieldName(MonoClassField* field);
+MonoType* GetManagedFieldType(MonoClassField* field);
+uint32_t GetManagedFieldFlags(MonoClassField* field);
+MonoClass* GetManagedFieldParent(MonoClassField* field);
+// Header included.
+uint32_t GetManagedFieldOffset(MonoClassField* field);
+MonoClass* GetManagedFieldClass(MonoClassField* field);
+void SetManagedFieldValue(ManagedObjectRef object, MonoClassField* field, void* value);
+bool ManagedFieldHasAttribute(MonoClass* klass, MonoClassField* field, MonoClass* attribute);
+// The low four bits of a field's flags: 1 private, 4 protected, 6 public.
+inline bool IsFieldAccessPrivate(uint32_t flags)
+{
+    return (flags & 0xF) == 1;
+}
+inline bool IsFieldAccessProtected(uint32_t flags)
+{
+    return (flags & 0xF) == 4;
+}
+inline bool IsFieldAccessPublic(uint32_t flags)
+{
+    return (flags & 0xF) == 6;
+}
+
+// 2 boolean, 8 int32, 14 string among others.
+int32_t GetManagedTypeKind(MonoType* type);
+// Released with mono_orvix_g_free.
+char* GetManagedTypeName(MonoType* type);
+// The element class of an array type, the class of any other.
+MonoClass* ManagedElementClassOfType(MonoType* type);
