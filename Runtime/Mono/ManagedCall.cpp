@@ -467,42 +467,36 @@ bool RefuseUnattachedThread(ScriptingException** exception)
     return true;
 }
 
-ManagedObjectRef RunStaticMethod(MonoMethod* method, void** parameters, ScriptingException** exception)
+// A method that was not found is reported with the caller's text.
+ManagedObjectRef RunStaticMethod(MonoMethod* method, void** parameters, ScriptingException** exception,
+                                 const char* notFound, const char* name, const char* className)
 {
-    ScriptingException* local = nullptr;
-    ScriptingException** slot = exception != nullptr ? exception : &local;
-    *slot = nullptr;
+    if (method == nullptr)
+    {
+        char message[1024];
+        std::snprintf(message, sizeof message, notFound, name != nullptr ? name : "",
+                      className != nullptr ? className : "");
+        LogMessage(message, 0, "", __LINE__, kLogModeError, 0, 0, 0);
+        return nullptr;
+    }
     MonoObject* thrown = nullptr;
     MonoObject* result = InvokeManagedMethod(method, nullptr, parameters, &thrown);
     if (thrown == nullptr)
         return reinterpret_cast<ManagedObjectRef>(result);
-    *slot = reinterpret_cast<ScriptingException*>(thrown);
-    LogManagedException(*slot, 0, nullptr, true);
+    if (exception != nullptr)
+        *exception = reinterpret_cast<ScriptingException*>(thrown);
+    LogManagedException(reinterpret_cast<ScriptingException*>(thrown), 0, nullptr, true);
     return nullptr;
 }
-
-void LogNotFound(const char* format, const char* method, const char* className)
-{
-    char message[1024];
-    std::snprintf(message, sizeof message, format, method != nullptr ? method : "",
-                  className != nullptr ? className : "");
-    LogMessage(message, 0, "", __LINE__, kLogModeError, 0, 0, 0);
-}
 } // namespace
-
 ManagedObjectRef CallStaticMethod(MonoClass* klass, const char* name, void** parameters,
                                   ScriptingException** exception)
 {
     if (RefuseUnattachedThread(exception))
         return nullptr;
-    MonoMethod* method = QueryManagedMethodByCount(klass, name, -1);
-    if (method == nullptr)
-    {
-        LogNotFound("Couldn't call method %s in class %s because it wasn't found.", name,
-                    klass != nullptr ? GetManagedClassName(klass) : "");
-        return nullptr;
-    }
-    return RunStaticMethod(method, parameters, exception);
+    return RunStaticMethod(QueryManagedMethodByCount(klass, name, -1), parameters, exception,
+                           "Couldn't call method %s in class %s because it wasn't found.", name,
+                           klass != nullptr ? GetManagedClassName(klass) : "");
 }
 
 ManagedObjectRef CallStaticMethodInEngineNamespaces(const char* className, const char* name, void** parameters,
@@ -514,12 +508,8 @@ ManagedObjectRef CallStaticMethodInEngineNamespaces(const char* className, const
     MonoMethod* method = lookup != nullptr && lookup->findInEngineNamespaces != nullptr
                              ? lookup->findInEngineNamespaces(className, name)
                              : nullptr;
-    if (method == nullptr)
-    {
-        LogNotFound("Couldn't call method %s because the class %s or method couldn't be found.", name, className);
-        return nullptr;
-    }
-    return RunStaticMethod(method, parameters, exception);
+    return RunStaticMethod(method, parameters, exception,
+                           "Couldn't call method %s because the class %s or method couldn't be found.", name, className);
 }
 
 ManagedObjectRef CallStaticMethodInLoadedAssemblies(const char* className, const char* nameSpace, const char* name,
@@ -531,12 +521,9 @@ ManagedObjectRef CallStaticMethodInLoadedAssemblies(const char* className, const
     MonoMethod* method = lookup != nullptr && lookup->findInLoadedAssemblies != nullptr
                              ? lookup->findInLoadedAssemblies(nameSpace, className, name)
                              : nullptr;
-    if (method == nullptr)
-    {
-        LogNotFound(exception != nullptr ? "Couldn't call method %s because the class %s couldn't be found."
-                                         : "Couldn't call method %s because the class %s or method couldn't be found.",
-                    name, className);
-        return nullptr;
-    }
-    return RunStaticMethod(method, parameters, exception);
+    return RunStaticMethod(method, parameters, exception,
+                           exception != nullptr
+                               ? "Couldn't call method %s because the class %s couldn't be found."
+                               : "Couldn't call method %s because the class %s or method couldn't be found.",
+                           name, className);
 }

@@ -46,9 +46,9 @@ protected:
 
     template<class Class> Class* NewObject()
     {
-        Object* object = ProduceObject(Class::GetClassType(), Class::GetClassType(), 0, kMemBaseObject,
-                                       kObjectCreateNormal);
-        return static_cast<Class*>(AssignInstanceIDAndRegister(object));
+        // Instance ID 0: a new one is assigned and the object registered.
+        return static_cast<Class*>(
+            ProduceObject(Class::GetClassType(), Class::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal));
     }
 
     static ManagedObjectRef WrapperOf(Object* object) { return GetManagedWrapper(object, object->GetManagedHandle()); }

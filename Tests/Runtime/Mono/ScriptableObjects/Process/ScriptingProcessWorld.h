@@ -1,6 +1,6 @@
 #pragma once
 // The real runtime (the platform's Mono behind the shim) started once for the
-// process as the player starts it, and per test fresh registries with the
+// process as the player starts it, and per test the object world with the
 // script component, the scripting manager and two test engine types, and a
 // manager that loaded the engine assembly, a module with the script base
 // classes and the test scripts the way the player's global game managers do.
@@ -26,6 +26,7 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Tests/Runtime/Mono/RealRuntimeStart.h"
+#include "Tests/Runtime/Objects/ObjectTestWorld.h"
 
 namespace orvix::test
 {
@@ -71,20 +72,6 @@ public:
     }
 };
 
-template<class Class> void RegisterTestType(const TypeRecord* base, const char* name, int32_t persistentID)
-{
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = base;
-    descriptor.init.factory = &ProduceObjectOfClass<Class>;
-    descriptor.init.className = name;
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = persistentID;
-    descriptor.init.size = static_cast<int32_t>(sizeof(Class));
-    descriptor.type = const_cast<TypeRecord*>(Class::GetClassType());
-    RegisterType(descriptor);
-}
-
 // Every record the log sends to its listeners, stack traces included.
 struct LoggedRecord
 {
@@ -125,28 +112,13 @@ private:
     std::vector<LoggedRecord> m_Records;
 };
 
-class ScriptingProcessTest : public testing::Test
+class ScriptingProcessTest : public ObjectWorldTest
 {
 protected:
     void SetUp() override
     {
+        ObjectWorldTest::SetUp();
         ASSERT_TRUE(StartedScriptingRuntime().started) << StartedScriptingRuntime().log;
-        ObjectRegistry::Destroy();
-        TypeRegistry::Destroy();
-        TypeRegistry::CreateGlobal();
-        ObjectRegistry::Create();
-        RegisterNonObjectTypes();
-        RegisterEditorExtensionClass();
-        RegisterNamedObjectClass();
-        RegisterGameManagerClasses();
-        RegisterComponentClass();
-        RegisterBehaviourClass();
-        RegisterMonoBehaviourClass();
-        RegisterMonoManagerClass();
-        RegisterTestType<WrappedThing>(NamedObject::GetClassType(), "WrappedThing", 90001);
-        RegisterTestType<Camera>(Behaviour::GetClassType(), "Camera", 90002);
-        GetTypeRegistry()->InitializeAllTypes();
-
         m_Manager = static_cast<MonoManager*>(ProduceObject(MonoManager::GetClassType(), MonoManager::GetClassType(),
                                                             0, kMemBaseObject, kObjectCreateNormal));
         for (int32_t i = 0; i <= MonoManager::kFirstGameAssembly; ++i)
@@ -163,13 +135,17 @@ protected:
         ASSERT_NE(m_Manager->GetLoadedImage(MonoManager::kFirstGameAssembly), nullptr);
     }
 
-    void TearDown() override
+    void RegisterMoreClasses() override
     {
-        SetGameManagerByIndex(kMonoManager, nullptr);
-        if (m_Manager != nullptr)
-            DestroySingleObject(m_Manager);
-        ObjectRegistry::Destroy();
-        TypeRegistry::Destroy();
+        RegisterGameManagerClasses();
+        RegisterComponentClass();
+        RegisterBehaviourClass();
+        RegisterMonoBehaviourClass();
+        RegisterMonoManagerClass();
+        RegisterTestClass(*const_cast<TypeRecord*>(WrappedThing::GetClassType()), "WrappedThing", 90001,
+                          NamedObject::GetClassType(), &ProduceObjectOfClass<WrappedThing>);
+        RegisterTestClass(*const_cast<TypeRecord*>(Camera::GetClassType()), "Camera", 90002, Behaviour::GetClassType(),
+                          &ProduceObjectOfClass<Camera>);
     }
 
     static MonoClass* ScriptClass(const char* nameSpace, const char* name)
@@ -177,6 +153,7 @@ protected:
         return FindClassInLoadedImages(nameSpace, name);
     }
 
+    // Destroyed with the other objects the test left.
     MonoManager* m_Manager = nullptr;
 };
 } // namespace orvix::test
