@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Benchmarks/Mono/BenchmarkRuntimeStart.h"
@@ -60,7 +61,11 @@ void BM_RuntimeInvokeHandBuiltArray(benchmark::State& state)
         void* arguments[3] = {&a, &b, &c};
         MonoObject* exception = nullptr;
         MonoObject* result = mono.mono_runtime_invoke(method, nullptr, arguments, &exception);
-        benchmark::DoNotOptimize(exception == nullptr && result != nullptr ? *static_cast<int32_t*>(mono.mono_object_unbox(result)) : 0);
+        // The payload read as ManagedCall reads it, so that only the record differs.
+        int32_t value = 0;
+        if (exception == nullptr && result != nullptr)
+            std::memcpy(&value, reinterpret_cast<const uint8_t*>(result) + 2 * sizeof(void*), sizeof value);
+        benchmark::DoNotOptimize(value);
         ++i;
     }
 }

@@ -53,12 +53,6 @@ bool HasManagedStaticMethod(const char* assembly, const char* nameSpace, const c
     return FindManagedMethodFlat(assembly, nameSpace, className, name) != nullptr;
 }
 
-ManagedCall::ManagedCall()
-{
-    std::memset(m_Pointers, 0, sizeof m_Pointers);
-    InitCommon();
-}
-
 ManagedCall::ManagedCall(const ManagedCall& other)
     : m_Method(other.m_Method), m_Target(other.m_Target), m_InstancePointer(other.m_InstancePointer),
       m_ContextInstanceID(other.m_ContextInstanceID), m_Reserved{other.m_Reserved[0], other.m_Reserved[1]},
@@ -91,39 +85,6 @@ void ManagedCall::CopyArgumentsFrom(const ManagedCall& other)
     for (int i = 0; i < other.m_ArgumentCount; ++i)
         AddArgumentFrom(other, i);
     m_Overflow = m_Overflow || other.m_Overflow;
-}
-
-void ManagedCall::InitCommon()
-{
-    ResetArguments();
-    m_Method = nullptr;
-    m_Target = nullptr;
-    m_InstancePointer = nullptr;
-    m_ContextInstanceID = 0;
-    m_Reserved[0] = nullptr;
-    m_Reserved[1] = nullptr;
-    m_ReservedFlag = 1;
-    m_LogExceptions = true;
-}
-
-void ManagedCall::InitForMethod(MonoMethod* method)
-{
-    InitCommon();
-    m_Method = method;
-}
-
-void ManagedCall::InitForObject(ManagedObjectRef target, MonoMethod* method)
-{
-    InitCommon();
-    m_Target = target;
-    m_Method = method;
-}
-
-void ManagedCall::InitForInstancePointer(void* instance, MonoMethod* method)
-{
-    InitCommon();
-    m_InstancePointer = instance;
-    m_Method = method;
 }
 
 void ManagedCall::InitForObjectMethodByName(ManagedObjectRef target, const char* name)
@@ -164,114 +125,9 @@ void ManagedCall::ResetTarget()
     m_LogExceptions = true;
 }
 
-void ManagedCall::ResetArguments()
-{
-    m_ArgumentCount = 0;
-    m_Overflow = false;
-    std::memset(m_Pointers, 0, sizeof m_Pointers);
-}
-
-ManagedCall::ValueSlot* ManagedCall::AppendValue(ManagedArgKind kind)
-{
-    if (m_ArgumentCount >= kMaxArguments)
-    {
-        m_Overflow = true;
-        return nullptr;
-    }
-    const int index = m_ArgumentCount++;
-    m_Kinds[index] = kind;
-    m_Pointers[index] = &m_Values[index];
-    return &m_Values[index];
-}
-
-void ManagedCall::AppendReference(ManagedArgKind kind, void* reference)
-{
-    if (m_ArgumentCount >= kMaxArguments)
-    {
-        m_Overflow = true;
-        return;
-    }
-    const int index = m_ArgumentCount++;
-    m_Kinds[index] = kind;
-    m_Pointers[index] = reference;
-}
-
-void ManagedCall::AddBool(bool value)
-{
-    if (ValueSlot* slot = AppendValue(kManagedArgBool))
-        slot->bytes[0] = value ? 1 : 0;
-}
-
-void ManagedCall::AddInt(int32_t value)
-{
-    if (ValueSlot* slot = AppendValue(kManagedArgInt32))
-        slot->int32Value = value;
-}
-
-void ManagedCall::AddFloat(float value)
-{
-    if (ValueSlot* slot = AppendValue(kManagedArgFloat))
-        slot->floatValue = value;
-}
-
-void ManagedCall::AddDouble(double value)
-{
-    if (ValueSlot* slot = AppendValue(kManagedArgDouble))
-        slot->doubleValue = value;
-}
-
 void ManagedCall::AddCString(const char* text)
 {
     AppendReference(kManagedArgString, NewManagedString(text != nullptr ? text : ""));
-}
-
-void ManagedCall::AddString(ManagedStringRef string)
-{
-    AppendReference(kManagedArgString, string);
-}
-
-void ManagedCall::AddObject(ManagedObjectRef object)
-{
-    AppendReference(kManagedArgObject, object);
-}
-
-void ManagedCall::AddValueRef(void* value)
-{
-    AppendReference(kManagedArgValueRef, value);
-}
-
-void ManagedCall::AddRawRef(void* reference)
-{
-    AppendReference(kManagedArgRawRef, reference);
-}
-
-void ManagedCall::AddEnum(int32_t value)
-{
-    if (ValueSlot* slot = AppendValue(kManagedArgEnum))
-        slot->int32Value = value;
-}
-
-void ManagedCall::AddInt64(int64_t value)
-{
-    if (ValueSlot* slot = AppendValue(kManagedArgInt64))
-        slot->int64Value = value;
-}
-
-void ManagedCall::AddPointer(void* value)
-{
-    if (ValueSlot* slot = AppendValue(kManagedArgPointer))
-        slot->pointerValue = value;
-}
-
-void ManagedCall::AddUInt64(uint64_t value)
-{
-    if (ValueSlot* slot = AppendValue(kManagedArgUInt64))
-        slot->uint64Value = value;
-}
-
-void ManagedCall::AddOutArgument(void* address)
-{
-    AppendReference(kManagedArgOutRef, address);
 }
 
 void ManagedCall::SkipArgument()

@@ -5,6 +5,7 @@
 // array as it takes it; a raised exception is logged with the context object's
 // instance ID and the invoke gives its "on exception" value.
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -38,15 +39,29 @@ class ManagedCall
 public:
     static constexpr int kMaxArguments = 12;
 
-    ManagedCall();
+    ManagedCall() { InitCommon(); }
     ManagedCall(const ManagedCall& other);
     ManagedCall& operator=(const ManagedCall& other);
 
     // A static call.
-    void InitForMethod(MonoMethod* method);
-    void InitForObject(ManagedObjectRef target, MonoMethod* method);
+    void InitForMethod(MonoMethod* method)
+    {
+        InitCommon();
+        m_Method = method;
+    }
+    void InitForObject(ManagedObjectRef target, MonoMethod* method)
+    {
+        InitCommon();
+        m_Target = target;
+        m_Method = method;
+    }
     // The instance is an unboxed value-type instance.
-    void InitForInstancePointer(void* instance, MonoMethod* method);
+    void InitForInstancePointer(void* instance, MonoMethod* method)
+    {
+        InitCommon();
+        m_InstancePointer = instance;
+        m_Method = method;
+    }
     // The first method of that name, any parameter count, in the target's
     // class or its ancestors; none without a runtime.
     void InitForObjectMethodByName(ManagedObjectRef target, const char* name);
@@ -65,23 +80,62 @@ public:
         InitForMethodByName(assembly, nameSpace, className, name);
     }
 
-    void ResetArguments();
-    void AddBool(bool value);
-    void AddInt(int32_t value);
-    void AddFloat(float value);
-    void AddDouble(double value);
+    // The appends are a few stores each: the calls of scripts' messages and
+    // events build one record per call.
+    void ResetArguments()
+    {
+        m_ArgumentCount = 0;
+        m_Overflow = false;
+        std::memset(m_Pointers, 0, sizeof m_Pointers);
+    }
+    void AddBool(bool value)
+    {
+        if (ValueSlot* slot = AppendValue(kManagedArgBool))
+            slot->bytes[0] = value ? 1 : 0;
+    }
+    void AddInt(int32_t value)
+    {
+        if (ValueSlot* slot = AppendValue(kManagedArgInt32))
+            slot->int32Value = value;
+    }
+    void AddFloat(float value)
+    {
+        if (ValueSlot* slot = AppendValue(kManagedArgFloat))
+            slot->floatValue = value;
+    }
+    void AddDouble(double value)
+    {
+        if (ValueSlot* slot = AppendValue(kManagedArgDouble))
+            slot->doubleValue = value;
+    }
     // Empty or refused text gives the runtime's empty string.
     void AddCString(const char* text);
-    void AddString(ManagedStringRef string);
-    void AddObject(ManagedObjectRef object);
+    void AddString(ManagedStringRef string) { AppendReference(kManagedArgString, string); }
+    void AddObject(ManagedObjectRef object) { AppendReference(kManagedArgObject, object); }
     void AddNullObject() { AddObject(nullptr); }
-    void AddValueRef(void* value);
-    void AddRawRef(void* reference);
-    void AddEnum(int32_t value);
-    void AddInt64(int64_t value);
-    void AddPointer(void* value);
-    void AddUInt64(uint64_t value);
-    void AddOutArgument(void* address);
+    void AddValueRef(void* value) { AppendReference(kManagedArgValueRef, value); }
+    void AddRawRef(void* reference) { AppendReference(kManagedArgRawRef, reference); }
+    void AddEnum(int32_t value)
+    {
+        if (ValueSlot* slot = AppendValue(kManagedArgEnum))
+            slot->int32Value = value;
+    }
+    void AddInt64(int64_t value)
+    {
+        if (ValueSlot* slot = AppendValue(kManagedArgInt64))
+            slot->int64Value = value;
+    }
+    void AddPointer(void* value)
+    {
+        if (ValueSlot* slot = AppendValue(kManagedArgPointer))
+            slot->pointerValue = value;
+    }
+    void AddUInt64(uint64_t value)
+    {
+        if (ValueSlot* slot = AppendValue(kManagedArgUInt64))
+            slot->uint64Value = value;
+    }
+    void AddOutArgument(void* address) { AppendReference(kManagedArgOutRef, address); }
     // Counts a position without writing it.
     void SkipArgument();
     void AddArgumentFrom(const ManagedCall& other, int index);
@@ -140,10 +194,42 @@ private:
     };
     static_assert(sizeof(ValueSlot) == 8, "each argument value takes one 8-byte slot");
 
-    void InitCommon();
+    void InitCommon()
+    {
+        ResetArguments();
+        m_Method = nullptr;
+        m_Target = nullptr;
+        m_InstancePointer = nullptr;
+        m_ContextInstanceID = 0;
+        m_Reserved[0] = nullptr;
+        m_Reserved[1] = nullptr;
+        m_ReservedFlag = 1;
+        m_LogExceptions = true;
+    }
     // Null past the limit: the append is dropped and the call refused.
-    ValueSlot* AppendValue(ManagedArgKind kind);
-    void AppendReference(ManagedArgKind kind, void* reference);
+    ValueSlot* AppendValue(ManagedArgKind kind)
+    {
+        if (m_ArgumentCount >= kMaxArguments)
+        {
+            m_Overflow = true;
+            return nullptr;
+        }
+        const int index = m_ArgumentCount++;
+        m_Kinds[index] = kind;
+        m_Pointers[index] = &m_Values[index];
+        return &m_Values[index];
+    }
+    void AppendReference(ManagedArgKind kind, void* reference)
+    {
+        if (m_ArgumentCount >= kMaxArguments)
+        {
+            m_Overflow = true;
+            return;
+        }
+        const int index = m_ArgumentCount++;
+        m_Kinds[index] = kind;
+        m_Pointers[index] = reference;
+    }
     void CopyArgumentsFrom(const ManagedCall& other);
     void* RunInvocation(ScriptingException** exception, bool& raised);
 
