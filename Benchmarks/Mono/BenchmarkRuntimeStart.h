@@ -23,8 +23,8 @@ inline bool StartBenchmarkRuntime(const std::string& data)
     SetScriptingRuntimeVersion(kScriptingRuntimeLatest);
     const EngineString managed((data + "/Managed").c_str());
     if (!LoadScriptingRuntime({managed}, EngineString((data + "/MonoBleedingEdge/etc").c_str()), managed,
-                              EngineString((data + "/MonoBleedingEdge/x86_64/libmonobdwgc-2.0.so").c_str()), 0,
-                              nullptr, nullptr))
+                              EngineString((data + "/MonoBleedingEdge/x86_64/libmonobdwgc-2.0.so").c_str()), 0, nullptr,
+                              nullptr))
     {
         std::fprintf(stderr, "the scripting runtime did not start\n");
         return false;

@@ -38,8 +38,7 @@ const ManagedMethodLookup* SetManagedMethodLookup(const ManagedMethodLookup* loo
     return g_MethodLookup.exchange(lookup, std::memory_order_acq_rel);
 }
 
-MonoMethod* FindManagedMethodFlat(const char* assembly, const char* nameSpace, const char* className,
-                                  const char* name)
+MonoMethod* FindManagedMethodFlat(const char* assembly, const char* nameSpace, const char* className, const char* name)
 {
     const ManagedMethodLookup* lookup = Lookup();
     if (lookup == nullptr || lookup->findMethod == nullptr || name == nullptr)
@@ -163,7 +162,9 @@ void ManagedCall::AddArgumentFrom(const ManagedCall& other, int index)
     case kManagedArgObject:
     case kManagedArgValueRef:
     case kManagedArgRawRef:
-    case kManagedArgOutRef: AppendReference(kind, other.m_Pointers[index]); break;
+    case kManagedArgOutRef:
+        AppendReference(kind, other.m_Pointers[index]);
+        break;
     default:
         if (ValueSlot* slot = AppendValue(kind))
             slot->uint64Value = source.uint64Value;
@@ -294,8 +295,8 @@ bool ManagedCall::Validate() const
     }
     if (!instance && m_Target != nullptr)
     {
-        LogCallError("Failed to call static function %s because an object was provided",
-                     GetManagedMethodName(m_Method), m_ContextInstanceID);
+        LogCallError("Failed to call static function %s because an object was provided", GetManagedMethodName(m_Method),
+                     m_ContextInstanceID);
         return false;
     }
     return true;
@@ -345,8 +346,7 @@ ManagedObjectRef RunStaticMethod(MonoMethod* method, void** parameters, Scriptin
     return nullptr;
 }
 } // namespace
-ManagedObjectRef CallStaticMethod(MonoClass* klass, const char* name, void** parameters,
-                                  ScriptingException** exception)
+ManagedObjectRef CallStaticMethod(MonoClass* klass, const char* name, void** parameters, ScriptingException** exception)
 {
     if (RefuseUnattachedThread(exception))
         return nullptr;
@@ -365,7 +365,8 @@ ManagedObjectRef CallStaticMethodInEngineNamespaces(const char* className, const
                              ? lookup->findInEngineNamespaces(className, name)
                              : nullptr;
     return RunStaticMethod(method, parameters, exception,
-                           "Couldn't call method %s because the class %s or method couldn't be found.", name, className);
+                           "Couldn't call method %s because the class %s or method couldn't be found.", name,
+                           className);
 }
 
 ManagedObjectRef CallStaticMethodInLoadedAssemblies(const char* className, const char* nameSpace, const char* name,

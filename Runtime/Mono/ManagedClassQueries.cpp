@@ -171,8 +171,8 @@ MonoClass* ManagedClassFromTypeObject(ManagedObjectRef typeObject)
 {
     if (typeObject == nullptr)
         return nullptr;
-    MonoType* handle = *reinterpret_cast<MonoType**>(reinterpret_cast<uint8_t*>(typeObject) +
-                                                      sizeof(ScriptingObjectHeader));
+    MonoType* handle =
+        *reinterpret_cast<MonoType**>(reinterpret_cast<uint8_t*>(typeObject) + sizeof(ScriptingObjectHeader));
     return ManagedClassFromMonoType(handle);
 }
 
@@ -362,14 +362,13 @@ int32_t GetManagedClassInstanceSize(MonoClass* klass)
 
 int32_t GetManagedValueSize(ManagedObjectRef typeObject)
 {
-    return GetManagedClassInstanceSize(ManagedClassFromTypeObject(typeObject)) -
-           int32_t(sizeof(ScriptingObjectHeader));
+    return GetManagedClassInstanceSize(ManagedClassFromTypeObject(typeObject)) - int32_t(sizeof(ScriptingObjectHeader));
 }
 
-#define ORVIX_CLASS_TEST(function, call)                                                                              \
-    bool function(MonoClass* klass)                                                                                   \
-    {                                                                                                                 \
-        return klass != nullptr && RuntimeLoaded() && GetMonoApi().call(klass) != 0;                                  \
+#define ORVIX_CLASS_TEST(function, call)                                                                               \
+    bool function(MonoClass* klass)                                                                                    \
+    {                                                                                                                  \
+        return klass != nullptr && RuntimeLoaded() && GetMonoApi().call(klass) != 0;                                   \
     }
 ORVIX_CLASS_TEST(IsManagedValueType, mono_class_is_valuetype)
 ORVIX_CLASS_TEST(IsManagedBlittable, mono_class_is_blittable)
@@ -395,7 +394,8 @@ bool HasAttribute(MonoCustomAttrInfo* info, MonoClass* attribute)
 
 bool ManagedClassHasAttribute(MonoClass* klass, MonoClass* attribute)
 {
-    return klass != nullptr && RuntimeLoaded() && HasAttribute(GetMonoApi().mono_custom_attrs_from_class(klass), attribute);
+    return klass != nullptr && RuntimeLoaded() &&
+           HasAttribute(GetMonoApi().mono_custom_attrs_from_class(klass), attribute);
 }
 
 MonoClassField* GetManagedClassField(MonoClass* klass, const char* name)

@@ -19,7 +19,8 @@ MonoException* NewExceptionFromImageV(MonoImage* image, const char* nameSpace, c
 MonoException* NewExceptionFromImage(MonoImage* image, const char* nameSpace, const char* name, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 [[noreturn]] void RaiseManagedException(MonoException* exception);
-[[noreturn]] void RaiseExceptionFromNameV(const char* nameSpace, const char* name, const char* format, va_list arguments);
+[[noreturn]] void RaiseExceptionFromNameV(const char* nameSpace, const char* name, const char* format,
+                                          va_list arguments);
 [[noreturn]] void RaiseExceptionFromName(const char* nameSpace, const char* name, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 

@@ -134,8 +134,7 @@ private:
     }
     static Method& AsMethod(MonoMethod* method) { return *reinterpret_cast<Method*>(method); }
 
-    static MonoMethod* FindStatic(const char* assembly, const char* nameSpace, const char* className,
-                                  const char* name)
+    static MonoMethod* FindStatic(const char* assembly, const char* nameSpace, const char* className, const char* name)
     {
         FakeManagedCalls& self = *Current();
         if (!self.hasStatic(assembly, nameSpace, className, name))

@@ -4,8 +4,8 @@
 // execution order (0 without a script).
 #include <cstdint>
 
-#include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/BehaviourUpdateList.h"
 
 struct MonoClass;

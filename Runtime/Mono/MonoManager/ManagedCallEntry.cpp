@@ -66,7 +66,8 @@ void RefillEngineClasses()
     ManagedExceptionTextMethods methods;
     methods.extractStringFromException =
         FindMethodInLoadedAssemblies("OrvixEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal");
-    methods.postprocessStackTrace = FindMethodInLoadedAssemblies("OrvixEngine", "StackTraceUtility", "PostprocessStacktrace");
+    methods.postprocessStackTrace =
+        FindMethodInLoadedAssemblies("OrvixEngine", "StackTraceUtility", "PostprocessStacktrace");
     SetManagedExceptionTextMethods(methods);
     ScriptBaseClasses bases;
     bases.object = FindClassInLoadedImages("OrvixEngine", "Object");

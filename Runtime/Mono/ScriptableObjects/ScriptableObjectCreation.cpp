@@ -159,7 +159,8 @@ const TypeRecord* EngineTypeForManagedClass(MonoClass* klass)
     for (; klass != nullptr; klass = GetManagedClassParent(klass))
     {
         const char* name = GetManagedClassName(klass);
-        if (std::strcmp(name, "ScriptableObject") == 0 && std::strcmp(GetManagedClassNamespace(klass), "OrvixEngine") == 0)
+        if (std::strcmp(name, "ScriptableObject") == 0 &&
+            std::strcmp(GetManagedClassNamespace(klass), "OrvixEngine") == 0)
             name = "MonoBehaviour";
         const TypeRecord* type = FindTypeByName(name, 0);
         if (type != nullptr && type->IsDerivedFrom(behaviourType) == script)

@@ -3,13 +3,13 @@
 #include "Runtime/Mono/ManagedArgumentErrors.h"
 #include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/ManagedClassQueries.h"
-#include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/ManagedEngineErrors.h"
 #include "Runtime/Mono/ManagedErrors.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ManagedHandle.h"
-#include "Runtime/Mono/MonoApiTable.h"
 #include "Runtime/Mono/ManagedStrings.h"
+#include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/MonoApiTable.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/Wrappers/ManagedWrappers.h"
@@ -24,8 +24,7 @@ void AddInternalCall(const char* name, const void* function)
 }
 
 // The seams hand over finished text; "%s" keeps it from being formatted twice.
-template<const char* const* Names>
-void RaiseNamed(const char* message)
+template<const char* const* Names> void RaiseNamed(const char* message)
 {
     RaiseExceptionFromName(Names[0], Names[1], "%s", message);
 }

@@ -8,9 +8,9 @@
 
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/ManagedCall.h"
-#include "Tests/Support/FakeManagedCalls.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Tests/Runtime/Objects/ObjectTestWorld.h"
+#include "Tests/Support/FakeManagedCalls.h"
 
 using orvix::test::ScopedFreeRecord;
 using orvix::test::TestThing;

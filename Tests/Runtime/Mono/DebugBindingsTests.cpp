@@ -10,9 +10,9 @@
 
 #include "Runtime/Core/IMGUIModuleInterface.h"
 #include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/MainThreadID.h"
-#include "Runtime/Mono/ManagedExceptions.h"
 #include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Support/FakeManagedCalls.h"
 
@@ -188,8 +188,8 @@ TEST_F(DebugBindingsTest, LoggedExceptionsCarryTheExceptionMode)
         return orvix::test::FakeManagedCalls::Answer{};
     };
     ManagedExceptionTextMethods methods;
-    methods.extractStringFromException =
-        FindManagedMethodFlat("OrvixEngine.dll", "OrvixEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal");
+    methods.extractStringFromException = FindManagedMethodFlat("OrvixEngine.dll", "OrvixEngine", "StackTraceUtility",
+                                                               "ExtractStringFromExceptionInternal");
     SetManagedExceptionTextMethods(methods);
     NativeObject native{9};
     ScriptingWrapper wrapper{{nullptr, nullptr}, &native};

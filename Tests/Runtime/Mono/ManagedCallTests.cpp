@@ -80,7 +80,8 @@ TEST_F(ManagedCallTest, CopiesPointIntoTheCopyAndOnlyTheByteOneCopiesAsTrue)
     ManagedCall appended;
     for (int i = 0; i < source.GetArgumentCount(); ++i)
         appended.AddArgumentFrom(source, i);
-    for (const ManagedCall* copy : {&copied, static_cast<const ManagedCall*>(&assigned), static_cast<const ManagedCall*>(&appended)})
+    for (const ManagedCall* copy :
+         {&copied, static_cast<const ManagedCall*>(&assigned), static_cast<const ManagedCall*>(&appended)})
     {
         ASSERT_EQ(5, copy->GetArgumentCount());
         EXPECT_TRUE(copy->GetBoolArgument(0));

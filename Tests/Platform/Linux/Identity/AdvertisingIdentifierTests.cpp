@@ -85,10 +85,7 @@ protected:
         calls.onInvoke = &RecordInvoke;
         SetManagedHandleRuntimeCalls(&kHandleCalls);
     }
-    void TearDown() override
-    {
-        SetManagedHandleRuntimeCalls(nullptr);
-    }
+    void TearDown() override { SetManagedHandleRuntimeCalls(nullptr); }
 
     orvix::test::FakeManagedCalls calls{{"Invoke"}, 3};
     ScriptingWrapper delegates[3] = {};

@@ -103,11 +103,21 @@ TEST_F(ManagedCallProcessTest, AThrowingCallLogsOneRecordAndGivesItsOnExceptionV
             ScriptingException* exception = nullptr;
             switch (c.which)
             {
-            case 0: EXPECT_EQ(call.Invoke(&exception), nullptr); break;
-            case 1: EXPECT_FALSE(call.InvokeBool(&exception)); break;
-            case 2: EXPECT_EQ(call.InvokeInt(&exception), 0); break;
-            case 3: EXPECT_EQ(call.InvokeFloat(&exception), 0.0f); break;
-            default: EXPECT_TRUE(call.InvokeReturningString(&exception).empty()); break;
+            case 0:
+                EXPECT_EQ(call.Invoke(&exception), nullptr);
+                break;
+            case 1:
+                EXPECT_FALSE(call.InvokeBool(&exception));
+                break;
+            case 2:
+                EXPECT_EQ(call.InvokeInt(&exception), 0);
+                break;
+            case 3:
+                EXPECT_EQ(call.InvokeFloat(&exception), 0.0f);
+                break;
+            default:
+                EXPECT_TRUE(call.InvokeReturningString(&exception).empty());
+                break;
             }
             EXPECT_NE(exception, nullptr) << "the slot keeps the exception";
             const std::vector<LoggedRecord> logged = records.Records();
@@ -152,7 +162,8 @@ TEST_F(ManagedCallProcessTest, InvokeCheckedRefusesWhatDoesNotFitTheMethod)
         {"Instance", nullptr, nullptr, false,
          "Failed to call instance function Instance because the no object was provided"},
         {"Sum", nullptr, nullptr, false, nullptr},
-        {"TakesThing", instance, plainObject, false, "Failed to call static function TakesThing because an object was provided"},
+        {"TakesThing", instance, plainObject, false,
+         "Failed to call static function TakesThing because an object was provided"},
         {"TakesThing", nullptr, wrongObject, false, nullptr},
         {"TakesThing", nullptr, plainObject, true, nullptr},
         {"TakesThing", nullptr, nullptr, true, nullptr},
@@ -211,8 +222,8 @@ TEST_F(ManagedCallProcessTest, StaticCallsByNameReportMissesUnattachedThreadsAnd
         EngineMessageCapture log;
         EXPECT_EQ(CallStaticMethod(thrower, "Nope", nullptr), nullptr);
         ASSERT_EQ(log.Messages().size(), 1u);
-        EXPECT_EQ(log.Messages()[0].text.rfind("Couldn't call method Nope in class Thrower because it wasn't found.", 0),
-                  0u);
+        EXPECT_EQ(
+            log.Messages()[0].text.rfind("Couldn't call method Nope in class Thrower because it wasn't found.", 0), 0u);
     }
     {
         EngineMessageCapture log;
@@ -242,8 +253,12 @@ TEST_F(ManagedCallProcessTest, StaticCallsByNameReportMissesUnattachedThreadsAnd
         EXPECT_EQ(CallStaticMethodInLoadedAssemblies("Thrower", "Game", "Nope", nullptr), nullptr);
         EXPECT_EQ(CallStaticMethodInEngineNamespaces("Nowhere", "Nope", nullptr), nullptr);
         ASSERT_EQ(log.Messages().size(), 2u);
-        EXPECT_EQ(log.Messages()[0].text.rfind("Couldn't call method Nope because the class Thrower or method couldn't be found.", 0), 0u);
-        EXPECT_EQ(log.Messages()[1].text.rfind("Couldn't call method Nope because the class Nowhere or method couldn't be found.", 0), 0u);
+        EXPECT_EQ(log.Messages()[0].text.rfind(
+                      "Couldn't call method Nope because the class Thrower or method couldn't be found.", 0),
+                  0u);
+        EXPECT_EQ(log.Messages()[1].text.rfind(
+                      "Couldn't call method Nope because the class Nowhere or method couldn't be found.", 0),
+                  0u);
     }
 }
 } // namespace

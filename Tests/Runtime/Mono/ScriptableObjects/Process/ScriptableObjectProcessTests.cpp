@@ -52,7 +52,8 @@ TEST_F(ScriptableObjectProcessTest, NamesWithoutAScriptableObjectScriptAreRefuse
     };
     const Case cases[] = {
         {"Nope", "Instance of Nope couldn't be created because there is no script with that name."},
-        {"Game.PlainThing", "Instance of Game.PlainThing couldn't be created because there is no script with that name."},
+        {"Game.PlainThing",
+         "Instance of Game.PlainThing couldn't be created because there is no script with that name."},
         {"Game.Camera",
          "Instance of Game.Camera couldn't be created. The the script class needs to derive from ScriptableObject."},
     };
@@ -72,8 +73,8 @@ TEST_F(ScriptableObjectProcessTest, ByNameAndByTypeMakeANativeObjectWithoutTheCo
     MonoClass* klass = ScriptClass("Game", "MySO");
     ASSERT_NE(klass, nullptr);
     MonoApiTable& mono = GetMonoApi();
-    ManagedObjectRef typeObject =
-        reinterpret_cast<ManagedObjectRef>(mono.mono_type_get_object(mono.mono_domain_get(), mono.mono_class_get_type(klass)));
+    ManagedObjectRef typeObject = reinterpret_cast<ManagedObjectRef>(
+        mono.mono_type_get_object(mono.mono_domain_get(), mono.mono_class_get_type(klass)));
     EngineMessageCapture log;
     const ManagedObjectRef made[] = {CreateScriptableObjectByName(EngineString("Game.MySO")),
                                      CreateScriptableObjectFromType(typeObject, true)};
@@ -102,8 +103,10 @@ TEST_F(ScriptableObjectProcessTest, ANewFromScriptWarnsAndStillGetsItsNativeObje
         const char* warning;
     };
     const Case cases[] = {
-        {"Game", "MySO", "Game.MySO must be instantiated using the ScriptableObject.CreateInstance method instead of new MySO."},
-        {"", "GlobalSO", "GlobalSO must be instantiated using the ScriptableObject.CreateInstance method instead of new GlobalSO."},
+        {"Game", "MySO",
+         "Game.MySO must be instantiated using the ScriptableObject.CreateInstance method instead of new MySO."},
+        {"", "GlobalSO",
+         "GlobalSO must be instantiated using the ScriptableObject.CreateInstance method instead of new GlobalSO."},
     };
     for (const Case& c : cases)
     {

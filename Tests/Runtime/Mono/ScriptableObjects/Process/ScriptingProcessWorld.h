@@ -119,8 +119,8 @@ protected:
     {
         ObjectWorldTest::SetUp();
         ASSERT_TRUE(StartedScriptingRuntime().started) << StartedScriptingRuntime().log;
-        m_Manager = static_cast<MonoManager*>(ProduceObject(MonoManager::GetClassType(), MonoManager::GetClassType(),
-                                                            0, kMemBaseObject, kObjectCreateNormal));
+        m_Manager = static_cast<MonoManager*>(ProduceObject(MonoManager::GetClassType(), MonoManager::GetClassType(), 0,
+                                                            kMemBaseObject, kObjectCreateNormal));
         for (int32_t i = 0; i <= MonoManager::kFirstGameAssembly; ++i)
         {
             const char* name = i == 0                                 ? "OrvixEngine.dll"
