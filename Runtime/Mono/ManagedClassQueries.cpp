@@ -100,9 +100,9 @@ MonoMethod* QueryManagedMethod(MonoClass* klass, const char* name, int32_t param
                 continue;
             if (mono.orvix_mono_method_is_generic(method) != 0 && mono.orvix_mono_method_is_inflated(method) == 0)
                 continue;
-            // A method whose signature does not load ends the search.
+            // A method whose signature does not load ends the search, logged.
             if (signature == nullptr)
-                return nullptr;
+                return EnsureManagedMethodSignature(method);
             if (!OptionsAllow(signature, options))
                 continue;
             return method;

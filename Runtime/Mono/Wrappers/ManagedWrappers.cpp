@@ -1,6 +1,7 @@
 #include "Runtime/Mono/Wrappers/ManagedWrappers.h"
 
 #include "Runtime/Mono/ManagedClassQueries.h"
+#include "Runtime/Mono/ManagedHandle.h"
 #include "Runtime/Mono/ManagedInstance.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectLookup.h"
@@ -72,6 +73,42 @@ ManagedObjectRef InstanceIDToManagedWrapper(int32_t instanceID)
     if (instanceID == 0)
         return nullptr;
     return GetOrCreateManagedWrapper(InstanceIDToObject(instanceID, false));
+}
+
+ManagedObjectRef InstanceIDToManagedWrapperThreaded(int32_t instanceID, uint32_t transferOptions)
+{
+    if ((transferOptions & kTransferLoadingThread) == 0)
+        return InstanceIDToManagedWrapper(instanceID);
+    if (instanceID == 0)
+        return nullptr;
+    // Recursive: the bind inside takes the lock again.
+    LockObjectRegistry();
+    if (Object* object = FindInObjectRegistry(instanceID))
+    {
+        ManagedObjectRef wrapper = GetOrCreateManagedWrapper(object);
+        UnlockObjectRegistry();
+        return wrapper;
+    }
+    UnlockObjectRegistry();
+    return GetOrCreateManagedWrapper(InstanceIDToObjectThreadSafe(instanceID, true));
+}
+
+ManagedObjectRef GetOrCreateHandleWrapper(ManagedHandle* record, MonoClass* klass)
+{
+    if (record == nullptr)
+        return nullptr;
+    if (record->handle != -1)
+    {
+        if (ManagedObjectRef live = GetManagedInstance(*record))
+            return live;
+        FreeManagedHandle(*record);
+    }
+    ManagedObjectRef wrapper = NewManagedObject(klass);
+    if (wrapper == nullptr)
+        return nullptr;
+    NewStrongManagedHandle(*record, wrapper);
+    wrapper->cachedNativePointer = record;
+    return wrapper;
 }
 
 ManagedObjectRef CreateManagedWrapperForObject(void* object)

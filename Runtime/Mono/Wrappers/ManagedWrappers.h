@@ -27,6 +27,17 @@ int32_t GetInstanceIDFromManagedWrapper(ManagedObjectRef wrapper);
 // Null for 0 and for an ID that names no object.
 ManagedObjectRef InstanceIDToManagedWrapper(int32_t instanceID);
 
+// As InstanceIDToManagedWrapper; with the loading-thread bit (0x800000) in
+// the transfer options the lookup and the wrapper's creation hold the object
+// lock, so that the object cannot go in between, and a miss loads through the
+// store's thread-safe path.
+inline constexpr uint32_t kTransferLoadingThread = 0x800000;
+ManagedObjectRef InstanceIDToManagedWrapperThreaded(int32_t instanceID, uint32_t transferOptions);
+// For native objects outside the object registry that keep a handle record
+// at their start: the live wrapper, or a new one of the class, strongly held.
+struct ManagedHandle;
+ManagedObjectRef GetOrCreateHandleWrapper(ManagedHandle* record, MonoClass* klass);
+
 // The creator behind GetManagedWrapper (ManagedWrapper.h): the native object
 // is an engine Object.
 ManagedObjectRef CreateManagedWrapperForObject(void* object);

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Mono/ManagedHandle.h"
 #include "Runtime/Mono/ManagedThreads.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
@@ -103,6 +104,34 @@ TEST_F(ManagedWrappersProcessTest, ADestroyedObjectsWrapperGivesInstanceIDZero)
     EXPECT_EQ(GetInstanceIDFromManagedWrapper(wrapper), 0);
     EXPECT_EQ(GetInstanceIDFromManagedWrapper(nullptr), 0);
     EXPECT_EQ(InstanceIDToManagedWrapper(id), nullptr);
+}
+
+TEST_F(ManagedWrappersProcessTest, TheLoadingThreadsLookupGivesTheSameWrapper)
+{
+    WrappedThing* thing = NewObject<WrappedThing>();
+    const int32_t id = thing->GetInstanceID();
+    ManagedObjectRef locked = InstanceIDToManagedWrapperThreaded(id, kTransferLoadingThread);
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(InstanceIDToManagedWrapperThreaded(id, 0), locked);
+    EXPECT_EQ(InstanceIDToManagedWrapperThreaded(0, kTransferLoadingThread), nullptr);
+    DestroySingleObject(thing);
+    EXPECT_EQ(InstanceIDToManagedWrapperThreaded(id, kTransferLoadingThread), nullptr);
+}
+
+TEST_F(ManagedWrappersProcessTest, AHandleRecordKeepsOneWrapperPointingAtTheRecord)
+{
+    EXPECT_EQ(GetOrCreateHandleWrapper(nullptr, g_WrappedClass), nullptr);
+    ManagedHandle record;
+    ManagedObjectRef first = GetOrCreateHandleWrapper(&record, g_WrappedClass);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(record.mode, kManagedHandleStrong);
+    EXPECT_EQ(GetNativeObjectPointer(first), &record);
+    EXPECT_EQ(GetOrCreateHandleWrapper(&record, g_WrappedClass), first);
+    FreeManagedHandle(record);
+    ManagedObjectRef second = GetOrCreateHandleWrapper(&record, g_WrappedClass);
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(GetNativeObjectPointer(second), &record);
+    FreeManagedHandle(record);
 }
 
 TEST_F(ManagedWrappersProcessTest, TwoThreadsRacingToBindGetTheSameWrapper)
