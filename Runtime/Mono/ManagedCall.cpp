@@ -112,18 +112,6 @@ void ManagedCall::InitForVerifiedMethod(MonoMethod* method)
     m_Method = EnsureManagedMethodSignature(method);
 }
 
-void ManagedCall::ResetTarget()
-{
-    m_Method = nullptr;
-    m_Target = nullptr;
-    m_InstancePointer = nullptr;
-    m_ContextInstanceID = 0;
-    m_Reserved[0] = nullptr;
-    m_Reserved[1] = nullptr;
-    m_ReservedFlag = 1;
-    m_LogExceptions = true;
-}
-
 void ManagedCall::AddCString(const char* text)
 {
     AppendReference(kManagedArgString, NewManagedString(text != nullptr ? text : ""));

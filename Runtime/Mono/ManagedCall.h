@@ -71,7 +71,18 @@ public:
     void InitForMethodByName(const char* assembly, const char* nameSpace, const char* className, const char* name);
     // A method whose signature does not load is logged and dropped.
     void InitForVerifiedMethod(MonoMethod* method);
-    void ResetTarget();
+    // The arguments stay.
+    void ResetTarget()
+    {
+        m_Method = nullptr;
+        m_Target = nullptr;
+        m_InstancePointer = nullptr;
+        m_ContextInstanceID = 0;
+        m_Reserved[0] = nullptr;
+        m_Reserved[1] = nullptr;
+        m_ReservedFlag = 1;
+        m_LogExceptions = true;
+    }
 
     // The names the engine's callers have always used.
     void InitForObject(ManagedObjectRef target, const char* name) { InitForObjectMethodByName(target, name); }
@@ -197,14 +208,7 @@ private:
     void InitCommon()
     {
         ResetArguments();
-        m_Method = nullptr;
-        m_Target = nullptr;
-        m_InstancePointer = nullptr;
-        m_ContextInstanceID = 0;
-        m_Reserved[0] = nullptr;
-        m_Reserved[1] = nullptr;
-        m_ReservedFlag = 1;
-        m_LogExceptions = true;
+        ResetTarget();
     }
     // Null past the limit: the append is dropped and the call refused.
     ValueSlot* AppendValue(ManagedArgKind kind)

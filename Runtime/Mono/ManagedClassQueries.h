@@ -1,8 +1,10 @@
 #pragma once
-// Class queries over managed objects and types: the class of a managed
-// object, the class a System.Type object stands for, the managed class bound
-// to an engine class, and the subclass test. The runtime loader installs the
-// runtime's entry points; until then every query answers null or false.
+// Class queries over managed objects and types. The first set (on
+// ScriptingClass) goes through calls the scripting start-up installs, and
+// the managed class bound to an engine class through the manager's class
+// tables; until then every query answers null or false. The rest forwards to
+// the runtime's table and carries the engine's decisions: the method search,
+// the default constructor, member lists and the core library's list class.
 #include "Runtime/Mono/ScriptingRuntime.h"
 
 struct ScriptingClass;
