@@ -19,7 +19,8 @@ MonoException* NewExceptionFromImageV(MonoImage* image, const char* nameSpace, c
 MonoException* NewExceptionFromImage(MonoImage* image, const char* nameSpace, const char* name, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 [[noreturn]] void RaiseManagedException(MonoException* exception);
-[[noreturn]] void RaiseExceptionFromNameV(const char* nameSpace, const char* name, const char* format, va_list arguments);
+[[noreturn]] void RaiseExceptionFromNameV(const char* nameSpace, const char* name, const char* format,
+                                          va_list arguments);
 [[noreturn]] void RaiseExceptionFromName(const char* nameSpace, const char* name, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
@@ -61,6 +62,28 @@ struct ManagedExceptionText
     int32_t line = -1;
 };
 
-// Until the engine's managed extraction method is loaded no exception has
-// texts to give: the record is reset to its empty form.
+// The engine's managed methods that give an exception's texts
+// ("StackTraceUtility" "ExtractStringFromExceptionInternal": exception, out
+// message, out stack trace) and post-process a stack trace ("PostprocessStacktrace":
+// text, bool → text). The manager sets them after each assembly load and
+// clears them before each unload.
+struct MonoMethod;
+struct ManagedExceptionTextMethods
+{
+    MonoMethod* extractStringFromException = nullptr;
+    MonoMethod* postprocessStackTrace = nullptr;
+};
+void SetManagedExceptionTextMethods(const ManagedExceptionTextMethods& methods);
+const ManagedExceptionTextMethods& GetManagedExceptionTextMethods();
+
+// The image of the manager's first loaded engine assembly, where the engine's
+// own exception class lives; the manager sets it after each assembly load.
+void SetEngineExceptionImage(MonoImage* image);
+MonoImage* GetEngineExceptionImage();
+
+// Without the extraction method the record is reset to its empty form; an
+// exception raised by it is logged, naming its class, and the record stays
+// as it was.
 void ExtractManagedExceptionText(MonoException* exception, ManagedExceptionText& text);
+// Nothing without the post-processing method.
+void PostprocessManagedStackTrace(const char* stackTrace, EngineString& result);
