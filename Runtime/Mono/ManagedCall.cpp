@@ -38,7 +38,9 @@ const ManagedMethodLookup* SetManagedMethodLookup(const ManagedMethodLookup* loo
     return g_MethodLookup.exchange(lookup, std::memory_order_acq_rel);
 }
 
-MonoMethod* FindManagedMethodFlat(const char* assembly, const char* nameSpace, const char* className, const char* name)
+namespace
+{
+MonoMethod* FindStaticMethod(const char* assembly, const char* nameSpace, const char* className, const char* name)
 {
     const ManagedMethodLookup* lookup = Lookup();
     if (lookup == nullptr || lookup->findMethod == nullptr || name == nullptr)
@@ -46,10 +48,11 @@ MonoMethod* FindManagedMethodFlat(const char* assembly, const char* nameSpace, c
     return lookup->findMethod(assembly != nullptr ? assembly : "", nameSpace != nullptr ? nameSpace : "",
                               className != nullptr ? className : "", name);
 }
+} // namespace
 
 bool HasManagedStaticMethod(const char* assembly, const char* nameSpace, const char* className, const char* name)
 {
-    return FindManagedMethodFlat(assembly, nameSpace, className, name) != nullptr;
+    return FindStaticMethod(assembly, nameSpace, className, name) != nullptr;
 }
 
 ManagedCall::ManagedCall(const ManagedCall& other)
@@ -103,7 +106,7 @@ void ManagedCall::InitForMethodByName(const char* assembly, const char* nameSpac
                                       const char* name)
 {
     InitCommon();
-    m_Method = FindManagedMethodFlat(assembly, nameSpace, className, name);
+    m_Method = FindStaticMethod(assembly, nameSpace, className, name);
 }
 
 void ManagedCall::InitForVerifiedMethod(MonoMethod* method)

@@ -272,5 +272,4 @@ struct ManagedMethodLookup
     MonoMethod* (*findInLoadedAssemblies)(const char* nameSpace, const char* className, const char* name);
 };
 const ManagedMethodLookup* SetManagedMethodLookup(const ManagedMethodLookup* lookup);
-MonoMethod* FindManagedMethodFlat(const char* assembly, const char* nameSpace, const char* className, const char* name);
 bool HasManagedStaticMethod(const char* assembly, const char* nameSpace, const char* className, const char* name);

@@ -7,7 +7,8 @@
 #include "Runtime/Core/EngineString.h"
 
 #include "Runtime/Logging/LogMessage.h"
-#include "Runtime/Mono/ManagedCall.h"
+#include "Runtime/Mono/CoreInvokers.h"
+#include "Runtime/Mono/CoreManagedClasses.h"
 #include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/MonoApiTable.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
@@ -131,7 +132,6 @@ ManagedExceptionText::ManagedExceptionText()
 namespace
 {
 // Written by the main thread between assembly loads, when no managed code runs.
-ManagedExceptionTextMethods g_TextMethods;
 MonoImage* g_EngineExceptionImage = nullptr;
 } // namespace
 
@@ -145,57 +145,34 @@ MonoImage* GetEngineExceptionImage()
     return g_EngineExceptionImage;
 }
 
-void SetManagedExceptionTextMethods(const ManagedExceptionTextMethods& methods)
-{
-    g_TextMethods = methods;
-}
-
-const ManagedExceptionTextMethods& GetManagedExceptionTextMethods()
-{
-    return g_TextMethods;
-}
-
 void PostprocessManagedStackTrace(const char* stackTrace, EngineString& result)
 {
-    if (g_TextMethods.postprocessStackTrace == nullptr)
+    if (GetCoreManagedClasses().stackTraceUtilityPostprocessStacktrace == nullptr)
         return;
-    ManagedCall call;
-    call.InitForMethod(g_TextMethods.postprocessStackTrace);
-    call.SetLogExceptions(false);
-    call.AddCString(stackTrace);
-    call.AddBool(true);
     ScriptingException* exception = nullptr;
-    result = call.InvokeReturningString(&exception);
+    result = CoreInvoker::StackTraceUtilityPostprocessStacktrace(EngineString(stackTrace), true, &exception);
 }
 
 void ExtractManagedExceptionText(MonoException* exception, ManagedExceptionText& text)
 {
-    ManagedStringRef message = nullptr;
-    ManagedStringRef stackTrace = nullptr;
-    if (g_TextMethods.extractStringFromException != nullptr)
+    ManagedObjectRef message = nullptr;
+    ManagedObjectRef stackTrace = nullptr;
+    ScriptingException* raised = nullptr;
+    CoreInvoker::StackTraceUtilityExtractStringFromExceptionInternal(reinterpret_cast<ManagedObjectRef>(exception),
+                                                                     &message, &stackTrace, &raised);
+    if (raised != nullptr)
     {
-        ManagedCall call;
-        call.InitForMethod(g_TextMethods.extractStringFromException);
-        call.SetLogExceptions(false);
-        call.AddObject(reinterpret_cast<ManagedObjectRef>(exception));
-        call.AddOutArgument(&message);
-        call.AddOutArgument(&stackTrace);
-        ScriptingException* raised = nullptr;
-        call.InvokeNoResult(&raised);
-        if (raised != nullptr)
-        {
-            char error[512];
-            std::snprintf(error, sizeof error,
-                          "Couldn't extract exception string from exception (another exception of class '%s' was "
-                          "thrown while processing the stack trace)",
-                          GetManagedClassName(GetManagedObjectMonoClass(reinterpret_cast<ManagedObjectRef>(raised))));
-            LogMessage(error, 0, "", __LINE__, kLogModeError, 0, 0, 0);
-            return;
-        }
+        char error[512];
+        std::snprintf(error, sizeof error,
+                      "Couldn't extract exception string from exception (another exception of class '%s' was "
+                      "thrown while processing the stack trace)",
+                      GetManagedClassName(GetManagedObjectMonoClass(reinterpret_cast<ManagedObjectRef>(raised))));
+        LogMessage(error, 0, "", __LINE__, kLogModeError, 0, 0, 0);
+        return;
     }
     ManagedExceptionText result;
-    EngineStringFromManagedRef(result.message, message);
-    EngineStringFromManagedRef(result.rawStackTrace, stackTrace);
+    EngineStringFromManagedRef(result.message, reinterpret_cast<ManagedStringRef>(message));
+    EngineStringFromManagedRef(result.rawStackTrace, reinterpret_cast<ManagedStringRef>(stackTrace));
     if (!result.rawStackTrace.empty())
     {
         PostprocessManagedStackTrace(result.rawStackTrace.c_str(), result.processedStackTrace);

@@ -62,26 +62,13 @@ struct ManagedExceptionText
     int32_t line = -1;
 };
 
-// The engine's managed methods that give an exception's texts
-// ("StackTraceUtility" "ExtractStringFromExceptionInternal": exception, out
-// message, out stack trace) and post-process a stack trace ("PostprocessStacktrace":
-// text, bool → text). The manager sets them after each assembly load and
-// clears them before each unload.
-struct MonoMethod;
-struct ManagedExceptionTextMethods
-{
-    MonoMethod* extractStringFromException = nullptr;
-    MonoMethod* postprocessStackTrace = nullptr;
-};
-void SetManagedExceptionTextMethods(const ManagedExceptionTextMethods& methods);
-const ManagedExceptionTextMethods& GetManagedExceptionTextMethods();
-
 // The image of the manager's first loaded engine assembly, where the engine's
 // own exception class lives; the manager sets it after each assembly load.
 void SetEngineExceptionImage(MonoImage* image);
 MonoImage* GetEngineExceptionImage();
 
-// Without the extraction method the record is reset to its empty form; an
+// The texts come from the core table's "StackTraceUtility" methods. Without
+// the extraction method the record is reset to its empty form; an
 // exception raised by it is logged, naming its class, and the record stays
 // as it was.
 void ExtractManagedExceptionText(MonoException* exception, ManagedExceptionText& text);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/CoreManagedClasses.h"
 #include "Runtime/Mono/ManagedCall.h"
 #include "Runtime/Mono/MonoApiTable.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
@@ -111,6 +112,14 @@ public:
     FakeManagedCalls(const FakeManagedCalls&) = delete;
     FakeManagedCalls& operator=(const FakeManagedCalls&) = delete;
 
+    // A static method as the manager's lookup would find it; null when the
+    // predicate says it does not exist.
+    static MonoMethod* StaticMethod(const char* assembly, const char* nameSpace, const char* className,
+                                    const char* name)
+    {
+        return FindStatic(assembly, nameSpace, className, name);
+    }
+
     // Which static methods exist; all by default.
     StaticPredicate hasStatic = [](const char*, const char*, const char*, const char*) { return true; };
     Handler onInvoke;
@@ -195,5 +204,41 @@ private:
     const ManagedMethodLookup* m_PreviousLookup = nullptr;
     const ScriptingObjectServiceCalls* m_PreviousServices = nullptr;
     ScriptingObjectServiceCalls m_Services{};
+};
+
+// The core managed-class table with the engine's two stack-trace methods as
+// fake static methods (or without them), for the code that reads exception
+// texts; the table goes with the object.
+class FakeStackTraceTable
+{
+public:
+    explicit FakeStackTraceTable(bool withMethods = true)
+    {
+        Methods()[0] = withMethods ? FakeManagedCalls::StaticMethod("OrvixEngine.CoreModule.dll", "OrvixEngine",
+                                                                    "StackTraceUtility",
+                                                                    "ExtractStringFromExceptionInternal")
+                                   : nullptr;
+        Methods()[1] = withMethods ? FakeManagedCalls::StaticMethod("OrvixEngine.CoreModule.dll", "OrvixEngine",
+                                                                    "StackTraceUtility", "PostprocessStacktrace")
+                                   : nullptr;
+        SetCoreManagedClassesFiller(&Fill);
+        FillCoreManagedClasses();
+    }
+    ~FakeStackTraceTable() { SetCoreManagedClassesFiller(nullptr); }
+
+    FakeStackTraceTable(const FakeStackTraceTable&) = delete;
+    FakeStackTraceTable& operator=(const FakeStackTraceTable&) = delete;
+
+private:
+    static MonoMethod** Methods()
+    {
+        static MonoMethod* methods[2] = {nullptr, nullptr};
+        return methods;
+    }
+    static void Fill(CoreManagedClasses& table)
+    {
+        table.stackTraceUtilityExtractStringFromExceptionInternal = reinterpret_cast<ScriptingMethod*>(Methods()[0]);
+        table.stackTraceUtilityPostprocessStacktrace = reinterpret_cast<ScriptingMethod*>(Methods()[1]);
+    }
 };
 } // namespace orvix::test

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Core/EngineString.h"
+#include "Runtime/Mono/CoreManagedClasses.h"
 #include "Runtime/Mono/ManagedCall.h"
 #include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/ManagedExceptions.h"
@@ -14,21 +15,12 @@
 
 namespace
 {
-MonoClass* FindStaticCallClass(const char* assemblyName, const char* namespaceName, const char* className)
-{
-    const MonoManager* manager = GetMonoManager();
-    if (manager == nullptr)
-        return nullptr;
-    return manager->FindClass(EngineString(className), EngineString(namespaceName), EngineString(assemblyName));
-}
-
+// The class of a loaded assembly needs a runtime to ask.
 MonoMethod* FindMethod(const char* assemblyName, const char* namespaceName, const char* className,
                        const char* methodName)
 {
-    if (!IsScriptingRuntimeInitialized())
-        return nullptr;
-    MonoClass* klass = FindStaticCallClass(assemblyName, namespaceName, className);
-    return klass != nullptr ? FindMethodInClassOrBases(klass, methodName) : nullptr;
+    return IsScriptingRuntimeInitialized() ? FindManagedMethodFlat(assemblyName, namespaceName, className, methodName)
+                                           : nullptr;
 }
 
 const ManagedMethodLookup kMethodLookup = {&FindMethod, &FindMethodInEngineNamespaces, &FindMethodInLoadedAssemblies};
@@ -63,23 +55,17 @@ MonoImage* FirstEngineImage()
 void RefillEngineClasses()
 {
     SetEngineExceptionImage(FirstEngineImage());
-    ManagedExceptionTextMethods methods;
-    methods.extractStringFromException =
-        FindMethodInLoadedAssemblies("OrvixEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal");
-    methods.postprocessStackTrace =
-        FindMethodInLoadedAssemblies("OrvixEngine", "StackTraceUtility", "PostprocessStacktrace");
-    SetManagedExceptionTextMethods(methods);
+    const CoreManagedClasses& table = GetCoreManagedClasses();
     ScriptBaseClasses bases;
-    bases.object = FindClassInLoadedImages("OrvixEngine", "Object");
-    bases.monoBehaviour = FindClassInLoadedImages("OrvixEngine", "MonoBehaviour");
-    bases.scriptableObject = FindClassInLoadedImages("OrvixEngine", "ScriptableObject");
+    bases.object = reinterpret_cast<MonoClass*>(table.objectClass);
+    bases.monoBehaviour = reinterpret_cast<MonoClass*>(table.monoBehaviour);
+    bases.scriptableObject = reinterpret_cast<MonoClass*>(table.scriptableObject);
     SetScriptBaseClasses(bases);
 }
 
 void ClearEngineClasses()
 {
     SetEngineExceptionImage(nullptr);
-    SetManagedExceptionTextMethods({});
     SetScriptBaseClasses({});
 }
 } // namespace

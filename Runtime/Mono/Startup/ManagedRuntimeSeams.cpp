@@ -133,7 +133,7 @@ bool IsSubclass(ScriptingClass* klass, ScriptingClass* base)
     return IsManagedSubclassOf(reinterpret_cast<MonoClass*>(klass), reinterpret_cast<MonoClass*>(base));
 }
 
-// The engine types' classes come with the manager's class tables.
+// The manager's class tables add the engine types' classes at each reload.
 const ManagedClassQueryCalls kClassQueryCalls = {&ClassOfObject, &ClassOfTypeObject, nullptr, &IsSubclass};
 
 void CollectManagedGarbage()

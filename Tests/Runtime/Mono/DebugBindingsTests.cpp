@@ -183,19 +183,17 @@ TEST_F(DebugBindingsTest, LoggedExceptionsCarryTheExceptionMode)
     orvix::test::FakeManagedCalls calls;
     calls.onInvoke = [](const orvix::test::FakeManagedInvocation& call) {
         // The engine's extraction method fills its two out arguments.
+        if (call.method != "ExtractStringFromExceptionInternal")
+            return orvix::test::FakeManagedCalls::Answer{};
         *static_cast<ManagedStringRef*>(call.Reference(1)) = NewManagedString("NullReferenceException: gone");
         *static_cast<ManagedStringRef*>(call.Reference(2)) = NewManagedString("at Script.Run () (at Script.cs:12)");
         return orvix::test::FakeManagedCalls::Answer{};
     };
-    ManagedExceptionTextMethods methods;
-    methods.extractStringFromException = FindManagedMethodFlat("OrvixEngine.dll", "OrvixEngine", "StackTraceUtility",
-                                                               "ExtractStringFromExceptionInternal");
-    SetManagedExceptionTextMethods(methods);
+    orvix::test::FakeStackTraceTable table;
     NativeObject native{9};
     ScriptingWrapper wrapper{{nullptr, nullptr}, &native};
     EngineMessageCapture log;
     DebugLogHandler_Internal_LogException(nullptr, &wrapper);
-    SetManagedExceptionTextMethods({});
     ASSERT_EQ(log.Messages().size(), 1u);
     EXPECT_EQ(log.Messages()[0].mode, 0x20100u);
     EXPECT_EQ(log.Messages()[0].instanceID, 9);

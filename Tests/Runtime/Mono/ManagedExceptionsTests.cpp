@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "Runtime/Core/EngineString.h"
@@ -52,18 +53,8 @@ using orvix::test::FakeManagedInvocation;
 class ManagedExceptionTextTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ManagedExceptionTextMethods methods;
-        methods.extractStringFromException =
-            FindManagedMethodFlat("", "OrvixEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal");
-        methods.postprocessStackTrace =
-            FindManagedMethodFlat("", "OrvixEngine", "StackTraceUtility", "PostprocessStacktrace");
-        SetManagedExceptionTextMethods(methods);
-    }
-    void TearDown() override { SetManagedExceptionTextMethods({}); }
-
     FakeManagedCalls calls;
+    std::optional<orvix::test::FakeStackTraceTable> table{std::in_place};
     ScriptingWrapper exception = {};
 };
 
@@ -133,7 +124,8 @@ TEST_F(ManagedExceptionTextTest, AnExceptionWhileExtractingIsReportedAndTheRecor
 
 TEST_F(ManagedExceptionTextTest, WithoutTheEnginesMethodTheRecordIsEmpty)
 {
-    SetManagedExceptionTextMethods({});
+    table.reset();
+    table.emplace(false);
     ManagedExceptionText text;
     text.message = "old";
     ExtractManagedExceptionText(reinterpret_cast<MonoException*>(&exception), text);

@@ -128,8 +128,8 @@ TEST_F(ManagedCallProcessTest, AThrowingCallLogsOneRecordAndGivesItsOnExceptionV
             }
             ASSERT_EQ(logged.size(), 1u);
             const LoggedRecord& record = logged[0];
-            EXPECT_EQ(record.message, "InvalidOperationException: boom");
-            EXPECT_EQ(record.stackTrace, "processed: Game.Thrower.Throw () (at Assets/A.cs:7)\n");
+            EXPECT_EQ(record.message, "ScriptFailure: boom");
+            EXPECT_EQ(record.stackTrace, "Game.Thrower.Throw () (at Assets/A.cs:7)\n");
             EXPECT_EQ(record.logStackTrace, "Game.Thrower.Throw () (at Assets/A.cs:7)\n");
             EXPECT_EQ(record.file, "Assets/A.cs");
             EXPECT_EQ(record.line, 7);
@@ -212,7 +212,8 @@ TEST_F(ManagedCallProcessTest, TheEngineExceptionComesFromTheManagersFirstEngine
     RegisterInternalCall("Game.Thrower::RaiseEngine", reinterpret_cast<const void*>(&RaiseFromNative));
     ManagedCall call;
     InitThrower(call, "CatchEngine");
-    EXPECT_STREQ(call.InvokeReturningString().c_str(), "OrvixEngine|OrvixEngine.OrvixException|engine 3");
+    // Assembly 0 forwards the class to the core module, where it lives.
+    EXPECT_STREQ(call.InvokeReturningString().c_str(), "OrvixEngine.CoreModule|OrvixEngine.OrvixException|engine 3");
 }
 
 TEST_F(ManagedCallProcessTest, StaticCallsByNameReportMissesUnattachedThreadsAndExceptions)

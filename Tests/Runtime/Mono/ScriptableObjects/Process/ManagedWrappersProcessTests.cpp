@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/ManagedHandle.h"
 #include "Runtime/Mono/ManagedThreads.h"
 #include "Runtime/Mono/ManagedWrapper.h"
@@ -168,5 +169,27 @@ TEST_F(ManagedWrappersProcessTest, TwoThreadsRacingToBindGetTheSameWrapper)
         EXPECT_EQ(GetNativeObjectPointer(got[0][size_t(i)]), things[size_t(i)]) << i;
         DestroySingleObject(things[size_t(i)]);
     }
+}
+// Without the test's own class answers: the manager's tables, as the player has them.
+using ManagerClassTablesProcessTest = orvix::test::ScriptingProcessTest;
+
+TEST_F(ManagerClassTablesProcessTest, TheManagersTablesGiveEngineTypesTheirClassesAndWrappers)
+{
+    const ManagedClassQueryCalls* installed = SetManagedClassQueryCalls(nullptr);
+    SetManagedClassQueryCalls(installed);
+    ASSERT_NE(installed, nullptr);
+    EXPECT_NE(installed->classOfEngineType, nullptr) << "the reload installs the class tables' answer";
+    EXPECT_EQ(GetManagedClassOfEngineType(Behaviour::GetClassType()),
+              reinterpret_cast<ScriptingClass*>(ScriptClass("OrvixEngine", "Behaviour")));
+    EXPECT_EQ(GetManagedClassOfEngineType(MonoBehaviour::GetClassType()),
+              reinterpret_cast<ScriptingClass*>(ScriptClass("OrvixEngine", "MonoBehaviour")));
+
+    // An engine object's wrapper is made of its type's class.
+    auto* camera = static_cast<orvix::test::Camera*>(ProduceObject(orvix::test::Camera::GetClassType(),
+                                                                   orvix::test::Camera::GetClassType(), 0,
+                                                                   kMemBaseObject, kObjectCreateNormal));
+    ManagedObjectRef wrapper = GetManagedWrapper(camera, camera->GetManagedHandle());
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(GetManagedObjectClass(wrapper), GetManagedClassOfEngineType(orvix::test::Camera::GetClassType()));
 }
 } // namespace

@@ -124,7 +124,7 @@ protected:
         for (int32_t i = 0; i <= MonoManager::kFirstGameAssembly; ++i)
         {
             const char* name = i == 0                                 ? "OrvixEngine.dll"
-                               : i == 1                               ? "ScriptingEngineModule.dll"
+                               : i == 1                               ? "OrvixEngine.CoreModule.dll"
                                : i == MonoManager::kFirstGameAssembly ? kScriptsAssembly
                                                                       : "";
             m_Manager->m_AssemblyNames.push_back(EngineString(name));

@@ -2,19 +2,32 @@ using System;
 
 namespace Game
 {
+    // These builds carry no debugging information, so a thrown exception has
+    // no source lines of its own: this one names the frame a script build
+    // would show.
+    public class ScriptFailure : InvalidOperationException
+    {
+        public ScriptFailure(string message) : base(message) {}
+
+        public override string StackTrace
+        {
+            get { return "Game.Thrower.Throw () (at Assets/A.cs:7)\n"; }
+        }
+    }
+
     public class Thrower
     {
         public int value = 3;
 
         public static void Throw()
         {
-            throw new InvalidOperationException("boom");
+            throw new ScriptFailure("boom");
         }
 
-        public static bool ThrowBool() { throw new InvalidOperationException("boom"); }
-        public static int ThrowInt() { throw new InvalidOperationException("boom"); }
-        public static float ThrowFloat() { throw new InvalidOperationException("boom"); }
-        public static string ThrowString() { throw new InvalidOperationException("boom"); }
+        public static bool ThrowBool() { throw new ScriptFailure("boom"); }
+        public static int ThrowInt() { throw new ScriptFailure("boom"); }
+        public static float ThrowFloat() { throw new ScriptFailure("boom"); }
+        public static string ThrowString() { throw new ScriptFailure("boom"); }
 
         public static int Sum(int a, int b, int c)
         {
