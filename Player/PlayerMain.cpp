@@ -147,7 +147,12 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
     Step(24, state.noGraphics ? "window and renderer (none without graphics)"
                               : "window and renderer (no window system in this build)");
 
-    Step(25, "engine graphics (no graphics device in this build)");
+    Step(25, "engine graphics (no graphics device in this build) and the global managers");
+    if (!PlayerInitEngineGraphics(state.batchMode))
+    {
+        LogPrintf("Failed to initialize player\n");
+        return {kExitFailure};
+    }
 
     Step(26, state.batchMode || state.noGraphics ? "headless screen (no screen manager in this build)"
                                                  : "screen and quality level");

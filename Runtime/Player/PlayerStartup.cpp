@@ -139,3 +139,17 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder)
     GetEngineCallbacks().engineInitializedNoGraphics.Invoke();
     return true;
 }
+
+bool PlayerInitEngineGraphics(bool batchMode)
+{
+    // This build makes no graphics device: there is no device to create, no
+    // GPU to check and no graphics start-up whose callbacks would follow.
+    (void)batchMode;
+    const EngineString error = LoadGlobalGameManagers("globalgamemanagers", "globalgamemanagers.assets", ~0u);
+    if (!error.empty())
+    {
+        LogPrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}

@@ -33,3 +33,10 @@ bool FindGlobalGameManagers(const EngineString& dataFolder);
 // loaded through the store. False, after the message, on failure; whatever
 // was made is taken down by PlayerCleanupEngine.
 bool PlayerInitEngineNoGraphics(const EngineString& dataFolder);
+
+// The engine's graphics part (no graphics device in this build), then every
+// global manager from "globalgamemanagers" with the manager assets of
+// "globalgamemanagers.assets" through their PreloadData; reading the managers
+// awakens the scripting manager, which loads the assemblies. False, after
+// the message, on failure.
+bool PlayerInitEngineGraphics(bool batchMode);
