@@ -152,9 +152,11 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
     Step(24, state.noGraphics ? "window and renderer (none without graphics)"
                               : "window and renderer (no window system in this build)");
 
-    // Every renderer but the null one needs the window, which is not built.
-    Step(25, state.noGraphics ? "engine graphics" : "engine graphics (no window for a graphics device in this build)");
-    if (state.noGraphics && !PlayerInitEngineGraphics(state.batchMode))
+    // Every renderer but the null one needs the window, which is not built; the
+    // global managers load either way.
+    Step(25, state.noGraphics ? "engine graphics and the global managers"
+                              : "engine graphics (no window for a graphics device in this build) and the global managers");
+    if (!PlayerInitEngineGraphics(state.batchMode, state.noGraphics))
     {
         LogPrintf("Failed to initialize player\n");
         return {kExitFailure};

@@ -2,19 +2,13 @@
 // conversion with the copy into an EngineString that the engine would need.
 #include <benchmark/benchmark.h>
 
-#include <pthread.h>
-
 #include <cstdio>
 #include <string>
 
-#include "Runtime/Core/CommandLine.h"
+#include "Benchmarks/Mono/BenchmarkRuntimeStart.h"
 #include "Runtime/Core/EngineString.h"
-#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoApiTable.h"
-#include "Runtime/Mono/ScriptingRuntimeVersion.h"
-#include "Runtime/Mono/Startup/ScriptingRuntimeLoading.h"
-#include "Runtime/Player/MainThreadID.h"
 
 namespace
 {
@@ -57,20 +51,8 @@ BENCHMARK(BM_RuntimeUtf8PlusCopy)->Arg(5)->Arg(64);
 
 int main(int argc, char** argv)
 {
-    SetMainThreadID(pthread_self());
-    static const char* const commandLine[] = {"bench"};
-    SetupCommandLine(1, commandLine);
-    // As the player sets up its main thread: its allocations take the fast path.
-    GetMemoryManager().InitializeMainThread();
-    SetScriptingRuntimeVersion(kScriptingRuntimeLatest);
-    const EngineString managed((kData + "/Managed").c_str());
-    if (!LoadScriptingRuntime({managed}, EngineString((kData + "/MonoBleedingEdge/etc").c_str()), managed,
-                              EngineString((kData + "/MonoBleedingEdge/x86_64/libmonobdwgc-2.0.so").c_str()), 0,
-                              nullptr, nullptr))
-    {
-        std::fprintf(stderr, "the scripting runtime did not start\n");
+    if (!StartBenchmarkRuntime(kData))
         return 1;
-    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,8 +1,10 @@
 #pragma once
-// Class queries over managed objects and types: the class of a managed
-// object, the class a System.Type object stands for, the managed class bound
-// to an engine class, and the subclass test. The runtime loader installs the
-// runtime's entry points; until then every query answers null or false.
+// Class queries over managed objects and types. The first set (on
+// ScriptingClass) goes through calls the scripting start-up installs, and
+// the managed class bound to an engine class through the manager's class
+// tables; until then every query answers null or false. The rest forwards to
+// the runtime's table and carries the engine's decisions: the method search,
+// the default constructor, member lists and the core library's list class.
 #include "Runtime/Mono/ScriptingRuntime.h"
 
 struct ScriptingClass;
@@ -50,3 +52,126 @@ inline MonoMethod* QueryManagedMethodByCount(MonoClass* klass, const char* name,
 {
     return QueryManagedMethod(klass, name, parameterCount, kManagedMethodAny);
 }
+
+// The runtime-side queries over classes, methods and objects. Without a
+// loaded runtime each answers null, 0 or false.
+struct MonoObject;
+struct MonoThread;
+struct MonoType;
+
+MonoClass* GetManagedObjectMonoClass(ManagedObjectRef object);
+const char* GetManagedClassName(MonoClass* klass);
+const char* GetManagedClassNamespace(MonoClass* klass);
+MonoClass* GetManagedClassParent(MonoClass* klass);
+bool IsManagedAbstract(MonoClass* klass);
+// Interfaces counted, or not.
+bool IsManagedSubclassOf(MonoClass* klass, MonoClass* base);
+bool IsManagedSubclassOfNoInterfaces(MonoClass* klass, MonoClass* base);
+MonoClass* ManagedClassFromMonoType(MonoType* type);
+// The class a System.Type object stands for: its type handle sits right
+// after the object header.
+MonoClass* ManagedClassFromTypeObject(ManagedObjectRef typeObject);
+// The class's user-data word. The runtime gives the class no slot of its
+// own, so the runtime's side table keeps it.
+void SetManagedClassUserData(MonoClass* klass, void* data);
+void* GetManagedClassUserData(MonoClass* klass);
+void* GetManagedClassUserDataOfType(ManagedObjectRef typeObject);
+
+const char* GetManagedMethodName(MonoMethod* method);
+int32_t GetManagedMethodParamCount(MonoMethod* method);
+// Null past the last parameter.
+MonoType* GetManagedMethodParamType(MonoMethod* method, int32_t index);
+bool IsManagedInstanceMethod(MonoMethod* method);
+// The method when it is null or its signature loads; otherwise the loader's
+// error is logged and the answer is null.
+MonoMethod* EnsureManagedMethodSignature(MonoMethod* method);
+MonoObject* InvokeManagedMethod(MonoMethod* method, void* target, void** arguments, MonoObject** exception);
+
+// Null when the calling thread is not attached to the runtime.
+MonoThread* GetCurrentManagedThread();
+
+// A new object in the current domain; no constructor runs.
+ManagedObjectRef NewManagedObject(MonoClass* klass);
+// Runs the class's own parameterless ".ctor" (ancestors not searched); none
+// leaves the exception null. An unattached thread runs nothing and logs.
+void RunDefaultConstructor(ManagedObjectRef object, ScriptingException** exception);
+// The object is returned even when its constructor raised, which is logged.
+ManagedObjectRef NewManagedObjectWithConstructor(MonoClass* klass);
+
+struct MonoClassField;
+struct MonoImage;
+class EngineString;
+template<typename T> class dynamic_array;
+
+MonoClass* FindManagedClassInImage(MonoImage* image, const char* nameSpace, const char* name);
+MonoImage* GetCorlibImage();
+MonoImage* GetManagedClassImage(MonoClass* klass);
+const char* GetManagedClassImageName(MonoClass* klass);
+MonoType* GetManagedClassType(MonoClass* klass);
+MonoClass* GetManagedClassNestingType(MonoClass* klass);
+uint32_t GetManagedClassFlags(MonoClass* klass);
+MonoType* GetManagedEnumBaseType(MonoClass* klass);
+// Header included.
+int32_t GetManagedClassInstanceSize(MonoClass* klass);
+// The value's size without the object header; the type object must be set.
+int32_t GetManagedValueSize(ManagedObjectRef typeObject);
+bool IsManagedValueType(MonoClass* klass);
+bool IsManagedBlittable(MonoClass* klass);
+bool IsManagedInterface(MonoClass* klass);
+bool IsManagedEnum(MonoClass* klass);
+bool IsManagedGenericClass(MonoClass* klass);
+bool IsManagedInflatedClass(MonoClass* klass);
+// A class without attributes has none.
+bool ManagedClassHasAttribute(MonoClass* klass, MonoClass* attribute);
+MonoClassField* GetManagedClassField(MonoClass* klass, const char* name);
+// Null for a null class or one without type.
+ManagedObjectRef GetReflectionTypeObject(MonoClass* klass);
+// Exactly "List`1" of the core library.
+bool IsGenericListClass(MonoClass* klass);
+// The list's backing array: the second field a List`1 declares; null for
+// any other class.
+MonoClassField* GetListItemsField(MonoClass* klass);
+// The class's own members, appended in the runtime's order; a method whose
+// signature does not load is logged and left out.
+void ListManagedMethods(MonoClass* klass, dynamic_array<MonoMethod*>& list);
+void ListManagedFields(MonoClass* klass, dynamic_array<MonoClassField*>& list);
+void ListManagedInterfaces(MonoClass* klass, dynamic_array<MonoClass*>& list);
+void ListManagedNestedTypes(MonoClass* klass, dynamic_array<MonoClass*>& list);
+void FormatUnsupportedEnumMessage(EngineString& text, MonoClassField* field);
+
+EngineString GetManagedMethodFullName(MonoMethod* method);
+MonoClass* GetManagedMethodClass(MonoMethod* method);
+MonoType* GetManagedMethodReturnType(MonoMethod* method);
+bool ManagedMethodHasAttribute(MonoMethod* method, MonoClass* attribute);
+// The object's class's override, null when none or its signature fails.
+MonoMethod* GetVirtualMethodOf(ManagedObjectRef object, MonoMethod* method);
+
+const char* GetManagedFieldName(MonoClassField* field);
+MonoType* GetManagedFieldType(MonoClassField* field);
+uint32_t GetManagedFieldFlags(MonoClassField* field);
+MonoClass* GetManagedFieldParent(MonoClassField* field);
+// Header included.
+uint32_t GetManagedFieldOffset(MonoClassField* field);
+MonoClass* GetManagedFieldClass(MonoClassField* field);
+void SetManagedFieldValue(ManagedObjectRef object, MonoClassField* field, void* value);
+bool ManagedFieldHasAttribute(MonoClass* klass, MonoClassField* field, MonoClass* attribute);
+// The low four bits of a field's flags: 1 private, 4 protected, 6 public.
+inline bool IsFieldAccessPrivate(uint32_t flags)
+{
+    return (flags & 0xF) == 1;
+}
+inline bool IsFieldAccessProtected(uint32_t flags)
+{
+    return (flags & 0xF) == 4;
+}
+inline bool IsFieldAccessPublic(uint32_t flags)
+{
+    return (flags & 0xF) == 6;
+}
+
+// 2 boolean, 8 int32, 14 string among others.
+int32_t GetManagedTypeKind(MonoType* type);
+// Released with mono_orvix_g_free.
+char* GetManagedTypeName(MonoType* type);
+// The element class of an array type, the class of any other.
+MonoClass* ManagedElementClassOfType(MonoType* type);

@@ -6,7 +6,12 @@
 
 #include "Runtime/Core/EngineString.h"
 
+#include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Mono/CoreInvokers.h"
+#include "Runtime/Mono/CoreManagedClasses.h"
+#include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 
 MonoException* NewExceptionFromImageV(MonoImage* image, const char* nameSpace, const char* name, const char* format,
                                       va_list arguments)
@@ -124,9 +129,56 @@ ManagedExceptionText::ManagedExceptionText()
 {
 }
 
-void ExtractManagedExceptionText(MonoException*, ManagedExceptionText& text)
+namespace
 {
-    text = ManagedExceptionText();
+// Written by the main thread between assembly loads, when no managed code runs.
+MonoImage* g_EngineExceptionImage = nullptr;
+} // namespace
+
+void SetEngineExceptionImage(MonoImage* image)
+{
+    g_EngineExceptionImage = image;
+}
+
+MonoImage* GetEngineExceptionImage()
+{
+    return g_EngineExceptionImage;
+}
+
+void PostprocessManagedStackTrace(const char* stackTrace, EngineString& result)
+{
+    if (GetCoreManagedClasses().stackTraceUtilityPostprocessStacktrace == nullptr)
+        return;
+    ScriptingException* exception = nullptr;
+    result = CoreInvoker::StackTraceUtilityPostprocessStacktrace(EngineString(stackTrace), true, &exception);
+}
+
+void ExtractManagedExceptionText(MonoException* exception, ManagedExceptionText& text)
+{
+    ManagedObjectRef message = nullptr;
+    ManagedObjectRef stackTrace = nullptr;
+    ScriptingException* raised = nullptr;
+    CoreInvoker::StackTraceUtilityExtractStringFromExceptionInternal(reinterpret_cast<ManagedObjectRef>(exception),
+                                                                     &message, &stackTrace, &raised);
+    if (raised != nullptr)
+    {
+        char error[512];
+        std::snprintf(error, sizeof error,
+                      "Couldn't extract exception string from exception (another exception of class '%s' was "
+                      "thrown while processing the stack trace)",
+                      GetManagedClassName(GetManagedObjectMonoClass(reinterpret_cast<ManagedObjectRef>(raised))));
+        LogMessage(error, 0, "", __LINE__, kLogModeError, 0, 0, 0);
+        return;
+    }
+    ManagedExceptionText result;
+    EngineStringFromManagedRef(result.message, reinterpret_cast<ManagedStringRef>(message));
+    EngineStringFromManagedRef(result.rawStackTrace, reinterpret_cast<ManagedStringRef>(stackTrace));
+    if (!result.rawStackTrace.empty())
+    {
+        PostprocessManagedStackTrace(result.rawStackTrace.c_str(), result.processedStackTrace);
+        ExtractFileAndLineFromStackTrace(result.processedStackTrace.c_str(), result.line, result.file);
+    }
+    text = result;
 }
 
 void RaiseNullReferenceIfNull(const void* pointer)

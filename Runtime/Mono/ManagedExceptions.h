@@ -19,7 +19,8 @@ MonoException* NewExceptionFromImageV(MonoImage* image, const char* nameSpace, c
 MonoException* NewExceptionFromImage(MonoImage* image, const char* nameSpace, const char* name, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 [[noreturn]] void RaiseManagedException(MonoException* exception);
-[[noreturn]] void RaiseExceptionFromNameV(const char* nameSpace, const char* name, const char* format, va_list arguments);
+[[noreturn]] void RaiseExceptionFromNameV(const char* nameSpace, const char* name, const char* format,
+                                          va_list arguments);
 [[noreturn]] void RaiseExceptionFromName(const char* nameSpace, const char* name, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
@@ -61,6 +62,15 @@ struct ManagedExceptionText
     int32_t line = -1;
 };
 
-// Until the engine's managed extraction method is loaded no exception has
-// texts to give: the record is reset to its empty form.
+// The image of the manager's first loaded engine assembly, where the engine's
+// own exception class lives; the manager sets it after each assembly load.
+void SetEngineExceptionImage(MonoImage* image);
+MonoImage* GetEngineExceptionImage();
+
+// The texts come from the core table's "StackTraceUtility" methods. Without
+// the extraction method the record is reset to its empty form; an
+// exception raised by it is logged, naming its class, and the record stays
+// as it was.
 void ExtractManagedExceptionText(MonoException* exception, ManagedExceptionText& text);
+// Nothing without the post-processing method.
+void PostprocessManagedStackTrace(const char* stackTrace, EngineString& result);

@@ -86,11 +86,11 @@ void DestroyObjectImmediateForScripting(Object* object, bool allowDestroyingAsse
         calls->destroyObjectImmediate(object, allowDestroyingAssets);
 }
 
-void BindManagedWrapper(ManagedObjectRef wrapper, Object* object)
+ManagedObjectRef BindManagedWrapper(ManagedObjectRef wrapper, Object* object)
 {
     const ScriptingObjectServiceCalls* calls = Calls();
-    if (calls != nullptr && calls->bindManagedWrapper != nullptr)
-        calls->bindManagedWrapper(wrapper, object);
+    return calls != nullptr && calls->bindManagedWrapper != nullptr ? calls->bindManagedWrapper(wrapper, object)
+                                                                    : nullptr;
 }
 
 ManagedStringRef NewManagedString(const char* text)

@@ -52,7 +52,8 @@ struct ScriptingObjectServiceCalls
     ScriptingArray* (*findObjectsOfType)(ManagedObjectRef managedType, int32_t mode);
     void (*destroyObject)(int32_t instanceID, float seconds);
     void (*destroyObjectImmediate)(Object* object, bool allowDestroyingAssets);
-    void (*bindManagedWrapper)(ManagedObjectRef wrapper, Object* object);
+    // The wrapper in use afterwards: the given one, or one bound before it.
+    ManagedObjectRef (*bindManagedWrapper)(ManagedObjectRef wrapper, Object* object);
     ManagedStringRef (*newString)(const char* text, int32_t byteLength);
     ScriptingClass* (*int32Class)();
     // Stores a reference element through the collector's write barrier.
@@ -79,7 +80,8 @@ ScriptingArray* FindObjectsOfTypeForScripting(ManagedObjectRef managedType, int3
 // Nothing for instance ID 0.
 void DestroyObjectForScripting(int32_t instanceID, float seconds);
 void DestroyObjectImmediateForScripting(Object* object, bool allowDestroyingAssets);
-void BindManagedWrapper(ManagedObjectRef wrapper, Object* object);
+// Null without a runtime.
+ManagedObjectRef BindManagedWrapper(ManagedObjectRef wrapper, Object* object);
 ManagedStringRef NewManagedString(const char* text);
 ManagedStringRef NewManagedStringLen(const char* text, int32_t byteLength);
 // The element class of int arrays (System.Int32).

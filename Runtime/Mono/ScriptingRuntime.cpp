@@ -1,10 +1,10 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 
 #include <atomic>
-#include <string>
 
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Logging/LogMessageRecord.h"
+#include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ManagedStrings.h"
 
 namespace
@@ -12,7 +12,6 @@ namespace
 // Installed during start-up before any script runs; relaxed loads suffice.
 std::atomic<ScriptingAddInternalCallFunction> g_AddInternalCall{nullptr};
 std::atomic<NativeInstanceIDReader> g_InstanceIDReader{nullptr};
-std::atomic<ManagedExceptionReader> g_ExceptionReader{nullptr};
 
 constexpr LogModeFlags kManagedExceptionMode = 0x20100;
 } // namespace
@@ -54,31 +53,24 @@ int32_t GetNativeInstanceID(const void* nativeObject)
     return nativeObject != nullptr && reader != nullptr ? reader(nativeObject) : 0;
 }
 
-void SetManagedExceptionReader(ManagedExceptionReader reader)
+void LogManagedException(ScriptingException* exception, int32_t instanceID, const char* prefix, bool notify)
 {
-    g_ExceptionReader.store(reader, std::memory_order_relaxed);
-}
-
-void LogManagedException(ScriptingException* exception, int32_t instanceID, const char* extraMessage, bool notify)
-{
-    ManagedExceptionDetails details;
-    if (ManagedExceptionReader reader = g_ExceptionReader.load(std::memory_order_relaxed))
-        reader(exception, details);
-    std::string message = details.message;
-    if (extraMessage != nullptr && extraMessage[0] != '\0')
-    {
-        message += "\n";
-        message += extraMessage;
-    }
+    ManagedExceptionText text;
+    ExtractManagedExceptionText(reinterpret_cast<MonoException*>(exception), text);
+    EngineString message(kMemString);
+    if (prefix != nullptr)
+        message = prefix;
+    message += text.message;
     LogMessageRecord record;
     record.message = message.c_str();
-    record.stackTrace = details.stackTrace;
-    record.logStackTrace = details.logStackTrace;
-    record.errorNumber = details.errorNumber;
-    record.file = details.file;
-    record.line = details.line;
+    record.stackTrace = text.processedStackTrace.c_str();
+    record.logStackTrace = text.rawStackTrace.c_str();
+    record.errorNumber = int32_t(text.errorNumber);
+    record.file = text.file.c_str();
+    record.line = text.line;
     record.mode = kManagedExceptionMode;
     record.instanceID = instanceID;
+    record.identifier = 0;
     record.notify = notify;
     record.Print();
 }

@@ -47,17 +47,7 @@ using NativeInstanceIDReader = int32_t (*)(const void* nativeObject);
 void SetNativeInstanceIDReader(NativeInstanceIDReader reader);
 int32_t GetNativeInstanceID(const void* nativeObject);
 
-struct ManagedExceptionDetails
-{
-    const char* message = "";
-    const char* stackTrace = "";
-    const char* logStackTrace = "";
-    int32_t errorNumber = 0;
-    const char* file = "";
-    int32_t line = 0;
-};
-// The runtime loader installs how an exception's texts are read.
-using ManagedExceptionReader = void (*)(ScriptingException* exception, ManagedExceptionDetails& details);
-void SetManagedExceptionReader(ManagedExceptionReader reader);
-// Prints the exception through the message path with mode 0x20100.
-void LogManagedException(ScriptingException* exception, int32_t instanceID, const char* extraMessage, bool notify);
+// One record straight to the log: the exception's message after the prefix
+// (when given), its processed and raw stack traces, the file and line of its
+// first frame, mode 0x20100 and the context instance ID.
+void LogManagedException(ScriptingException* exception, int32_t instanceID, const char* prefix, bool notify);

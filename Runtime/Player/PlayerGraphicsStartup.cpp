@@ -9,6 +9,7 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Objects/EngineLifecycle/EngineInitialization.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
+#include "Runtime/Objects/GameManagerLoading.h"
 
 namespace
 {
@@ -37,17 +38,26 @@ void InstallGraphicsDeviceHooks()
     hooks.finishPendingGfxJobs = &SyncAsyncGfxJobs;
 }
 
-bool PlayerInitEngineGraphics(bool batchMode)
+bool PlayerInitEngineGraphics(bool batchMode, bool makeDevice)
 {
-    if (!InitializeEngineGraphics(batchMode))
+    if (makeDevice)
     {
-        LogPrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
-        return false;
+        if (!InitializeEngineGraphics(batchMode))
+        {
+            LogPrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+            return false;
+        }
+        const EngineString requirement = GetGpuRequirementMessage(*GetGraphicsCaps());
+        if (!requirement.empty())
+        {
+            LogPrintf("PlayerInitEngineGraphics: GPU not supported; %s\n", requirement.c_str());
+            return false;
+        }
     }
-    const EngineString requirement = GetGpuRequirementMessage(*GetGraphicsCaps());
-    if (!requirement.empty())
+    const EngineString error = LoadGlobalGameManagers("globalgamemanagers", "globalgamemanagers.assets", ~0u);
+    if (!error.empty())
     {
-        LogPrintf("PlayerInitEngineGraphics: GPU not supported; %s\n", requirement.c_str());
+        LogPrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
     return true;

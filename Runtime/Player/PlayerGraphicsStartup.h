@@ -8,6 +8,9 @@
 // pending jobs.
 void InstallGraphicsDeviceHooks();
 
-// The engine's graphics initialisation, then the GPU requirements; false
-// after the message when either fails.
-bool PlayerInitEngineGraphics(bool batchMode);
+// With a device to make: the engine's graphics initialisation, then the GPU
+// requirements. Then every global manager from "globalgamemanagers" with the
+// manager assets of "globalgamemanagers.assets" through their PreloadData;
+// reading the managers awakens the scripting manager, which loads the
+// assemblies. False, after the message, when any of them fails.
+bool PlayerInitEngineGraphics(bool batchMode, bool makeDevice);

@@ -33,3 +33,5 @@ bool FindGlobalGameManagers(const EngineString& dataFolder);
 // loaded through the store. False, after the message, on failure; whatever
 // was made is taken down by PlayerCleanupEngine.
 bool PlayerInitEngineNoGraphics(const EngineString& dataFolder);
+
+// The graphics start and the global managers: Runtime/Player/PlayerGraphicsStartup.h.

@@ -7,6 +7,7 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Player/PlayerPrefsStore.h"
+#include "Runtime/Rendering/Texture/AsyncUploadManager.h"
 #include "Runtime/Serialization/BinaryTransfer.h"
 #include "Runtime/Serialization/PPtrRemapTransfer.h"
 #include "Runtime/Serialization/SafeReadTransfer.h"
@@ -30,6 +31,14 @@ const QualitySetting& DefaultHighLevel()
 // Version 3 and older kept the six levels as fields of these names.
 constexpr const char* kOldLevelFields[kDefaultQualityLevelCount] = {"Fastest", "Fast",      "Simple",
                                                                     "Good",    "Beautiful", "Fantastic"};
+
+// Before the managers load, the default level's.
+AsyncUploadSettings CurrentAsyncUploadSettings()
+{
+    const QualitySettings* settings = QualitySettingsInstance();
+    const QualitySetting& level = settings != nullptr ? settings->GetCurrent() : DefaultHighLevel();
+    return {level.asyncUploadTimeSlice, level.asyncUploadBufferSize};
+}
 
 void ApplyCurrentQualityLevel(int32_t previousIndex, bool applyExpensiveChanges)
 {
@@ -246,6 +255,7 @@ void RegisterQualitySettingsClass()
     descriptor.type = &s_QualitySettingsType;
     RegisterType(descriptor);
     GetEngineLifecycleHooks().applyCurrentQualityLevel = &ApplyCurrentQualityLevel;
+    SetAsyncUploadSettingsSource(&CurrentAsyncUploadSettings);
 }
 
 QualitySettings* QualitySettingsInstance()

@@ -269,6 +269,15 @@ TEST_F(PlayerProcessTest, TheDemoGameRunsItsStartUpStepsInOrderAndEndsAtTheQuitS
         EXPECT_LT(loop, report) << "the report comes with the way down";
         EXPECT_EQ(Count(run.console, "Memory report"), 0) << "the console stops at the log's opening";
         EXPECT_TRUE(fs::exists(PreferencesFile())) << "the preferences are written";
+
+        // Reading the global managers at step 25 awakens the scripting
+        // manager, which loads the engine's assemblies.
+        const size_t reload = log.find("Begin MonoManager ReloadAssembly\n");
+        ASSERT_NE(reload, std::string::npos) << log;
+        EXPECT_GT(reload, log.find("Start-up step 25: ")) << log;
+        EXPECT_LT(reload, log.find("Start-up step 26: ")) << log;
+        EXPECT_EQ(Count(log, "- Completed reload, in "), 1) << log;
+        EXPECT_EQ(Count(log, "Failed loading assembly"), 0) << log;
     }
 }
 
@@ -285,12 +294,24 @@ TEST_F(PlayerProcessTest, WithoutGraphicsThePlayerStartsTheNullDevice)
                                     "    Vendor:   Brenvale\n");
     ASSERT_NE(summary, std::string::npos) << log;
     // The device is made at the graphics step, before the main loop runs.
-    const size_t step = log.find("Start-up step 25: engine graphics\n");
+    const size_t step = log.find("Start-up step 25: engine graphics and the global managers\n");
     ASSERT_NE(step, std::string::npos) << log;
     EXPECT_LT(step, log.find("Initialize engine version: ")) << log;
     EXPECT_LT(log.find("Initialize engine version: "), summary) << log;
     EXPECT_LT(summary, log.find("Start-up step 26: ")) << log;
     EXPECT_LT(summary, log.find("Main loop\n")) << log;
+}
+
+TEST_F(PlayerProcessTest, WithoutTheManagerAssetsThePlayerSaysSoAndEnds)
+{
+    WriteGame("good");
+    fs::remove(DataFolder() / "globalgamemanagers.assets");
+    const RunResult run = RunPlayer({"-batchmode", "-nolog"});
+    EXPECT_EQ(run.exitCode, 1) << run.console;
+    EXPECT_EQ(Count(run.console, "PlayerInitEngineGraphics: PreloadData is missing. It should always be there.\n"), 1)
+        << run.console;
+    EXPECT_EQ(Count(run.console, "Failed to initialize player\n"), 1) << run.console;
+    EXPECT_EQ(Count(run.console, "Start-up step 26: "), 0) << run.console;
 }
 
 TEST_F(PlayerProcessTest, TheMemoryReportNamesTheAllocatorSetUpOfTheCommandLine)

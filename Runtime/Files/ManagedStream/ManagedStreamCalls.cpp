@@ -32,11 +32,11 @@ public:
         ManagedCall call;
         call.InitForStaticMethod(kAssembly, kNamespace, kClass, kReadMethod);
         // The array goes as it is: the managed side writes into it.
-        call.AddObject(reinterpret_cast<ManagedObjectRef>(buffer));
+        call.AddRawRef(buffer);
         call.AddInt(offset);
         call.AddInt(count);
         call.AddObject(stream);
-        call.AddPointer(bytesRead);
+        call.AddValueRef(bytesRead);
         return Run(call);
     }
 
@@ -47,7 +47,7 @@ public:
         call.AddInt64(offset);
         call.AddEnum(origin);
         call.AddObject(stream);
-        call.AddPointer(position);
+        call.AddValueRef(position);
         return Run(call);
     }
 
@@ -56,7 +56,7 @@ public:
         ManagedCall call;
         call.InitForStaticMethod(kAssembly, kNamespace, kClass, kLengthMethod);
         call.AddObject(stream);
-        call.AddPointer(length);
+        call.AddValueRef(length);
         return Run(call);
     }
 

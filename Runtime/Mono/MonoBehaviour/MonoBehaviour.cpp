@@ -1,6 +1,11 @@
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 
+#include <cstdio>
+
+#include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/ObjectAwakeQueue.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Objects/CloneObject.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Serialization/FieldRenameRegistry.h"
@@ -43,6 +48,34 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
 }
 
 MonoBehaviour::~MonoBehaviour() = default;
+
+void MonoBehaviour::SetScriptClass(MonoClass* klass, ManagedObjectRef existing)
+{
+    m_ScriptClass = klass;
+    if (klass == nullptr)
+        return;
+    if (IsManagedAbstract(klass))
+    {
+        char message[512];
+        std::snprintf(message, sizeof message, "Can not create instance of abstract class '%s'.",
+                      GetManagedClassName(klass));
+        LogMessage(message, 0, "", __LINE__, kLogModeError, GetInstanceID(), 0, 0);
+        return;
+    }
+    if (existing != nullptr)
+    {
+        BindManagedWrapper(existing, this);
+        return;
+    }
+    // Bound first, so that the constructor finds its native object.
+    ManagedObjectRef instance = BindManagedWrapper(NewManagedObject(klass), this);
+    if (instance == nullptr)
+        return;
+    ScriptingException* exception = nullptr;
+    RunDefaultConstructor(instance, &exception);
+    if (exception != nullptr)
+        LogManagedException(exception, GetInstanceID(), nullptr, true);
+}
 
 const TypeRecord* MonoBehaviour::GetClassType()
 {

@@ -4,8 +4,11 @@
 // execution order (0 without a script).
 #include <cstdint>
 
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/BehaviourUpdateList.h"
+
+struct MonoClass;
 
 // What the update lists need to know of a script.
 struct MonoScriptMethods
@@ -36,12 +39,19 @@ public:
     void CopyScriptFrom(const MonoBehaviour& source) { m_Script = source.m_Script; }
     int32_t GetExecutionOrder() const { return m_Script != nullptr ? m_Script->executionOrder : 0; }
 
+    // The script's managed class and the instance made for it: the given
+    // one, or a new one bound to this component before its constructor
+    // runs. An abstract class gets no instance.
+    void SetScriptClass(MonoClass* klass, ManagedObjectRef existing);
+    MonoClass* GetScriptClass() const { return m_ScriptClass; }
+
     const BehaviourListNode& GetUpdateNode() const { return m_UpdateNode; }
     const BehaviourListNode& GetFixedUpdateNode() const { return m_FixedUpdateNode; }
     const BehaviourListNode& GetLateUpdateNode() const { return m_LateUpdateNode; }
 
 private:
     const MonoScriptMethods* m_Script = nullptr;
+    MonoClass* m_ScriptClass = nullptr;
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;

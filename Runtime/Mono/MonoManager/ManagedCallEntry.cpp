@@ -3,81 +3,76 @@
 #include <cstring>
 
 #include "Runtime/Core/EngineString.h"
+#include "Runtime/Mono/CoreManagedClasses.h"
 #include "Runtime/Mono/ManagedCall.h"
+#include "Runtime/Mono/ManagedClassQueries.h"
+#include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Mono/MonoManager/ManagedLookup.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/ScriptableObjects/ScriptableObjectCreation.h"
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
 
 namespace
 {
-MonoClass* FindStaticCallClass(const char* assemblyName, const char* namespaceName, const char* className)
+// The class of a loaded assembly needs a runtime to ask.
+MonoMethod* FindMethod(const char* assemblyName, const char* namespaceName, const char* className,
+                       const char* methodName)
+{
+    return IsScriptingRuntimeInitialized() ? FindManagedMethodFlat(assemblyName, namespaceName, className, methodName)
+                                           : nullptr;
+}
+
+const ManagedMethodLookup kMethodLookup = {&FindMethod, &FindMethodInEngineNamespaces, &FindMethodInLoadedAssemblies};
+
+// Until script assets keep their classes, the classes of the loaded
+// assemblies that derive from the script base classes are the script list.
+bool FindScript(const char* nameSpace, const char* className, ManagedScriptRecord& script)
+{
+    MonoClass* klass = FindClassInLoadedImages(nameSpace, className);
+    const ScriptBaseClasses& bases = GetScriptBaseClasses();
+    if (IsManagedSubclassOfNoInterfaces(klass, bases.scriptableObject))
+        script.kind = 1;
+    else if (IsManagedSubclassOfNoInterfaces(klass, bases.monoBehaviour))
+        script.kind = 0;
+    else
+        return false;
+    script.klass = klass;
+    return true;
+}
+
+MonoImage* FirstEngineImage()
 {
     const MonoManager* manager = GetMonoManager();
-    if (manager == nullptr)
-        return nullptr;
-    return manager->FindClass(EngineString(className), EngineString(namespaceName), EngineString(assemblyName));
-}
-
-MonoMethod* ResolveMethod(const ManagedCall& call)
-{
-    if (!IsScriptingRuntimeInitialized())
-        return nullptr;
-    MonoClass* klass = call.GetTarget() != nullptr
-                           ? GetMonoApi().mono_object_get_class(reinterpret_cast<MonoObject*>(call.GetTarget()))
-                           : FindStaticCallClass(call.GetAssemblyName(), call.GetNamespaceName(), call.GetClassName());
-    return klass != nullptr ? FindMethodInClassOrBases(klass, call.GetMethodName()) : nullptr;
-}
-
-ManagedObjectRef InvokeManagedCall(const ManagedCall& call, ScriptingException** exception)
-{
-    MonoMethod* method = ResolveMethod(call);
-    if (method == nullptr || call.HasTooManyArguments())
-        return nullptr;
-    MonoApiTable& mono = GetMonoApi();
-    // Value arguments are passed by address into this copy of them.
-    ManagedArgument values[ManagedCall::kMaxArguments];
-    void* arguments[ManagedCall::kMaxArguments] = {};
-    const int count = call.GetArgumentCount();
-    for (int i = 0; i < count; ++i)
+    for (int32_t n = 0; manager != nullptr && n <= MonoManager::kLastModuleAssembly; ++n)
     {
-        values[i] = call.GetArgument(i);
-        ManagedArgument& value = values[i];
-        switch (value.kind)
-        {
-        case kManagedArgumentCString: arguments[i] = mono.mono_string_new_wrapper(value.text); break;
-        case kManagedArgumentObject: arguments[i] = value.object; break;
-        case kManagedArgumentPointer: arguments[i] = value.pointer; break;
-        case kManagedArgumentInt64: arguments[i] = &value.int64Value; break;
-        case kManagedArgumentBool: arguments[i] = &value.boolValue; break;
-        default: arguments[i] = &value.int32Value; break;
-        }
+        if (MonoImage* image = manager->GetLoadedImage(n))
+            return image;
     }
-    MonoObject* raised = nullptr;
-    MonoObject* result = mono.mono_runtime_invoke(method, call.GetTarget(), count > 0 ? arguments : nullptr, &raised);
-    if (raised != nullptr)
-    {
-        if (exception != nullptr)
-            *exception = reinterpret_cast<ScriptingException*>(raised);
-        return nullptr;
-    }
-    return reinterpret_cast<ManagedObjectRef>(result);
+    return nullptr;
 }
 
-bool HasStaticMethod(const char* assemblyName, const char* namespaceName, const char* className,
-                     const char* methodName)
+void RefillEngineClasses()
 {
-    if (!IsScriptingRuntimeInitialized())
-        return false;
-    MonoClass* klass = FindStaticCallClass(assemblyName, namespaceName, className);
-    return klass != nullptr && FindMethodInClassOrBases(klass, methodName) != nullptr;
+    SetEngineExceptionImage(FirstEngineImage());
+    const CoreManagedClasses& table = GetCoreManagedClasses();
+    ScriptBaseClasses bases;
+    bases.object = reinterpret_cast<MonoClass*>(table.objectClass);
+    bases.monoBehaviour = reinterpret_cast<MonoClass*>(table.monoBehaviour);
+    bases.scriptableObject = reinterpret_cast<MonoClass*>(table.scriptableObject);
+    SetScriptBaseClasses(bases);
 }
 
-const ManagedCallRuntime kCallEntry = {&InvokeManagedCall};
-const ManagedMethodLookup kMethodLookup = {&HasStaticMethod};
+void ClearEngineClasses()
+{
+    SetEngineExceptionImage(nullptr);
+    SetScriptBaseClasses({});
+}
 } // namespace
 
 void InstallManagedCallEntry()
 {
-    SetManagedCallRuntime(&kCallEntry);
     SetManagedMethodLookup(&kMethodLookup);
+    SetManagedScriptFinder(&FindScript);
+    RegisterManagedClassCacheCallbacks(&RefillEngineClasses, &ClearEngineClasses);
 }

@@ -1,7 +1,9 @@
 #pragma once
-// How a prepared managed call reaches the runtime: a static call finds its
-// class through the MonoManager's class lookup, a call on an object through
-// the object's class and its bases; the method is the first of that name.
+// How managed calls find their methods by name: a static call's class through
+// the MonoManager's class lookup; the method is the first of that name in
+// the class or its bases.
 
-// Installs the entry for managed calls and the static-method lookup.
+// Installs the method lookup of managed calls, the script list of
+// scriptable-object creation, and the refill of the engine's classes and
+// methods that exception logging and script creation use.
 void InstallManagedCallEntry();

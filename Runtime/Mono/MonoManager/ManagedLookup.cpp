@@ -7,7 +7,7 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Mono/CoreManagedClasses.h"
 #include "Runtime/Mono/ManagedClassQueries.h"
-#include "Runtime/Mono/MonoManager/CoreInvokers.h"
+#include "Runtime/Mono/CoreInvokers.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
 

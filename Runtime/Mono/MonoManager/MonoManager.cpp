@@ -17,7 +17,7 @@
 #include "Runtime/Mono/ManagedHandle.h"
 #include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
-#include "Runtime/Mono/MonoManager/CoreInvokers.h"
+#include "Runtime/Mono/CoreInvokers.h"
 #include "Runtime/Mono/MonoManager/CoreManagedClassTable.h"
 #include "Runtime/Mono/MonoManager/ManagedCallEntry.h"
 #include "Runtime/Mono/MonoManager/ManagedLookup.h"
@@ -361,6 +361,7 @@ AssemblyReloadResult MonoManager::BeginReloadAssembly(AssemblyReloadRecord& reco
 {
     LogPrintf("Begin MonoManager ReloadAssembly\n");
     InstallAssemblySlotServices();
+    InstallEngineTypeClassQuery();
     // No object may be half loaded while wrappers go and assemblies load.
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     record.startMicroseconds = WallClockMicroseconds();
@@ -644,6 +645,7 @@ void RegisterMonoManagerClass()
     descriptor.init.size = static_cast<int32_t>(sizeof(MonoManager));
     descriptor.type = &s_MonoManagerType;
     RegisterType(descriptor);
-    InstallManagedCallEntry();
+    // The table fills first in every refill: the call entry reads it.
     InstallCoreManagedClassTable();
+    InstallManagedCallEntry();
 }

@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Mono/CoreManagedClasses.h"
+#include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
 #include "Runtime/Objects/ManagerContext.h"
@@ -194,4 +195,25 @@ const TypeRecord* GetTypeForClass(MonoClass* klass)
 const TypeRecord& GetDoubleValueTypeRecord()
 {
     return s_DoubleType;
+}
+
+namespace
+{
+ScriptingClass* ClassOfEngineType(const TypeRecord* type)
+{
+    return reinterpret_cast<ScriptingClass*>(GetManagedClassForType(type));
+}
+
+ManagedClassQueryCalls g_QueriesWithEngineTypes = {};
+} // namespace
+
+void InstallEngineTypeClassQuery()
+{
+    // The runtime's start-up installed the other queries; the class tables
+    // add theirs to whatever set is in place.
+    const ManagedClassQueryCalls* current = SetManagedClassQueryCalls(nullptr);
+    if (current != nullptr && current != &g_QueriesWithEngineTypes)
+        g_QueriesWithEngineTypes = *current;
+    g_QueriesWithEngineTypes.classOfEngineType = &ClassOfEngineType;
+    SetManagedClassQueryCalls(&g_QueriesWithEngineTypes);
 }

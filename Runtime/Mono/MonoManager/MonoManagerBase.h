@@ -50,3 +50,6 @@ MonoClass* GetManagedClassForType(const TypeRecord* type);
 const TypeRecord* GetTypeForClass(MonoClass* klass);
 // Stands for double; the type registry does not know it.
 const TypeRecord& GetDoubleValueTypeRecord();
+// Adds the tables' answer for an engine type's class to the installed class
+// queries; each reload does so.
+void InstallEngineTypeClassQuery();

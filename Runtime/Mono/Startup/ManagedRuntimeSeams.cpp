@@ -2,14 +2,17 @@
 
 #include "Runtime/Mono/ManagedArgumentErrors.h"
 #include "Runtime/Mono/ManagedArrays.h"
+#include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/ManagedEngineErrors.h"
 #include "Runtime/Mono/ManagedErrors.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ManagedHandle.h"
-#include "Runtime/Mono/MonoApiTable.h"
 #include "Runtime/Mono/ManagedStrings.h"
+#include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/MonoApiTable.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/Wrappers/ManagedWrappers.h"
 #include "Runtime/Objects/ComponentQueries.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 
@@ -21,8 +24,7 @@ void AddInternalCall(const char* name, const void* function)
 }
 
 // The seams hand over finished text; "%s" keeps it from being formatted twice.
-template<const char* const* Names>
-void RaiseNamed(const char* message)
+template<const char* const* Names> void RaiseNamed(const char* message)
 {
     RaiseExceptionFromName(Names[0], Names[1], "%s", message);
 }
@@ -46,13 +48,16 @@ void FindEngineExceptionImage(void* assembly, void* userData)
         search.image = image;
 }
 
-// The engine's exception class lives in whichever loaded assembly has it;
-// without one System.Exception is raised, since the runtime aborts on a
-// class it cannot find.
+// The engine's exception class lives in the manager's first engine assembly;
+// before the manager loaded one, in whichever loaded assembly has it; without
+// one System.Exception is raised, since the runtime aborts on a class it
+// cannot find.
 void RaiseEngine(const char* message)
 {
     EngineExceptionSearch search;
-    GetMonoApi().mono_assembly_foreach(&FindEngineExceptionImage, &search);
+    search.image = GetEngineExceptionImage();
+    if (search.image == nullptr)
+        GetMonoApi().mono_assembly_foreach(&FindEngineExceptionImage, &search);
     RaiseManagedException(NewExceptionFromImage(search.image, "OrvixEngine", "OrvixException", "%s", message));
 }
 
@@ -107,10 +112,29 @@ ScriptingObjectServiceCalls MakeObjectServiceCalls()
     calls.int32Class = &Int32Class;
     calls.stringClass = &StringClass;
     calls.setArrayObject = &StoreArrayObject;
+    calls.bindManagedWrapper = &BindManagedWrapperToObject;
     return calls;
 }
 
 const ScriptingObjectServiceCalls kObjectServiceCalls = MakeObjectServiceCalls();
+
+ScriptingClass* ClassOfObject(ManagedObjectRef object)
+{
+    return reinterpret_cast<ScriptingClass*>(GetManagedObjectMonoClass(object));
+}
+
+ScriptingClass* ClassOfTypeObject(ManagedObjectRef typeObject)
+{
+    return reinterpret_cast<ScriptingClass*>(ManagedClassFromTypeObject(typeObject));
+}
+
+bool IsSubclass(ScriptingClass* klass, ScriptingClass* base)
+{
+    return IsManagedSubclassOf(reinterpret_cast<MonoClass*>(klass), reinterpret_cast<MonoClass*>(base));
+}
+
+// The manager's class tables add the engine types' classes at each reload.
+const ManagedClassQueryCalls kClassQueryCalls = {&ClassOfObject, &ClassOfTypeObject, nullptr, &IsSubclass};
 
 void CollectManagedGarbage()
 {
@@ -131,6 +155,8 @@ void InstallManagedRuntimeSeams()
     SetManagedArrayCreator(&NewArray);
     SetManagedHandleRuntimeCalls(&kHandleCalls);
     SetScriptingObjectServiceCalls(&kObjectServiceCalls);
+    SetManagedClassQueryCalls(&kClassQueryCalls);
+    SetManagedWrapperCreator(&CreateManagedWrapperForObject);
     GetEngineLifecycleHooks().collectManagedGarbage = &CollectManagedGarbage;
 }
 
@@ -146,5 +172,7 @@ void UninstallManagedRuntimeSeams()
     SetManagedArrayCreator(nullptr);
     SetManagedHandleRuntimeCalls(nullptr);
     SetScriptingObjectServiceCalls(nullptr);
+    SetManagedClassQueryCalls(nullptr);
+    SetManagedWrapperCreator(nullptr);
     GetEngineLifecycleHooks().collectManagedGarbage = nullptr;
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Mono/ScriptableObjects/ScriptableObjectCreation.h"
 #include "Runtime/Mono/ScriptingRuntimeVersion.h"
 #include "Runtime/Mono/Startup/CrashSignals.h"
 #include "Runtime/Mono/Startup/ManagedRuntimeSeams.h"
@@ -121,6 +122,7 @@ bool InitializeScriptingDomain(const EngineStringVector& searchFolders, const En
 
     InstallManagedRuntimeSeams();
     RegisterCoreInternalCalls();
+    RegisterScriptableObjectBindings();
     return true;
 }
 

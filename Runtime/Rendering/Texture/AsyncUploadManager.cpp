@@ -1,5 +1,6 @@
 #include "Runtime/Rendering/Texture/AsyncUploadManager.h"
 
+#include <atomic>
 #include <new>
 
 #include "Runtime/Assets/PreloadManagerFrameCalls.h"
@@ -10,10 +11,13 @@
 
 namespace
 {
+// Installed once while types register, before the loading thread starts.
+std::atomic<AsyncUploadSettingsSource> g_SettingsSource{nullptr};
+
 void FrameStepOfTheManager()
 {
-    GetAsyncUploadManager().FrameStep(AsyncUploadManager::kDefaultTimeSliceMs,
-                                      AsyncUploadManager::kDefaultBufferSizeMB);
+    const AsyncUploadSettings settings = GetCurrentAsyncUploadSettings();
+    GetAsyncUploadManager().FrameStep(settings.timeSliceMs, settings.bufferSizeMB);
 }
 
 bool PendingUploadOfTheManager(Object& object, PendingUpload& out)
@@ -38,6 +42,18 @@ void RemovePreloadUploadCalls(void*)
 RegisterRuntimeInitializeAndCleanup g_PreloadUploadRegistration(&InstallPreloadUploadCalls, &RemovePreloadUploadCalls,
                                                                 0, nullptr);
 } // namespace
+
+void SetAsyncUploadSettingsSource(AsyncUploadSettingsSource source)
+{
+    g_SettingsSource.store(source, std::memory_order_release);
+}
+
+AsyncUploadSettings GetCurrentAsyncUploadSettings()
+{
+    if (AsyncUploadSettingsSource source = g_SettingsSource.load(std::memory_order_acquire))
+        return source();
+    return {AsyncUploadManager::kDefaultTimeSliceMs, AsyncUploadManager::kDefaultBufferSizeMB};
+}
 
 AsyncUploadManager::AsyncUploadManager() : m_Entries(kMemGfxDevice), m_NextFence(1), m_HasQueued(false) {}
 

@@ -21,6 +21,18 @@ struct AsyncUploadHandle
     std::atomic<int32_t> fence{0};
 };
 
+// The current quality level's time slice (milliseconds) and buffer size
+// (megabytes) for the per-frame upload step.
+struct AsyncUploadSettings
+{
+    int32_t timeSliceMs;
+    int32_t bufferSizeMB;
+};
+using AsyncUploadSettingsSource = AsyncUploadSettings (*)();
+// The quality settings install it when their class registers; null: the defaults.
+void SetAsyncUploadSettingsSource(AsyncUploadSettingsSource source);
+AsyncUploadSettings GetCurrentAsyncUploadSettings();
+
 class AsyncUploadManager
 {
 public:

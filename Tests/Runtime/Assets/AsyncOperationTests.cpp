@@ -10,6 +10,7 @@
 #include "Runtime/Mono/ManagedCall.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Tests/Runtime/Objects/ObjectTestWorld.h"
+#include "Tests/Support/FakeManagedCalls.h"
 
 using orvix::test::ScopedFreeRecord;
 using orvix::test::TestThing;
@@ -38,14 +39,14 @@ ScriptingWrapper* FakeTarget(int64_t)
 const ManagedHandleRuntimeCalls kHandleCalls = {FakeNewHandle, FakeFreeHandle, FakeTarget};
 
 ScriptingWrapper g_ExceptionObject = {};
-ManagedObjectRef FakeInvoke(const ManagedCall& call, ScriptingException** exception)
+orvix::test::FakeManagedCalls::Answer FakeInvoke(const orvix::test::FakeManagedInvocation& call)
 {
-    g_ManagedCalls.push_back(call.GetMethodName());
-    if (g_RaiseFromEvent && exception != nullptr)
-        *exception = reinterpret_cast<ScriptingException*>(&g_ExceptionObject);
-    return nullptr;
+    g_ManagedCalls.push_back(call.method);
+    orvix::test::FakeManagedCalls::Answer answer;
+    if (g_RaiseFromEvent)
+        answer.exception = &g_ExceptionObject;
+    return answer;
 }
-const ManagedCallRuntime kCallRuntime = {FakeInvoke};
 
 // Counts its own destruction; done on request.
 class TestOperation : public AsyncOperation
@@ -81,6 +82,7 @@ void RecordRelease(void* userData)
 class AsyncOperationTest : public orvix::test::ObjectWorldTest
 {
 protected:
+    orvix::test::FakeManagedCalls calls{{"InvokeCompletionEvent"}};
     void SetUp() override
     {
         ObjectWorldTest::SetUp();
@@ -88,11 +90,10 @@ protected:
         g_LiveHandles.clear();
         g_RaiseFromEvent = false;
         SetManagedHandleRuntimeCalls(&kHandleCalls);
-        SetManagedCallRuntime(&kCallRuntime);
+        calls.onInvoke = &FakeInvoke;
     }
     void TearDown() override
     {
-        SetManagedCallRuntime(nullptr);
         SetManagedHandleRuntimeCalls(nullptr);
         ObjectWorldTest::TearDown();
     }

@@ -10,9 +10,11 @@
 
 #include "Runtime/Core/IMGUIModuleInterface.h"
 #include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/MainThreadID.h"
 #include "Tests/Support/EngineMessageCapture.h"
+#include "Tests/Support/FakeManagedCalls.h"
 
 namespace
 {
@@ -176,21 +178,22 @@ TEST_F(DebugBindingsTest, NoOpCallsDoNothing)
     EXPECT_TRUE(log.Messages().empty());
 }
 
-void ReadException(ScriptingException*, ManagedExceptionDetails& details)
-{
-    details.message = "NullReferenceException: gone";
-    details.line = 12;
-    details.file = "Script.cs";
-}
-
 TEST_F(DebugBindingsTest, LoggedExceptionsCarryTheExceptionMode)
 {
-    SetManagedExceptionReader(&ReadException);
+    orvix::test::FakeManagedCalls calls;
+    calls.onInvoke = [](const orvix::test::FakeManagedInvocation& call) {
+        // The engine's extraction method fills its two out arguments.
+        if (call.method != "ExtractStringFromExceptionInternal")
+            return orvix::test::FakeManagedCalls::Answer{};
+        *static_cast<ManagedStringRef*>(call.Reference(1)) = NewManagedString("NullReferenceException: gone");
+        *static_cast<ManagedStringRef*>(call.Reference(2)) = NewManagedString("at Script.Run () (at Script.cs:12)");
+        return orvix::test::FakeManagedCalls::Answer{};
+    };
+    orvix::test::FakeStackTraceTable table;
     NativeObject native{9};
     ScriptingWrapper wrapper{{nullptr, nullptr}, &native};
     EngineMessageCapture log;
     DebugLogHandler_Internal_LogException(nullptr, &wrapper);
-    SetManagedExceptionReader(nullptr);
     ASSERT_EQ(log.Messages().size(), 1u);
     EXPECT_EQ(log.Messages()[0].mode, 0x20100u);
     EXPECT_EQ(log.Messages()[0].instanceID, 9);

@@ -7,7 +7,12 @@
 #include <vector>
 
 #include "Fuzz/StoredObjectRead.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Player/PlayerPrefsStore.h"
+#include "Runtime/Rendering/Texture/AsyncUploadManager.h"
+#include "Tests/Support/SerializedFileWriter/FixtureAsset.h"
 #include "Tests/Runtime/Player/TemporaryHome.h"
 #include "Tests/Support/StoredForms.h"
 
@@ -370,5 +375,54 @@ TEST_F(QualitySettingsTest, WithoutAManagerTheShadowDistanceIsTheDefaultHighLeve
 {
     ASSERT_EQ(QualitySettingsInstance(), nullptr) << "no manager in slot 11";
     EXPECT_EQ(GetCurrentShadowDistance(), 40.0f);
+}
+// Two levels whose upload fields differ; the second is current.
+struct StoredUploadLevels
+{
+    template<class Visitor> void Transfer(Visitor& transfer)
+    {
+        transfer.SetVersion(kQualitySettingsVersion);
+        int32_t current = 1;
+        transfer.Transfer(current, "m_CurrentQuality");
+        dynamic_array<QualitySetting> levels(kMemTempAlloc);
+        levels.push_back(QualitySetting());
+        levels.push_back(QualitySetting());
+        levels[1].asyncUploadTimeSlice = 7;
+        levels[1].asyncUploadBufferSize = 64;
+        transfer.Transfer(levels, "m_QualitySettings");
+        int32_t stripped = 0;
+        transfer.Transfer(stripped, "m_StrippedMaximumLODLevel");
+    }
+};
+
+void RegisterQualityManagerClasses()
+{
+    RegisterGameManagerClasses();
+    RegisterQualitySettingsClass();
+}
+
+TEST_F(QualitySettingsTest, TheUploadStepTakesTheCurrentLevelsSliceAndBuffer)
+{
+    SetUpFixtureWorld(&RegisterQualityManagerClasses);
+    const AsyncUploadSettings before = GetCurrentAsyncUploadSettings();
+    EXPECT_EQ(before.timeSliceMs, 2) << "the default level's until the managers load";
+    EXPECT_EQ(before.bufferSizeMB, 4);
+
+    auto* settings = static_cast<QualitySettings*>(ProduceObject(
+        QualitySettings::GetClassType(), QualitySettings::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal));
+    ASSERT_NE(settings, nullptr);
+    StoredUploadLevels stored;
+    ReadBinary(*settings, WriteStoredForm(stored));
+    SetGameManagerByIndex(kQualitySettingsManager, settings);
+    settings->SetCurrentIndex(1, false);
+    const AsyncUploadSettings current = GetCurrentAsyncUploadSettings();
+    EXPECT_EQ(current.timeSliceMs, 7);
+    EXPECT_EQ(current.bufferSizeMB, 64);
+    settings->SetCurrentIndex(0, false);
+    EXPECT_EQ(GetCurrentAsyncUploadSettings().timeSliceMs, 2);
+
+    SetGameManagerByIndex(kQualitySettingsManager, nullptr);
+    DestroySingleObject(settings);
+    TearDownFixtureWorld();
 }
 } // namespace

@@ -1,7 +1,9 @@
 // Writes the data folder of a small game for the player: every global
 // manager this build has a class for, each written by its own transfer
-// functions at the local identifier of its manager slot, and a boot.config
-// that chooses the current scripting runtime. A damage mode
+// functions at the local identifier of its manager slot (the scripting
+// manager naming the engine's two assemblies), the manager assets file with
+// its PreloadData, and a boot.config that chooses the current scripting
+// runtime. A damage mode
 // breaks the managers file the ways a bad copy or a hostile file would.
 //
 //   OrvixDemoGameWriter <data folder> [good|no-managers|truncated|wrong-header|huge-count]
@@ -12,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Assets/PreloadData.h"
 #include "Runtime/Core/BootConfigData.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Objects/EngineLifecycle/EngineInitialization.h"
 #include "Runtime/Objects/EngineLifecycle/EngineShutdown.h"
 #include "Runtime/Objects/GameManager.h"
@@ -29,6 +33,38 @@
 
 namespace
 {
+// A game without scripts of its own: the engine assembly and its core module.
+void NameEngineAssemblies(MonoManager& manager)
+{
+    for (const char* name : {"OrvixEngine.dll", "OrvixEngine.CoreModule.dll"})
+    {
+        manager.m_AssemblyNames.push_back(EngineString(name));
+        manager.m_AssemblyTypes.push_back(0);
+    }
+}
+
+// Object 1 is the PreloadData; this game has no manager assets to list.
+FixtureFile ManagerAssetsFile()
+{
+    FixtureFile file;
+    file.typeTreesEnabled = false;
+    file.engineVersion = GetPlayerEngineVersionString();
+    Object* preload = ProduceObject(PreloadData::GetClassType(), PreloadData::GetClassType(), 0, kMemBaseObject,
+                                    kObjectCreateNormal);
+    if (preload == nullptr)
+        return file;
+    FixtureTypeEntry typeEntry;
+    typeEntry.classID = PreloadData::kPersistentTypeID;
+    FixtureObjectEntry object;
+    object.localIdentifier = 1;
+    object.typeKey = 0;
+    object.data = WriteObjectData(*preload);
+    file.types.push_back(typeEntry);
+    file.objects.push_back(object);
+    DestroySingleObject(preload);
+    return file;
+}
+
 FixtureFile ManagersFile()
 {
     FixtureFile file;
@@ -46,6 +82,8 @@ FixtureFile ManagersFile()
         // The quality settings are made empty; a game has the default levels.
         if (slot == kQualitySettingsManager)
             manager->Reset();
+        if (slot == kMonoManager)
+            NameEngineAssemblies(*static_cast<MonoManager*>(manager));
         FixtureTypeEntry typeEntry;
         typeEntry.classID = type->persistentTypeID;
         FixtureObjectEntry object;
@@ -107,6 +145,8 @@ int main(int argc, char** argv)
     const std::vector<uint8_t> managers = ManagersBytes(mode);
     bool written = !managers.empty() && CreateDirectoryRecursive(EngineString(folder.c_str()));
     written = written && WriteFixtureToDisk(folder + "/globalgamemanagers", managers);
+    written = written && WriteFixtureToDisk(folder + "/globalgamemanagers.assets",
+                                            WriteSerializedFixture(ManagerAssetsFile()));
     if (written)
     {
         BootConfigData bootConfig;

@@ -13,7 +13,17 @@ namespace OrvixEngine
 
     public class MonoBehaviour : Behaviour {}
 
-    public class ScriptableObject : Object {}
+    public class ScriptableObject : Object
+    {
+        // A script that runs the constructor itself gets its native object here.
+        public ScriptableObject()
+        {
+            Internal_CreateScriptableObject(this);
+        }
+
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        static extern void Internal_CreateScriptableObject(ScriptableObject self);
+    }
 
     public class YieldInstruction {}
 }

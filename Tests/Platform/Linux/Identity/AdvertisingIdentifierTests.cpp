@@ -2,6 +2,7 @@
 
 #include "Runtime/Mono/ManagedCall.h"
 #include "Runtime/Mono/ManagedHandle.h"
+#include "Tests/Support/FakeManagedCalls.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -30,13 +31,14 @@ std::vector<Delivery> g_Deliveries;
 ScriptingWrapper* g_Throwing = nullptr;
 int g_LiveHandles = 0;
 
-ManagedObjectRef RecordInvoke(const ManagedCall& call, ScriptingException** exception)
+orvix::test::FakeManagedCalls::Answer RecordInvoke(const orvix::test::FakeManagedInvocation& call)
 {
-    g_Deliveries.push_back({call.GetTarget(), call.GetMethodName(), call.GetArgument(0).text,
-                            call.GetArgument(1).boolValue, call.GetArgument(2).text});
-    if (call.GetTarget() == g_Throwing)
-        *exception = reinterpret_cast<ScriptingException*>(g_Throwing);
-    return nullptr;
+    auto* target = static_cast<ScriptingWrapper*>(call.target);
+    g_Deliveries.push_back({target, call.method, call.Text(0), call.Bool(1), call.Text(2)});
+    orvix::test::FakeManagedCalls::Answer answer;
+    if (target == g_Throwing)
+        answer.exception = g_Throwing;
+    return answer;
 }
 
 int64_t NewHandle(ScriptingWrapper*, bool)
@@ -52,7 +54,6 @@ ScriptingWrapper* HandleTarget(int64_t)
     return nullptr;
 }
 
-const ManagedCallRuntime kCallRuntime = {RecordInvoke};
 const ManagedHandleRuntimeCalls kHandleCalls = {NewHandle, FreeHandle, HandleTarget};
 
 class RecordingListener : public AdvertisingIdentifierListener
@@ -81,15 +82,12 @@ protected:
         g_Deliveries.clear();
         g_Throwing = nullptr;
         g_LiveHandles = 0;
-        SetManagedCallRuntime(&kCallRuntime);
+        calls.onInvoke = &RecordInvoke;
         SetManagedHandleRuntimeCalls(&kHandleCalls);
     }
-    void TearDown() override
-    {
-        SetManagedCallRuntime(nullptr);
-        SetManagedHandleRuntimeCalls(nullptr);
-    }
+    void TearDown() override { SetManagedHandleRuntimeCalls(nullptr); }
 
+    orvix::test::FakeManagedCalls calls{{"Invoke"}, 3};
     ScriptingWrapper delegates[3] = {};
 };
 } // namespace

@@ -13,6 +13,7 @@
 #include "Runtime/Files/ManagedStream/ManagedStreamCalls.h"
 #include "Runtime/Files/OpenFileAccess.h"
 #include "Runtime/Mono/ManagedCall.h"
+#include "Tests/Support/FakeManagedCalls.h"
 #include "Tests/Runtime/Files/FileSystemTestEnvironment.h"
 #include "Tests/Runtime/Files/ManagedStream/FakeManagedStream.h"
 #include "Tests/Support/LogCapture.h"
@@ -317,32 +318,31 @@ struct FakeCoreModule
         return where == "OrvixEngine.CoreModule.dll/OrvixEngine.ManagedStreamHelpers" &&
                Current()->present.count(method) != 0;
     }
-    static ManagedObjectRef Invoke(const ManagedCall& call, ScriptingException**)
+    orvix::test::FakeManagedCalls::Answer Invoke(const orvix::test::FakeManagedInvocation& call)
     {
-        FakeCoreModule& self = *Current();
-        const std::string method = call.GetMethodName();
-        self.invoked.push_back(method);
+        const std::string& method = call.method;
+        invoked.push_back(method);
         if (method == "ManagedStreamRead")
         {
-            auto* array = reinterpret_cast<ManagedArrayRef>(call.GetArgument(0).object);
-            const int32_t count = call.GetArgument(2).int32Value;
-            const int32_t take = std::min<int32_t>(count, 1000 - static_cast<int32_t>(self.position));
+            auto* array = static_cast<ManagedArrayRef>(call.Reference(0));
+            const int32_t count = call.Int(2);
+            const int32_t take = std::min<int32_t>(count, 1000 - static_cast<int32_t>(position));
             for (int32_t i = 0; i < take; ++i)
                 static_cast<uint8_t*>(ManagedArrayElementAddress(array, 0, 1))[i] =
-                    static_cast<uint8_t>(self.position + static_cast<uint64_t>(i));
-            self.position += static_cast<uint64_t>(take);
-            *static_cast<int32_t*>(call.GetArgument(4).pointer) = take;
+                    static_cast<uint8_t>(position + static_cast<uint64_t>(i));
+            position += static_cast<uint64_t>(take);
+            *static_cast<int32_t*>(call.Reference(4)) = take;
         }
         else if (method == "ManagedStreamSeek")
         {
-            self.position = static_cast<uint64_t>(call.GetArgument(0).int64Value);
-            *static_cast<int64_t*>(call.GetArgument(3).pointer) = call.GetArgument(0).int64Value;
+            position = static_cast<uint64_t>(call.Int64(0));
+            *static_cast<int64_t*>(call.Reference(3)) = call.Int64(0);
         }
         else if (method == "ManagedStreamLength")
         {
-            *static_cast<int64_t*>(call.GetArgument(1).pointer) = 1000;
+            *static_cast<int64_t*>(call.Reference(1)) = 1000;
         }
-        return nullptr;
+        return {};
     }
     static ManagedArrayRef NewArray(ScriptingClass*, int elementSize, int length)
     {
@@ -355,26 +355,21 @@ struct FakeCoreModule
     FakeCoreModule()
     {
         Current() = this;
-        m_PreviousLookup = SetManagedMethodLookup(&kLookup);
-        m_PreviousRuntime = SetManagedCallRuntime(&kRuntime);
+        runtime.hasStatic = &HasMethod;
+        runtime.onInvoke = [this](const orvix::test::FakeManagedInvocation& call) { return Invoke(call); };
         SetManagedArrayCreator(&NewArray);
     }
     ~FakeCoreModule()
     {
         SetManagedArrayCreator(nullptr);
-        SetManagedCallRuntime(m_PreviousRuntime);
-        SetManagedMethodLookup(m_PreviousLookup);
         Current() = nullptr;
     }
 
-    static constexpr ManagedMethodLookup kLookup = {&HasMethod};
-    static constexpr ManagedCallRuntime kRuntime = {&Invoke};
+    orvix::test::FakeManagedCalls runtime;
     std::set<std::string> present{"ManagedStreamRead", "ManagedStreamSeek", "ManagedStreamLength"};
     std::vector<std::string> invoked;
     std::vector<std::vector<uint8_t>> arrays;
     uint64_t position = 0;
-    const ManagedMethodLookup* m_PreviousLookup = nullptr;
-    const ManagedCallRuntime* m_PreviousRuntime = nullptr;
 };
 
 TEST(ManagedStreamCoreModuleCalls, EachMethodIsLookedUpAndAMissingOneIsReportedWithoutACall)

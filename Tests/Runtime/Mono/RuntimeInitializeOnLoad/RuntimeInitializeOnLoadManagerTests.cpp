@@ -9,6 +9,7 @@
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
+#include "Tests/Support/FakeManagedCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,17 @@ using SceneList = EngineCallbacks::SceneIntegrationList;
 
 std::vector<std::string> g_Calls;
 
-ManagedObjectRef RecordStaticCall(const ManagedCall& call, ScriptingException**)
+// An assembly that is not loaded resolves nothing.
+bool StaticMethodExists(const char* assembly, const char*, const char*, const char*)
 {
-    // An assembly that is not loaded resolves nothing.
-    if (std::string(call.GetAssemblyName()) == "Missing.dll")
-        return nullptr;
-    g_Calls.push_back(std::string(call.GetClassName()) + "." + call.GetMethodName());
-    return nullptr;
+    return std::string(assembly) != "Missing.dll";
 }
-const ManagedCallRuntime kRuntime = {RecordStaticCall};
+
+orvix::test::FakeManagedCalls::Answer RecordStaticCall(const orvix::test::FakeManagedInvocation& call)
+{
+    g_Calls.push_back(call.className + "." + call.method);
+    return {};
+}
 
 void First(int, SceneLoadedObjects&, int)
 {
@@ -58,6 +61,7 @@ EngineString Text(const char* text)
 class RuntimeInitializeOnLoadTest : public testing::Test
 {
 protected:
+    orvix::test::FakeManagedCalls calls;
     void SetUp() override
     {
         RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
@@ -71,12 +75,12 @@ protected:
         GetTypeRegistry()->InitializeAllTypes();
         List().Clear();
         g_Calls.clear();
-        SetManagedCallRuntime(&kRuntime);
+        calls.hasStatic = &StaticMethodExists;
+        calls.onInvoke = &RecordStaticCall;
     }
 
     void TearDown() override
     {
-        SetManagedCallRuntime(nullptr);
         List().Clear();
         SetGameManagerByIndex(kRuntimeInitializeOnLoadManager, nullptr);
         if (manager != nullptr)

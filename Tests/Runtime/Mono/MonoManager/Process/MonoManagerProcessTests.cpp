@@ -26,7 +26,7 @@
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/MonoApiTable.h"
-#include "Runtime/Mono/MonoManager/CoreInvokers.h"
+#include "Runtime/Mono/CoreInvokers.h"
 #include "Runtime/Mono/MonoManager/CoreManagedClassTable.h"
 #include "Runtime/Mono/MonoManager/ManagedLookup.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"

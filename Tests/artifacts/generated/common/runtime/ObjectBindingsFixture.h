@@ -239,6 +239,7 @@ private:
             call.managed = wrapper;
             call.object = object;
             wrapper->cachedNativePointer = object;
+            return wrapper;
         },
         &OnNewString,
         []() { return Int32Class(); },

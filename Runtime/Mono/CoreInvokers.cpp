@@ -1,77 +1,39 @@
-#include "Runtime/Mono/MonoManager/CoreInvokers.h"
-
-#include <bit>
+#include "Runtime/Mono/CoreInvokers.h"
 
 #include "Runtime/Mono/CoreManagedClasses.h"
 #include "Runtime/Mono/ManagedCall.h"
-#include "Runtime/Mono/ManagedStrings.h"
-#include "Runtime/Mono/MonoApiTable.h"
-#include "Runtime/Mono/MonoManager/CoreManagedClassTable.h"
-#include "Runtime/Mono/Startup/ScriptingDomain.h"
 
 namespace
 {
-bool HasMethod(int position)
+// Made when none exists; a missing entry is handed on as null, which the
+// call record runs as nothing.
+const CoreManagedClasses& Table()
 {
-    return GetCoreManagedClassEntry(GetCoreManagedClasses(), position) != nullptr;
+    return GetCoreManagedClasses();
 }
 
-// The call record names its method; it resolves to the table's entry.
-ManagedCall StaticCall(int position)
+ManagedCall StaticCall(ScriptingMethod* method)
 {
-    const CoreManagedClassRow& row = GetCoreManagedClassRow(position);
     ManagedCall call;
-    call.InitForStaticMethod(kCoreModuleAssembly, row.nameSpace, row.className, row.methodName);
+    call.InitForMethod(reinterpret_cast<MonoMethod*>(method));
     return call;
 }
 
-ManagedCall CallOn(ManagedObjectRef target, int position)
+ManagedCall CallOn(ManagedObjectRef target, ScriptingMethod* method)
 {
     ManagedCall call;
-    call.InitForObject(target, GetCoreManagedClassRow(position).methodName);
+    call.InitForObject(target, reinterpret_cast<MonoMethod*>(method));
     return call;
 }
 
-// The runtime reads a float argument's four bytes from the int slot.
-int32_t FloatBits(float value)
+// Given a slot, the caller takes the exception itself: it is not logged.
+template<typename Result>
+Result Run(ManagedCall& call, Result (ManagedCall::*invoke)(ScriptingException**, bool), ScriptingException** exception)
 {
-    return std::bit_cast<int32_t>(value);
-}
-
-// A missing entry runs nothing: the runtime cannot invoke a null method.
-ManagedObjectRef Run(ManagedCall& call, int position, ScriptingException** exception)
-{
-    if (exception != nullptr)
-        *exception = nullptr;
-    if (!HasMethod(position))
-        return nullptr;
     ScriptingException* local = nullptr;
     if (exception != nullptr)
         call.SetLogExceptions(false);
-    return call.Invoke(exception != nullptr ? exception : &local);
-}
-
-void* Unboxed(ManagedObjectRef result)
-{
-    return result != nullptr ? GetMonoApi().mono_object_unbox(reinterpret_cast<MonoObject*>(result)) : nullptr;
-}
-
-bool ResultBool(ManagedObjectRef result)
-{
-    const void* value = Unboxed(result);
-    return value != nullptr && *static_cast<const bool*>(value);
-}
-
-int32_t ResultInt(ManagedObjectRef result)
-{
-    const void* value = Unboxed(result);
-    return value != nullptr ? *static_cast<const int32_t*>(value) : 0;
-}
-
-EngineString ResultString(ManagedObjectRef result)
-{
-    return result != nullptr ? ReadManagedString(reinterpret_cast<ManagedStringRef>(result), kMemString)
-                             : EngineString();
+    return (call.*invoke)(exception != nullptr ? exception : &local, false);
 }
 } // namespace
 
@@ -80,108 +42,108 @@ namespace CoreInvoker
 void ApplicationCallLogCallback(const EngineString& a0, const EngineString& a1, int32_t a2, bool a3,
                                 ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(3);
+    ManagedCall call = StaticCall(Table().applicationCallLogCallback);
     call.AddCString(a0.c_str());
     call.AddCString(a1.c_str());
     call.AddEnum(a2);
     call.AddBool(a3);
-    Run(call, 3, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void ApplicationCallLowMemory(ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(4);
-    Run(call, 4, exception);
+    ManagedCall call = StaticCall(Table().applicationCallLowMemory);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void ApplicationInvokeOnBeforeRender(ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(5);
-    Run(call, 5, exception);
+    ManagedCall call = StaticCall(Table().applicationInvokeOnBeforeRender);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void AsyncOperationInvokeCompletionEvent(ManagedObjectRef target, ScriptingException** exception)
 {
-    ManagedCall call = CallOn(target, 10);
-    Run(call, 10, exception);
+    ManagedCall call = CallOn(target, Table().asyncOperationInvokeCompletionEvent);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 bool AttributeHelperEngineCheckIsEditorScript(ManagedObjectRef a0, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(12);
+    ManagedCall call = StaticCall(Table().attributeHelperEngineCheckIsEditorScript);
     call.AddObject(a0);
-    return ResultBool(Run(call, 12, exception));
+    return Run(call, &ManagedCall::InvokeBool, exception);
 }
 
 int32_t AttributeHelperEngineGetDefaultExecutionOrderFor(ManagedObjectRef a0, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(13);
+    ManagedCall call = StaticCall(Table().attributeHelperEngineGetDefaultExecutionOrderFor);
     call.AddObject(a0);
-    return ResultInt(Run(call, 13, exception));
+    return Run(call, &ManagedCall::InvokeInt, exception);
 }
 
 ManagedObjectRef AttributeHelperEngineGetParentTypeDisallowingMultipleInclusion(ManagedObjectRef a0,
                                                                                 ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(14);
+    ManagedCall call = StaticCall(Table().attributeHelperEngineGetParentTypeDisallowingMultipleInclusion);
     call.AddObject(a0);
-    return Run(call, 14, exception);
+    return Run(call, &ManagedCall::InvokeReturningObject, exception);
 }
 
 ManagedObjectRef AttributeHelperEngineGetRequiredComponents(ManagedObjectRef a0, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(15);
+    ManagedCall call = StaticCall(Table().attributeHelperEngineGetRequiredComponents);
     call.AddObject(a0);
-    return Run(call, 15, exception);
+    return Run(call, &ManagedCall::InvokeReturningObject, exception);
 }
 
 void CameraFireOnPostRender(ManagedObjectRef a0, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(24);
+    ManagedCall call = StaticCall(Table().cameraFireOnPostRender);
     call.AddObject(a0);
-    Run(call, 24, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void CameraFireOnPreCull(ManagedObjectRef a0, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(25);
+    ManagedCall call = StaticCall(Table().cameraFireOnPreCull);
     call.AddObject(a0);
-    Run(call, 25, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void CameraFireOnPreRender(ManagedObjectRef a0, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(26);
+    ManagedCall call = StaticCall(Table().cameraFireOnPreRender);
     call.AddObject(a0);
-    Run(call, 26, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void ClassLibraryInitializerInit(ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(27);
-    Run(call, 27, exception);
+    ManagedCall call = StaticCall(Table().classLibraryInitializerInit);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void NativeCSSNodeMeasureInvoke(void* a0, float a1, int32_t a2, float a3, int32_t a4, void* a5,
                                 ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(45);
+    ManagedCall call = StaticCall(Table().nativeCSSNodeMeasureInvoke);
     call.AddPointer(a0);
-    call.AddInt(FloatBits(a1));
+    call.AddFloat(a1);
     call.AddEnum(a2);
-    call.AddInt(FloatBits(a3));
+    call.AddFloat(a3);
     call.AddEnum(a4);
     call.AddPointer(a5);
-    Run(call, 45, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void CullingGroupSendEvents(ManagedObjectRef a0, void* a1, int32_t a2, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(46);
+    ManagedCall call = StaticCall(Table().cullingGroupSendEvents);
     call.AddObject(a0);
     call.AddPointer(a1);
     call.AddInt(a2);
-    Run(call, 46, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void DiagnosticSwitchAppendDiagnosticSwitchToList(ManagedObjectRef a0, const EngineString& a1, const EngineString& a2,
@@ -189,7 +151,7 @@ void DiagnosticSwitchAppendDiagnosticSwitchToList(ManagedObjectRef a0, const Eng
                                                   ManagedObjectRef a6, ManagedObjectRef a7, ManagedObjectRef a8,
                                                   ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(51);
+    ManagedCall call = StaticCall(Table().diagnosticSwitchAppendDiagnosticSwitchToList);
     call.AddObject(a0);
     call.AddCString(a1.c_str());
     call.AddCString(a2.c_str());
@@ -199,315 +161,315 @@ void DiagnosticSwitchAppendDiagnosticSwitchToList(ManagedObjectRef a0, const Eng
     call.AddObject(a6);
     call.AddObject(a7);
     call.AddObject(a8);
-    Run(call, 51, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void DisplayFireDisplaysUpdated(ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(53);
-    Run(call, 53, exception);
+    ManagedCall call = StaticCall(Table().displayFireDisplaysUpdated);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void DisplayRecreateDisplayList(ManagedObjectRef a0, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(54);
-    call.AddObject(a0);
-    Run(call, 54, exception);
+    ManagedCall call = StaticCall(Table().displayRecreateDisplayList);
+    call.AddRawRef(a0);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 ManagedObjectRef EnumInfoCreateEnumInfoFromNativeEnum(ManagedObjectRef a0, ManagedObjectRef a1, ManagedObjectRef a2,
                                                       bool a3, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(55);
-    call.AddObject(a0);
-    call.AddObject(a1);
-    call.AddObject(a2);
+    ManagedCall call = StaticCall(Table().enumInfoCreateEnumInfoFromNativeEnum);
+    call.AddRawRef(a0);
+    call.AddRawRef(a1);
+    call.AddRawRef(a2);
     call.AddBool(a3);
-    return Run(call, 55, exception);
+    return Run(call, &ManagedCall::InvokeReturningObject, exception);
 }
 
 void RenderPipelineManagerCleanupRenderPipeline(ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(65);
-    Run(call, 65, exception);
+    ManagedCall call = StaticCall(Table().renderPipelineManagerCleanupRenderPipeline);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void RenderPipelineManagerDoRenderLoopInternal(ManagedObjectRef a0, ManagedObjectRef a1, void* a2,
                                                ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(66);
+    ManagedCall call = StaticCall(Table().renderPipelineManagerDoRenderLoopInternal);
     call.AddObject(a0);
-    call.AddObject(a1);
+    call.AddRawRef(a1);
     call.AddPointer(a2);
-    Run(call, 66, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void SerializationCallbackReceiverOnAfterDeserialize(ManagedObjectRef target, ScriptingException** exception)
 {
-    ManagedCall call = CallOn(target, 84);
-    Run(call, 84, exception);
+    ManagedCall call = CallOn(target, Table().serializationCallbackReceiverOnAfterDeserialize);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void SerializationCallbackReceiverOnBeforeSerialize(ManagedObjectRef target, ScriptingException** exception)
 {
-    ManagedCall call = CallOn(target, 85);
-    Run(call, 85, exception);
+    ManagedCall call = CallOn(target, Table().serializationCallbackReceiverOnBeforeSerialize);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void ManagedStreamHelpersManagedStreamLength(ManagedObjectRef a0, void* a1, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(90);
+    ManagedCall call = StaticCall(Table().managedStreamHelpersManagedStreamLength);
     call.AddObject(a0);
-    call.AddPointer(a1);
-    Run(call, 90, exception);
+    call.AddValueRef(a1);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void ManagedStreamHelpersManagedStreamRead(ManagedObjectRef a0, int32_t a1, int32_t a2, ManagedObjectRef a3, void* a4,
                                            ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(91);
-    call.AddObject(a0);
+    ManagedCall call = StaticCall(Table().managedStreamHelpersManagedStreamRead);
+    call.AddRawRef(a0);
     call.AddInt(a1);
     call.AddInt(a2);
     call.AddObject(a3);
-    call.AddPointer(a4);
-    Run(call, 91, exception);
+    call.AddValueRef(a4);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void ManagedStreamHelpersManagedStreamSeek(int64_t a0, const void* a1, ManagedObjectRef a2, void* a3,
                                            ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(92);
+    ManagedCall call = StaticCall(Table().managedStreamHelpersManagedStreamSeek);
     call.AddInt64(a0);
-    call.AddPointer(const_cast<void*>(a1));
+    call.AddValueRef(const_cast<void*>(a1));
     call.AddObject(a2);
-    call.AddPointer(a3);
-    Run(call, 92, exception);
+    call.AddValueRef(a3);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void PlayerConnectionConnectedCallbackInternal(int32_t a0, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(95);
+    ManagedCall call = StaticCall(Table().playerConnectionConnectedCallbackInternal);
     call.AddInt(a0);
-    Run(call, 95, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void PlayerConnectionDisconnectedCallback(int32_t a0, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(96);
+    ManagedCall call = StaticCall(Table().playerConnectionDisconnectedCallback);
     call.AddInt(a0);
-    Run(call, 96, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void PlayerConnectionMessageCallbackInternal(void* a0, uint64_t a1, uint64_t a2, const EngineString& a3,
                                              ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(97);
+    ManagedCall call = StaticCall(Table().playerConnectionMessageCallbackInternal);
     call.AddPointer(a0);
-    call.AddInt64(static_cast<int64_t>(a1));
-    call.AddInt64(static_cast<int64_t>(a2));
+    call.AddUInt64(a1);
+    call.AddUInt64(a2);
     call.AddCString(a3.c_str());
-    Run(call, 97, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void PlayableAssetInternalCreatePlayable(ManagedObjectRef a0, const void* a1, ManagedObjectRef a2, void* a3,
                                          ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(105);
+    ManagedCall call = StaticCall(Table().playableAssetInternalCreatePlayable);
     call.AddObject(a0);
-    call.AddPointer(const_cast<void*>(a1));
+    call.AddValueRef(const_cast<void*>(a1));
     call.AddObject(a2);
     call.AddPointer(a3);
-    Run(call, 105, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void PlayableAssetInternalGetPlayableAssetDuration(ManagedObjectRef a0, void* a1, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(106);
+    ManagedCall call = StaticCall(Table().playableAssetInternalGetPlayableAssetDuration);
     call.AddObject(a0);
     call.AddPointer(a1);
-    Run(call, 106, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void RectTransformSendReapplyDrivenProperties(ManagedObjectRef a0, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(124);
+    ManagedCall call = StaticCall(Table().rectTransformSendReapplyDrivenProperties);
     call.AddObject(a0);
-    Run(call, 124, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void SceneManagerInternalActiveSceneChanged(const void* a0, const void* a1, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(135);
-    call.AddPointer(const_cast<void*>(a0));
-    call.AddPointer(const_cast<void*>(a1));
-    Run(call, 135, exception);
+    ManagedCall call = StaticCall(Table().sceneManagerInternalActiveSceneChanged);
+    call.AddValueRef(const_cast<void*>(a0));
+    call.AddValueRef(const_cast<void*>(a1));
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void SceneManagerInternalSceneLoaded(const void* a0, int32_t a1, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(136);
-    call.AddPointer(const_cast<void*>(a0));
+    ManagedCall call = StaticCall(Table().sceneManagerInternalSceneLoaded);
+    call.AddValueRef(const_cast<void*>(a0));
     call.AddEnum(a1);
-    Run(call, 136, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void SceneManagerInternalSceneUnloaded(const void* a0, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(137);
-    call.AddPointer(const_cast<void*>(a0));
-    Run(call, 137, exception);
+    ManagedCall call = StaticCall(Table().sceneManagerInternalSceneUnloaded);
+    call.AddValueRef(const_cast<void*>(a0));
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void SendMouseEventsDoSendMouseEvents(int32_t a0, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(139);
+    ManagedCall call = StaticCall(Table().sendMouseEventsDoSendMouseEvents);
     call.AddInt(a0);
-    Run(call, 139, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void SendMouseEventsSetMouseMoved(ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(140);
-    Run(call, 140, exception);
+    ManagedCall call = StaticCall(Table().sendMouseEventsSetMouseMoved);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 ManagedObjectRef SetupCoroutineInvokeMember(ManagedObjectRef a0, const EngineString& a1, ManagedObjectRef a2,
                                             ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(145);
+    ManagedCall call = StaticCall(Table().setupCoroutineInvokeMember);
     call.AddObject(a0);
     call.AddCString(a1.c_str());
     call.AddObject(a2);
-    return Run(call, 145, exception);
+    return Run(call, &ManagedCall::InvokeReturningObject, exception);
 }
 
 void SetupCoroutineInvokeMoveNext(ManagedObjectRef a0, void* a1, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(146);
+    ManagedCall call = StaticCall(Table().setupCoroutineInvokeMoveNext);
     call.AddObject(a0);
     call.AddPointer(a1);
-    Run(call, 146, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 EngineString StackTraceUtilityExtractStackTrace(ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(147);
-    return ResultString(Run(call, 147, exception));
+    ManagedCall call = StaticCall(Table().stackTraceUtilityExtractStackTrace);
+    return Run(call, &ManagedCall::InvokeReturningString, exception);
 }
 
 EngineString StackTraceUtilityPostprocessStacktrace(const EngineString& a0, bool a1, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(148);
+    ManagedCall call = StaticCall(Table().stackTraceUtilityPostprocessStacktrace);
     call.AddCString(a0.c_str());
     call.AddBool(a1);
-    return ResultString(Run(call, 148, exception));
+    return Run(call, &ManagedCall::InvokeReturningString, exception);
 }
 
 void StackTraceUtilityExtractStringFromExceptionInternal(ManagedObjectRef a0, ManagedObjectRef* a1,
                                                          ManagedObjectRef* a2, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(149);
+    ManagedCall call = StaticCall(Table().stackTraceUtilityExtractStringFromExceptionInternal);
     call.AddObject(a0);
-    call.AddPointer(a1);
-    call.AddPointer(a2);
-    Run(call, 149, exception);
+    call.AddOutArgument(a1);
+    call.AddOutArgument(a2);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void StackTraceUtilitySetProjectFolder(const EngineString& a0, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(150);
+    ManagedCall call = StaticCall(Table().stackTraceUtilitySetProjectFolder);
     call.AddCString(a0.c_str());
-    Run(call, 150, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 bool SpriteAtlasManagerRequestAtlas(const EngineString& a0, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(153);
+    ManagedCall call = StaticCall(Table().spriteAtlasManagerRequestAtlas);
     call.AddCString(a0.c_str());
-    return ResultBool(Run(call, 153, exception));
+    return Run(call, &ManagedCall::InvokeBool, exception);
 }
 
 void OrvixSynchronizationContextExecuteTasks(ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(155);
-    Run(call, 155, exception);
+    ManagedCall call = StaticCall(Table().orvixSynchronizationContextExecuteTasks);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void OrvixSynchronizationContextInitializeSynchronizationContext(ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(156);
-    Run(call, 156, exception);
+    ManagedCall call = StaticCall(Table().orvixSynchronizationContextInitializeSynchronizationContext);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void DictationRecognizerInvokeCompletedEvent(ManagedObjectRef target, int32_t a0, ScriptingException** exception)
 {
-    ManagedCall call = CallOn(target, 165);
+    ManagedCall call = CallOn(target, Table().dictationRecognizerInvokeCompletedEvent);
     call.AddEnum(a0);
-    Run(call, 165, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void DictationRecognizerInvokeErrorEvent(ManagedObjectRef target, const EngineString& a0, int32_t a1,
                                          ScriptingException** exception)
 {
-    ManagedCall call = CallOn(target, 166);
+    ManagedCall call = CallOn(target, Table().dictationRecognizerInvokeErrorEvent);
     call.AddCString(a0.c_str());
     call.AddInt(a1);
-    Run(call, 166, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void DictationRecognizerInvokeHypothesisGeneratedEvent(ManagedObjectRef target, const EngineString& a0,
                                                        ScriptingException** exception)
 {
-    ManagedCall call = CallOn(target, 167);
+    ManagedCall call = CallOn(target, Table().dictationRecognizerInvokeHypothesisGeneratedEvent);
     call.AddCString(a0.c_str());
-    Run(call, 167, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void DictationRecognizerInvokeResultGeneratedEvent(ManagedObjectRef target, const EngineString& a0, int32_t a1,
                                                    ScriptingException** exception)
 {
-    ManagedCall call = CallOn(target, 168);
+    ManagedCall call = CallOn(target, Table().dictationRecognizerInvokeResultGeneratedEvent);
     call.AddCString(a0.c_str());
     call.AddEnum(a1);
-    Run(call, 168, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void PhraseRecognitionSystemInvokeErrorEvent(int32_t a0, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(169);
+    ManagedCall call = StaticCall(Table().phraseRecognitionSystemInvokeErrorEvent);
     call.AddEnum(a0);
-    Run(call, 169, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void PhraseRecognitionSystemInvokeStatusChangedEvent(int32_t a0, ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(170);
+    ManagedCall call = StaticCall(Table().phraseRecognitionSystemInvokeStatusChangedEvent);
     call.AddEnum(a0);
-    Run(call, 170, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 void PhraseRecognizerInvokePhraseRecognizedEvent(ManagedObjectRef target, const EngineString& a0, int32_t a1,
                                                  ManagedObjectRef a2, int64_t a3, int64_t a4,
                                                  ScriptingException** exception)
 {
-    ManagedCall call = CallOn(target, 171);
+    ManagedCall call = CallOn(target, Table().phraseRecognizerInvokePhraseRecognizedEvent);
     call.AddCString(a0.c_str());
     call.AddEnum(a1);
-    call.AddObject(a2);
+    call.AddRawRef(a2);
     call.AddInt64(a3);
     call.AddInt64(a4);
-    Run(call, 171, exception);
+    Run(call, &ManagedCall::InvokeNoResult, exception);
 }
 
 ManagedObjectRef PhraseRecognizerMarshalSemanticMeaning(void* a0, void* a1, void* a2, int32_t a3,
                                                         ScriptingException** exception)
 {
-    ManagedCall call = StaticCall(172);
+    ManagedCall call = StaticCall(Table().phraseRecognizerMarshalSemanticMeaning);
     call.AddPointer(a0);
     call.AddPointer(a1);
     call.AddPointer(a2);
     call.AddInt(a3);
-    return Run(call, 172, exception);
+    return Run(call, &ManagedCall::InvokeReturningObject, exception);
 }
 } // namespace CoreInvoker

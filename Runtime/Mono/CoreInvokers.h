@@ -5,8 +5,9 @@
 // the last argument is an optional exception slot. Given one, a raised
 // exception is left in it and not logged; without one it is logged. A method
 // missing from the table runs nothing and answers false, 0, null or empty.
-// A pointer argument is the address of a native value that the managed side
-// takes by reference.
+// A const void* argument is the address of a native value the managed side
+// takes by value; a void* the managed side writes through is taken by
+// reference; other void* arguments are IntPtr values.
 #include <cstdint>
 
 #include "Runtime/Core/EngineString.h"

@@ -1,0 +1,159 @@
+#pragma once
+// The real runtime (the platform's Mono behind the shim) started once for the
+// process as the player starts it, and per test the object world with the
+// script component, the scripting manager and two test engine types, and a
+// manager that loaded the engine assembly, a module with the script base
+// classes and the test scripts the way the player's global game managers do.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/FileUtilities.h"
+#include "Runtime/Logging/LogMessageCallbacks.h"
+#include "Runtime/Logging/LogMessageRecord.h"
+#include "Runtime/Mono/ManagedClassQueries.h"
+#include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Objects/TypeRegistry.h"
+#include "Tests/Runtime/Mono/RealRuntimeStart.h"
+#include "Tests/Runtime/Objects/ObjectTestWorld.h"
+
+namespace orvix::test
+{
+inline const std::string kScriptingData = ORVIX_SCRIPTING_DATA_FOLDER;
+inline constexpr const char* kScriptsAssembly = "ScriptingObjectScripts.dll";
+
+inline const RealRuntimeStart& StartedScriptingRuntime()
+{
+    static const RealRuntimeStart runtime = [] {
+        RealRuntimeStart result = StartRealRuntime(kScriptingData);
+        CreateFileSystem();
+        SetCurrentDirectory(EngineString(kScriptingData.c_str()));
+        return result;
+    }();
+    return runtime;
+}
+
+// An engine class that managed code sees through the wrapper class
+// "Game.WrappedThing", and an engine "Camera" that is no script component.
+class WrappedThing : public NamedObject
+{
+public:
+    WrappedThing(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    const TypeRecord* GetType() const override { return GetClassType(); }
+    static const TypeRecord* GetClassType()
+    {
+        static TypeRecord type = ORVIX_UNREGISTERED_TYPE_RECORD;
+        return &type;
+    }
+};
+
+class Camera : public Behaviour
+{
+public:
+    Camera(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    void RegisterWithUpdateManager() override {}
+    void UnregisterFromUpdateManager() override {}
+    const TypeRecord* GetType() const override { return GetClassType(); }
+    static const TypeRecord* GetClassType()
+    {
+        static TypeRecord type = ORVIX_UNREGISTERED_TYPE_RECORD;
+        return &type;
+    }
+};
+
+// Every record the log sends to its listeners, stack traces included.
+struct LoggedRecord
+{
+    std::string message;
+    std::string stackTrace;
+    std::string logStackTrace;
+    std::string file;
+    int32_t line = 0;
+    LogModeFlags mode = 0;
+    int32_t instanceID = 0;
+};
+
+class LogRecordCapture
+{
+public:
+    LogRecordCapture() { GetLogMessageCallbacks().Register(&OnRecord, this); }
+    ~LogRecordCapture() { GetLogMessageCallbacks().Unregister(&OnRecord, this); }
+    LogRecordCapture(const LogRecordCapture&) = delete;
+    LogRecordCapture& operator=(const LogRecordCapture&) = delete;
+
+    std::vector<LoggedRecord> Records()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Records;
+    }
+
+private:
+    static void OnRecord(const void* self, const LogMessageRecord& record, LogMessageType, bool)
+    {
+        auto* capture = const_cast<LogRecordCapture*>(static_cast<const LogRecordCapture*>(self));
+        std::lock_guard<std::mutex> lock(capture->m_Lock);
+        capture->m_Records.push_back({record.message, record.stackTrace != nullptr ? record.stackTrace : "",
+                                      record.logStackTrace != nullptr ? record.logStackTrace : "", record.file,
+                                      record.line, record.mode, record.instanceID});
+    }
+
+    std::mutex m_Lock;
+    std::vector<LoggedRecord> m_Records;
+};
+
+class ScriptingProcessTest : public ObjectWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        ObjectWorldTest::SetUp();
+        ASSERT_TRUE(StartedScriptingRuntime().started) << StartedScriptingRuntime().log;
+        m_Manager = static_cast<MonoManager*>(ProduceObject(MonoManager::GetClassType(), MonoManager::GetClassType(), 0,
+                                                            kMemBaseObject, kObjectCreateNormal));
+        for (int32_t i = 0; i <= MonoManager::kFirstGameAssembly; ++i)
+        {
+            const char* name = i == 0                                 ? "OrvixEngine.dll"
+                               : i == 1                               ? "OrvixEngine.CoreModule.dll"
+                               : i == MonoManager::kFirstGameAssembly ? kScriptsAssembly
+                                                                      : "";
+            m_Manager->m_AssemblyNames.push_back(EngineString(name));
+            m_Manager->m_AssemblyTypes.push_back(i >= MonoManager::kFirstGameAssembly ? 1 : 0);
+        }
+        SetGameManagerByIndex(kMonoManager, m_Manager);
+        m_Manager->AwakeAfterLoad(0);
+        ASSERT_NE(m_Manager->GetLoadedImage(MonoManager::kFirstGameAssembly), nullptr);
+    }
+
+    void RegisterMoreClasses() override
+    {
+        RegisterGameManagerClasses();
+        RegisterComponentClass();
+        RegisterBehaviourClass();
+        RegisterMonoBehaviourClass();
+        RegisterMonoManagerClass();
+        RegisterTestClass(*const_cast<TypeRecord*>(WrappedThing::GetClassType()), "WrappedThing", 90001,
+                          NamedObject::GetClassType(), &ProduceObjectOfClass<WrappedThing>);
+        RegisterTestClass(*const_cast<TypeRecord*>(Camera::GetClassType()), "Camera", 90002, Behaviour::GetClassType(),
+                          &ProduceObjectOfClass<Camera>);
+    }
+
+    static MonoClass* ScriptClass(const char* nameSpace, const char* name)
+    {
+        return FindClassInLoadedImages(nameSpace, name);
+    }
+
+    // Destroyed with the other objects the test left.
+    MonoManager* m_Manager = nullptr;
+};
+} // namespace orvix::test
