@@ -3,9 +3,11 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/AllocatorInterface.h"
 #include "Runtime/Memory/AsanPoisoning.h"
+#include "Runtime/Memory/BucketAllocator.h"
 #include "Runtime/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Memory/StackAllocator.h"
 #include "Runtime/Memory/TLSAllocator.h"
+#include "Runtime/Memory/ThreadSplitAllocator.h"
 
 #include <malloc.h>
 
@@ -207,7 +209,7 @@ MemoryManager::MemoryManager()
 
     m_FallbackAllocator = new (m_FallbackStorage) DynamicHeapAllocator(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
     for (LabelEntry& entry : m_Labels)
-        entry = LabelEntry{m_FallbackAllocator, 0};
+        entry = LabelEntry{m_FallbackAllocator, nullptr, 0};
 }
 
 MemoryManager::~MemoryManager()
@@ -240,13 +242,49 @@ AllocatorInterface* MemoryManager::ChooseAllocator(MemoryLabel label)
     return nullptr;
 }
 
+// The bucket allocator a request of this label reaches first when it is
+// small, or null when the label's way goes through anything else.
+inline BucketAllocator* MemoryManager::SmallBlockAllocator(MemoryLabel label) const
+{
+    if (!IsBuiltinLabel(label) || !m_Initialized.load(std::memory_order_relaxed) ||
+        m_SingleAllocatorMode.load(std::memory_order_relaxed))
+        return nullptr;
+    return m_Labels[label].smallBlocks;
+}
+
 AllocatorInterface* MemoryManager::GetAllocator(MemoryLabel label)
 {
     return ChooseAllocator(label);
 }
 
+// The common small request: straight to the thread's cached blocks, which
+// the split allocator would reach too. No call on this way.
+[[gnu::always_inline]] inline void* MemoryManager::AllocateCached(size_t size, size_t align, MemoryLabel label)
+{
+    if (size - 1 < BucketThreadCache::kClasses * 16 && align - 1 < 16)
+    {
+        if (BucketAllocator* small = SmallBlockAllocator(label))
+            return small->AllocateFromThreadCache(size);
+    }
+    return nullptr;
+}
+
+[[gnu::always_inline]] inline bool MemoryManager::FreeCached(void* ptr, MemoryLabel label)
+{
+    BucketAllocator* small = SmallBlockAllocator(label);
+    return small != nullptr && small->ContainsSmall(ptr) && small->FreeToThreadCache(ptr);
+}
+
 void* MemoryManager::Allocate(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
                               int32_t line)
+{
+    if (void* block = AllocateCached(size, align, label))
+        return block;
+    return AllocateRouted(size, align, label, options, file, line);
+}
+
+void* MemoryManager::AllocateRouted(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
+                                    int32_t line)
 {
     if (size == 0)
         size = 1;
@@ -299,8 +337,13 @@ void MemoryManager::ReleaseForeignBlock(void* ptr)
 
 void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
 {
-    if (ptr == nullptr)
+    if (ptr == nullptr || FreeCached(ptr, label))
         return;
+    DeallocateRouted(ptr, label);
+}
+
+void MemoryManager::DeallocateRouted(void* ptr, MemoryLabel label)
+{
     if (!m_Initialized.load(std::memory_order_relaxed))
     {
         // Before set-up a block nobody owns is left alone.
@@ -587,8 +630,11 @@ int MemoryManager::RegisterAllocator(AllocatorInterface* allocator, AllocatorInt
 
 void MemoryManager::BindLabel(MemoryLabel label, AllocatorInterface* allocator)
 {
-    if (IsBuiltinLabel(label))
-        m_Labels[label].allocator = allocator;
+    if (!IsBuiltinLabel(label))
+        return;
+    m_Labels[label].allocator = allocator;
+    ThreadSplitAllocator* split = dynamic_cast<ThreadSplitAllocator*>(allocator);
+    m_Labels[label].smallBlocks = split != nullptr ? split->GetBucketAllocator() : nullptr;
 }
 
 void MemoryManager::SetThreadSideLabel(MemoryLabel label, MemoryLabel threadSideLabel)
@@ -604,18 +650,46 @@ void MemoryManager::SetInitialized(bool initialized)
     m_Initialized.store(initialized, std::memory_order_relaxed);
 }
 
+namespace
+{
+// The process manager once built, for the entry points' way around the
+// first-use test.
+constinit MemoryManager* s_ProcessManager = nullptr;
+
+[[gnu::noinline]] void* AllocateRoutedMemory(size_t size, size_t align, MemoryLabel label, uint32_t options,
+                                             const char* file, int32_t line)
+{
+    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+}
+
+[[gnu::noinline]] void FreeRoutedMemory(void* ptr, MemoryLabel label)
+{
+    GetMemoryManager().Deallocate(ptr, label);
+}
+} // namespace
+
 MemoryManager& GetMemoryManager()
 {
     // Built on first use by whichever static constructor allocates first, and
     // never destroyed: blocks freed during exit still find their heap.
     alignas(MemoryManager) static unsigned char storage[sizeof(MemoryManager)];
-    static MemoryManager* const manager = new (storage) MemoryManager();
+    static MemoryManager* const manager = [] {
+        MemoryManager* built = new (storage) MemoryManager();
+        s_ProcessManager = built;
+        return built;
+    }();
     return *manager;
 }
 
 void* AllocateMemory(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file, int32_t line)
 {
-    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+    // Only the cached way inline, so that it needs no frame.
+    if (MemoryManager* manager = s_ProcessManager)
+    {
+        if (void* block = manager->AllocateCached(size, align, label))
+            return block;
+    }
+    return AllocateRoutedMemory(size, align, label, options, file, line);
 }
 
 void* AllocateLabelled(size_t size, MemoryLabel label, size_t align, const char* file, int32_t line)
@@ -646,7 +720,12 @@ void* ReallocateMemory(void* ptr, size_t size, size_t align, MemoryLabel label, 
 
 void FreeMemory(void* ptr, MemoryLabel label)
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    if (MemoryManager* manager = s_ProcessManager)
+    {
+        if (manager->FreeCached(ptr, label))
+            return;
+    }
+    FreeRoutedMemory(ptr, label);
 }
 
 void FreeMemoryWithoutLabel(void* ptr)

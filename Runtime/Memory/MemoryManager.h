@@ -126,10 +126,21 @@ private:
     struct LabelEntry
     {
         AllocatorInterface* allocator;
+        // The bucket allocator that serves the allocator's small blocks, if
+        // it is a split allocator with one: small requests go straight there.
+        BucketAllocator* smallBlocks;
         int32_t threadSideLabel; // 0: none
     };
 
     AllocatorInterface* ChooseAllocator(MemoryLabel label);
+    BucketAllocator* SmallBlockAllocator(MemoryLabel label) const;
+    void* AllocateCached(size_t size, size_t align, MemoryLabel label);
+    bool FreeCached(void* ptr, MemoryLabel label);
+    friend void* AllocateMemory(size_t, size_t, MemoryLabel, uint32_t, const char*, int32_t);
+    friend void FreeMemory(void*, MemoryLabel);
+    void* AllocateRouted(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
+                         int32_t line);
+    void DeallocateRouted(void* ptr, MemoryLabel label);
     void* PlaceInArena(size_t size);
     template<typename T, typename... Arguments> T* BuildInArena(Arguments... arguments);
     bool IsInArena(const void* ptr) const;

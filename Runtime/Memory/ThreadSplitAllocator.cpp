@@ -91,7 +91,7 @@ DynamicHeapAllocator* ThreadSplitAllocator::OtherHeap() const
 
 bool ThreadSplitAllocator::BucketHolds(const void* ptr) const
 {
-    return m_BucketAllocator != nullptr && m_BucketAllocator->Contains(ptr);
+    return m_BucketAllocator != nullptr && m_BucketAllocator->ContainsSmall(ptr);
 }
 
 void* ThreadSplitAllocator::Allocate(size_t size, size_t align)
@@ -139,7 +139,7 @@ bool ThreadSplitAllocator::TryDeallocate(void* ptr)
         return true;
     if (BucketHolds(ptr))
     {
-        m_BucketAllocator->Deallocate(ptr);
+        m_BucketAllocator->DeallocateSmall(ptr);
         return true;
     }
     if (IsMainThread())

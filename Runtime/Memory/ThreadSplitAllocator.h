@@ -39,6 +39,7 @@ public:
     void FrameMaintenance(bool cleanup) override;
     void ThreadCleanup() override;
 
+    BucketAllocator* GetBucketAllocator() const { return m_BucketAllocator; }
     DynamicHeapAllocator* GetMainHeap() const { return m_MainHeap; }
     DynamicHeapAllocator* GetThreadHeap() const { return m_ThreadHeap; }
     // Entries waiting for the main thread, and room for them (0 without a list).
