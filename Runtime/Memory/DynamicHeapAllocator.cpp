@@ -10,16 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
-
-struct DynamicHeapAllocator::HeapPool
-{
-    HeapPool* previous;
-    HeapPool* next;
-    tlsf_t control;
-    void* memory;
-    uint32_t size;
-    uint32_t liveBlocks;
-};
+#include <new>
 
 struct DynamicHeapAllocator::LargeAllocation
 {
@@ -105,7 +96,7 @@ ORVIX_ALLOCATOR_INTERNAL uint64_t ReadLargeHeader(const void* block)
 
 DynamicHeapAllocator::DynamicHeapAllocator(uint32_t poolSize, size_t splitLimit, bool useLocking, const char* name)
     : AllocatorInterface(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_PoolSize(poolSize),
-      m_LargeAllocations(nullptr), m_SystemAllocate(SystemAllocate), m_SystemFree(SystemFree)
+      m_LargeAllocations(nullptr), m_SystemAllocate(SystemAllocate), m_SystemFree(SystemFree), m_FreeLists(nullptr)
 {
 }
 
@@ -124,6 +115,11 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
             pool = next;
         }
         list->first = list->last = nullptr;
+    }
+    if (m_FreeLists != nullptr)
+    {
+        m_FreeLists->~FreeLists();
+        m_SystemFree(m_FreeLists);
     }
     // Outstanding large allocations stay with their holders.
 }
@@ -151,6 +147,11 @@ void* DynamicHeapAllocator::AllocateLocked(size_t size, size_t align)
         return nullptr;
     }
 
+    if (m_FreeLists != nullptr && align <= 16)
+    {
+        if (void* block = PopListedBlock(size, roundedSize))
+            return block;
+    }
     PoolList& list = roundedSize < m_SplitLimit ? m_SmallPools : m_LargePools;
     if (size < m_PoolSize && list.first != nullptr)
     {
@@ -176,8 +177,64 @@ void* DynamicHeapAllocator::AllocateFromList(PoolList& list, size_t size, size_t
     return AllocateInNewPool(list, size, roundedSize, align);
 }
 
+bool DynamicHeapAllocator::ListFreeBlock(HeapPool* pool, void* ptr, size_t blockSize)
+{
+    if (m_UseLocking)
+        return false;
+    if (m_FreeLists == nullptr)
+    {
+        void* memory = m_SystemAllocate(sizeof(FreeLists));
+        if (memory == nullptr)
+            return false;
+        m_FreeLists = new (memory) FreeLists();
+    }
+    return ListBlock(pool, ptr, blockSize);
+}
+
+// Gives listed blocks back to their pools: all of them, or one pool's.
+void DynamicHeapAllocator::ReturnListedBlocks(const HeapPool* onlyPool)
+{
+    if (m_FreeLists == nullptr || m_FreeLists->bytes == 0)
+        return;
+    for (int sizeClass = 0; sizeClass < FreeLists::kClassCount; ++sizeClass)
+    {
+        void** link = &m_FreeLists->heads[sizeClass];
+        while (*link != nullptr)
+        {
+            void* block = *link;
+            HeapPool* pool = static_cast<HeapPool*>(ListedPool(block));
+            void* next = ListedNext(block);
+            if (onlyPool != nullptr && pool != onlyPool)
+            {
+                link = static_cast<void**>(block);
+                continue;
+            }
+            *link = next;
+            --m_FreeLists->counts[sizeClass];
+            m_FreeLists->bytes -= tlsf_block_size(block);
+            --pool->listedBlocks;
+            --pool->liveBlocks;
+            tlsf_free(pool->control, block);
+        }
+    }
+}
+
 void* DynamicHeapAllocator::AllocateInNewPool(PoolList& list, size_t size, size_t roundedSize, size_t align)
 {
+    // Listed blocks may be what the pools lack, once merged with their neighbours.
+    if (m_FreeLists != nullptr && m_FreeLists->bytes != 0)
+    {
+        ReturnListedBlocks(nullptr);
+        for (HeapPool* pool = list.last; pool != nullptr; pool = pool->previous)
+        {
+            if (void* block = tlsf_memalign(pool->control, align, roundedSize))
+            {
+                MoveToFront(list, pool);
+                return RegisterPoolBlock(pool, block, size);
+            }
+        }
+    }
+
     // Halve the pool while the C library refuses it and it stays well above the request.
     uint64_t poolBytes = m_PoolSize;
     void* memory = nullptr;
@@ -204,6 +261,7 @@ void* DynamicHeapAllocator::AllocateInNewPool(PoolList& list, size_t size, size_
     pool->memory = memory;
     pool->size = static_cast<uint32_t>(poolBytes);
     pool->liveBlocks = 0;
+    pool->listedBlocks = 0;
     PushFront(list, pool);
 
     if (void* block = tlsf_memalign(pool->control, align, roundedSize))
@@ -321,9 +379,14 @@ bool DynamicHeapAllocator::FreeLocked(void* ptr)
                 continue;
             const size_t blockSize = tlsf_block_size(ptr);
             RegisterDeallocation(blockSize);
-            --pool->liveBlocks;
             PoisonMemory(ptr, blockSize);
+            if (ListFreeBlock(pool, ptr, blockSize))
+                return true;
+            --pool->liveBlocks;
             tlsf_free(pool->control, ptr);
+            // The last block out takes the pool's listed blocks with it.
+            if (pool->listedBlocks != 0 && pool->liveBlocks == pool->listedBlocks)
+                ReturnListedBlocks(pool);
             if (pool->liveBlocks == 0)
                 ReleasePool(*list, pool);
             return true;
@@ -439,16 +502,8 @@ bool DynamicHeapAllocator::CheckIntegrity()
 
 DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::FindPool(const void* ptr) const
 {
-    for (const PoolList* list : {&m_SmallPools, &m_LargePools})
-    {
-        for (HeapPool* pool = list->first; pool != nullptr; pool = pool->next)
-        {
-            const char* memory = static_cast<const char*>(pool->memory);
-            if (ptr >= memory && ptr < memory + pool->size)
-                return pool;
-        }
-    }
-    return nullptr;
+    HeapPool* pool = FindPoolIn(m_SmallPools, ptr);
+    return pool != nullptr ? pool : FindPoolIn(m_LargePools, ptr);
 }
 
 DynamicHeapAllocator::LargeAllocation* DynamicHeapAllocator::FindLargeAllocation(const void* ptr) const
@@ -500,10 +555,20 @@ void DynamicHeapAllocator::Unlink(PoolList& list, HeapPool* pool)
 
 void DynamicHeapAllocator::ReleasePool(PoolList& list, HeapPool* pool)
 {
+    if (m_FreeLists != nullptr && m_FreeLists->lastPool == pool)
+        m_FreeLists->lastPool = nullptr;
     Unlink(list, pool);
     SubtractReservedBytes(pool->size);
     tlsf_destroy(pool->control);
     UnpoisonMemory(pool->memory, pool->size);
     m_SystemFree(pool->memory);
     m_SystemFree(pool);
+    // Without pools the lists are empty: their record goes too, so that an
+    // empty heap holds no system memory.
+    if (m_FreeLists != nullptr && m_SmallPools.first == nullptr && m_LargePools.first == nullptr)
+    {
+        m_FreeLists->~FreeLists();
+        m_SystemFree(m_FreeLists);
+        m_FreeLists = nullptr;
+    }
 }

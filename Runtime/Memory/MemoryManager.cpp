@@ -8,6 +8,7 @@
 #include "Runtime/Memory/StackAllocator.h"
 #include "Runtime/Memory/TLSAllocator.h"
 #include "Runtime/Memory/ThreadSplitAllocator.h"
+#include "Runtime/Player/MainThreadID.h"
 
 #include <malloc.h>
 
@@ -209,7 +210,7 @@ MemoryManager::MemoryManager()
 
     m_FallbackAllocator = new (m_FallbackStorage) DynamicHeapAllocator(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
     for (LabelEntry& entry : m_Labels)
-        entry = LabelEntry{m_FallbackAllocator, nullptr, 0};
+        entry = LabelEntry{m_FallbackAllocator, nullptr, nullptr, 0};
 }
 
 MemoryManager::~MemoryManager()
@@ -242,14 +243,13 @@ AllocatorInterface* MemoryManager::ChooseAllocator(MemoryLabel label)
     return nullptr;
 }
 
-// The bucket allocator a request of this label reaches first when it is
-// small, or null when the label's way goes through anything else.
-inline BucketAllocator* MemoryManager::SmallBlockAllocator(MemoryLabel label) const
+// The label's entry when requests of it may take the fast path.
+inline const MemoryManager::LabelEntry* MemoryManager::FastPathEntry(MemoryLabel label) const
 {
     if (!IsBuiltinLabel(label) || !m_Initialized.load(std::memory_order_relaxed) ||
         m_SingleAllocatorMode.load(std::memory_order_relaxed))
         return nullptr;
-    return m_Labels[label].smallBlocks;
+    return &m_Labels[label];
 }
 
 AllocatorInterface* MemoryManager::GetAllocator(MemoryLabel label)
@@ -257,22 +257,54 @@ AllocatorInterface* MemoryManager::GetAllocator(MemoryLabel label)
     return ChooseAllocator(label);
 }
 
-// The common small request: straight to the thread's cached blocks, which
-// the split allocator would reach too. No call on this way.
+namespace
+{
+constexpr size_t kListedBlockLimit = 4096;
+
+// The calling thread's handle, asked once per thread.
+constinit thread_local pthread_t t_ThisThread = 0;
+
+[[gnu::noinline]] pthread_t LookUpThisThread()
+{
+    t_ThisThread = pthread_self();
+    return t_ThisThread;
+}
+
+inline bool OnMainThread()
+{
+    pthread_t self = t_ThisThread;
+    if (self == 0)
+        self = LookUpThisThread();
+    const pthread_t mainThread = GetMainThreadID();
+    return mainThread != 0 && pthread_equal(mainThread, self) != 0;
+}
+} // namespace
+
+// The common request: straight to the free blocks the split allocator would
+// reach, the calling thread's cached small blocks or on the main thread the
+// main heap's listed blocks. No call on this way.
 [[gnu::always_inline]] inline void* MemoryManager::AllocateCached(size_t size, size_t align, MemoryLabel label)
 {
-    if (size - 1 < BucketThreadCache::kClasses * 16 && align - 1 < 16)
-    {
-        if (BucketAllocator* small = SmallBlockAllocator(label))
-            return small->AllocateFromThreadCache(size);
-    }
+    if (size - 1 >= kListedBlockLimit || align - 1 >= 16)
+        return nullptr;
+    const LabelEntry* entry = FastPathEntry(label);
+    if (entry == nullptr)
+        return nullptr;
+    if (BucketAllocator* small = entry->smallBlocks; small != nullptr && size <= small->GetLargestBlockSize())
+        return small->AllocateFromThreadCache(size);
+    if (entry->split != nullptr && OnMainThread())
+        return entry->split->AllocateListedOnMainThread(size);
     return nullptr;
 }
 
 [[gnu::always_inline]] inline bool MemoryManager::FreeCached(void* ptr, MemoryLabel label)
 {
-    BucketAllocator* small = SmallBlockAllocator(label);
-    return small != nullptr && small->ContainsSmall(ptr) && small->FreeToThreadCache(ptr);
+    const LabelEntry* entry = FastPathEntry(label);
+    if (entry == nullptr)
+        return false;
+    if (BucketAllocator* small = entry->smallBlocks; small != nullptr && small->ContainsSmall(ptr))
+        return small->FreeToThreadCache(ptr);
+    return entry->split != nullptr && ptr != nullptr && OnMainThread() && entry->split->FreeListedOnMainThread(ptr);
 }
 
 void* MemoryManager::Allocate(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
@@ -634,6 +666,7 @@ void MemoryManager::BindLabel(MemoryLabel label, AllocatorInterface* allocator)
         return;
     m_Labels[label].allocator = allocator;
     ThreadSplitAllocator* split = dynamic_cast<ThreadSplitAllocator*>(allocator);
+    m_Labels[label].split = split;
     m_Labels[label].smallBlocks = split != nullptr ? split->GetBucketAllocator() : nullptr;
 }
 

@@ -15,6 +15,7 @@
 class AllocatorInterface;
 class BucketAllocator;
 class TLSAllocator;
+class ThreadSplitAllocator;
 
 // Answers whether the process command line holds the option "-name" and, when
 // it does, copies its first value (empty when none) into value. The
@@ -126,14 +127,15 @@ private:
     struct LabelEntry
     {
         AllocatorInterface* allocator;
-        // The bucket allocator that serves the allocator's small blocks, if
-        // it is a split allocator with one: small requests go straight there.
+        // The allocator as a split allocator, and the bucket allocator that
+        // serves its small blocks: the fast path's ways to their free blocks.
+        ThreadSplitAllocator* split;
         BucketAllocator* smallBlocks;
         int32_t threadSideLabel; // 0: none
     };
 
     AllocatorInterface* ChooseAllocator(MemoryLabel label);
-    BucketAllocator* SmallBlockAllocator(MemoryLabel label) const;
+    const LabelEntry* FastPathEntry(MemoryLabel label) const;
     void* AllocateCached(size_t size, size_t align, MemoryLabel label);
     bool FreeCached(void* ptr, MemoryLabel label);
     friend void* AllocateMemory(size_t, size_t, MemoryLabel, uint32_t, const char*, int32_t);
