@@ -243,6 +243,15 @@ AllocatorInterface* MemoryManager::ChooseAllocator(MemoryLabel label)
     return nullptr;
 }
 
+// The calling thread's TempAlloc stack when TempAlloc requests go straight to it.
+inline StackAllocator* MemoryManager::TemporaryStack() const
+{
+    if (!m_Initialized.load(std::memory_order_relaxed) || m_ThreadStackAllocator == nullptr ||
+        m_ThreadStackAllocator != m_TLSAllocator)
+        return nullptr;
+    return TLSAllocator::GetThreadStack();
+}
+
 // The label's entry when requests of it may take the fast path.
 inline const MemoryManager::LabelEntry* MemoryManager::FastPathEntry(MemoryLabel label) const
 {
@@ -261,22 +270,21 @@ namespace
 {
 constexpr size_t kListedBlockLimit = 4096;
 
-// The calling thread's handle, asked once per thread.
+// The calling thread's handle, noted by the thread's first routed request;
+// until then the fast path takes it for another thread than the main one.
 constinit thread_local pthread_t t_ThisThread = 0;
 
-[[gnu::noinline]] pthread_t LookUpThisThread()
+inline void NoteThisThread()
 {
-    t_ThisThread = pthread_self();
-    return t_ThisThread;
+    if (t_ThisThread == 0)
+        t_ThisThread = pthread_self();
 }
 
 inline bool OnMainThread()
 {
-    pthread_t self = t_ThisThread;
-    if (self == 0)
-        self = LookUpThisThread();
+    const pthread_t self = t_ThisThread;
     const pthread_t mainThread = GetMainThreadID();
-    return mainThread != 0 && pthread_equal(mainThread, self) != 0;
+    return mainThread != 0 && self != 0 && pthread_equal(mainThread, self) != 0;
 }
 } // namespace
 
@@ -285,6 +293,11 @@ inline bool OnMainThread()
 // main heap's listed blocks. No call on this way.
 [[gnu::always_inline]] inline void* MemoryManager::AllocateCached(size_t size, size_t align, MemoryLabel label)
 {
+    if (label == kMemTempAlloc)
+    {
+        StackAllocator* stack = TemporaryStack();
+        return stack != nullptr && align - 1 < 16 ? stack->TryPush(size != 0 ? size : 1) : nullptr;
+    }
     if (size - 1 >= kListedBlockLimit || align - 1 >= 16)
         return nullptr;
     const LabelEntry* entry = FastPathEntry(label);
@@ -299,6 +312,11 @@ inline bool OnMainThread()
 
 [[gnu::always_inline]] inline bool MemoryManager::FreeCached(void* ptr, MemoryLabel label)
 {
+    if (label == kMemTempAlloc)
+    {
+        StackAllocator* stack = TemporaryStack();
+        return stack != nullptr && stack->TryPopTop(ptr);
+    }
     const LabelEntry* entry = FastPathEntry(label);
     if (entry == nullptr)
         return false;
@@ -318,6 +336,7 @@ void* MemoryManager::Allocate(size_t size, size_t align, MemoryLabel label, uint
 void* MemoryManager::AllocateRouted(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
                                     int32_t line)
 {
+    NoteThisThread();
     if (size == 0)
         size = 1;
     const size_t alignMask = (align - 1) | 15;
@@ -376,6 +395,7 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
 
 void MemoryManager::DeallocateRouted(void* ptr, MemoryLabel label)
 {
+    NoteThisThread();
     if (!m_Initialized.load(std::memory_order_relaxed))
     {
         // Before set-up a block nobody owns is left alone.

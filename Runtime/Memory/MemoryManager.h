@@ -14,6 +14,7 @@
 
 class AllocatorInterface;
 class BucketAllocator;
+class StackAllocator;
 class TLSAllocator;
 class ThreadSplitAllocator;
 
@@ -136,6 +137,7 @@ private:
 
     AllocatorInterface* ChooseAllocator(MemoryLabel label);
     const LabelEntry* FastPathEntry(MemoryLabel label) const;
+    StackAllocator* TemporaryStack() const;
     void* AllocateCached(size_t size, size_t align, MemoryLabel label);
     bool FreeCached(void* ptr, MemoryLabel label);
     friend void* AllocateMemory(size_t, size_t, MemoryLabel, uint32_t, const char*, int32_t);
