@@ -458,8 +458,16 @@ void BucketAllocator::Deallocate(void* ptr)
     {
         if (t_BucketThreadCache.counts[index] >= BucketThreadCache::kCacheLimit)
         {
-            bucket.freeBlocks.PushList(t_BucketThreadCache.heads[index], t_BucketThreadCache.tails[index]);
-            t_BucketThreadCache.counts[index] = 0;
+            // The older half goes to the shared stack; the newer half stays
+            // for this thread's next requests.
+            constexpr int32_t kKept = BucketThreadCache::kCacheLimit / 2;
+            LockFreeNode* lastKept = t_BucketThreadCache.heads[index];
+            for (int32_t kept = 1; kept < kKept; ++kept)
+                lastKept = lastKept->LoadNext();
+            bucket.freeBlocks.PushList(lastKept->LoadNext(), t_BucketThreadCache.tails[index]);
+            lastKept->StoreNext(nullptr);
+            t_BucketThreadCache.tails[index] = lastKept;
+            t_BucketThreadCache.counts[index] = kKept;
         }
         CacheFreeBlock(ptr, index);
         return;

@@ -35,7 +35,7 @@ struct BucketThreadCache
     // Classes past this many are served from the shared stacks only.
     static constexpr int32_t kClasses = 16;
     // Blocks kept per class before the list goes back.
-    static constexpr int32_t kCacheLimit = 64;
+    static constexpr int32_t kCacheLimit = 128;
 
     BucketAllocator* owner;
     // The owner's serial, 0 while the thread caches for none.

@@ -8,12 +8,19 @@
 // to it, handed out again before the pools are searched. They count as free
 // in every statistic; the last live block of a pool takes its pool's listed
 // blocks back with it, and the lists go back before the heap grows.
+//
+// A heap with locking lets each thread keep such lists of blocks that the
+// thread freed to it, for the one such heap the thread frees to first; the
+// thread takes from them without the lock. Those blocks count as free in
+// every statistic and go back on thread exit and on ThreadCleanup and
+// FrameMaintenance of that thread; until then their pools stay.
 
 #include "Runtime/Memory/AllocatorInterface.h"
 #include "Runtime/Memory/AsanPoisoning.h"
 #include "Runtime/Memory/Tlsf.h"
 #include "Runtime/Threading/Mutex.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -33,6 +40,9 @@ public:
     bool Contains(const void* ptr) override;
     size_t GetPtrSize(const void* ptr) override;
     bool CheckIntegrity() override;
+    // Both give the calling thread's lists back to the pools.
+    void ThreadCleanup() override;
+    void FrameMaintenance(bool cleanup) override;
 
     // Where the heap's pools, records and large blocks come from: the C
     // library unless replaced (before the first allocation). Blocks must be
@@ -74,6 +84,26 @@ private:
         static_cast<void**>(block)[1] = pool;
     }
 
+    // Where a locking heap's pools lie, readable without the lock: each slot
+    // under a sequence count, odd while the slot changes.
+    struct PoolSlot
+    {
+        std::atomic<uint32_t> version{0};
+        std::atomic<const char*> begin{nullptr};
+        std::atomic<const char*> end{nullptr};
+    };
+    static constexpr int kPoolSlots = 4;
+
+    void* AllocateFromThreadLists(size_t size, size_t align);
+    bool FreeToThreadLists(void* ptr);
+    bool InPoolSlots(const void* ptr) const;
+    void WritePoolSlot(const HeapPool* pool, bool added);
+    void ReturnThreadLists();
+    static void ReturnThreadListsAtExit();
+    void CountAllocation(size_t bytes);
+    void CountDeallocation(size_t bytes);
+    friend struct HeapThreadListsReaper;
+
     void* AllocateLocked(size_t size, size_t align);
     void* PopListedBlock(size_t size, size_t roundedSize);
     bool ListBlock(HeapPool* pool, void* ptr, size_t blockSize);
@@ -104,6 +134,10 @@ private:
     SystemFreeFunction m_SystemFree;
     // Only on a heap without locking, built on its first free.
     FreeLists* m_FreeLists;
+    // Tells a thread's lists' heap from a later one at the same address.
+    uint64_t m_Serial;
+    DynamicHeapAllocator* m_NextLive;
+    PoolSlot m_PoolSlots[kPoolSlots];
 };
 
 struct DynamicHeapAllocator::HeapPool

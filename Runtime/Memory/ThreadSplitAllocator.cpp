@@ -252,6 +252,7 @@ void ThreadSplitAllocator::FlushDeferred()
 
 void ThreadSplitAllocator::FrameMaintenance(bool cleanup)
 {
+    m_ThreadHeap->FrameMaintenance(cleanup);
     DeferredFreeList* list = __atomic_load_n(&m_DeferredList, __ATOMIC_ACQUIRE);
     if (list == nullptr)
         return;
@@ -265,6 +266,7 @@ void ThreadSplitAllocator::FrameMaintenance(bool cleanup)
 
 void ThreadSplitAllocator::ThreadCleanup()
 {
+    m_ThreadHeap->ThreadCleanup();
     if (!IsMainThread())
         return;
     DeferredFreeList* list = __atomic_load_n(&m_DeferredList, __ATOMIC_ACQUIRE);

@@ -42,7 +42,9 @@ size_t tlsf_block_size(const void* ptr);
 // 8 bytes before the block, less its two flag bits.
 ORVIX_ALLOCATOR_INTERNAL inline size_t TlsfUsedBlockSize(const void* ptr)
 {
-    return *reinterpret_cast<const size_t*>(static_cast<const char*>(ptr) - sizeof(size_t)) & ~size_t(3);
+    return __atomic_load_n(reinterpret_cast<const size_t*>(static_cast<const char*>(ptr) - sizeof(size_t)),
+                           __ATOMIC_RELAXED) &
+           ~size_t(3);
 }
 
 // 0 when bitmaps, free lists and the physical chain agree; otherwise minus the
