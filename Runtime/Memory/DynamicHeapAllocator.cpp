@@ -94,8 +94,8 @@ constexpr int kThreadListClasses = 64 + 32 + 32 + 1;
 // Trivial, so that the paths reach it without a per-access guard.
 struct HeapThreadLists
 {
-    static constexpr uint32_t kBlocksPerClass = 16;
-    static constexpr size_t kMaximumBytes = 256 * 1024;
+    static constexpr uint32_t kBlocksPerClass = 32;
+    static constexpr size_t kMaximumBytes = 512 * 1024;
 
     // 0 while the thread keeps lists for no heap.
     uint64_t ownerSerial;
