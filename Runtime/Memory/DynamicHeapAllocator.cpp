@@ -430,7 +430,7 @@ bool DynamicHeapAllocator::ListFreeBlock(HeapPool* pool, void* ptr, size_t block
 }
 
 // Gives listed blocks back to their pools: all of them, or one pool's.
-void DynamicHeapAllocator::ReturnListedBlocks(const HeapPool* onlyPool)
+ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnListedBlocks(const HeapPool* onlyPool)
 {
     if (m_FreeLists == nullptr || m_FreeLists->bytes == 0)
         return;
