@@ -211,6 +211,8 @@ void DynamicHeapAllocator::ReturnThreadLists()
     ForgetThreadLists();
 }
 
+// Acquire loads keep the second read of the count after the bounds, and the
+// writer's release stores keep its odd count before them.
 bool DynamicHeapAllocator::InPoolSlots(const void* ptr) const
 {
     for (const PoolSlot& slot : m_PoolSlots)
@@ -218,9 +220,8 @@ bool DynamicHeapAllocator::InPoolSlots(const void* ptr) const
         const uint32_t before = slot.version.load(std::memory_order_acquire);
         if (before & 1)
             continue;
-        const char* begin = slot.begin.load(std::memory_order_relaxed);
-        const char* end = slot.end.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        const char* begin = slot.begin.load(std::memory_order_acquire);
+        const char* end = slot.end.load(std::memory_order_acquire);
         if (slot.version.load(std::memory_order_relaxed) != before)
             continue;
         if (ptr >= begin && ptr < end)
@@ -240,9 +241,8 @@ void DynamicHeapAllocator::WritePoolSlot(const HeapPool* pool, bool added)
             continue;
         const uint32_t version = slot.version.load(std::memory_order_relaxed);
         slot.version.store(version + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
-        slot.begin.store(added ? begin : nullptr, std::memory_order_relaxed);
-        slot.end.store(added ? begin + pool->size : nullptr, std::memory_order_relaxed);
+        slot.begin.store(added ? begin : nullptr, std::memory_order_release);
+        slot.end.store(added ? begin + pool->size : nullptr, std::memory_order_release);
         slot.version.store(version + 2, std::memory_order_release);
         return;
     }

@@ -489,9 +489,11 @@ TEST(DynamicHeapAllocator, ALaterHeapAtTheSameAddressTakesNoBlockOfAnEarlierOnes
         while (step.load() != 2)
             std::this_thread::yield();
         DynamicHeapAllocator* second = std::launder(reinterpret_cast<DynamicHeapAllocator*>(storage));
+        // A block of its own pool (which may lie where the first heap's did).
         void* fresh = second->Allocate(500, 16);
-        EXPECT_NE(fresh, kept);
         EXPECT_TRUE(second->Contains(fresh));
+        EXPECT_EQ(second->GetReservedBytes(), kMB);
+        EXPECT_EQ(second->GetAllocationCount(), 1);
         second->Deallocate(fresh);
         step.store(3);
     });
