@@ -64,17 +64,7 @@ ORVIX_ALLOCATOR_INTERNAL void* StackAllocator::Allocate(size_t size, size_t alig
     // Sizes live in 31 bits.
     if (m_Buffer != nullptr && start < bufferEnd && size < (size_t(1) << 31) &&
         RoundUpToMultiple(size + headerSpace, align) <= bufferEnd - start)
-    {
-        char* block = reinterpret_cast<char*>(start + headerSpace);
-        BlockHeader* header = HeaderOf(block);
-        header->previous = m_Top;
-        header->sizeAndFlag = static_cast<uint32_t>(size) << 1;
-        m_Top = block;
-        m_FreeStart = block + size;
-        RegisterAllocation(size);
-        UnpoisonMemory(block, size);
-        return block;
-    }
+        return PushBlock(start + headerSpace, size);
     AllocatorInterface* fallback = FallbackAllocator();
     return fallback != nullptr ? fallback->Allocate(size, RaiseToSixteen(align)) : nullptr;
 }

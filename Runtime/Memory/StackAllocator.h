@@ -71,6 +71,8 @@ private:
     }
 
     AllocatorInterface* FallbackAllocator() const;
+    // The new top block at blockStart, its header before it.
+    void* PushBlock(uintptr_t blockStart, size_t size);
     // After the top block was freed: down through the blocks below it that
     // were freed out of order.
     void PopFreedBlocks();
@@ -95,7 +97,12 @@ ORVIX_ALLOCATOR_INTERNAL inline void* StackAllocator::TryPush(size_t size)
     if (m_Buffer == nullptr || start >= bufferEnd || size >= (size_t(1) << 31) ||
         ((size + kHeaderSize + 15) & ~size_t(15)) > bufferEnd - start)
         return nullptr;
-    char* block = reinterpret_cast<char*>(start + kHeaderSize);
+    return PushBlock(start + kHeaderSize, size);
+}
+
+ORVIX_ALLOCATOR_INTERNAL inline void* StackAllocator::PushBlock(uintptr_t blockStart, size_t size)
+{
+    char* block = reinterpret_cast<char*>(blockStart);
     BlockHeader* header = HeaderOf(block);
     header->previous = m_Top;
     header->sizeAndFlag = static_cast<uint32_t>(size) << 1;
