@@ -72,6 +72,28 @@ protected:
             Store(m_PeakUsedBytes, used);
     }
     void SubtractUsedBytes(size_t bytes) { Store(m_UsedBytes, m_UsedBytes.load(std::memory_order_relaxed) - bytes); }
+    // The same for a kind whose writers are not all serialised: each update
+    // is one locked read-modify-write, and the peak the largest total any of
+    // them reached.
+    void RegisterAllocationShared(size_t usedBytes)
+    {
+        m_AllocationCount.fetch_add(1, std::memory_order_relaxed);
+        AddUsedBytesShared(usedBytes);
+    }
+    void RegisterDeallocationShared(size_t usedBytes)
+    {
+        m_AllocationCount.fetch_sub(1, std::memory_order_relaxed);
+        SubtractUsedBytesShared(usedBytes);
+    }
+    void AddUsedBytesShared(size_t bytes)
+    {
+        const uint64_t used = m_UsedBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+        uint64_t peak = m_PeakUsedBytes.load(std::memory_order_relaxed);
+        while (used > peak && !m_PeakUsedBytes.compare_exchange_weak(peak, used, std::memory_order_relaxed))
+        {
+        }
+    }
+    void SubtractUsedBytesShared(size_t bytes) { m_UsedBytes.fetch_sub(bytes, std::memory_order_relaxed); }
     void AddReservedBytes(size_t bytes)
     {
         Store(m_ReservedBytes, m_ReservedBytes.load(std::memory_order_relaxed) + bytes);

@@ -13,22 +13,33 @@
 struct BucketAllocator::Bucket
 {
     LockFreeStack freeBlocks;
-    // Relaxed counters: statistics and the page test; the stack orders the blocks.
+    // Published counts: threads that cache for this allocator add theirs to
+    // usedBlocks in batches. peakUsedBlocks never falls below usedBlocks plus
+    // grantedRoom, the sum of the room handed to caching threads.
     std::atomic<int32_t> usedBlocks{0};
     std::atomic<int32_t> pageCount{0};
     std::atomic<int32_t> peakUsedBlocks{0};
     std::atomic<int32_t> mayGrow{1};
+    int32_t grantedRoom = 0;
     int32_t blockSize = 0;
     int32_t roundedBlockSize = 0;
     // Serialises page cutting for this class, with the page-count test.
     Mutex growMutex;
+    // Serialises changes of the published counts, the peak and the room.
+    Mutex countMutex;
 };
+
+thread_local constinit BucketThreadCache t_BucketThreadCache{};
 
 namespace
 {
 constexpr int32_t kCursorIndexMask = 0xFF;
 constexpr size_t kPageMask = BucketAllocator::kPageSize - 1;
 constexpr size_t kPageHeaderSize = 16;
+constexpr int32_t kCachedClasses = BucketThreadCache::kClasses;
+// Room handed to a thread at a time: a larger share means fewer visits to
+// the class's lock, a smaller one less room held away from other threads.
+constexpr int32_t kRoomShare = 128;
 
 int32_t HighestBit(int32_t value)
 {
@@ -39,15 +50,9 @@ int32_t HighestBit(int32_t value)
 // may read while popping: they stay addressable, the rest is poisoned.
 constexpr size_t kLinkSize = sizeof(LockFreeNode);
 
-// The page header (the class's block size) is poisoned to callers.
 ORVIX_ALLOCATOR_INTERNAL void WritePageHeader(char* page, int32_t blockSize)
 {
     *reinterpret_cast<int32_t*>(page) = blockSize;
-}
-
-ORVIX_ALLOCATOR_INTERNAL int32_t ReadPageHeader(const void* ptr)
-{
-    return *reinterpret_cast<const int32_t*>(reinterpret_cast<uintptr_t>(ptr) & ~uintptr_t(kPageMask));
 }
 
 void PoisonFreeBlock(void* block, size_t step)
@@ -61,25 +66,6 @@ void ExposeBucketBlock(void* block, size_t size, size_t step)
     ExposeBlock(block, size < kLinkSize ? kLinkSize : size, step);
 }
 
-// Classes past this many are served from the shared stacks only.
-constexpr int32_t kCachedClasses = 16;
-// Blocks a thread keeps per class before it hands its list back.
-constexpr int32_t kCacheLimit = 64;
-
-struct ThreadBucketCache
-{
-    BucketAllocator* owner;
-    uint64_t ownerSerial;
-    int32_t blockCount;
-    bool exitHookSet;
-    // Set once the thread's exit hook has run: later frees skip the list.
-    bool leaving;
-    LockFreeNode* heads[kCachedClasses];
-    LockFreeNode* tails[kCachedClasses];
-    int32_t counts[kCachedClasses];
-};
-// Trivial, so that the hot paths reach it without a per-access guard.
-constinit thread_local ThreadBucketCache t_Cache{};
 
 // Constant-initialised and never destroyed: threads may still leave after the
 // statics are gone.
@@ -87,9 +73,21 @@ constinit std::mutex g_LiveMutex;
 constinit BucketAllocator* g_LiveAllocators = nullptr;
 std::atomic<uint64_t> g_NextSerial{1};
 
+// Called once the counts are published (or their allocator is gone).
 void ForgetThreadCache()
 {
-    t_Cache = ThreadBucketCache{nullptr, 0, 0, t_Cache.exitHookSet, t_Cache.leaving, {}, {}, {}};
+    BucketThreadCache& cache = t_BucketThreadCache;
+    cache.owner = nullptr;
+    cache.ownerSerial = 0;
+    cache.nextCache = nullptr;
+    for (int32_t index = 0; index < kCachedClasses; ++index)
+    {
+        cache.heads[index] = nullptr;
+        cache.tails[index] = nullptr;
+        cache.counts[index] = 0;
+        cache.used[index].store(0, std::memory_order_relaxed);
+        cache.room[index] = 0;
+    }
 }
 } // namespace
 
@@ -106,41 +104,69 @@ thread_local BucketThreadCacheReaper t_Reaper;
 
 bool BucketAllocator::OwnsThreadCache() const
 {
-    return t_Cache.owner == this && t_Cache.ownerSerial == m_Serial;
+    return t_BucketThreadCache.ownerSerial == m_Serial;
 }
 
 // A thread caches for one allocator at a time, and takes up another only
-// once it holds no block of the first.
+// once it holds no block nor count of the first.
 bool BucketAllocator::MayAdoptThreadCache() const
 {
-    if (t_Cache.blockCount != 0 || t_Cache.leaving)
+    if (t_BucketThreadCache.ownerSerial != 0 || t_BucketThreadCache.leaving)
         return false;
-    if (!t_Cache.exitHookSet)
+    if (!t_BucketThreadCache.exitHookSet)
     {
-        t_Cache.exitHookSet = true;
+        t_BucketThreadCache.exitHookSet = true;
         // Referring to it sets up its destructor for this thread's exit.
         BucketThreadCacheReaper* volatile reaper = &t_Reaper;
         (void)reaper;
     }
-    t_Cache.owner = const_cast<BucketAllocator*>(this);
-    t_Cache.ownerSerial = m_Serial;
+    const_cast<BucketAllocator*>(this)->LinkCache();
     return true;
 }
 
+void BucketAllocator::LinkCache()
+{
+    std::lock_guard<std::mutex> guard(g_LiveMutex);
+    t_BucketThreadCache.owner = this;
+    t_BucketThreadCache.nextCache = m_Caches;
+    m_Caches = &t_BucketThreadCache;
+    t_BucketThreadCache.ownerSerial = m_Serial;
+}
+
+void BucketAllocator::UnlinkCache()
+{
+    for (BucketThreadCache** link = &m_Caches; *link != nullptr; link = &(*link)->nextCache)
+    {
+        if (*link == &t_BucketThreadCache)
+        {
+            *link = t_BucketThreadCache.nextCache;
+            break;
+        }
+    }
+}
+
+// Called with the live-list lock held.
 void BucketAllocator::ReturnThreadCache()
 {
     for (int32_t index = 0; index < kCachedClasses && index < m_BucketCount; ++index)
     {
-        if (t_Cache.counts[index] != 0)
-            m_Buckets[index]->freeBlocks.PushList(t_Cache.heads[index], t_Cache.tails[index]);
+        Bucket& bucket = *m_Buckets[index];
+        if (t_BucketThreadCache.counts[index] != 0)
+            bucket.freeBlocks.PushList(t_BucketThreadCache.heads[index], t_BucketThreadCache.tails[index]);
+        Mutex::AutoLock lock(bucket.countMutex);
+        bucket.usedBlocks.store(bucket.usedBlocks.load(std::memory_order_relaxed) +
+                                    t_BucketThreadCache.used[index].load(std::memory_order_relaxed),
+                                std::memory_order_relaxed);
+        bucket.grantedRoom -= t_BucketThreadCache.room[index];
     }
+    UnlinkCache();
     ForgetThreadCache();
 }
 
 void BucketAllocator::ReturnThreadCacheAtExit()
 {
-    t_Cache.leaving = true;
-    if (t_Cache.blockCount == 0)
+    t_BucketThreadCache.leaving = true;
+    if (t_BucketThreadCache.ownerSerial == 0)
         return;
     std::lock_guard<std::mutex> guard(g_LiveMutex);
     for (BucketAllocator* live = g_LiveAllocators; live != nullptr; live = live->m_NextLive)
@@ -156,8 +182,10 @@ void BucketAllocator::ReturnThreadCacheAtExit()
 
 void BucketAllocator::ThreadCleanup()
 {
-    if (OwnsThreadCache())
-        ReturnThreadCache();
+    if (!OwnsThreadCache())
+        return;
+    std::lock_guard<std::mutex> guard(g_LiveMutex);
+    ReturnThreadCache();
 }
 
 void BucketAllocator::FrameMaintenance(bool cleanup)
@@ -166,13 +194,78 @@ void BucketAllocator::FrameMaintenance(bool cleanup)
     ThreadCleanup();
 }
 
+// The calling thread's count of the class joins the published one.
+void BucketAllocator::PublishCounts(int32_t index)
+{
+    Bucket& bucket = *m_Buckets[index];
+    Mutex::AutoLock lock(bucket.countMutex);
+    const int32_t used = t_BucketThreadCache.used[index].load(std::memory_order_relaxed);
+    bucket.usedBlocks.store(bucket.usedBlocks.load(std::memory_order_relaxed) + used, std::memory_order_relaxed);
+    t_BucketThreadCache.used[index].store(0, std::memory_order_relaxed);
+}
+
+// The calling thread used up its room and needs one more block: it publishes
+// its count and takes a new share of the room below the peak. Without room,
+// the block counts at once and the peak rises to cover it and all room that
+// other threads hold, which they may be using already.
+void BucketAllocator::PublishAndAskForRoom(int32_t index)
+{
+    Bucket& bucket = *m_Buckets[index];
+    Mutex::AutoLock lock(bucket.countMutex);
+    int32_t published = bucket.usedBlocks.load(std::memory_order_relaxed) + t_BucketThreadCache.used[index].load(std::memory_order_relaxed);
+    bucket.grantedRoom -= t_BucketThreadCache.room[index];
+    const int32_t peak = bucket.peakUsedBlocks.load(std::memory_order_relaxed);
+    const int32_t available = peak - published - bucket.grantedRoom;
+    if (available >= 1)
+    {
+        const int32_t share = available < kRoomShare ? available : kRoomShare;
+        t_BucketThreadCache.room[index] = share;
+        bucket.grantedRoom += share;
+        t_BucketThreadCache.used[index].store(1, std::memory_order_relaxed);
+    }
+    else
+    {
+        t_BucketThreadCache.room[index] = 0;
+        t_BucketThreadCache.used[index].store(0, std::memory_order_relaxed);
+        ++published;
+        bucket.peakUsedBlocks.store(published + bucket.grantedRoom, std::memory_order_relaxed);
+    }
+    bucket.usedBlocks.store(published, std::memory_order_relaxed);
+}
+
+// A thread that caches for another allocator counts straight into the published totals.
+void BucketAllocator::CountAllocatedShared(Bucket& bucket)
+{
+    Mutex::AutoLock lock(bucket.countMutex);
+    const int32_t used = bucket.usedBlocks.load(std::memory_order_relaxed) + 1;
+    bucket.usedBlocks.store(used, std::memory_order_relaxed);
+    if (used + bucket.grantedRoom > bucket.peakUsedBlocks.load(std::memory_order_relaxed))
+        bucket.peakUsedBlocks.store(used + bucket.grantedRoom, std::memory_order_relaxed);
+}
+
+void BucketAllocator::CountFreedShared(Bucket& bucket)
+{
+    Mutex::AutoLock lock(bucket.countMutex);
+    bucket.usedBlocks.store(bucket.usedBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+}
+
+void BucketAllocator::ExposeCachedBlock(void* block, size_t size, int32_t index) const
+{
+    ExposeBucketBlock(block, size, static_cast<size_t>(m_Buckets[index]->roundedBlockSize));
+}
+
+void BucketAllocator::PoisonCachedBlock(void* ptr, int32_t index) const
+{
+    PoisonFreeBlock(ptr, static_cast<size_t>(m_Buckets[index]->roundedBlockSize));
+}
+
 BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t classCount, int32_t largeBlockSize,
                                  int32_t maxLargeBlocks, MemoryManager* manager)
     : AllocatorInterface(name), m_Granularity(granularity), m_Shift(HighestBit(granularity)),
       m_LargestSize(granularity * classCount), m_LargeBlockSize(largeBlockSize), m_LargeBlocks(nullptr),
       m_LargeBlockCount(0), m_PageCursor(0), m_MaxLargeBlocks(maxLargeBlocks), m_Buckets(nullptr), m_BucketCount(0),
       m_Manager(manager != nullptr ? manager : &GetMemoryManager()),
-      m_Serial(g_NextSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr)
+      m_Serial(g_NextSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr), m_Caches(nullptr)
 {
     {
         std::lock_guard<std::mutex> guard(g_LiveMutex);
@@ -228,9 +321,12 @@ BucketAllocator::~BucketAllocator()
                 break;
             }
         }
+        // Threads still caching for this allocator keep a stale serial: no
+        // later allocator takes their blocks or counts.
+        if (OwnsThreadCache())
+            ForgetThreadCache();
+        m_Caches = nullptr;
     }
-    if (OwnsThreadCache())
-        ForgetThreadCache();
     for (int32_t index = 0; index < m_BucketCount; ++index)
     {
         m_Buckets[index]->~Bucket();
@@ -260,6 +356,11 @@ bool BucketAllocator::TakeLargeBlock()
     block.begin = begin;
     block.end = begin + m_LargeBlockSize;
     block.aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(begin) + kPageMask) & ~uintptr_t(kPageMask));
+    if (count == 0)
+    {
+        m_FirstBlockBegin = block.begin;
+        m_FirstBlockEnd = block.end;
+    }
     m_LargeBlockCount.store(count + 1, std::memory_order_release);
     // A fresh block is cut from its second page on: its first and last pages
     // of aligned space may reach outside it.
@@ -273,24 +374,19 @@ BucketAllocator::Bucket* BucketAllocator::BucketFor(size_t size) const
     return m_Buckets[index];
 }
 
-int32_t BucketAllocator::PageBlockSize(const void* ptr)
-{
-    return ReadPageHeader(ptr);
-}
-
 void* BucketAllocator::Allocate(size_t size, size_t align)
 {
     if (size > static_cast<size_t>(m_LargestSize) || align > 16)
         return nullptr;
     const int32_t index = size == 0 ? 0 : static_cast<int32_t>((size - 1) >> m_Shift);
     Bucket& bucket = *m_Buckets[index];
-    if (index < kCachedClasses && t_Cache.counts[index] != 0 && OwnsThreadCache())
+    const bool cached = index < kCachedClasses && (OwnsThreadCache() || MayAdoptThreadCache());
+    if (cached && t_BucketThreadCache.counts[index] != 0)
     {
-        LockFreeNode* node = t_Cache.heads[index];
-        t_Cache.heads[index] = node->LoadNext();
-        --t_Cache.counts[index];
-        --t_Cache.blockCount;
-        CountAllocated(bucket);
+        LockFreeNode* node = t_BucketThreadCache.heads[index];
+        t_BucketThreadCache.heads[index] = node->LoadNext();
+        --t_BucketThreadCache.counts[index];
+        CountAllocatedInCache(index);
         ExposeBucketBlock(node, size, static_cast<size_t>(bucket.roundedBlockSize));
         return node;
     }
@@ -298,7 +394,10 @@ void* BucketAllocator::Allocate(size_t size, size_t align)
     {
         if (LockFreeNode* node = bucket.freeBlocks.Pop())
         {
-            CountAllocated(bucket);
+            if (cached)
+                CountAllocatedInCache(index);
+            else
+                CountAllocatedShared(bucket);
             ExposeBucketBlock(node, size, static_cast<size_t>(bucket.roundedBlockSize));
             return node;
         }
@@ -310,15 +409,6 @@ void* BucketAllocator::Allocate(size_t size, size_t align)
         // already have added the page.
         if (bucket.pageCount.load(std::memory_order_relaxed) == pagesSeen && !AddPage(bucket))
             return nullptr;
-    }
-}
-
-void BucketAllocator::CountAllocated(Bucket& bucket)
-{
-    const int32_t used = bucket.usedBlocks.fetch_add(1, std::memory_order_relaxed) + 1;
-    int32_t peak = bucket.peakUsedBlocks.load(std::memory_order_relaxed);
-    while (used > peak && !bucket.peakUsedBlocks.compare_exchange_weak(peak, used, std::memory_order_relaxed))
-    {
     }
 }
 
@@ -364,26 +454,27 @@ void BucketAllocator::Deallocate(void* ptr)
     const int32_t blockSize = PageBlockSize(ptr);
     const int32_t index = (blockSize - 1) >> m_Shift;
     Bucket& bucket = *m_Buckets[index];
-    PoisonFreeBlock(ptr, static_cast<size_t>(bucket.roundedBlockSize));
-    LockFreeNode* node = static_cast<LockFreeNode*>(ptr);
-    bucket.usedBlocks.fetch_sub(1, std::memory_order_relaxed);
     if (index < kCachedClasses && (OwnsThreadCache() || MayAdoptThreadCache()))
     {
-        if (t_Cache.counts[index] >= kCacheLimit)
+        if (t_BucketThreadCache.counts[index] >= BucketThreadCache::kCacheLimit)
         {
-            bucket.freeBlocks.PushList(t_Cache.heads[index], t_Cache.tails[index]);
-            t_Cache.blockCount -= t_Cache.counts[index];
-            t_Cache.counts[index] = 0;
+            // The older half goes to the shared stack; the newer half stays
+            // for this thread's next requests.
+            constexpr int32_t kKept = BucketThreadCache::kCacheLimit / 2;
+            LockFreeNode* lastKept = t_BucketThreadCache.heads[index];
+            for (int32_t kept = 1; kept < kKept; ++kept)
+                lastKept = lastKept->LoadNext();
+            bucket.freeBlocks.PushList(lastKept->LoadNext(), t_BucketThreadCache.tails[index]);
+            lastKept->StoreNext(nullptr);
+            t_BucketThreadCache.tails[index] = lastKept;
+            t_BucketThreadCache.counts[index] = kKept;
         }
-        if (t_Cache.counts[index] == 0)
-            t_Cache.tails[index] = node;
-        node->StoreNext(t_Cache.heads[index]);
-        t_Cache.heads[index] = node;
-        ++t_Cache.counts[index];
-        ++t_Cache.blockCount;
+        CacheFreeBlock(ptr, index);
         return;
     }
-    bucket.freeBlocks.Push(node);
+    PoisonFreeBlock(ptr, static_cast<size_t>(bucket.roundedBlockSize));
+    CountFreedShared(bucket);
+    bucket.freeBlocks.Push(static_cast<LockFreeNode*>(ptr));
 }
 
 bool BucketAllocator::Contains(const void* ptr)
@@ -391,6 +482,17 @@ bool BucketAllocator::Contains(const void* ptr)
     const int32_t count = m_LargeBlockCount.load(std::memory_order_acquire);
     const char* address = static_cast<const char*>(ptr);
     for (int32_t index = 0; index < count; ++index)
+    {
+        if (address >= m_LargeBlocks[index].begin && address < m_LargeBlocks[index].end)
+            return true;
+    }
+    return false;
+}
+
+bool BucketAllocator::ContainsInLaterBlocks(const char* address) const
+{
+    const int32_t count = m_LargeBlockCount.load(std::memory_order_acquire);
+    for (int32_t index = 1; index < count; ++index)
     {
         if (address >= m_LargeBlocks[index].begin && address < m_LargeBlocks[index].end)
             return true;
@@ -440,11 +542,19 @@ void* BucketAllocator::Reallocate(void* ptr, size_t size, size_t align)
 
 size_t BucketAllocator::GetUsedBytes() const
 {
-    size_t used = 0;
+    std::lock_guard<std::mutex> guard(g_LiveMutex);
+    int64_t used = 0;
     for (int32_t index = 0; index < m_BucketCount; ++index)
-        used += static_cast<size_t>(m_Buckets[index]->blockSize) *
-                static_cast<size_t>(m_Buckets[index]->usedBlocks.load(std::memory_order_relaxed));
-    return used;
+    {
+        int64_t blocks = m_Buckets[index]->usedBlocks.load(std::memory_order_relaxed);
+        if (index < kCachedClasses)
+        {
+            for (const BucketThreadCache* cache = m_Caches; cache != nullptr; cache = cache->nextCache)
+                blocks += cache->used[index].load(std::memory_order_relaxed);
+        }
+        used += static_cast<int64_t>(m_Buckets[index]->blockSize) * blocks;
+    }
+    return used > 0 ? static_cast<size_t>(used) : 0;
 }
 
 size_t BucketAllocator::GetPeakUsedBytes() const

@@ -10,16 +10,8 @@
 
 #include <cstdlib>
 #include <cstring>
-
-struct DynamicHeapAllocator::HeapPool
-{
-    HeapPool* previous;
-    HeapPool* next;
-    tlsf_t control;
-    void* memory;
-    uint32_t size;
-    uint32_t liveBlocks;
-};
+#include <mutex>
+#include <new>
 
 struct DynamicHeapAllocator::LargeAllocation
 {
@@ -96,6 +88,43 @@ void SystemFree(void* ptr)
 
 void IgnoreBlock(void*, size_t, int, void*) {}
 
+constexpr int kThreadListClasses = 64 + 32 + 32 + 1;
+
+// One per thread, for the one locking heap the thread keeps freed blocks for.
+// Trivial, so that the paths reach it without a per-access guard.
+struct HeapThreadLists
+{
+    static constexpr uint32_t kBlocksPerClass = 32;
+    static constexpr size_t kMaximumBytes = 512 * 1024;
+
+    // 0 while the thread keeps lists for no heap.
+    uint64_t ownerSerial;
+    bool exitHookSet;
+    // Set once the thread's exit hook has run: later frees skip the lists.
+    bool leaving;
+    size_t bytes;
+    void* heads[kThreadListClasses];
+    uint32_t counts[kThreadListClasses];
+};
+constinit thread_local HeapThreadLists t_HeapLists{};
+
+// Constant-initialised and never destroyed: threads may leave after the statics are gone.
+constinit std::mutex g_LiveHeapsMutex;
+constinit DynamicHeapAllocator* g_LiveHeaps = nullptr;
+std::atomic<uint64_t> g_NextHeapSerial{1};
+
+void ForgetThreadLists()
+{
+    HeapThreadLists& lists = t_HeapLists;
+    lists.ownerSerial = 0;
+    lists.bytes = 0;
+    for (int sizeClass = 0; sizeClass < kThreadListClasses; ++sizeClass)
+    {
+        lists.heads[sizeClass] = nullptr;
+        lists.counts[sizeClass] = 0;
+    }
+}
+
 // The header of a large block sits in bytes poisoned to callers.
 ORVIX_ALLOCATOR_INTERNAL uint64_t ReadLargeHeader(const void* block)
 {
@@ -105,12 +134,207 @@ ORVIX_ALLOCATOR_INTERNAL uint64_t ReadLargeHeader(const void* block)
 
 DynamicHeapAllocator::DynamicHeapAllocator(uint32_t poolSize, size_t splitLimit, bool useLocking, const char* name)
     : AllocatorInterface(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_PoolSize(poolSize),
-      m_LargeAllocations(nullptr), m_SystemAllocate(SystemAllocate), m_SystemFree(SystemFree)
+      m_LargeAllocations(nullptr), m_SystemAllocate(SystemAllocate), m_SystemFree(SystemFree), m_FreeLists(nullptr),
+      m_Serial(g_NextHeapSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr)
 {
+    static_assert(FreeLists::kClassCount == kThreadListClasses, "one set of size classes for both kinds of list");
+    if (m_UseLocking)
+    {
+        std::lock_guard<std::mutex> guard(g_LiveHeapsMutex);
+        m_NextLive = g_LiveHeaps;
+        g_LiveHeaps = this;
+    }
+}
+
+// Its destructor gives the leaving thread's listed blocks back.
+struct HeapThreadListsReaper
+{
+    ~HeapThreadListsReaper() { DynamicHeapAllocator::ReturnThreadListsAtExit(); }
+};
+
+namespace
+{
+thread_local HeapThreadListsReaper t_HeapListsReaper;
+} // namespace
+
+void DynamicHeapAllocator::ReturnThreadListsAtExit()
+{
+    t_HeapLists.leaving = true;
+    if (t_HeapLists.ownerSerial == 0)
+        return;
+    std::lock_guard<std::mutex> guard(g_LiveHeapsMutex);
+    for (DynamicHeapAllocator* live = g_LiveHeaps; live != nullptr; live = live->m_NextLive)
+    {
+        if (live->m_Serial == t_HeapLists.ownerSerial)
+        {
+            live->ReturnThreadLists();
+            return;
+        }
+    }
+    ForgetThreadLists(); // the heap is gone, and its pools with it
+}
+
+void DynamicHeapAllocator::ThreadCleanup()
+{
+    if (m_UseLocking && t_HeapLists.ownerSerial == m_Serial)
+        ReturnThreadLists();
+}
+
+void DynamicHeapAllocator::FrameMaintenance(bool)
+{
+    ThreadCleanup();
+}
+
+void DynamicHeapAllocator::ReturnThreadLists()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    for (int sizeClass = 0; sizeClass < kThreadListClasses; ++sizeClass)
+    {
+        void* block = t_HeapLists.heads[sizeClass];
+        while (block != nullptr)
+        {
+            void* next = ListedNext(block);
+            PoolList* list = &m_SmallPools;
+            HeapPool* pool = FindPoolIn(m_SmallPools, block);
+            if (pool == nullptr)
+            {
+                list = &m_LargePools;
+                pool = FindPoolIn(m_LargePools, block);
+            }
+            --pool->liveBlocks;
+            tlsf_free(pool->control, block);
+            if (pool->liveBlocks == 0)
+                ReleasePool(*list, pool);
+            block = next;
+        }
+    }
+    ForgetThreadLists();
+}
+
+// Acquire loads keep the second read of the count after the bounds, and the
+// writer's release stores keep its odd count before them.
+bool DynamicHeapAllocator::InPoolSlots(const void* ptr) const
+{
+    for (const PoolSlot& slot : m_PoolSlots)
+    {
+        const uint32_t before = slot.version.load(std::memory_order_acquire);
+        if (before & 1)
+            continue;
+        const char* begin = slot.begin.load(std::memory_order_acquire);
+        const char* end = slot.end.load(std::memory_order_acquire);
+        if (slot.version.load(std::memory_order_relaxed) != before)
+            continue;
+        if (ptr >= begin && ptr < end)
+            return true;
+    }
+    return false;
+}
+
+// Called with the lock held. A pool without a free slot is only found under the lock.
+void DynamicHeapAllocator::WritePoolSlot(const HeapPool* pool, bool added)
+{
+    const char* begin = static_cast<const char*>(pool->memory);
+    for (PoolSlot& slot : m_PoolSlots)
+    {
+        const char* current = slot.begin.load(std::memory_order_relaxed);
+        if (added ? current != nullptr : current != begin)
+            continue;
+        const uint32_t version = slot.version.load(std::memory_order_relaxed);
+        slot.version.store(version + 1, std::memory_order_relaxed);
+        slot.begin.store(added ? begin : nullptr, std::memory_order_release);
+        slot.end.store(added ? begin + pool->size : nullptr, std::memory_order_release);
+        slot.version.store(version + 2, std::memory_order_release);
+        return;
+    }
+}
+
+void* DynamicHeapAllocator::AllocateFromThreadLists(size_t size, size_t align)
+{
+    HeapThreadLists& lists = t_HeapLists;
+    if (lists.ownerSerial != m_Serial || align > 16)
+        return nullptr;
+    size_t roundedSize;
+    if (!RoundToClassWidth(size, align == 0 ? 1 : align, roundedSize))
+        return nullptr;
+    const int sizeClass = FreeLists::ClassOf(roundedSize);
+    if (sizeClass < 0 || lists.counts[sizeClass] == 0)
+        return nullptr;
+    void* block = lists.heads[sizeClass];
+    lists.heads[sizeClass] = ListedNext(block);
+    --lists.counts[sizeClass];
+    lists.bytes -= roundedSize;
+    RegisterAllocationShared(roundedSize);
+    ExposeBlock(block, size, roundedSize);
+    return block;
+}
+
+// The block stays live to its pool while it waits, so the pool stays too.
+bool DynamicHeapAllocator::FreeToThreadLists(void* ptr)
+{
+    HeapThreadLists& lists = t_HeapLists;
+    if (lists.ownerSerial != m_Serial)
+    {
+        if (lists.ownerSerial != 0 || lists.leaving)
+            return false;
+        if (!lists.exitHookSet)
+        {
+            lists.exitHookSet = true;
+            // Referring to it sets up its destructor for this thread's exit.
+            HeapThreadListsReaper* volatile reaper = &t_HeapListsReaper;
+            (void)reaper;
+        }
+        lists.ownerSerial = m_Serial;
+    }
+    if (!InPoolSlots(ptr))
+        return false;
+    const size_t blockSize = TlsfUsedBlockSize(ptr);
+    const int sizeClass = FreeLists::ClassOf(blockSize);
+    if (sizeClass < 0 || lists.counts[sizeClass] >= HeapThreadLists::kBlocksPerClass ||
+        lists.bytes + blockSize > HeapThreadLists::kMaximumBytes)
+        return false;
+    RegisterDeallocationShared(blockSize);
+    PoisonMemory(ptr, blockSize);
+    WriteListedLinks(ptr, lists.heads[sizeClass], nullptr);
+    lists.heads[sizeClass] = ptr;
+    ++lists.counts[sizeClass];
+    lists.bytes += blockSize;
+    return true;
+}
+
+// A locking heap's counts also change without its lock, from the threads' lists.
+void DynamicHeapAllocator::CountAllocation(size_t bytes)
+{
+    if (m_UseLocking)
+        RegisterAllocationShared(bytes);
+    else
+        RegisterAllocation(bytes);
+}
+
+void DynamicHeapAllocator::CountDeallocation(size_t bytes)
+{
+    if (m_UseLocking)
+        RegisterDeallocationShared(bytes);
+    else
+        RegisterDeallocation(bytes);
 }
 
 DynamicHeapAllocator::~DynamicHeapAllocator()
 {
+    if (m_UseLocking)
+    {
+        std::lock_guard<std::mutex> guard(g_LiveHeapsMutex);
+        for (DynamicHeapAllocator** link = &g_LiveHeaps; *link != nullptr; link = &(*link)->m_NextLive)
+        {
+            if (*link == this)
+            {
+                *link = m_NextLive;
+                break;
+            }
+        }
+        // Other threads' lists keep a stale serial: no later heap takes their blocks.
+        if (t_HeapLists.ownerSerial == m_Serial)
+            ForgetThreadLists();
+    }
     Mutex::AutoLock lock(m_Mutex);
     for (PoolList* list : {&m_SmallPools, &m_LargePools})
     {
@@ -125,6 +349,11 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
         }
         list->first = list->last = nullptr;
     }
+    if (m_FreeLists != nullptr)
+    {
+        m_FreeLists->~FreeLists();
+        m_SystemFree(m_FreeLists);
+    }
     // Outstanding large allocations stay with their holders.
 }
 
@@ -136,6 +365,11 @@ void DynamicHeapAllocator::SetSystemMemoryFunctions(SystemAllocateFunction alloc
 
 void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
 {
+    if (m_UseLocking)
+    {
+        if (void* block = AllocateFromThreadLists(size, align))
+            return block;
+    }
     ConditionalLock lock(m_Mutex, m_UseLocking);
     return AllocateLocked(size, align);
 }
@@ -151,6 +385,11 @@ void* DynamicHeapAllocator::AllocateLocked(size_t size, size_t align)
         return nullptr;
     }
 
+    if (m_FreeLists != nullptr && align <= 16)
+    {
+        if (void* block = PopListedBlock(size, roundedSize))
+            return block;
+    }
     PoolList& list = roundedSize < m_SplitLimit ? m_SmallPools : m_LargePools;
     if (size < m_PoolSize && list.first != nullptr)
     {
@@ -176,8 +415,64 @@ void* DynamicHeapAllocator::AllocateFromList(PoolList& list, size_t size, size_t
     return AllocateInNewPool(list, size, roundedSize, align);
 }
 
+bool DynamicHeapAllocator::ListFreeBlock(HeapPool* pool, void* ptr, size_t blockSize)
+{
+    if (m_UseLocking)
+        return false;
+    if (m_FreeLists == nullptr)
+    {
+        void* memory = m_SystemAllocate(sizeof(FreeLists));
+        if (memory == nullptr)
+            return false;
+        m_FreeLists = new (memory) FreeLists();
+    }
+    return ListBlock(pool, ptr, blockSize);
+}
+
+// Gives listed blocks back to their pools: all of them, or one pool's.
+ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnListedBlocks(const HeapPool* onlyPool)
+{
+    if (m_FreeLists == nullptr || m_FreeLists->bytes == 0)
+        return;
+    for (int sizeClass = 0; sizeClass < FreeLists::kClassCount; ++sizeClass)
+    {
+        void** link = &m_FreeLists->heads[sizeClass];
+        while (*link != nullptr)
+        {
+            void* block = *link;
+            HeapPool* pool = static_cast<HeapPool*>(ListedPool(block));
+            void* next = ListedNext(block);
+            if (onlyPool != nullptr && pool != onlyPool)
+            {
+                link = static_cast<void**>(block);
+                continue;
+            }
+            *link = next;
+            --m_FreeLists->counts[sizeClass];
+            m_FreeLists->bytes -= tlsf_block_size(block);
+            --pool->listedBlocks;
+            --pool->liveBlocks;
+            tlsf_free(pool->control, block);
+        }
+    }
+}
+
 void* DynamicHeapAllocator::AllocateInNewPool(PoolList& list, size_t size, size_t roundedSize, size_t align)
 {
+    // Listed blocks may be what the pools lack, once merged with their neighbours.
+    if (m_FreeLists != nullptr && m_FreeLists->bytes != 0)
+    {
+        ReturnListedBlocks(nullptr);
+        for (HeapPool* pool = list.last; pool != nullptr; pool = pool->previous)
+        {
+            if (void* block = tlsf_memalign(pool->control, align, roundedSize))
+            {
+                MoveToFront(list, pool);
+                return RegisterPoolBlock(pool, block, size);
+            }
+        }
+    }
+
     // Halve the pool while the C library refuses it and it stays well above the request.
     uint64_t poolBytes = m_PoolSize;
     void* memory = nullptr;
@@ -204,7 +499,10 @@ void* DynamicHeapAllocator::AllocateInNewPool(PoolList& list, size_t size, size_
     pool->memory = memory;
     pool->size = static_cast<uint32_t>(poolBytes);
     pool->liveBlocks = 0;
+    pool->listedBlocks = 0;
     PushFront(list, pool);
+    if (m_UseLocking)
+        WritePoolSlot(pool, true);
 
     if (void* block = tlsf_memalign(pool->control, align, roundedSize))
         return RegisterPoolBlock(pool, block, size);
@@ -217,7 +515,7 @@ void* DynamicHeapAllocator::RegisterPoolBlock(HeapPool* pool, void* block, size_
 {
     ++pool->liveBlocks;
     const size_t blockSize = tlsf_block_size(block);
-    RegisterAllocation(blockSize);
+    CountAllocation(blockSize);
     ExposeBlock(block, size, blockSize);
     return block;
 }
@@ -292,7 +590,7 @@ void* DynamicHeapAllocator::AllocateLarge(size_t size, size_t align)
         record->next = m_LargeAllocations;
         m_LargeAllocations = record;
     }
-    RegisterAllocation(size);
+    CountAllocation(size);
     AddBookkeepingBytes(rawSize - size);
     return block;
 }
@@ -305,6 +603,8 @@ void DynamicHeapAllocator::Deallocate(void* ptr)
 bool DynamicHeapAllocator::TryDeallocate(void* ptr)
 {
     if (ptr == nullptr)
+        return true;
+    if (m_UseLocking && FreeToThreadLists(ptr))
         return true;
     ConditionalLock lock(m_Mutex, m_UseLocking);
     return FreeLocked(ptr);
@@ -320,10 +620,15 @@ bool DynamicHeapAllocator::FreeLocked(void* ptr)
             if (ptr < memory || ptr >= memory + pool->size)
                 continue;
             const size_t blockSize = tlsf_block_size(ptr);
-            RegisterDeallocation(blockSize);
-            --pool->liveBlocks;
+            CountDeallocation(blockSize);
             PoisonMemory(ptr, blockSize);
+            if (ListFreeBlock(pool, ptr, blockSize))
+                return true;
+            --pool->liveBlocks;
             tlsf_free(pool->control, ptr);
+            // The last block out takes the pool's listed blocks with it.
+            if (pool->listedBlocks != 0 && pool->liveBlocks == pool->listedBlocks)
+                ReturnListedBlocks(pool);
             if (pool->liveBlocks == 0)
                 ReleasePool(*list, pool);
             return true;
@@ -336,7 +641,7 @@ bool DynamicHeapAllocator::FreeLocked(void* ptr)
     {
         if (record->block == ptr)
         {
-            RegisterDeallocation(record->size);
+            CountDeallocation(record->size);
             SubtractBookkeepingBytes(record->rawSize - record->size);
             *link = record->next;
             SubtractReservedBytes(record->size);
@@ -376,8 +681,16 @@ void* DynamicHeapAllocator::Reallocate(void* ptr, size_t size, size_t align)
             if (void* resized = tlsf_memalign_realloc(pool->control, ptr, align, roundedSize))
             {
                 const size_t newSize = tlsf_block_size(resized);
-                AddUsedBytes(newSize);
-                SubtractUsedBytes(oldSize);
+                if (m_UseLocking)
+                {
+                    AddUsedBytesShared(newSize);
+                    SubtractUsedBytesShared(oldSize);
+                }
+                else
+                {
+                    AddUsedBytes(newSize);
+                    SubtractUsedBytes(oldSize);
+                }
                 PoisonMemory(ptr, oldSize);
                 ExposeBlock(resized, size, newSize);
                 return resized;
@@ -439,16 +752,8 @@ bool DynamicHeapAllocator::CheckIntegrity()
 
 DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::FindPool(const void* ptr) const
 {
-    for (const PoolList* list : {&m_SmallPools, &m_LargePools})
-    {
-        for (HeapPool* pool = list->first; pool != nullptr; pool = pool->next)
-        {
-            const char* memory = static_cast<const char*>(pool->memory);
-            if (ptr >= memory && ptr < memory + pool->size)
-                return pool;
-        }
-    }
-    return nullptr;
+    HeapPool* pool = FindPoolIn(m_SmallPools, ptr);
+    return pool != nullptr ? pool : FindPoolIn(m_LargePools, ptr);
 }
 
 DynamicHeapAllocator::LargeAllocation* DynamicHeapAllocator::FindLargeAllocation(const void* ptr) const
@@ -500,10 +805,22 @@ void DynamicHeapAllocator::Unlink(PoolList& list, HeapPool* pool)
 
 void DynamicHeapAllocator::ReleasePool(PoolList& list, HeapPool* pool)
 {
+    if (m_FreeLists != nullptr && m_FreeLists->lastPool == pool)
+        m_FreeLists->lastPool = nullptr;
+    if (m_UseLocking)
+        WritePoolSlot(pool, false);
     Unlink(list, pool);
     SubtractReservedBytes(pool->size);
     tlsf_destroy(pool->control);
     UnpoisonMemory(pool->memory, pool->size);
     m_SystemFree(pool->memory);
     m_SystemFree(pool);
+    // Without pools the lists are empty: their record goes too, so that an
+    // empty heap holds no system memory.
+    if (m_FreeLists != nullptr && m_SmallPools.first == nullptr && m_LargePools.first == nullptr)
+    {
+        m_FreeLists->~FreeLists();
+        m_SystemFree(m_FreeLists);
+        m_FreeLists = nullptr;
+    }
 }

@@ -3,10 +3,24 @@
 // The engine's general heap: large pools from the C library, each managed as a
 // two-level segregated-fit pool, and direct C-library blocks ("large
 // allocations") for requests too big for a pool.
+//
+// A heap without locking keeps a short list per size class of blocks freed
+// to it, handed out again before the pools are searched. They count as free
+// in every statistic; the last live block of a pool takes its pool's listed
+// blocks back with it, and the lists go back before the heap grows.
+//
+// A heap with locking lets each thread keep such lists of blocks that the
+// thread freed to it, for the one such heap the thread frees to first; the
+// thread takes from them without the lock. Those blocks count as free in
+// every statistic and go back on thread exit and on ThreadCleanup and
+// FrameMaintenance of that thread; until then their pools stay.
 
 #include "Runtime/Memory/AllocatorInterface.h"
+#include "Runtime/Memory/AsanPoisoning.h"
+#include "Runtime/Memory/Tlsf.h"
 #include "Runtime/Threading/Mutex.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,6 +40,9 @@ public:
     bool Contains(const void* ptr) override;
     size_t GetPtrSize(const void* ptr) override;
     bool CheckIntegrity() override;
+    // Both give the calling thread's lists back to the pools.
+    void ThreadCleanup() override;
+    void FrameMaintenance(bool cleanup) override;
 
     // Where the heap's pools, records and large blocks come from: the C
     // library unless replaced (before the first allocation). Blocks must be
@@ -33,6 +50,12 @@ public:
     using SystemAllocateFunction = void* (*)(size_t size);
     using SystemFreeFunction = void (*)(void* ptr);
     void SetSystemMemoryFunctions(SystemAllocateFunction allocate, SystemFreeFunction release);
+
+    // The listed blocks of a heap without locking, for the routing fast path
+    // on the main thread: size 1 to 4096 at alignment 16 or less; null, or
+    // false, when the request takes the full way.
+    void* AllocateListedBlock(size_t size);
+    bool FreeToList(void* ptr);
 
     // Bytes between the raw C-library start of a large block and the block,
     // and the header written in the 8 bytes before the block: bit 0 set when
@@ -49,7 +72,44 @@ private:
         HeapPool* last = nullptr;
     };
 
+    struct FreeLists;
+
+    // A listed block stays poisoned: its links are the allocator's own. The
+    // first word links the next block, the second names the block's pool.
+    ORVIX_ALLOCATOR_INTERNAL static void* ListedNext(void* block) { return static_cast<void**>(block)[0]; }
+    ORVIX_ALLOCATOR_INTERNAL static void* ListedPool(void* block) { return static_cast<void**>(block)[1]; }
+    ORVIX_ALLOCATOR_INTERNAL static void WriteListedLinks(void* block, void* next, void* pool)
+    {
+        static_cast<void**>(block)[0] = next;
+        static_cast<void**>(block)[1] = pool;
+    }
+
+    // Where a locking heap's pools lie, readable without the lock: each slot
+    // under a sequence count, odd while the slot changes.
+    struct PoolSlot
+    {
+        std::atomic<uint32_t> version{0};
+        std::atomic<const char*> begin{nullptr};
+        std::atomic<const char*> end{nullptr};
+    };
+    static constexpr int kPoolSlots = 4;
+
+    void* AllocateFromThreadLists(size_t size, size_t align);
+    bool FreeToThreadLists(void* ptr);
+    bool InPoolSlots(const void* ptr) const;
+    void WritePoolSlot(const HeapPool* pool, bool added);
+    void ReturnThreadLists();
+    static void ReturnThreadListsAtExit();
+    void CountAllocation(size_t bytes);
+    void CountDeallocation(size_t bytes);
+    friend struct HeapThreadListsReaper;
+
     void* AllocateLocked(size_t size, size_t align);
+    void* PopListedBlock(size_t size, size_t roundedSize);
+    bool ListBlock(HeapPool* pool, void* ptr, size_t blockSize);
+    bool ListFreeBlock(HeapPool* pool, void* ptr, size_t blockSize);
+    static HeapPool* FindPoolIn(const PoolList& list, const void* ptr);
+    void ReturnListedBlocks(const HeapPool* onlyPool);
     void* AllocateFromList(PoolList& list, size_t size, size_t roundedSize, size_t align);
     void* AllocateInNewPool(PoolList& list, size_t size, size_t roundedSize, size_t align);
     void* AllocateLarge(size_t size, size_t align);
@@ -72,4 +132,133 @@ private:
     LargeAllocation* m_LargeAllocations;
     SystemAllocateFunction m_SystemAllocate;
     SystemFreeFunction m_SystemFree;
+    // Only on a heap without locking, built on its first free.
+    FreeLists* m_FreeLists;
+    // Tells a thread's lists' heap from a later one at the same address.
+    uint64_t m_Serial;
+    DynamicHeapAllocator* m_NextLive;
+    PoolSlot m_PoolSlots[kPoolSlots];
 };
+
+struct DynamicHeapAllocator::HeapPool
+{
+    HeapPool* previous;
+    HeapPool* next;
+    tlsf_t control;
+    void* memory;
+    uint32_t size;
+    // Blocks handed out or waiting on the free lists; listedBlocks of them wait.
+    uint32_t liveBlocks;
+    uint32_t listedBlocks;
+};
+
+// Size classes of the rounded request sizes: 16-byte steps to 1 KB, 32-byte
+// steps to 2 KB, 64-byte steps to 4 KB.
+struct DynamicHeapAllocator::FreeLists
+{
+    static constexpr size_t kLargestSize = 4096;
+    static constexpr int kClassCount = 64 + 32 + 32 + 1;
+    static constexpr uint32_t kBlocksPerClass = 32;
+    static constexpr size_t kMaximumBytes = 1024 * 1024;
+
+    void* heads[kClassCount] = {};
+    uint32_t counts[kClassCount] = {};
+    size_t bytes = 0;
+    // The pool of the last block listed: the next one is most often its neighbour.
+    HeapPool* lastPool = nullptr;
+
+    // -1 for a size that is no class's exact width.
+    static int ClassOf(size_t size)
+    {
+        if (size == 0 || size > kLargestSize)
+            return -1;
+        if (size <= 1024)
+            return size % 16 == 0 ? static_cast<int>(size / 16) : -1;
+        if (size <= 2048)
+            return size % 32 == 0 ? static_cast<int>(64 + (size - 1024) / 32) : -1;
+        return size % 64 == 0 ? static_cast<int>(96 + (size - 2048) / 64) : -1;
+    }
+};
+
+inline void* DynamicHeapAllocator::PopListedBlock(size_t size, size_t roundedSize)
+{
+    FreeLists* lists = m_FreeLists;
+    const int sizeClass = FreeLists::ClassOf(roundedSize);
+    if (sizeClass < 0 || lists->counts[sizeClass] == 0)
+        return nullptr;
+    void* block = lists->heads[sizeClass];
+    lists->heads[sizeClass] = ListedNext(block);
+    --lists->counts[sizeClass];
+    lists->bytes -= roundedSize;
+    --static_cast<HeapPool*>(ListedPool(block))->listedBlocks;
+    RegisterAllocation(roundedSize);
+    ExposeBlock(block, size, roundedSize);
+    return block;
+}
+
+// Keeps a freed block for a later request of its class; false when it goes
+// back to its pool instead: no list room, or the pool's last block handed out.
+inline bool DynamicHeapAllocator::ListBlock(HeapPool* pool, void* ptr, size_t blockSize)
+{
+    FreeLists* lists = m_FreeLists;
+    const int sizeClass = FreeLists::ClassOf(blockSize);
+    if (sizeClass < 0 || pool->liveBlocks - pool->listedBlocks <= 1 ||
+        lists->counts[sizeClass] >= FreeLists::kBlocksPerClass || lists->bytes + blockSize > FreeLists::kMaximumBytes)
+        return false;
+    WriteListedLinks(ptr, lists->heads[sizeClass], pool);
+    lists->heads[sizeClass] = ptr;
+    ++lists->counts[sizeClass];
+    lists->bytes += blockSize;
+    ++pool->listedBlocks;
+    return true;
+}
+
+inline void* DynamicHeapAllocator::AllocateListedBlock(size_t size)
+{
+    if (m_FreeLists == nullptr)
+        return nullptr;
+    // The rounding of AllocateLocked at alignment 16: to 16, then to the class width.
+    size_t rounded = (size + 15) & ~size_t(15);
+    if (rounded > 32)
+    {
+        const size_t step = size_t(1) << (63 - __builtin_clzll(rounded / 32));
+        rounded = (rounded + step - 1) & ~(step - 1);
+    }
+    return PopListedBlock(size, rounded);
+}
+
+inline bool DynamicHeapAllocator::FreeToList(void* ptr)
+{
+    if (m_FreeLists == nullptr)
+        return false;
+    // Pools never overlap: the one that holds the block is the one the
+    // search of FreeLocked would find.
+    HeapPool* pool = m_FreeLists->lastPool;
+    if (pool == nullptr || ptr < pool->memory || ptr >= static_cast<const char*>(pool->memory) + pool->size)
+    {
+        pool = FindPoolIn(m_SmallPools, ptr);
+        if (pool == nullptr)
+        {
+            pool = FindPoolIn(m_LargePools, ptr);
+            if (pool == nullptr)
+                return false;
+        }
+        m_FreeLists->lastPool = pool;
+    }
+    const size_t blockSize = TlsfUsedBlockSize(ptr);
+    if (!ListBlock(pool, ptr, blockSize))
+        return false;
+    RegisterDeallocation(blockSize);
+    PoisonMemory(ptr, blockSize);
+    return true;
+}
+
+inline DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::FindPoolIn(const PoolList& list, const void* ptr)
+{
+    for (HeapPool* pool = list.first; pool != nullptr; pool = pool->next)
+    {
+        if (ptr >= pool->memory && ptr < static_cast<const char*>(pool->memory) + pool->size)
+            return pool;
+    }
+    return nullptr;
+}

@@ -3,9 +3,12 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/AllocatorInterface.h"
 #include "Runtime/Memory/AsanPoisoning.h"
+#include "Runtime/Memory/BucketAllocator.h"
 #include "Runtime/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Memory/StackAllocator.h"
 #include "Runtime/Memory/TLSAllocator.h"
+#include "Runtime/Memory/ThreadSplitAllocator.h"
+#include "Runtime/Player/MainThreadID.h"
 
 #include <malloc.h>
 
@@ -170,7 +173,7 @@ constexpr LogModeFlags kReportMode = kLogModeCritical | kLogModeSevere | kLogMod
 // Slots hold either an allocator address or, while free, the next free slot.
 constexpr uint64_t kLastFreeLink = kCustomMemoryLabelCount;
 
-static_assert(sizeof(DynamicHeapAllocator) <= 256, "the fallback heap outgrew the manager's storage for it");
+static_assert(sizeof(DynamicHeapAllocator) <= 512, "the fallback heap outgrew the manager's storage for it");
 
 bool IsBuiltinLabel(MemoryLabel label)
 {
@@ -207,7 +210,7 @@ MemoryManager::MemoryManager()
 
     m_FallbackAllocator = new (m_FallbackStorage) DynamicHeapAllocator(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
     for (LabelEntry& entry : m_Labels)
-        entry = LabelEntry{m_FallbackAllocator, 0};
+        entry = LabelEntry{m_FallbackAllocator, nullptr, nullptr, 0};
 }
 
 MemoryManager::~MemoryManager()
@@ -240,14 +243,100 @@ AllocatorInterface* MemoryManager::ChooseAllocator(MemoryLabel label)
     return nullptr;
 }
 
+// The calling thread's TempAlloc stack when TempAlloc requests go straight to it.
+inline StackAllocator* MemoryManager::TemporaryStack() const
+{
+    if (!m_Initialized.load(std::memory_order_relaxed) || m_ThreadStackAllocator == nullptr ||
+        m_ThreadStackAllocator != m_TLSAllocator)
+        return nullptr;
+    return TLSAllocator::GetThreadStack();
+}
+
+// The label's entry when requests of it may take the fast path.
+inline const MemoryManager::LabelEntry* MemoryManager::FastPathEntry(MemoryLabel label) const
+{
+    if (!IsBuiltinLabel(label) || !m_Initialized.load(std::memory_order_relaxed) ||
+        m_SingleAllocatorMode.load(std::memory_order_relaxed))
+        return nullptr;
+    return &m_Labels[label];
+}
+
 AllocatorInterface* MemoryManager::GetAllocator(MemoryLabel label)
 {
     return ChooseAllocator(label);
 }
 
+namespace
+{
+constexpr size_t kListedBlockLimit = 4096;
+
+// The calling thread's handle, noted by the thread's first routed request;
+// until then the fast path takes it for another thread than the main one.
+constinit thread_local pthread_t t_ThisThread = 0;
+
+inline void NoteThisThread()
+{
+    if (t_ThisThread == 0)
+        t_ThisThread = pthread_self();
+}
+
+inline bool OnMainThread()
+{
+    const pthread_t self = t_ThisThread;
+    const pthread_t mainThread = GetMainThreadID();
+    return mainThread != 0 && self != 0 && pthread_equal(mainThread, self) != 0;
+}
+} // namespace
+
+// The common request: straight to the free blocks the split allocator would
+// reach, the calling thread's cached small blocks or on the main thread the
+// main heap's listed blocks. No call on this way.
+[[gnu::always_inline]] inline void* MemoryManager::AllocateCached(size_t size, size_t align, MemoryLabel label)
+{
+    if (label == kMemTempAlloc)
+    {
+        StackAllocator* stack = TemporaryStack();
+        return stack != nullptr && align - 1 < 16 ? stack->TryPush(size != 0 ? size : 1) : nullptr;
+    }
+    if (size - 1 >= kListedBlockLimit || align - 1 >= 16)
+        return nullptr;
+    const LabelEntry* entry = FastPathEntry(label);
+    if (entry == nullptr)
+        return nullptr;
+    if (BucketAllocator* small = entry->smallBlocks; small != nullptr && size <= small->GetLargestBlockSize())
+        return small->AllocateFromThreadCache(size);
+    if (entry->split != nullptr && OnMainThread())
+        return entry->split->AllocateListedOnMainThread(size);
+    return nullptr;
+}
+
+[[gnu::always_inline]] inline bool MemoryManager::FreeCached(void* ptr, MemoryLabel label)
+{
+    if (label == kMemTempAlloc)
+    {
+        StackAllocator* stack = TemporaryStack();
+        return stack != nullptr && stack->TryPopTop(ptr);
+    }
+    const LabelEntry* entry = FastPathEntry(label);
+    if (entry == nullptr)
+        return false;
+    if (BucketAllocator* small = entry->smallBlocks; small != nullptr && small->ContainsSmall(ptr))
+        return small->FreeToThreadCache(ptr);
+    return entry->split != nullptr && ptr != nullptr && OnMainThread() && entry->split->FreeListedOnMainThread(ptr);
+}
+
 void* MemoryManager::Allocate(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
                               int32_t line)
 {
+    if (void* block = AllocateCached(size, align, label))
+        return block;
+    return AllocateRouted(size, align, label, options, file, line);
+}
+
+void* MemoryManager::AllocateRouted(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
+                                    int32_t line)
+{
+    NoteThisThread();
     if (size == 0)
         size = 1;
     const size_t alignMask = (align - 1) | 15;
@@ -299,8 +388,14 @@ void MemoryManager::ReleaseForeignBlock(void* ptr)
 
 void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
 {
-    if (ptr == nullptr)
+    if (ptr == nullptr || FreeCached(ptr, label))
         return;
+    DeallocateRouted(ptr, label);
+}
+
+void MemoryManager::DeallocateRouted(void* ptr, MemoryLabel label)
+{
+    NoteThisThread();
     if (!m_Initialized.load(std::memory_order_relaxed))
     {
         // Before set-up a block nobody owns is left alone.
@@ -587,8 +682,12 @@ int MemoryManager::RegisterAllocator(AllocatorInterface* allocator, AllocatorInt
 
 void MemoryManager::BindLabel(MemoryLabel label, AllocatorInterface* allocator)
 {
-    if (IsBuiltinLabel(label))
-        m_Labels[label].allocator = allocator;
+    if (!IsBuiltinLabel(label))
+        return;
+    m_Labels[label].allocator = allocator;
+    ThreadSplitAllocator* split = dynamic_cast<ThreadSplitAllocator*>(allocator);
+    m_Labels[label].split = split;
+    m_Labels[label].smallBlocks = split != nullptr ? split->GetBucketAllocator() : nullptr;
 }
 
 void MemoryManager::SetThreadSideLabel(MemoryLabel label, MemoryLabel threadSideLabel)
@@ -604,18 +703,46 @@ void MemoryManager::SetInitialized(bool initialized)
     m_Initialized.store(initialized, std::memory_order_relaxed);
 }
 
+namespace
+{
+// The process manager once built, for the entry points' way around the
+// first-use test.
+constinit MemoryManager* s_ProcessManager = nullptr;
+
+[[gnu::noinline]] void* AllocateRoutedMemory(size_t size, size_t align, MemoryLabel label, uint32_t options,
+                                             const char* file, int32_t line)
+{
+    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+}
+
+[[gnu::noinline]] void FreeRoutedMemory(void* ptr, MemoryLabel label)
+{
+    GetMemoryManager().Deallocate(ptr, label);
+}
+} // namespace
+
 MemoryManager& GetMemoryManager()
 {
     // Built on first use by whichever static constructor allocates first, and
     // never destroyed: blocks freed during exit still find their heap.
     alignas(MemoryManager) static unsigned char storage[sizeof(MemoryManager)];
-    static MemoryManager* const manager = new (storage) MemoryManager();
+    static MemoryManager* const manager = [] {
+        MemoryManager* built = new (storage) MemoryManager();
+        s_ProcessManager = built;
+        return built;
+    }();
     return *manager;
 }
 
 void* AllocateMemory(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file, int32_t line)
 {
-    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+    // Only the cached way inline, so that it needs no frame.
+    if (MemoryManager* manager = s_ProcessManager)
+    {
+        if (void* block = manager->AllocateCached(size, align, label))
+            return block;
+    }
+    return AllocateRoutedMemory(size, align, label, options, file, line);
 }
 
 void* AllocateLabelled(size_t size, MemoryLabel label, size_t align, const char* file, int32_t line)
@@ -646,7 +773,12 @@ void* ReallocateMemory(void* ptr, size_t size, size_t align, MemoryLabel label, 
 
 void FreeMemory(void* ptr, MemoryLabel label)
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    if (MemoryManager* manager = s_ProcessManager)
+    {
+        if (manager->FreeCached(ptr, label))
+            return;
+    }
+    FreeRoutedMemory(ptr, label);
 }
 
 void FreeMemoryWithoutLabel(void* ptr)

@@ -14,7 +14,9 @@
 
 class AllocatorInterface;
 class BucketAllocator;
+class StackAllocator;
 class TLSAllocator;
+class ThreadSplitAllocator;
 
 // Answers whether the process command line holds the option "-name" and, when
 // it does, copies its first value (empty when none) into value. The
@@ -126,10 +128,23 @@ private:
     struct LabelEntry
     {
         AllocatorInterface* allocator;
+        // The allocator as a split allocator, and the bucket allocator that
+        // serves its small blocks: the fast path's ways to their free blocks.
+        ThreadSplitAllocator* split;
+        BucketAllocator* smallBlocks;
         int32_t threadSideLabel; // 0: none
     };
 
     AllocatorInterface* ChooseAllocator(MemoryLabel label);
+    const LabelEntry* FastPathEntry(MemoryLabel label) const;
+    StackAllocator* TemporaryStack() const;
+    void* AllocateCached(size_t size, size_t align, MemoryLabel label);
+    bool FreeCached(void* ptr, MemoryLabel label);
+    friend void* AllocateMemory(size_t, size_t, MemoryLabel, uint32_t, const char*, int32_t);
+    friend void FreeMemory(void*, MemoryLabel);
+    void* AllocateRouted(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
+                         int32_t line);
+    void DeallocateRouted(void* ptr, MemoryLabel label);
     void* PlaceInArena(size_t size);
     template<typename T, typename... Arguments> T* BuildInArena(Arguments... arguments);
     bool IsInArena(const void* ptr) const;
@@ -161,7 +176,7 @@ private:
 
     // The fallback heap lives inside the manager, so a manager needs no
     // memory but its own (the process manager sits in static storage).
-    static constexpr size_t kFallbackStorageSize = 256;
+    static constexpr size_t kFallbackStorageSize = 512;
     alignas(16) unsigned char m_FallbackStorage[kFallbackStorageSize];
 
     // The default instances are built in place here, front to back in

@@ -9,22 +9,6 @@
 
 namespace
 {
-constexpr size_t kHeaderSize = 16;
-constexpr uint32_t kFreedFlag = 1;
-
-struct BlockHeader
-{
-    char* previous;
-    uint32_t sizeAndFlag; // bit 0 freed, bits 1 to 31 the size
-    uint32_t unused;
-};
-static_assert(sizeof(BlockHeader) == kHeaderSize);
-
-BlockHeader* HeaderOf(const void* ptr)
-{
-    return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(ptr)) - kHeaderSize);
-}
-
 size_t RaiseToSixteen(size_t align)
 {
     return ((align - 1) | 15) + 1;
@@ -33,12 +17,13 @@ size_t RaiseToSixteen(size_t align)
 
 StackAllocator::StackAllocator(size_t bufferSize, MemoryLabel fallbackLabel, const char* name, MemoryManager* manager)
     : AllocatorInterface(name), m_Buffer(nullptr), m_BufferSize(0), m_RequestedSize(bufferSize),
-      m_FallbackLabel(fallbackLabel), m_Top(nullptr), m_Manager(manager != nullptr ? manager : &GetMemoryManager())
+      m_FallbackLabel(fallbackLabel), m_Top(nullptr), m_FreeStart(nullptr), m_Manager(manager != nullptr ? manager : &GetMemoryManager())
 {
     m_Buffer = static_cast<char*>(SystemMemoryAllocate(bufferSize > 0 ? bufferSize : 1));
     // Without a buffer every request goes to the fallback label.
     if (m_Buffer != nullptr)
         m_BufferSize = bufferSize;
+    m_FreeStart = m_Buffer;
     // Headers and free space are poisoned to callers.
     PoisonMemory(m_Buffer, m_BufferSize);
     AddReservedBytes(m_BufferSize);
@@ -62,7 +47,7 @@ ORVIX_ALLOCATOR_INTERNAL size_t StackAllocator::ReadBlockSize(const void* ptr)
 
 char* StackAllocator::FreeSpaceStart() const
 {
-    return m_Top != nullptr ? m_Top + ReadBlockSize(m_Top) : m_Buffer;
+    return m_FreeStart;
 }
 
 bool StackAllocator::OwnsAddress(const void* ptr) const
@@ -79,17 +64,7 @@ ORVIX_ALLOCATOR_INTERNAL void* StackAllocator::Allocate(size_t size, size_t alig
     // Sizes live in 31 bits.
     if (m_Buffer != nullptr && start < bufferEnd && size < (size_t(1) << 31) &&
         RoundUpToMultiple(size + headerSpace, align) <= bufferEnd - start)
-    {
-        char* block = reinterpret_cast<char*>(start + headerSpace);
-        BlockHeader* header = HeaderOf(block);
-        header->previous = m_Top;
-        header->sizeAndFlag = static_cast<uint32_t>(size) << 1;
-        m_Top = block;
-        RegisterAllocation(size);
-        AddBookkeepingBytes(kHeaderSize);
-        UnpoisonMemory(block, size);
-        return block;
-    }
+        return PushBlock(start + headerSpace, size);
     AllocatorInterface* fallback = FallbackAllocator();
     return fallback != nullptr ? fallback->Allocate(size, RaiseToSixteen(align)) : nullptr;
 }
@@ -106,15 +81,10 @@ ORVIX_ALLOCATOR_INTERNAL bool StackAllocator::TryDeallocate(void* ptr)
     }
     BlockHeader* header = HeaderOf(ptr);
     RegisterDeallocation(header->sizeAndFlag >> 1);
-    SubtractBookkeepingBytes(kHeaderSize);
     PoisonMemory(ptr, header->sizeAndFlag >> 1);
     header->sizeAndFlag |= kFreedFlag;
     if (ptr == m_Top)
-    {
-        // Pop on through the blocks below that were freed out of order.
-        while (m_Top != nullptr && (HeaderOf(m_Top)->sizeAndFlag & kFreedFlag))
-            m_Top = HeaderOf(m_Top)->previous;
-    }
+        PopFreedBlocks();
     return true;
 }
 
@@ -157,6 +127,8 @@ ORVIX_ALLOCATOR_INTERNAL void* StackAllocator::Reallocate(void* ptr, size_t size
     if (aligned && (isTop || size <= oldSize) && size < oldSize + freeBytes && size < (size_t(1) << 31))
     {
         header->sizeAndFlag = (static_cast<uint32_t>(size) << 1) | (header->sizeAndFlag & kFreedFlag);
+        if (isTop)
+            m_FreeStart = static_cast<char*>(ptr) + size;
         PoisonMemory(ptr, oldSize);
         UnpoisonMemory(ptr, size);
         if (size >= oldSize)
@@ -186,6 +158,7 @@ bool StackAllocator::ResizeBuffer(size_t size)
     SubtractReservedBytes(m_BufferSize);
     m_Buffer = static_cast<char*>(resized);
     m_BufferSize = size;
+    m_FreeStart = m_Buffer;
     PoisonMemory(m_Buffer, m_BufferSize);
     AddReservedBytes(m_BufferSize);
     return true;

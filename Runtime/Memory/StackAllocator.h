@@ -6,6 +6,7 @@
 // to the allocator of a fallback label.
 
 #include "Runtime/Memory/AllocatorInterface.h"
+#include "Runtime/Memory/AsanPoisoning.h"
 #include "Runtime/Memory/MemoryLabel.h"
 
 #include <cstddef>
@@ -28,6 +29,8 @@ public:
     bool TryDeallocate(void* ptr) override;
     bool Contains(const void* ptr) override;
     size_t GetPtrSize(const void* ptr) override;
+    // One header per live block: kept as the block count.
+    size_t GetBookkeepingBytes() const override { return kHeaderSize * static_cast<size_t>(GetAllocationCount()); }
     // Applies a requested size when the stack is empty.
     void FrameMaintenance(bool cleanup) override;
 
@@ -44,8 +47,35 @@ public:
     // The size field of the header before a block.
     static size_t ReadBlockSize(const void* ptr);
 
+    // The push and the pop of the buffer alone, for the routing fast path:
+    // alignment 16 or less. Null, or false, when the request takes the full
+    // way (no room, or a block that is not the top one).
+    void* TryPush(size_t size);
+    bool TryPopTop(void* ptr);
+
 private:
+    static constexpr size_t kHeaderSize = 16;
+    static constexpr uint32_t kFreedFlag = 1;
+
+    struct BlockHeader
+    {
+        char* previous;
+        uint32_t sizeAndFlag; // bit 0 freed, bits 1 to 31 the size
+        uint32_t unused;
+    };
+    static_assert(sizeof(BlockHeader) == kHeaderSize);
+
+    static BlockHeader* HeaderOf(const void* ptr)
+    {
+        return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(ptr)) - kHeaderSize);
+    }
+
     AllocatorInterface* FallbackAllocator() const;
+    // The new top block at blockStart, its header before it.
+    void* PushBlock(uintptr_t blockStart, size_t size);
+    // After the top block was freed: down through the blocks below it that
+    // were freed out of order.
+    void PopFreedBlocks();
     char* FreeSpaceStart() const;
     bool ResizeBuffer(size_t size);
 
@@ -54,5 +84,51 @@ private:
     size_t m_RequestedSize;
     MemoryLabel m_FallbackLabel;
     char* m_Top;
+    // The end of the top block (the buffer's start when empty).
+    char* m_FreeStart;
     MemoryManager* m_Manager;
 };
+
+ORVIX_ALLOCATOR_INTERNAL inline void* StackAllocator::TryPush(size_t size)
+{
+    // Allocate's way at alignment 16, where the header takes 16 bytes.
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(m_FreeStart) + 15) & ~uintptr_t(15);
+    const uintptr_t bufferEnd = reinterpret_cast<uintptr_t>(m_Buffer) + m_BufferSize;
+    if (m_Buffer == nullptr || start >= bufferEnd || size >= (size_t(1) << 31) ||
+        ((size + kHeaderSize + 15) & ~size_t(15)) > bufferEnd - start)
+        return nullptr;
+    return PushBlock(start + kHeaderSize, size);
+}
+
+ORVIX_ALLOCATOR_INTERNAL inline void* StackAllocator::PushBlock(uintptr_t blockStart, size_t size)
+{
+    char* block = reinterpret_cast<char*>(blockStart);
+    BlockHeader* header = HeaderOf(block);
+    header->previous = m_Top;
+    header->sizeAndFlag = static_cast<uint32_t>(size) << 1;
+    m_Top = block;
+    m_FreeStart = block + size;
+    RegisterAllocation(size);
+    UnpoisonMemory(block, size);
+    return block;
+}
+
+ORVIX_ALLOCATOR_INTERNAL inline bool StackAllocator::TryPopTop(void* ptr)
+{
+    if (ptr != m_Top || ptr == nullptr)
+        return false;
+    BlockHeader* header = HeaderOf(ptr);
+    const size_t size = header->sizeAndFlag >> 1;
+    RegisterDeallocation(size);
+    PoisonMemory(ptr, size);
+    header->sizeAndFlag |= kFreedFlag;
+    PopFreedBlocks();
+    return true;
+}
+
+ORVIX_ALLOCATOR_INTERNAL inline void StackAllocator::PopFreedBlocks()
+{
+    while (m_Top != nullptr && (HeaderOf(m_Top)->sizeAndFlag & kFreedFlag))
+        m_Top = HeaderOf(m_Top)->previous;
+    m_FreeStart = m_Top != nullptr ? m_Top + (HeaderOf(m_Top)->sizeAndFlag >> 1) : m_Buffer;
+}

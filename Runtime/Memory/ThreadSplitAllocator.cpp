@@ -16,8 +16,8 @@ struct ThreadSplitAllocator::DeferredFreeList
     void** entries = nullptr;
     uint32_t count = 0;
     uint32_t capacity = 0;
-    // Set by Add, cleared by Flush; read without the lock as a hint.
-    std::atomic<int32_t> pending{0};
+    // The owner's flag: set by Add, cleared by Flush.
+    std::atomic<int32_t>* pending = nullptr;
     DynamicHeapAllocator* freeingAllocator = nullptr;
     DynamicHeapAllocator* storageAllocator = nullptr;
     Mutex lock;
@@ -36,14 +36,14 @@ struct ThreadSplitAllocator::DeferredFreeList
             capacity = grown;
         }
         entries[count++] = ptr;
-        pending.store(1, std::memory_order_relaxed);
+        pending->store(1, std::memory_order_relaxed);
         return true;
     }
 
     void Flush()
     {
         Mutex::AutoLock guard(lock);
-        pending.store(0, std::memory_order_relaxed);
+        pending->store(0, std::memory_order_relaxed);
         for (uint32_t index = 0; index < count; ++index)
             freeingAllocator->Deallocate(entries[index]);
         count = 0;
@@ -73,7 +73,7 @@ ThreadSplitAllocator::ThreadSplitAllocator(const char* name, BucketAllocator* bu
                                            DynamicHeapAllocator* mainHeap, DynamicHeapAllocator* threadHeap,
                                            MemoryManager* manager)
     : AllocatorInterface(name), m_BucketAllocator(bucketAllocator), m_MainHeap(mainHeap), m_ThreadHeap(threadHeap),
-      m_DeferredList(nullptr), m_Manager(manager != nullptr ? manager : &GetMemoryManager())
+      m_DeferredList(nullptr), m_DeferredPending(0), m_Manager(manager != nullptr ? manager : &GetMemoryManager())
 {
 }
 
@@ -91,7 +91,7 @@ DynamicHeapAllocator* ThreadSplitAllocator::OtherHeap() const
 
 bool ThreadSplitAllocator::BucketHolds(const void* ptr) const
 {
-    return m_BucketAllocator != nullptr && m_BucketAllocator->Contains(ptr);
+    return m_BucketAllocator != nullptr && m_BucketAllocator->ContainsSmall(ptr);
 }
 
 void* ThreadSplitAllocator::Allocate(size_t size, size_t align)
@@ -102,10 +102,9 @@ void* ThreadSplitAllocator::Allocate(size_t size, size_t align)
             return block;
     }
     DynamicHeapAllocator* heap = SideHeap();
-    if (heap == m_MainHeap)
+    if (heap == m_MainHeap && m_DeferredPending.load(std::memory_order_relaxed) != 0)
     {
-        DeferredFreeList* list = __atomic_load_n(&m_DeferredList, __ATOMIC_ACQUIRE);
-        if (list != nullptr && list->pending.load(std::memory_order_relaxed) != 0)
+        if (DeferredFreeList* list = __atomic_load_n(&m_DeferredList, __ATOMIC_ACQUIRE))
             list->Flush();
     }
     return heap->Allocate(size, align);
@@ -126,6 +125,7 @@ bool ThreadSplitAllocator::Defer(void* ptr)
                 return false;
             list = new (memory) DeferredFreeList();
             list->freeingAllocator = m_MainHeap;
+            list->pending = &m_DeferredPending;
             list->storageAllocator = m_ThreadHeap;
             __atomic_store_n(&m_DeferredList, list, __ATOMIC_RELEASE);
         }
@@ -139,7 +139,7 @@ bool ThreadSplitAllocator::TryDeallocate(void* ptr)
         return true;
     if (BucketHolds(ptr))
     {
-        m_BucketAllocator->Deallocate(ptr);
+        m_BucketAllocator->DeallocateSmall(ptr);
         return true;
     }
     if (IsMainThread())
@@ -252,6 +252,7 @@ void ThreadSplitAllocator::FlushDeferred()
 
 void ThreadSplitAllocator::FrameMaintenance(bool cleanup)
 {
+    m_ThreadHeap->FrameMaintenance(cleanup);
     DeferredFreeList* list = __atomic_load_n(&m_DeferredList, __ATOMIC_ACQUIRE);
     if (list == nullptr)
         return;
@@ -265,6 +266,7 @@ void ThreadSplitAllocator::FrameMaintenance(bool cleanup)
 
 void ThreadSplitAllocator::ThreadCleanup()
 {
+    m_ThreadHeap->ThreadCleanup();
     if (!IsMainThread())
         return;
     DeferredFreeList* list = __atomic_load_n(&m_DeferredList, __ATOMIC_ACQUIRE);

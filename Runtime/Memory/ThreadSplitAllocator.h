@@ -7,12 +7,13 @@
 // empties it.
 
 #include "Runtime/Memory/AllocatorInterface.h"
+#include "Runtime/Memory/DynamicHeapAllocator.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 class BucketAllocator;
-class DynamicHeapAllocator;
 class MemoryManager;
 
 class ThreadSplitAllocator final : public AllocatorInterface
@@ -39,6 +40,19 @@ public:
     void FrameMaintenance(bool cleanup) override;
     void ThreadCleanup() override;
 
+    BucketAllocator* GetBucketAllocator() const { return m_BucketAllocator; }
+
+    // The routing fast path on the main thread, for requests that the bucket
+    // allocator does not take: the main heap's listed blocks, the way
+    // Allocate and TryDeallocate would reach them. Null, or false, when the
+    // request takes the full way.
+    void* AllocateListedOnMainThread(size_t size)
+    {
+        if (m_DeferredPending.load(std::memory_order_relaxed) != 0)
+            return nullptr;
+        return m_MainHeap->AllocateListedBlock(size);
+    }
+    bool FreeListedOnMainThread(void* ptr) { return m_MainHeap->FreeToList(ptr); }
     DynamicHeapAllocator* GetMainHeap() const { return m_MainHeap; }
     DynamicHeapAllocator* GetThreadHeap() const { return m_ThreadHeap; }
     // Entries waiting for the main thread, and room for them (0 without a list).
@@ -59,5 +73,8 @@ private:
     DynamicHeapAllocator* m_ThreadHeap;
     // Created under the process-wide creation lock; read with acquire.
     DeferredFreeList* m_DeferredList;
+    // Set while the deferred list holds entries, cleared by its flush; read
+    // without the lock as a hint.
+    std::atomic<int32_t> m_DeferredPending;
     MemoryManager* m_Manager;
 };

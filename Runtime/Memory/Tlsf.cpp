@@ -61,34 +61,49 @@ static_assert(sizeof(TlsfBlock) - sizeof(TlsfBlock*) == kTlsfMinimumBlockSize, "
 
 namespace
 {
+// A used block's size word is also read without the pool's lock (the
+// dynamic heap's per-thread lists) while a neighbour's change may write its
+// flag bits under the lock: every access of the word is a relaxed atomic.
+ORVIX_ALLOCATOR_INTERNAL size_t LoadSizeWord(const TlsfBlock* block)
+{
+    return __atomic_load_n(&block->size, __ATOMIC_RELAXED);
+}
+
+ORVIX_ALLOCATOR_INTERNAL void StoreSizeWord(TlsfBlock* block, size_t word)
+{
+    __atomic_store_n(&block->size, word, __ATOMIC_RELAXED);
+}
+
 ORVIX_ALLOCATOR_INTERNAL size_t SizeOf(const TlsfBlock* block)
 {
-    return block->size & ~kFlagBits;
+    return LoadSizeWord(block) & ~kFlagBits;
 }
 
 ORVIX_ALLOCATOR_INTERNAL void SetSize(TlsfBlock* block, size_t size)
 {
-    block->size = size | (block->size & kFlagBits);
+    StoreSizeWord(block, size | (LoadSizeWord(block) & kFlagBits));
 }
 
 ORVIX_ALLOCATOR_INTERNAL bool IsFree(const TlsfBlock* block)
 {
-    return (block->size & kBlockFreeBit) != 0;
+    return (LoadSizeWord(block) & kBlockFreeBit) != 0;
 }
 
 ORVIX_ALLOCATOR_INTERNAL bool IsPreviousFree(const TlsfBlock* block)
 {
-    return (block->size & kPreviousFreeBit) != 0;
+    return (LoadSizeWord(block) & kPreviousFreeBit) != 0;
 }
 
 ORVIX_ALLOCATOR_INTERNAL void SetFreeBit(TlsfBlock* block, bool value)
 {
-    block->size = value ? (block->size | kBlockFreeBit) : (block->size & ~kBlockFreeBit);
+    const size_t word = LoadSizeWord(block);
+    StoreSizeWord(block, value ? (word | kBlockFreeBit) : (word & ~kBlockFreeBit));
 }
 
 ORVIX_ALLOCATOR_INTERNAL void SetPreviousFreeBit(TlsfBlock* block, bool value)
 {
-    block->size = value ? (block->size | kPreviousFreeBit) : (block->size & ~kPreviousFreeBit);
+    const size_t word = LoadSizeWord(block);
+    StoreSizeWord(block, value ? (word | kPreviousFreeBit) : (word & ~kPreviousFreeBit));
 }
 
 ORVIX_ALLOCATOR_INTERNAL void* UsableOf(const TlsfBlock* block)
@@ -260,7 +275,7 @@ ORVIX_ALLOCATOR_INTERNAL TlsfBlock* Split(TlsfBlock* block, size_t size)
 {
     TlsfBlock* remaining = BlockAt(UsableOf(block), static_cast<ptrdiff_t>(size - kBlockHeaderOverhead));
     const size_t remainingSize = SizeOf(block) - (size + kBlockHeaderOverhead);
-    remaining->size = remainingSize;
+    StoreSizeWord(remaining, remainingSize);
     SetSize(block, size);
     MarkFree(remaining);
     return remaining;
@@ -403,7 +418,7 @@ ORVIX_ALLOCATOR_INTERNAL tlsf_t tlsf_create(void* memory, size_t bytes)
 
     TlsfControl* control = static_cast<TlsfControl*>(memory);
     control->nullBlock.previousPhysical = nullptr;
-    control->nullBlock.size = 0;
+    StoreSizeWord(&control->nullBlock, 0);
     control->nullBlock.nextFree = &control->nullBlock;
     control->nullBlock.previousFree = &control->nullBlock;
     control->firstLevelBitmap = 0;
@@ -417,11 +432,11 @@ ORVIX_ALLOCATOR_INTERNAL tlsf_t tlsf_create(void* memory, size_t bytes)
     // The first block's previous link would overlap the control structure; it
     // is never touched, because nothing precedes the first block.
     TlsfBlock* block = FirstBlock(control);
-    block->size = poolBytes | kBlockFreeBit;
+    StoreSizeWord(block, poolBytes | kBlockFreeBit);
     InsertBlock(control, block);
 
     TlsfBlock* sentinel = LinkNext(block);
-    sentinel->size = kPreviousFreeBit;
+    StoreSizeWord(sentinel, kPreviousFreeBit);
     return control;
 }
 

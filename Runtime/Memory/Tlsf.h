@@ -5,6 +5,8 @@
 // at the start of that memory and the managed blocks follow it. The dynamic
 // heap manages each of its pools with these calls; they take no lock.
 
+#include "Runtime/Memory/AsanPoisoning.h"
+
 #include <cstddef>
 
 struct TlsfControl;
@@ -36,6 +38,14 @@ void* tlsf_memalign_realloc(tlsf_t control, void* ptr, size_t align, size_t size
 
 // The usable size of a block; 0 for null.
 size_t tlsf_block_size(const void* ptr);
+// The same for a block known to be handed out, read in place: the size word
+// 8 bytes before the block, less its two flag bits.
+ORVIX_ALLOCATOR_INTERNAL inline size_t TlsfUsedBlockSize(const void* ptr)
+{
+    return __atomic_load_n(reinterpret_cast<const size_t*>(static_cast<const char*>(ptr) - sizeof(size_t)),
+                           __ATOMIC_RELAXED) &
+           ~size_t(3);
+}
 
 // 0 when bitmaps, free lists and the physical chain agree; otherwise minus the
 // number of failed conditions.

@@ -243,3 +243,83 @@ TEST(BucketAllocatorLifetimeTest, AThreadLeavingAfterItsAllocatorIsGoneDropsItsB
         second->Deallocate(next);
     second->~BucketAllocator();
 }
+
+// Each thread counts its own requests and publishes them in batches; the
+// totals add up the counts no thread has published yet.
+TEST_F(BucketAllocatorTest, UseAddsUpCountsThatThreadsHaveNotPublished)
+{
+    constexpr size_t kHeld = 50;
+    std::atomic<int> step{0};
+    std::thread holding([&] {
+        std::vector<void*> blocks;
+        for (size_t index = 0; index < kHeld; ++index)
+            blocks.push_back(m_Bucket.Allocate(32, 16));
+        step.store(1);
+        while (step.load() != 2)
+            std::this_thread::yield();
+        for (void* block : blocks)
+            m_Bucket.Deallocate(block);
+    });
+    while (step.load() != 1)
+        std::this_thread::yield();
+    EXPECT_EQ(m_Bucket.GetUsedBytes(), kHeld * 32u);
+    step.store(2);
+    holding.join();
+    EXPECT_EQ(m_Bucket.GetUsedBytes(), 0u);
+    EXPECT_EQ(m_Bucket.GetPeakUsedBytes(), kHeld * 32u);
+}
+
+// The peak is exact once the threads that used the allocator handed their
+// counts back: growth, falls and rises on one thread and on threads after it.
+TEST_F(BucketAllocatorTest, ThePeakFollowsTheLargestUseOnThisThreadAndOnLaterThreads)
+{
+    auto allocateAndFree = [this](size_t count, size_t size) {
+        std::vector<void*> blocks;
+        for (size_t index = 0; index < count; ++index)
+            blocks.push_back(m_Bucket.Allocate(size, 16));
+        const size_t used = m_Bucket.GetUsedBytes();
+        for (void* block : blocks)
+            m_Bucket.Deallocate(block);
+        return used;
+    };
+    EXPECT_EQ(allocateAndFree(300, 64), 300u * 64u);
+    EXPECT_EQ(m_Bucket.GetPeakUsedBytes(), 300u * 64u);
+    // Well below the peak and then past it, in steps that cross every batch bound.
+    EXPECT_EQ(allocateAndFree(200, 64), 200u * 64u);
+    EXPECT_EQ(m_Bucket.GetPeakUsedBytes(), 300u * 64u);
+    EXPECT_EQ(allocateAndFree(301, 64), 301u * 64u);
+    EXPECT_EQ(m_Bucket.GetPeakUsedBytes(), 301u * 64u);
+    EXPECT_EQ(m_Bucket.GetUsedBytes(), 0u);
+
+    m_Bucket.ThreadCleanup();
+    size_t workerUse = 0;
+    std::thread([&] { workerUse = allocateAndFree(450, 64); }).join();
+    EXPECT_EQ(workerUse, 450u * 64u);
+    EXPECT_EQ(m_Bucket.GetPeakUsedBytes(), 450u * 64u);
+    std::thread([&] { workerUse = allocateAndFree(100, 64); }).join();
+    EXPECT_EQ(m_Bucket.GetPeakUsedBytes(), 450u * 64u);
+    EXPECT_EQ(m_Bucket.GetUsedBytes(), 0u);
+}
+
+// Blocks freed on one thread and allocated on another: the shared totals
+// still end at zero, and the peak covers what was held at once.
+TEST_F(BucketAllocatorTest, CrossThreadFreesLeaveExactTotals)
+{
+    constexpr size_t kBlocks = 1000;
+    std::vector<void*> blocks;
+    for (size_t index = 0; index < kBlocks; ++index)
+        blocks.push_back(m_Bucket.Allocate(16 + (index % 8) * 16, 16));
+    const size_t held = m_Bucket.GetUsedBytes();
+    std::thread([&] {
+        for (void* block : blocks)
+            m_Bucket.Deallocate(block);
+    }).join();
+    EXPECT_EQ(m_Bucket.GetUsedBytes(), 0u);
+    EXPECT_EQ(m_Bucket.GetPeakUsedBytes(), held);
+    // This thread's own count is now below zero, the published one above: together zero.
+    void* again = m_Bucket.Allocate(16, 16);
+    EXPECT_EQ(m_Bucket.GetUsedBytes(), 16u);
+    m_Bucket.Deallocate(again);
+    m_Bucket.FrameMaintenance(false);
+    EXPECT_EQ(m_Bucket.GetUsedBytes(), 0u);
+}

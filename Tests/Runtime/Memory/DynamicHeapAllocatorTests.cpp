@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -385,4 +386,124 @@ TEST(DynamicHeapAllocator, LockingHeapSurvivesManyThreads)
     EXPECT_EQ(heap.GetUsedBytes(), 0u);
     EXPECT_EQ(heap.GetReservedBytes(), 0u);
     EXPECT_TRUE(heap.CheckIntegrity());
+}
+
+// Freed blocks wait on their class's list and come back first: counts and
+// use are those of a fresh block, and a pool's last block takes its listed
+// blocks along, so the pool and every record go.
+TEST_F(DynamicHeapTest, AFreedBlockComesBackForItsClassAndLeavesWithItsPool)
+{
+    void* keep = m_Heap.Allocate(2000, 16); // the same pool list as the next one
+    void* first = m_Heap.Allocate(3000, 16);
+    const size_t used = m_Heap.GetUsedBytes();
+    m_Heap.Deallocate(first);
+    EXPECT_EQ(m_Heap.GetUsedBytes(), used - 3008u);
+    EXPECT_EQ(m_Heap.GetAllocationCount(), 1);
+    EXPECT_TRUE(m_Heap.Contains(first));
+    EXPECT_EQ(m_Heap.Allocate(2990, 16), first); // the same class width, 3008
+    EXPECT_EQ(m_Heap.GetUsedBytes(), used);
+    EXPECT_EQ(m_Heap.GetPeakUsedBytes(), used);
+
+    void* second = m_Heap.Allocate(3000, 16);
+    m_Heap.Deallocate(first);
+    m_Heap.Deallocate(second);
+    m_Heap.Deallocate(keep);
+    EXPECT_EQ(m_Heap.GetUsedBytes(), 0u);
+    EXPECT_EQ(m_Heap.GetReservedBytes(), 0u);
+    EXPECT_EQ(SystemMemory::outstanding, 0);
+}
+
+// A request that no pool can serve takes the listed blocks back first: merged
+// with their neighbours they may hold it, and the heap does not grow.
+TEST(DynamicHeapAllocator, ListedBlocksGoBackBeforeTheHeapGrows)
+{
+    DynamicHeapAllocator heap(kMB, 0, false, "ALLOC_TEST_MAIN");
+    std::vector<void*> blocks;
+    while (heap.GetReservedBytes() <= kMB)
+        blocks.push_back(heap.Allocate(2000, 16));
+    heap.Deallocate(blocks.back()); // the only block of the second pool: that pool goes
+    blocks.pop_back();
+    ASSERT_EQ(heap.GetReservedBytes(), kMB);
+    ASSERT_GT(blocks.size(), 200u);
+    for (size_t index = 100; index < 130; ++index)
+        heap.Deallocate(blocks[index]);
+    EXPECT_EQ(heap.GetAllocationCount(), static_cast<int32_t>(blocks.size() - 30));
+
+    void* large = heap.Allocate(40000, 16);
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(heap.GetReservedBytes(), kMB);
+    EXPECT_TRUE(heap.CheckIntegrity());
+    heap.Deallocate(large);
+    for (size_t index = 0; index < blocks.size(); ++index)
+    {
+        if (index < 100 || index >= 130)
+            heap.Deallocate(blocks[index]);
+    }
+    EXPECT_EQ(heap.GetReservedBytes(), 0u);
+    EXPECT_EQ(heap.GetUsedBytes(), 0u);
+}
+
+// On a heap with locking each thread keeps the blocks it freed: they are
+// free in every count at once, come back to that thread first, and reach the
+// pools again when the thread leaves or cleans up.
+TEST(DynamicHeapAllocator, AThreadsFreedBlocksComeBackToItAndReachThePoolsWhenItHandsThemBack)
+{
+    for (bool byCleanup : {false, true})
+    {
+        SCOPED_TRACE(byCleanup);
+        DynamicHeapAllocator heap(kMB, 0, true, "ALLOC_TEST_THREAD");
+        std::thread([&] {
+            void* block = heap.Allocate(500, 16);
+            heap.Deallocate(block);
+            EXPECT_EQ(heap.GetUsedBytes(), 0u);
+            EXPECT_EQ(heap.GetAllocationCount(), 0);
+            EXPECT_EQ(heap.GetReservedBytes(), kMB); // the pool waits for the thread
+            EXPECT_EQ(heap.Allocate(500, 16), block);
+            EXPECT_EQ(heap.GetUsedBytes(), 512u);
+            EXPECT_EQ(heap.GetPeakUsedBytes(), 512u);
+            heap.Deallocate(block);
+            if (byCleanup)
+            {
+                heap.ThreadCleanup();
+                EXPECT_EQ(heap.GetReservedBytes(), 0u);
+            }
+        }).join();
+        EXPECT_EQ(heap.GetReservedBytes(), 0u);
+        EXPECT_EQ(heap.GetUsedBytes(), 0u);
+        EXPECT_TRUE(heap.CheckIntegrity());
+    }
+}
+
+// Blocks another thread kept for a heap that is gone are dropped with it: a
+// later heap at the same address never hands them out.
+TEST(DynamicHeapAllocator, ALaterHeapAtTheSameAddressTakesNoBlockOfAnEarlierOnesThreads)
+{
+    alignas(DynamicHeapAllocator) unsigned char storage[sizeof(DynamicHeapAllocator)];
+    std::atomic<int> step{0};
+    DynamicHeapAllocator* first = new (storage) DynamicHeapAllocator(kMB, 0, true, "ALLOC_TEST_THREAD");
+    void* kept = first->Allocate(500, 16);
+    void* other = first->Allocate(500, 16);
+    std::thread keeping([&] {
+        first->Deallocate(kept);
+        step.store(1);
+        while (step.load() != 2)
+            std::this_thread::yield();
+        DynamicHeapAllocator* second = std::launder(reinterpret_cast<DynamicHeapAllocator*>(storage));
+        // A block of its own pool (which may lie where the first heap's did).
+        void* fresh = second->Allocate(500, 16);
+        EXPECT_TRUE(second->Contains(fresh));
+        EXPECT_EQ(second->GetReservedBytes(), kMB);
+        EXPECT_EQ(second->GetAllocationCount(), 1);
+        second->Deallocate(fresh);
+        step.store(3);
+    });
+    while (step.load() != 1)
+        std::this_thread::yield();
+    first->~DynamicHeapAllocator();
+    DynamicHeapAllocator* second = new (storage) DynamicHeapAllocator(kMB, 0, true, "ALLOC_TEST_THREAD");
+    (void)other; // went with the first heap's pools
+    step.store(2);
+    keeping.join();
+    EXPECT_EQ(second->GetUsedBytes(), 0u);
+    second->~DynamicHeapAllocator();
 }
