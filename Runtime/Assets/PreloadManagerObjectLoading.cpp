@@ -49,18 +49,26 @@ void LoadObjectsOperation::PerformLoadObjects()
         progress.handlers.push_back(handler);
         store->LoadObjectsThreaded(m_InstanceIDs.data(), static_cast<int32_t>(m_InstanceIDs.size()), progress,
                                    !m_KeepRequestedOrder);
-        dynamic_array<uint8_t> pending(kMemTempAlloc);
-        store->WritePendingInstanceIDs(pending);
-        Mutex::AutoLock lock(m_IntegrateLock);
-        for (size_t i = 0; i + sizeof(InstanceID) <= pending.size(); i += sizeof(InstanceID))
-        {
-            InstanceID id = 0;
-            std::memcpy(&id, pending.data() + i, sizeof id);
-            m_IntegrateIDs.push_back(id);
-        }
+        QueuePendingIntegration();
     }
     m_InstanceIDs.FreeStorage();
     SetProgress(1.0f);
+}
+
+void LoadObjectsOperation::QueuePendingIntegration()
+{
+    PersistentStore* store = GetPersistentStore();
+    if (store == nullptr)
+        return;
+    dynamic_array<uint8_t> pending(kMemTempAlloc);
+    store->WritePendingInstanceIDs(pending);
+    Mutex::AutoLock lock(m_IntegrateLock);
+    for (size_t i = 0; i + sizeof(InstanceID) <= pending.size(); i += sizeof(InstanceID))
+    {
+        InstanceID id = 0;
+        std::memcpy(&id, pending.data() + i, sizeof id);
+        m_IntegrateIDs.push_back(id);
+    }
 }
 
 bool LoadObjectsOperation::IntegrateLoadedObjects(int32_t budgetMs)

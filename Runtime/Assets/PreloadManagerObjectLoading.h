@@ -6,6 +6,7 @@
 
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Objects/ObjectTypes.h"
+#include "Runtime/Serialization/PersistentStore/LoadProgress.h"
 
 class LoadObjectsOperation : public PreloadManagerOperation
 {
@@ -31,6 +32,12 @@ protected:
     // the store is busy; true when nothing is left.
     bool IntegrateLoadedObjects(int32_t budgetMs);
     void ReleaseBuffers();
+    // Loading thread: appends every object the store holds for integration
+    // to this operation's integration list, in awake order.
+    void QueuePendingIntegration();
+    // The handler that publishes the load's progress to the operation.
+    LoadProgressHandler GetProgressHandler() { return LoadProgressHandler{&StepProgress, this}; }
+    float* GetLoadProgressTarget() { return &m_LoadProgress; }
 
 private:
     static void StepProgress(Object* object, void* userData);
