@@ -100,7 +100,7 @@ bool IsListed(const dynamic_array<SceneRecord*>& list, const SceneRecord* scene)
 
 Object* ExistingObject(InstanceID id)
 {
-    return id != 0 ? LoadObjectByInstanceID(id) : nullptr;
+    return InstanceIDToObject(id, false);
 }
 
 Object* LevelManagerFromInstanceID(InstanceID id)
