@@ -59,6 +59,14 @@ public:
         return count;
     }
 
+    // Forgets what was captured so far.
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Messages.clear();
+        m_Console.clear();
+    }
+
 private:
     static EngineMessageCapture*& Current()
     {

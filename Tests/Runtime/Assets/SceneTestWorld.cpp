@@ -3,6 +3,7 @@
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Mono/ManagedCall.h"
 #include "Runtime/Mono/ObjectAwakeQueue.h"
+#include "Runtime/Objects/EngineMessages.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandlerRegistry.h"
 #include "Runtime/Objects/ObjectLookup.h"
@@ -49,6 +50,13 @@ ManagedObjectRef RecordCall(const ManagedCall& call, ScriptingException**)
 }
 const ManagedCallRuntime kRecordingRuntime = {&RecordCall};
 
+void RecordLevelWasLoaded(Object* receiver, int32_t, MessageData& data)
+{
+    const GameObject* gameObject = static_cast<Component*>(receiver)->GetGameObjectPtr();
+    g_ManagedCalls.push_back("OnLevelWasLoaded " + std::string(gameObject->GetName()) + " " +
+                             std::to_string(data.data));
+}
+
 void RegisterSceneWorldClasses()
 {
     RegisterNonObjectTypes();
@@ -87,8 +95,11 @@ void SceneTest::SetUp()
     DestroySceneManager();
     SetUpFixtureWorld(&RegisterSceneWorldClasses);
     GetTypeRegistry()->CallInitializeCallbacks();
-    GetMessageHandlerRegistry().Initialize(Object::GetClassType());
-    GetMessageHandlerRegistry().ResolveHandlers();
+    MessageHandlerRegistry& handlers = GetMessageHandlerRegistry();
+    handlers.Initialize(Object::GetClassType());
+    handlers.RegisterHandler(Transform::GetClassType(), kOnLevelWasLoadedMessage, &RecordLevelWasLoaded,
+                             kOnLevelWasLoadedMessage.parameterType);
+    handlers.ResolveHandlers();
     RegisterAwakeQueueComponentType(Component::GetClassType());
     RegisterAwakeQueueBucket(GameManager::GetClassType(), kAwakeBucketGameManager);
     RegisterAwakeQueueBucket(GameObject::GetClassType(), kAwakeBucketGameObject);
@@ -128,6 +139,7 @@ GameObject& SceneTest::NewRoot(const char* name)
     gameObject.SetName(name);
     gameObject.AppendComponent(transform);
     transform.AwakeAfterLoad(0);
+    gameObject.Activate();
     return gameObject;
 }
 

@@ -55,6 +55,10 @@ class SceneTest : public ::testing::Test
 public:
     // Classes a derived suite adds to the world (set before SetUp).
     static void (*s_RegisterMore)();
+    // "Internal_SceneLoaded(handle,mode)", "Internal_SceneUnloaded(handle)",
+    // "Internal_ActiveSceneChanged(previous,next)" and other static calls
+    // as "Class.Method", in order; tests add their own events.
+    static std::vector<std::string>& ManagedCalls();
 
 protected:
     void SetUp() override;
@@ -68,10 +72,6 @@ protected:
     static std::vector<std::string> RootNames(const SceneRecord& scene);
     std::string Write(const std::string& name, const FixtureFile& file);
 
-    // "Internal_SceneLoaded(handle,mode)", "Internal_SceneUnloaded(handle)",
-    // "Internal_ActiveSceneChanged(previous,next)" and other static calls
-    // as "Class.Method", in order.
-    static std::vector<std::string>& ManagedCalls();
     static std::string Loaded(const SceneRecord* scene, int mode);
     static std::string Unloaded(const SceneRecord* scene);
     static std::string ActiveChanged(const SceneRecord* previous, const SceneRecord* next);

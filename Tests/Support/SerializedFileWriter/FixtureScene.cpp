@@ -244,6 +244,8 @@ FixtureFile MakeFixtureLevelFile(const FixtureLevel& level)
         GameObject* gameObject = MakeSource<GameObject>(nextLocal++);
         Transform* transform = MakeSource<Transform>(nextLocal++);
         gameObject->SetName(name.c_str());
+        // Stored active, as scenes are; set while the object has no components.
+        gameObject->SetActive(true);
         gameObject->AppendComponentPair(*transform);
         if (father != nullptr)
         {
