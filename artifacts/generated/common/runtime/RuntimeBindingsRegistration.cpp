@@ -26,6 +26,9 @@
 #include "artifacts/generated/common/runtime/RectTransformBindings.gen.h"
 #include "artifacts/generated/common/runtime/ResourcesBindings.gen.h"
 #include "artifacts/generated/common/runtime/RuntimeUndoBindings.gen.h"
+#include "artifacts/generated/common/runtime/SceneBindings.gen.h"
+#include "artifacts/generated/common/runtime/SceneManagerBindings.gen.h"
+#include "artifacts/generated/common/runtime/SceneUtilityBindings.gen.h"
 #include "artifacts/generated/common/runtime/SortingLayerBindings.gen.h"
 #include "artifacts/generated/common/runtime/TransformBindings.gen.h"
 #include "artifacts/generated/common/runtime/Vector3Bindings.gen.h"
@@ -126,6 +129,7 @@ void (*const kCoreRegistrars[])() = {
     &RegisterResourcesBindings,    &RegisterRuntimeUndoBindings,   &RegisterSortingLayerBindings,
     &RegisterTransformBindings,    &RegisterRectTransformBindings, &RegisterDrivenPropertyManagerBindings,
     &RegisterCacheBindings,        &RegisterAssetBundleManifestBindings,
+    &RegisterSceneBindings,        &RegisterSceneManagerBindings,  &RegisterSceneUtilityBindings,
     // The profiling namespace and the player connection, one per binding file.
     &RegisterPlayerConnectionInternalBindings, &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
     &RegisterRecorderBindings, &RegisterProfilerBindings,
