@@ -10,7 +10,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoad/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Objects/ComponentQueries.h"
-#include "Runtime/Objects/EngineLifecycle/SceneObjectUnloading.h"
+#include "Runtime/Objects/SceneObjectUnloading.h"
 #include "Runtime/Objects/EngineMessages.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/MessageHandlerRegistry.h"
