@@ -342,7 +342,6 @@ struct FakeList
     int32_t size;
     int32_t version;
 };
-FakeList* g_List = nullptr;
 int g_NewArrays = 0;
 
 class SceneRootsBindingTest : public SceneBindingsTest
