@@ -3,9 +3,12 @@
 #include <new>
 #include <set>
 
+#include "Modules/Audio/Public/AudioModuleInterface.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneRegistry.h"
 #include "Runtime/Core/EngineCallbacks.h"
+#include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/GI/Enlighten/RealtimeGIModuleInterface.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoad/RuntimeInitializeOnLoadManager.h"
@@ -13,6 +16,7 @@
 #include "Runtime/Objects/SceneObjectUnloading.h"
 #include "Runtime/Objects/EngineMessages.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandlerRegistry.h"
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
@@ -117,6 +121,8 @@ void SceneLoadOperation::PerformSceneLoad()
         return;
     }
     const EngineString& sharedAssets = m_Scene->GetSharedAssetsFile();
+    if (RealtimeGIModuleInterface* gi = GetRealtimeGIInterface())
+        gi->BeginSceneLoad();
 
     const EngineString loadError = store->GetLoadErrorMessage(m_LevelPath);
     if (!loadError.empty())
@@ -185,6 +191,15 @@ bool SceneLoadOperation::IntegrateSceneTimeSliced(int32_t budgetMs)
         m_ExtraStepDone = true;
         return false;
     }
+    RealtimeGIModuleInterface* gi = GetRealtimeGIInterface();
+    const TypeRecord* lightmapSettingsType = GetManagerContext().managerTypes[kLightmapSettingsManager];
+    if (gi == nullptr || lightmapSettingsType == nullptr || m_Scene == nullptr)
+        return true;
+    for (const AwakeQueueItem& item : m_AwakeQueue.queue.GetBucket(kAwakeBucketGameManager))
+    {
+        if (item.type == lightmapSettingsType && item.object != nullptr)
+            return gi->IntegrateSceneLighting(budgetMs, m_Scene->GetHandle(), *item.object, m_LoadMode);
+    }
     return true;
 }
 
@@ -241,6 +256,8 @@ void SceneLoadOperation::ReplaceOpenScenes()
         flagged.push_back(id);
     }
     LoadingActivity();
+    if (AudioModuleInterface* audio = GetAudioInterface())
+        audio->StopVideoTexturesForSceneReplacement();
     // Destroys the other scenes' objects and releases their records.
     UnloadSceneObjects();
     for (InstanceID id : flagged)

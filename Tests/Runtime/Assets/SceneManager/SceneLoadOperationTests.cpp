@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "Modules/Audio/Public/AudioModuleInterface.h"
 #include "Runtime/Assets/PreloadManager.h"
+#include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/GI/Enlighten/RealtimeGIModuleInterface.h"
 #include "Runtime/Assets/SceneRegistry.h"
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoad/RuntimeInitializeOnLoadManager.h"
@@ -37,6 +40,29 @@ void RecordActiveScene(int, SceneLoadedObjects&, int)
 {
     g_ActiveDuringIntegration = GetSceneManager()->GetActiveScene();
 }
+
+// The optional modules as the scene load meets them; calls go to the log.
+class FakeRealtimeGI : public RealtimeGIModuleInterface
+{
+public:
+    void BeginSceneLoad() override { SceneTest::ManagedCalls().push_back("gi begin"); }
+    void RefreshSystems() override { SceneTest::ManagedCalls().push_back("gi refresh"); }
+    void ResetCachedSelection() override { SceneTest::ManagedCalls().push_back("gi reset"); }
+    bool IntegrateSceneLighting(int32_t, int32_t sceneHandle, Object& lightmapSettings, int32_t loadMode) override
+    {
+        SceneTest::ManagedCalls().push_back("gi lighting " + std::to_string(sceneHandle) + " " +
+                                            lightmapSettings.GetType()->className + " " + std::to_string(loadMode));
+        return ++steps >= 2;
+    }
+    int steps = 0;
+};
+
+class FakeAudio : public AudioModuleInterface
+{
+public:
+    int32_t GetOutputDriverCount() override { return 0; }
+    void StopVideoTexturesForSceneReplacement() override { SceneTest::ManagedCalls().push_back("audio stop"); }
+};
 
 class SceneLoadTest : public SceneTest
 {
@@ -77,6 +103,10 @@ protected:
         level1.roots = {{"C", 0}};
         level1.managers = {LevelManagerType(1), LevelManagerType(1)};
         Write("level1", MakeFixtureLevelFile(level1));
+        FixtureLevel level2;
+        level2.roots = {{"D", 0}};
+        level2.managers = {LevelManagerType(2)};
+        Write("level2", MakeFixtureLevelFile(level2));
         FixtureFile shared;
         shared.version = 17;
         shared.typeTreesEnabled = false;
@@ -210,6 +240,7 @@ TEST_F(SceneLoadTest, FirstSceneReplacesTheUntitledSceneAndRunsTheStartupMethods
 TEST_F(SceneLoadTest, SingleLoadKeepsDontDestroyOnLoadObjectsAndReplacesEveryOtherScene)
 {
     WriteBuild();
+    InstallStartupMethods();
     Registry().CreateInitialScene();
     SceneRecord* level0 = Load("Level0", -1, kSceneLoadFirstScene);
     ASSERT_NE(level0, nullptr);
@@ -237,7 +268,7 @@ TEST_F(SceneLoadTest, SingleLoadKeepsDontDestroyOnLoadObjectsAndReplacesEveryOth
     EXPECT_LT(IndexOf(calls, "awake C"), IndexOf(calls, ActiveChanged(nullptr, level1)));
     EXPECT_LT(IndexOf(calls, "OnLevelWasLoaded C 1"), calls.size());
     EXPECT_LT(IndexOf(calls, "OnLevelWasLoaded kept 1"), calls.size()) << "every active game object hears it";
-    EXPECT_EQ(calls.back(), Loaded(level1, 0));
+    EXPECT_EQ(calls.back(), Loaded(level1, 0)) << "no start-up method runs for a single load";
     EXPECT_EQ(g_ActiveDuringIntegration, level1) << "the scene being integrated answers for the active one";
 
     EXPECT_EQ(Registry().GetSceneByHandle(level0Handle), nullptr);
@@ -260,6 +291,7 @@ TEST_F(SceneLoadTest, SingleLoadKeepsDontDestroyOnLoadObjectsAndReplacesEveryOth
 TEST_F(SceneLoadTest, AdditiveLoadKeepsEverythingElse)
 {
     WriteBuild();
+    InstallStartupMethods();
     Registry().CreateInitialScene();
     SceneRecord* untitled = Registry().GetActiveScene();
     NewRoot("stays");
@@ -268,7 +300,7 @@ TEST_F(SceneLoadTest, AdditiveLoadKeepsEverythingElse)
     SceneRecord* level1 = Load("", 1, kSceneLoadAdditive);
     ASSERT_NE(level1, nullptr);
     EXPECT_EQ(ManagedCalls(), (std::vector<std::string>{"awake C", Loaded(level1, 1)}))
-        << "nothing unloaded, no OnLevelWasLoaded, the active scene kept";
+        << "nothing unloaded, no OnLevelWasLoaded, no start-up method, the active scene kept";
     EXPECT_EQ(Registry().GetActiveScene(), untitled);
     EXPECT_EQ(GetGameManagerByIndex(kRenderSettingsManager), render);
     EXPECT_EQ(Registry().GetSceneCount(), 2u);
@@ -371,6 +403,45 @@ TEST_F(SceneLoadTest, AsynchronousUnloadRemovesTheSceneOnItsStep)
     EXPECT_EQ(Registry().GetSceneByHandle(handle), nullptr);
     EXPECT_EQ(CountOfType(GameObject::GetClassType()), 0u);
     unload->Release();
+}
+TEST_F(SceneLoadTest, OptionalModulesTakeTheirPartsOfTheLoad)
+{
+    WriteBuild();
+    FakeRealtimeGI gi;
+    FakeAudio audio;
+    SetRealtimeGIInterface(&gi);
+    SetAudioInterface(&audio);
+    Registry().CreateInitialScene();
+    struct Case
+    {
+        int32_t buildIndex;
+        int32_t mode;
+        bool lighting;
+        bool audioStops;
+    };
+    const Case cases[] = {{2, kSceneLoadAdditive, true, false}, {1, kSceneLoadSingle, false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.buildIndex);
+        ManagedCalls().clear();
+        gi.steps = 0;
+        SceneRecord* scene = Load("", c.buildIndex, c.mode);
+        ASSERT_NE(scene, nullptr);
+        const std::vector<std::string>& calls = ManagedCalls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls[0], "gi begin");
+        const std::string lighting =
+            "gi lighting " + std::to_string(scene->GetHandle()) + " LightmapSettings " + std::to_string(c.mode);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), lighting), c.lighting ? 2 : 0)
+            << "only a scene with lightmap settings, until the module reports it done";
+        if (c.lighting)
+        {
+            EXPECT_LT(IndexOf(calls, lighting), IndexOf(calls, "awake D"));
+        }
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("audio stop")), c.audioStops ? 1 : 0);
+    }
+    SetAudioInterface(nullptr);
+    SetRealtimeGIInterface(nullptr);
 }
 } // namespace
 } // namespace orvix::test
