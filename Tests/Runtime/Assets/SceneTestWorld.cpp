@@ -117,14 +117,7 @@ void SceneTest::TearDown()
     for (int32_t i = 0; i < kManagerContextCount; ++i)
         SetGameManagerByIndex(i, nullptr);
     DestroySceneManager();
-    dynamic_array<Object*> left(kMemTempAlloc);
-    FindObjectsOfType(Transform::GetClassType(), left, false);
-    for (Object* object : left)
-        DestroySingleObject(object);
-    GetTypeRegistry()->CallCleanupCallbacks();
-    GetMessageHandlerRegistry().Clear();
-    ClearAwakeQueueBuckets();
-    TearDownFixtureWorld();
+    TearDownFixtureSceneWorld();
     DestroyPersistentStore();
     // Later suites of the binary start with the registry the process has.
     CreateSceneManager();
