@@ -404,6 +404,32 @@ TEST_F(SceneLoadTest, AsynchronousUnloadRemovesTheSceneOnItsStep)
     EXPECT_EQ(CountOfType(GameObject::GetClassType()), 0u);
     unload->Release();
 }
+std::vector<std::string> g_Timings;
+void RecordTiming(const SceneLoadTiming& timing, const EngineString& name)
+{
+    const bool ordered = timing.performMs >= 0.0f && timing.integrateMainThreadMs >= 0.0f &&
+                         timing.integrateTimeSlicedMs >= 0.0f && timing.totalMs >= timing.performMs;
+    g_Timings.push_back(std::string(name.c_str()) + " " + std::to_string(timing.buildIndex) +
+                        (ordered ? "" : " (bad times)"));
+}
+
+TEST_F(SceneLoadTest, LoadingGivenFilesNowReportsTheSceneTimes)
+{
+    WriteBuild();
+    Registry().CreateInitialScene();
+    g_Timings.clear();
+    GetSceneLoadTimingCallbacks().Register(&RecordTiming);
+    SceneRecord* scene = Registry().LoadSceneFromFilesNow(EngineString("Assets/Level0.orvix"), EngineString("level0"),
+                                                          EngineString("sharedassets0.assets"), GUID(), 0,
+                                                          kSceneLoadFirstScene);
+    GetSceneLoadTimingCallbacks().Unregister(&RecordTiming);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->IsLoaded()) << "loaded when the call returns";
+    EXPECT_EQ(Registry().GetActiveScene(), scene);
+    EXPECT_EQ(RootNames(*scene), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(g_Timings, (std::vector<std::string>{"Level0 0"}));
+}
+
 TEST_F(SceneLoadTest, OptionalModulesTakeTheirPartsOfTheLoad)
 {
     WriteBuild();
