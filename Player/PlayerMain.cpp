@@ -1,86 +1,232 @@
-// Program entry of the standalone player: the start-up steps that exist
-// today in their order, then the way down in reverse.
+// Program entry of the standalone player: the start-up steps in their order,
+// each announced, then the main loop until quit, then the way down in
+// reverse. Steps whose subsystem this build does not have yet say so.
 #include <pthread.h>
 
+#include <optional>
+
+#include "Platform/Linux/ScriptingRuntimePaths.h"
+#include "Platform/Linux/SingleInstanceLock.h"
+#include "Runtime/Core/BootConfigData.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineString.h"
-#include "Runtime/Logging/LogMessage.h"
-#include "Platform/Linux/ScriptingRuntimePaths.h"
 #include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Files/FileUtilities.h"
+#include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
 #include "Runtime/Mono/Startup/ScriptingRuntimeLoading.h"
 #include "Runtime/Player/BootConfig.h"
 #include "Runtime/Player/MainThreadID.h"
+#include "Runtime/Player/PlayerApplicationState.h"
 #include "Runtime/Player/PlayerDataFolder.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/PlayerLogOptions.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerMainLoop.h"
+#include "Runtime/Player/PlayerPrefsStore.h"
+#include "Runtime/Player/PlayerScreenSettings.h"
+#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/PlayerShutdown.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/PlayerStartupOptions.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Threading/BackgroundJobQueue.h"
 
 namespace
 {
+constexpr int kExitQuit = 0;
+constexpr int kExitFailure = 1;
 constexpr int kExitCleanedLogUnavailable = 127;
 
-// The runtime the boot option names, from the data folder; the library stays
-// loaded until the process ends.
+void Step(int number, const char* what)
+{
+    LogPrintf("Start-up step %d: %s\n", number, what);
+}
+
 bool LoadPlayerScriptingRuntime(const EngineString& dataFolder, int argc, char** argv)
 {
-    if (!LoadBootConfig(dataFolder))
-        LogPrintf("no boot config - using default values\n");
-    ReadScriptingRuntimeVersionOption(GetBootConfigValue("scripting-runtime-version", 0));
     EngineString libraryPath;
     EngineString runtimeFolder;
     GetScriptingRuntimePaths(libraryPath, runtimeFolder);
     const EngineString managedFolder = JoinPath(dataFolder, EngineString("Managed"));
-    EngineString configFolder = runtimeFolder;
-    configFolder += "/etc";
+    const EngineString configFolder = JoinPath(runtimeFolder, EngineString("etc"));
     const EngineStringVector searchFolders{managedFolder};
     return LoadScriptingRuntime(searchFolders, configFolder, managedFolder, libraryPath, argc, argv, nullptr);
 }
 
-// Its strings are gone before the way down takes the allocators.
-bool StartPlayer(int argc, char** argv)
+void SetScreenSaverEnabled(bool enabled)
 {
-    InitializeJobSystem();
-    SetUpPlayerApplicationPath(argc > 0 ? argv[0] : nullptr);
+    // No window system in this build: there is no screen saver to allow.
+    (void)enabled;
+}
+
+// An immediate exit skips the rest of the start-up and the main loop; the
+// way down runs for every exit, so that nothing the start-up made outlives
+// the allocators.
+struct StartupResult
+{
+    int status = kExitQuit;
+    bool immediate = false;
+};
+
+// Steps 10 to 29 and the main loop.
+StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
+{
+    Step(10, "find the executable");
+    const EngineString executable = GetPlayerExecutablePath(argc > 0 ? argv[0] : nullptr);
+    if (!SetUpPlayerApplicationPath(executable.c_str()))
+        return {kExitFailure};
+
+    Step(11, "data folder");
     const EngineString dataFolder = GetPlayerDataFolder();
     LogPrintf("Data folder: %s\n", dataFolder.c_str());
+
+    Step(12, "boot configuration");
+    LoadPlayerBootConfig(dataFolder, argc, argv);
+    if (HasBootConfigKey("single-instance"))
+        state.singleInstance = true;
+
+    Step(13, "single-instance lock");
+    std::optional<SingleInstanceLock> instanceLock;
+    // Without a per-user folder (no HOME) there is no place for the lock.
+    const EngineString userFolder = state.singleInstance ? GetUserPreferencesFolder() : EngineString();
+    if (!userFolder.empty())
+    {
+        instanceLock.emplace(userFolder);
+        if (instanceLock->IsHeldByAnotherInstance())
+        {
+            LogMessage("Player is already running", 0, "", __LINE__, kLogModeError, 0, 0, 0);
+            return {kExitQuit};
+        }
+    }
+
+    Step(14, "null renderer without graphics");
+    if (state.noGraphics)
+        state.forcedRenderer = kNullRenderer;
+
+    Step(15, "data folder check");
+    if (dataFolder.empty() || !DirectoryExists(dataFolder))
+    {
+        LogPrintf("There is no data folder\n");
+        return {kExitFailure};
+    }
+
+    Step(16, "scripting runtime version");
+    ReadScriptingRuntimeVersionOption(GetBootConfigValue("scripting-runtime-version", 0));
+
+    Step(17, "scripting runtime");
     if (!LoadPlayerScriptingRuntime(dataFolder, argc, argv))
     {
         LogPrintf("Failed to load mono\n");
-        return false;
+        return {kExitFailure};
     }
+
+    Step(18, "native plug-ins (none load in this build)");
+
+    Step(19, "engine without graphics");
     if (!PlayerInitEngineNoGraphics(dataFolder))
     {
         LogPrintf("Failed to initialize player\n");
-        return false;
+        return {kExitFailure};
     }
-    OpenPlayerLog();
-    LogPrintf("The global game managers are loaded; the graphics start and the player loop are not built yet.\n");
-    return true;
+
+    Step(20, "player preferences");
+    PlayerPrefsStore::Sync();
+
+    Step(21, "log file");
+    if (!state.noLog)
+        OpenPlayerLog();
+
+    Step(22, state.batchMode || state.noGraphics ? "screen selector (not in batch mode)"
+                                                 : "screen selector (no dialog in this build)");
+
+    Step(23, "screen settings");
+    MergePlayerScreenSettings(state, PlayerSettingsInstance());
+
+    Step(24, state.noGraphics ? "window and renderer (none without graphics)"
+                              : "window and renderer (no window system in this build)");
+
+    Step(25, "engine graphics (no graphics device in this build)");
+
+    Step(26, state.batchMode || state.noGraphics ? "headless screen (no screen manager in this build)"
+                                                 : "screen and quality level");
+    if (!state.batchMode && !state.noGraphics && state.qualityOverride >= 0)
+    {
+        if (QualitySettings* quality = QualitySettingsInstance())
+            quality->SetCurrentIndex(state.qualityOverride, true);
+    }
+
+    Step(27, "input system (not in this build)");
+
+    Step(28, "first scene (no scene loading in this build)");
+    state.splashActive = false;
+
+    Step(29, "automation options");
+    ReadAutomationOptions();
+
+    LogPrintf("Main loop\n");
+    PlayerMainLoopCalls calls;
+    calls.processWindowEvents = &ProcessQuitSignals;
+    calls.playerLoop = &PlayerLoop;
+    calls.playerCleanup = &PlayerCleanup;
+    calls.setScreenSaverEnabled = &SetScreenSaverEnabled;
+    RunPlayerMainLoop(state, calls);
+
+    RemoveQuitSignalHandlers();
+    PlayerPrefsStore::Sync();
+    return {kExitQuit};
+}
+
+// Steps 2 to 9: the command line's own options, before any file is read.
+StartupResult ReadCommandLineSteps(PlayerStartupState& state)
+{
+    Step(2, "batch mode");
+    ReadBatchModeOption(state);
+    Step(3, "screen, quality and monitor options");
+    ReadScreenOptions(state);
+    Step(4, "no-graphics option");
+    ReadNoGraphicsOption(state);
+    Step(5, "graphics device options (none are read in this build)");
+    Step(6, "single-instance option");
+    ReadSingleInstanceOption(state);
+    Step(7, "log options");
+    ReadNoLogOption(state);
+    if (!ApplyPlayerLogOptions())
+        return {kExitCleanedLogUnavailable, true};
+    Step(8, "window options");
+    ReadWindowOptions(state);
+    Step(9, "window system (termination signals become quit requests)");
+    InstallQuitSignalHandlers();
+    return {};
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    Step(1, "command line, runtime initialisers and wall clock");
     SetMainThreadID(pthread_self());
     // Before the memory set-up: the allocator options are read from it.
     SetupCommandLine(argc, argv);
     GetMemoryManager().InitializeMainThread();
     StartEngineCore();
     InstallPlayerHooks();
-    if (!ApplyPlayerLogOptions())
+    InitializeJobSystem();
+    ElapsedWallClockSeconds();
+
+    StartupResult result;
     {
-        PlayerFinishProcess();
-        return kExitCleanedLogUnavailable;
+        PlayerStartupState state;
+        result = ReadCommandLineSteps(state);
+        if (!result.immediate)
+            result = RunPlayer(state, argc, argv);
     }
-    const bool started = StartPlayer(argc, argv);
     PlayerCleanupEngine();
     CleanupScriptingRuntime();
-    ClearBootConfig();
+    RemoveQuitSignalHandlers();
+    PlayerPrefsStore::Reset();
+    GetBootConfig().Clear();
     LogMemoryReport();
     PlayerFinishProcess();
-    return started ? 0 : 1;
+    return result.status;
 }

@@ -19,7 +19,8 @@ set(ORVIX_THREADED_TESTS
   orvix_serialized_file_tests
   orvix_profiling_tests
   orvix_core_tests
-  orvix_logging_tests)
+  orvix_logging_tests
+  orvix_assetbundle_tests)
 
 # One precompiled header of the test framework and the standard library,
 # compiled once and shared by every test binary.

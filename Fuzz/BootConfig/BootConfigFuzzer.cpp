@@ -1,31 +1,54 @@
-// Feeds arbitrary bytes to the boot.config reader, then asks for every key it
-// kept and the runtime option, with the keys taken from the input itself.
+// Feeds arbitrary bytes to the boot-configuration text reader with a command
+// line taken from the input's first line, then asks for every key it kept
+// and every value of those keys.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "Runtime/Player/BootConfig.h"
+#include "Runtime/Core/BootConfigData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const char* text = reinterpret_cast<const char*>(data);
-    ParseBootConfig(text, size);
-    const char* line = text;
-    const char* const end = text + size;
-    while (line < end)
+    const char* lineEnd = size != 0 ? static_cast<const char*>(std::memchr(text, '\n', size)) : nullptr;
+    const size_t commandLineLength = lineEnd != nullptr ? size_t(lineEnd - text) : 0;
+
+    // The first line, split at spaces, is the command line after the program.
+    std::vector<std::string> words{"player"};
+    std::string word;
+    for (size_t i = 0; i < commandLineLength; ++i)
     {
-        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
-        if (lineEnd == nullptr)
-            lineEnd = end;
-        const char* equals = static_cast<const char*>(std::memchr(line, '=', size_t(lineEnd - line)));
-        const std::string key(line, equals != nullptr ? equals : lineEnd);
-        for (size_t index = 0; index < 3; ++index)
-            if (const char* value = GetBootConfigValue(key.c_str(), index))
-                BootConfigHasValue(key.c_str(), value);
-        line = lineEnd + 1;
+        if (text[i] == ' ')
+        {
+            words.push_back(word);
+            word.clear();
+        }
+        else if (text[i] != '\0')
+        {
+            word += text[i];
+        }
     }
-    GetBootConfigValue("scripting-runtime-version", 0);
-    ClearBootConfig();
+    words.push_back(word);
+    std::vector<const char*> argv;
+    for (const std::string& entry : words)
+        argv.push_back(entry.c_str());
+
+    BootConfigData store;
+    const size_t rest = commandLineLength != 0 ? commandLineLength + 1 : 0;
+    store.InitFromText(argv.data(), static_cast<int32_t>(argv.size()), text + rest, size - rest);
+    for (size_t index = 0; const char* key = store.GetKey(index); ++index)
+    {
+        const char* values[4];
+        const size_t count = store.GetValues(key, values, 4);
+        for (size_t i = 0; i < count; ++i)
+            (void)std::strlen(values[i]);
+        for (size_t i = 0; store.GetValue(key, i) != nullptr; ++i)
+        {
+        }
+        BootConfigParameter<bool>(key, false, store).Get();
+        BootConfigParameter<int64_t>(key, 0, store).Get();
+    }
     return 0;
 }

@@ -100,7 +100,7 @@ int64_t CacheNowSeconds()
 
 Cache::Cache(MemoryLabel label)
     : m_Label(label), m_ReferenceCount(1), m_Handle(g_NextHandle.fetch_add(1, std::memory_order_relaxed)),
-      m_ReadOnly(false), m_Name(kMemString), m_Path(kMemString), m_ExpirationTime(kInitialExpirationTime),
+      m_ReadOnly(false), m_HoldsForeignFiles(false), m_Name(kMemString), m_Path(kMemString), m_ExpirationTime(kInitialExpirationTime),
       m_UsedBytes(0), m_MaximumSpace(0), m_ExpirationDelay(kMaxExpirationDelay), m_Ready(false)
 {
     m_IndexReader.SetName("ReadCacheIndex");
@@ -335,7 +335,7 @@ bool Cache::ClearCache()
     if (!IsReady())
         m_IndexReader.Join(true);
     Mutex::AutoLock lock(m_Lock);
-    if (!m_InUse.empty())
+    if (!m_InUse.empty() || m_HoldsForeignFiles)
         return false;
     if (PathExists(m_Path))
     {
@@ -346,6 +346,11 @@ bool Cache::ClearCache()
     m_Index.clear();
     CreateDirectoryRecursive(m_Path);
     return true;
+}
+
+bool Cache::IsEmptyOrCacheFolder(const EngineString& folder)
+{
+    return FileExists(JoinPath(folder, EngineString(kCacheInfoFileName))) || ListSorted(folder, kEverything).empty();
 }
 
 bool Cache::ClearCachedVersion(const EngineString& name, const Hash128& hash)

@@ -87,6 +87,11 @@ public:
     bool IsReady() const { return m_Ready.load(std::memory_order_acquire); }
     bool IsReadOnly() const { return m_ReadOnly; }
     void SetReadOnly(bool readOnly) { m_ReadOnly = readOnly; }
+    // A folder that held other files before it became a cache is never
+    // emptied: a script may name any folder, its home among them.
+    void SetHoldsForeignFiles(bool holds) { m_HoldsForeignFiles = holds; }
+    // True for a missing or empty folder and for one with a cache header.
+    static bool IsEmptyOrCacheFolder(const EngineString& folder);
     const EngineString& GetName() const { return m_Name; }
     void SetName(const EngineString& name) { m_Name = name; }
     const EngineString& GetPath() const { return m_Path; }
@@ -126,6 +131,7 @@ private:
     std::atomic<int32_t> m_ReferenceCount;
     int32_t m_Handle;
     bool m_ReadOnly;
+    bool m_HoldsForeignFiles;
     EngineString m_Name;
     EngineString m_Path;
     // The fields below are read without the lock (scripts, GetSpaceFree, the

@@ -205,7 +205,7 @@ bool AssetBundleConvertingLoadOperation::PrepareCacheTarget(ArchiveConverter& co
     }
 
     const EngineString root = manager->GetCacheRoot();
-    const EngineString temporary = root.empty() ? GetCachingTemporaryFolder() : CreateCachingTemporaryFolderUnder(root);
+    const EngineString temporary = root.empty() ? CreateCachingTempFolder() : CreateCachingTempFolderUnder(root);
     if (temporary.empty() || !CreateDirectory(temporary))
     {
         LogCacheWarning(PrintfToString("Couldn't create temporary cache directory '%s'!", temporary.c_str()));

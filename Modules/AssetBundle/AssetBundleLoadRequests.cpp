@@ -220,19 +220,20 @@ bool AssetBundleLoadFromCacheAsyncOperation::TryLoadFromCache()
     Cache* cache = nullptr;
     EngineString versionFolder;
     EngineStringVector files;
-    if (manager == nullptr || !manager->FindCachedVersion(m_Url, m_CacheName, m_Hash, cache, versionFolder, files) ||
-        cache == nullptr)
+    if (manager == nullptr || !manager->FindCachedBundle(m_Url, m_CacheName, m_Hash, cache, versionFolder, files))
         return false;
     const int64_t now = CacheNowSeconds();
     WriteVersionInfo(versionFolder, files, now);
     cache->UpdateTimestamp(versionFolder, now);
     if (OpenArchiveFromPath(JoinPath(versionFolder, EngineString("__data")), 0) != 0)
     {
+        cache->Release();
         ReleaseArchive();
         DeletePathRecursive(versionFolder);
         return false;
     }
     cache->LockVersionInUse(versionFolder);
+    cache->Release();
     SetConvertedPath(versionFolder, true);
     return true;
 }

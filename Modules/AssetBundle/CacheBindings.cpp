@@ -52,7 +52,7 @@ bool IsValid(const CachingManager& manager, int32_t handle)
 
 int32_t GetIndex(const CachingManager& manager, int32_t handle)
 {
-    return manager.GetCacheIndex(handle);
+    return manager.IndexOfCacheHandle(handle);
 }
 
 bool IsReady(const CachingManager& manager, int32_t handle, PendingException& exception)

@@ -9,12 +9,14 @@
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Logging/LogMessage.h"
 
-// The variable's value joined with "orvix3d" when it is set; otherwise HOME
+// The variable's value joined with "orvix3d" when it is an absolute path; otherwise HOME
 // joined with the default folder (and "orvix3d" with append). Nothing is created.
 inline EngineString GetUserFolderFromEnvironment(const char* variable, const char* defaultFolder, bool append)
 {
+    // A relative or empty value is ignored, as the XDG rules ask: it would name a
+    // folder under whatever the working directory happens to be.
     const char* value = std::getenv(variable);
-    if (value != nullptr)
+    if (value != nullptr && value[0] == '/')
         return JoinPath(EngineString(value), EngineString("orvix3d"));
     const char* home = std::getenv("HOME");
     if (home == nullptr)

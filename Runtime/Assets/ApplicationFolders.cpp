@@ -1,8 +1,10 @@
 #include "Runtime/Assets/ApplicationFolders.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Core/SafeFileNames.h"
 #include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Player/PlayerSettings.h"
 
@@ -88,7 +90,9 @@ EngineString ProductName()
 }
 } // namespace
 
-EngineString ApplyCompanyProductScheme(const EngineString& name, int32_t scheme, bool isProduct)
+namespace
+{
+EngineString ApplySchemeRule(const EngineString& name, int32_t scheme, bool isProduct)
 {
     switch (scheme)
     {
@@ -101,6 +105,21 @@ EngineString ApplyCompanyProductScheme(const EngineString& name, int32_t scheme,
     default:
         return ReplaceWhere(name, &IsForbiddenInFolderName);
     }
+}
+
+// The names come from the game's data: an older scheme can keep a separator
+// or a parent step, which would lead out of the base folder.
+bool LeavesItsFolder(const EngineString& component)
+{
+    return std::memchr(component.c_str(), '/', component.size()) != nullptr || component == "." ||
+           component == "..";
+}
+} // namespace
+
+EngineString ApplyCompanyProductScheme(const EngineString& name, int32_t scheme, bool isProduct)
+{
+    EngineString component = ApplySchemeRule(name, scheme, isProduct);
+    return LeavesItsFolder(component) ? MakeValidFileName(component) : component;
 }
 
 EngineString GetCompanyProductFolder(int32_t scheme)
@@ -145,9 +164,7 @@ EngineString GetPersistentDataPath()
 
 EngineString GetTemporaryCachePath()
 {
-    EngineString folder;
-    FindCompanyProductFolder(GetUserCacheFolder(), folder);
-    return folder;
+    return FindOrCreateCompanyProductFolder(GetUserCacheFolder());
 }
 
 EngineString GetCachingFolderName()

@@ -12,6 +12,8 @@ constexpr int32_t kCompanyProductCreationScheme = 3;
 
 // The name with characters replaced by '_' under the scheme's rule for it;
 // the length never changes. isProduct picks the rule of the product column.
+// A result that would name another folder ("/" inside, "." or "..") is made
+// a valid file name.
 EngineString ApplyCompanyProductScheme(const EngineString& name, int32_t scheme, bool isProduct);
 
 // Company and product under the scheme, joined with '/': two folder levels.
@@ -28,7 +30,9 @@ EngineString FindOrCreateCompanyProductFolder(const EngineString& base);
 
 // Under the user's configuration folder for the engine.
 EngineString GetPersistentDataPath();
-// The temporary-cache folder under the user's cache folder (not created).
+// The temporary-cache folder under the user's cache folder: an older scheme's
+// folder when one exists, else the scheme-3 folder, created; empty when
+// there is no cache folder or it cannot be made.
 EngineString GetTemporaryCachePath();
 // The default asset-bundle cache's folder name under the user's cache folder.
 EngineString GetCachingFolderName();

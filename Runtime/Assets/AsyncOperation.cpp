@@ -3,6 +3,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/ManagedCall.h"
 #include "Runtime/Mono/ManagedInstance.h"
+#include "Runtime/Mono/MonoApiTable.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectLookup.h"
 
@@ -88,4 +89,47 @@ void AsyncOperation::InvokeCompletion()
     call.InitForObject(wrapper, "InvokeCompletionEvent");
     call.Invoke();
     FreeManagedHandle(m_ScriptingObject);
+}
+
+namespace
+{
+struct EngineClassSearch
+{
+    const char* className;
+    MonoClass* found;
+};
+
+void FindEngineClass(void* assembly, void* userData)
+{
+    auto& search = *static_cast<EngineClassSearch*>(userData);
+    if (search.found != nullptr)
+        return;
+    MonoApiTable& mono = GetMonoApi();
+    MonoImage* image = mono.mono_assembly_get_image(static_cast<MonoAssembly*>(assembly));
+    if (image != nullptr)
+        search.found = mono.mono_class_from_name(image, "OrvixEngine", search.className);
+}
+} // namespace
+
+ScriptingWrapper* NewAsyncOperationWrapper(AsyncOperation* operation, const char* className)
+{
+    if (operation == nullptr)
+        return nullptr;
+    MonoApiTable& mono = GetMonoApi();
+    ScriptingWrapper* wrapper = nullptr;
+    if (mono.mono_assembly_foreach != nullptr && mono.mono_object_new != nullptr)
+    {
+        EngineClassSearch search = {className, nullptr};
+        mono.mono_assembly_foreach(&FindEngineClass, &search);
+        if (search.found != nullptr)
+            wrapper = reinterpret_cast<ScriptingWrapper*>(mono.mono_object_new(mono.mono_domain_get(), search.found));
+    }
+    if (wrapper == nullptr)
+    {
+        operation->Release();
+        return nullptr;
+    }
+    wrapper->cachedNativePointer = operation;
+    operation->SetScriptingObject(wrapper);
+    return wrapper;
 }

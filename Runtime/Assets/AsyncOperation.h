@@ -62,3 +62,11 @@ private:
     InstanceID m_Target;
     ManagedHandle m_ScriptingObject;
 };
+
+// Hands an operation to scripts: a new managed object of the engine class
+// `className` ("AsyncOperation", "ResourceRequest", ...), made without running
+// a constructor, whose first field points at the operation; the operation
+// keeps it alive until completion, and the wrapper takes over the caller's
+// reference. Without a runtime or the class the reference is released and
+// the result is null.
+ScriptingWrapper* NewAsyncOperationWrapper(AsyncOperation* operation, const char* className);

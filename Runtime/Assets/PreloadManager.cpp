@@ -1,11 +1,16 @@
 #include "Runtime/Assets/PreloadManager.h"
 
-#include <sys/time.h>
+#include <time.h>
 
+#include <atomic>
 #include <new>
 
+#include "Runtime/Assets/PreloadManagerFrameCalls.h"
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Mono/ManagedThreads.h"
+#include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Mono/ScriptingRuntimeVersion.h"
 #include "Runtime/Threading/MemoryFence.h"
 #include "Runtime/Threading/SleepSeconds.h"
 
@@ -16,15 +21,49 @@ constexpr int32_t kHighPriority = 4;
 constexpr size_t kLoadingThreadTempAllocatorSize = 262144;
 constexpr size_t kLoadingThreadStackSize = 131072;
 
-// Main thread only: created on first use, destroyed at the final clean-up.
-PreloadManager* g_PreloadManager = nullptr;
+// Created on first use, which may be a bundle job queueing its integration on
+// a worker thread; destroyed at the final clean-up on the main thread.
+std::atomic<PreloadManager*> g_PreloadManager{nullptr};
 
-// Wall-clock microseconds.
+Mutex& PreloadManagerCreationMutex()
+{
+    static Mutex mutex;
+    return mutex;
+}
+
+// Installed at start-up before the loading thread exists; the release and
+// acquire pair makes the table's fields visible to both threads.
+std::atomic<const PreloadUploadCalls*> g_UploadCalls{nullptr};
+std::atomic<const PreloadProceduralMaterialCalls*> g_ProceduralCalls{nullptr};
+
+// Microseconds of a clock that never jumps: budgets and durations must not
+// follow changes of the wall clock.
 int64_t NowMicroseconds()
 {
-    timeval now;
-    gettimeofday(&now, nullptr);
-    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_usec;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+// The calling thread's domain; null while no runtime is loaded.
+MonoDomain* CurrentManagedDomain()
+{
+    MonoApiTable& mono = GetMonoApi();
+    return mono.mono_domain_get != nullptr ? mono.mono_domain_get() : nullptr;
+}
+
+// The shared table keeps legacy attachments for the thread's life, but the
+// loading thread ends here, so it leaves the runtime itself.
+void DetachLoadingThread()
+{
+    if (GetScriptingRuntimeVersion() == kScriptingRuntimeLatest)
+    {
+        DetachThreadFromManagedRuntime();
+        return;
+    }
+    MonoApiTable& mono = GetMonoApi();
+    if (mono.mono_thread_current != nullptr && mono.mono_thread_detach != nullptr)
+        mono.mono_thread_detach(mono.mono_thread_current());
 }
 
 float ToMilliseconds(int64_t microseconds)
@@ -32,6 +71,26 @@ float ToMilliseconds(int64_t microseconds)
     return static_cast<float>(static_cast<double>(microseconds) * 1e-3);
 }
 } // namespace
+
+void SetPreloadUploadCalls(const PreloadUploadCalls* calls)
+{
+    g_UploadCalls.store(calls, std::memory_order_release);
+}
+
+const PreloadUploadCalls* GetPreloadUploadCalls()
+{
+    return g_UploadCalls.load(std::memory_order_acquire);
+}
+
+void SetPreloadProceduralMaterialCalls(const PreloadProceduralMaterialCalls* calls)
+{
+    g_ProceduralCalls.store(calls, std::memory_order_release);
+}
+
+const PreloadProceduralMaterialCalls* GetPreloadProceduralMaterialCalls()
+{
+    return g_ProceduralCalls.load(std::memory_order_acquire);
+}
 
 void PreloadManagerOperation::SetState(int32_t state)
 {
@@ -93,12 +152,23 @@ bool PreloadManager::IsLoadingOrQueued()
 void* PreloadManager::Run(void* userData)
 {
     auto* manager = static_cast<PreloadManager*>(userData);
+    // The main thread stored the domain before starting this thread.
+    MonoDomain* domain = manager->m_ManagedDomain.exchange(nullptr, std::memory_order_acq_rel);
+    const bool attached = domain != nullptr;
+    if (attached)
+        AttachThreadToManagedRuntime(domain);
     for (;;)
     {
         manager->m_WorkSemaphore.WaitForSignal();
+        GetEngineCallbacks().preloadThreadIteration.Invoke();
         if (manager->m_Thread.IsStopRequested())
+        {
+            if (attached)
+                DetachLoadingThread();
             return nullptr;
+        }
         manager->ProcessSingleOperation();
+        GetMemoryManager().ThreadTempAllocFrameMaintenance();
     }
 }
 
@@ -152,9 +222,18 @@ bool PreloadManager::UpdatePreloadingSingleStep(int32_t flags, int32_t budgetMs)
         }
         if (queued)
         {
+            m_ManagedDomain.store(CurrentManagedDomain(), std::memory_order_release);
             m_Thread.SetTempAllocatorSize(kLoadingThreadTempAllocatorSize);
             m_Thread.Start(&PreloadManager::Run, this, kLoadingThreadStackSize, 1);
         }
+    }
+
+    if (const PreloadUploadCalls* uploads = GetPreloadUploadCalls())
+        uploads->frameStep();
+    if (const PreloadProceduralMaterialCalls* procedural = GetPreloadProceduralMaterialCalls())
+    {
+        if (procedural->isProcessing())
+            procedural->updateMainThread((flags & 1) != 0);
     }
 
     PreloadManagerOperation* operation = nullptr;
@@ -222,7 +301,7 @@ void PreloadManager::UpdatePreloading()
         if (remaining <= 0)
             break;
     }
-    GetEngineCallbacks().loadingActivity.Invoke(0);
+    GetEngineCallbacks().loadingActivity.Invoke(false);
 }
 
 void PreloadManager::WaitForAllAsyncOperationsToComplete()
@@ -279,30 +358,37 @@ void PreloadManager::Stop()
         operation->Release();
     }
     m_LoadQueue.FreeStorage();
+    m_ManagedDomain.store(nullptr, std::memory_order_relaxed);
 }
 
 PreloadManager& GetPreloadManager()
 {
-    if (g_PreloadManager == nullptr)
+    PreloadManager* manager = g_PreloadManager.load(std::memory_order_acquire);
+    if (manager != nullptr)
+        return *manager;
+    Mutex::AutoLock lock(PreloadManagerCreationMutex());
+    manager = g_PreloadManager.load(std::memory_order_acquire);
+    if (manager == nullptr)
     {
         void* storage = AllocateMemory(sizeof(PreloadManager), alignof(PreloadManager), kMemManager,
                                        kAllocateOptionNone, __FILE__, __LINE__);
-        g_PreloadManager = ::new (storage) PreloadManager();
+        manager = ::new (storage) PreloadManager();
+        g_PreloadManager.store(manager, std::memory_order_release);
     }
-    return *g_PreloadManager;
+    return *manager;
 }
 
 void StopPreloadManager()
 {
-    if (g_PreloadManager != nullptr)
-        g_PreloadManager->Stop();
+    if (PreloadManager* manager = g_PreloadManager.load(std::memory_order_acquire))
+        manager->Stop();
 }
 
 void DestroyPreloadManager()
 {
-    if (g_PreloadManager == nullptr)
+    PreloadManager* manager = g_PreloadManager.exchange(nullptr, std::memory_order_acq_rel);
+    if (manager == nullptr)
         return;
-    g_PreloadManager->~PreloadManager();
-    FreeMemory(g_PreloadManager, kMemManager);
-    g_PreloadManager = nullptr;
+    manager->~PreloadManager();
+    FreeMemory(manager, kMemManager);
 }

@@ -14,6 +14,8 @@
 #include "Runtime/Threading/Semaphore.h"
 #include "Runtime/Threading/Thread.h"
 
+struct MonoDomain;
+
 enum PreloadOperationState : int32_t
 {
     kPreloadOperationQueued = 0,
@@ -118,6 +120,9 @@ private:
     dynamic_array<PreloadManagerOperation*> m_LoadQueue;
     dynamic_array<PreloadManagerOperation*> m_IntegrationQueue;
     int32_t m_ThreadPriority;
+    // Handed from the main thread, which starts the loading thread, to that
+    // thread, which attaches to it and clears it.
+    std::atomic<MonoDomain*> m_ManagedDomain{nullptr};
 };
 
 // Created on first use.

@@ -32,7 +32,7 @@ struct EngineCallbacks
     EventList assemblyReloadCompleted;
     SceneList sceneRemoved;
     EventList afterUnloadUnusedAssets;
-    EventList preloadLockReleased;
+    EventList preloadThreadIteration;
     SceneIntegrationList beforeSceneIntegration;
     SceneIntegrationList afterSceneIntegration;
     FixedCallbackList<void(Object& root)> rootAddedToScene;

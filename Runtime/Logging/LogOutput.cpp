@@ -106,7 +106,10 @@ void SetLogFile(const char* path)
 {
     if (path == nullptr || path[0] == '\0' || std::strcmp(path, "-") == 0)
     {
-        // Back to standard output; the stored path stays as it was.
+        // Back to standard output; the stored path stays as it was. The file is closed so that
+        // switching back and forth does not leave a stream and its descriptor open for good.
+        if (g_LogFile != nullptr && g_LogFile != stdout)
+            std::fclose(g_LogFile);
         g_LogFile = nullptr;
         return;
     }

@@ -6,11 +6,6 @@ namespace
 {
 // Installed during start-up before any script runs; relaxed loads suffice.
 std::atomic<ManagedArrayCreator> g_ArrayCreator{nullptr};
-std::atomic<CoreManagedClassesFiller> g_ClassesFiller{nullptr};
-
-// Scripting calls come from the main thread only; the table is not locked.
-CoreManagedClasses g_CoreClasses;
-bool g_CoreClassesFilled = false;
 } // namespace
 
 void SetManagedArrayCreator(ManagedArrayCreator creator)
@@ -34,25 +29,4 @@ int GetManagedArrayLength(ManagedArrayRef array)
 void* ManagedArrayElementAddress(ManagedArrayRef array, int index, int elementSize)
 {
     return reinterpret_cast<char*>(array) + sizeof(ScriptingArray) + ptrdiff_t(elementSize) * index;
-}
-
-void SetCoreManagedClassesFiller(CoreManagedClassesFiller filler)
-{
-    g_ClassesFiller.store(filler, std::memory_order_relaxed);
-    g_CoreClasses = CoreManagedClasses();
-    g_CoreClassesFilled = false;
-}
-
-const CoreManagedClasses& GetCoreManagedClasses()
-{
-    if (!g_CoreClassesFilled)
-    {
-        // Without a runtime the table stays empty and is tried again later.
-        if (CoreManagedClassesFiller filler = g_ClassesFiller.load(std::memory_order_relaxed))
-        {
-            filler(g_CoreClasses);
-            g_CoreClassesFilled = true;
-        }
-    }
-    return g_CoreClasses;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Mono/CoreManagedClasses.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
 struct ScriptingClass;
@@ -30,16 +31,3 @@ ManagedArrayRef NewManagedArray(ScriptingClass* elementClass, int elementSize, i
 int GetManagedArrayLength(ManagedArrayRef array);
 // Not checked against the length.
 void* ManagedArrayElementAddress(ManagedArrayRef array, int index, int elementSize);
-
-// The core managed classes the bindings build arrays of.
-struct CoreManagedClasses
-{
-    ScriptingClass* gradientColorKey = nullptr;
-    ScriptingClass* gradientAlphaKey = nullptr;
-    ScriptingClass* keyframe = nullptr;
-};
-// The runtime loader installs how the table is filled; it runs on first use.
-using CoreManagedClassesFiller = void (*)(CoreManagedClasses& classes);
-void SetCoreManagedClassesFiller(CoreManagedClassesFiller filler);
-const CoreManagedClasses& GetCoreManagedClasses();
-

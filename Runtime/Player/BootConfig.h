@@ -1,15 +1,8 @@
 #pragma once
-// The start-up options of the data folder's "boot.config": one "key=value"
-// a line; a key may come back on later lines with further values.
-#include <cstddef>
-
+// The player's reading of "boot.config": the data folder's file merged with
+// the command line into the process's boot options (Runtime/Core's store).
 class EngineString;
 
-// Replaces the options with those of the text; lines without "=" are left out.
-void ParseBootConfig(const char* text, size_t length);
-// Reads "boot.config" in the folder; false, keeping no options, when absent.
-bool LoadBootConfig(const EngineString& dataFolder);
-void ClearBootConfig();
-// The value with that index (0 = first) of the key; null when absent.
-const char* GetBootConfigValue(const char* key, size_t index);
-bool BootConfigHasValue(const char* key, const char* value);
+// False, after the warning, when the file cannot be read: the options are
+// then the command line's alone.
+bool LoadPlayerBootConfig(const EngineString& dataFolder, int argc, const char* const* argv);

@@ -33,6 +33,8 @@ struct BuildSettings
 
     // Serialized as "isDebugBuild": a development build.
     bool isDebugBuild = true;
+    // Serialized as "hasShadows": the build draws shadows.
+    bool hasShadows = true;
     // The version hashes this player has of its classes and scripts; files
     // written with other hashes cannot be read without their type trees.
     dynamic_array<ExpectedClassHash> classHashes{kMemManager};

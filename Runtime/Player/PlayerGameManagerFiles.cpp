@@ -1,5 +1,6 @@
 #include "Runtime/Player/PlayerGameManagerFiles.h"
 
+#include "Runtime/Assets/PreloadData.h"
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
@@ -17,11 +18,12 @@ InstanceID StoreGameManagerFileAccess::GetInstanceIDForFileAndLocalID(const char
     return store->GetInstanceIDOfPathID(EngineString(path), localID);
 }
 
-bool StoreGameManagerFileAccess::GetPreloadAssetInstanceIDs(Object&, dynamic_array<InstanceID>&)
+bool StoreGameManagerFileAccess::GetPreloadAssetInstanceIDs(Object& object, dynamic_array<InstanceID>& out)
 {
-    // The preload list is not an engine object of this build: nothing loaded
-    // from the assets file can be one.
-    return false;
+    if (!object.IsDerivedFrom(PreloadData::GetClassType()))
+        return false;
+    static_cast<PreloadData&>(object).GetAssets(out);
+    return true;
 }
 
 void StoreGameManagerFileAccess::LoadObjects(const dynamic_array<InstanceID>& ids)

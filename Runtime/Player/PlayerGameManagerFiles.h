@@ -9,7 +9,7 @@ class StoreGameManagerFileAccess : public GameManagerFileAccess
 public:
     // Every answer is "nothing" while no store exists.
     InstanceID GetInstanceIDForFileAndLocalID(const char* path, int64_t localID) override;
-    // No class of this build is a preload list yet: always false.
+    // False for an object that is no PreloadData.
     bool GetPreloadAssetInstanceIDs(Object& object, dynamic_array<InstanceID>& out) override;
     void LoadObjects(const dynamic_array<InstanceID>& ids) override;
     bool LoadFileCompletely(const char* path) override;

@@ -17,6 +17,11 @@ struct PlayerSettings
     EngineString bundleVersion;
     // Serialized as "m_ActiveColorSpace": 0 gamma, 1 linear.
     int32_t activeColorSpace = 0;
+    // The screen the player opens with when no preference or option says otherwise.
+    int32_t defaultScreenWidth = 1024;
+    int32_t defaultScreenHeight = 768;
+    bool defaultIsFullScreen = false;
+    bool defaultIsNativeResolution = false;
 
     int GetColorSpace() const { return activeColorSpace; }
 };

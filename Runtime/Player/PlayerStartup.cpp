@@ -19,6 +19,7 @@
 namespace
 {
 bool g_EngineCoreStarted = false;
+constexpr size_t kWorkingFolderCapacity = 1024;
 } // namespace
 
 void StartEngineCore()
@@ -41,25 +42,48 @@ void StopEngineCore()
     FileSystem::SetCurrentDirectory(EngineString());
 }
 
-void SetUpPlayerApplicationPath(const char* executablePath)
+EngineString GetPlayerExecutablePath(const char* argument0)
 {
-    const EngineString executable(executablePath != nullptr ? executablePath : "");
-    if (!executable.empty() && executable[0] == '/')
+    // The kernel's link names the file that runs; argument 0 is only what the
+    // caller typed, a bare name from PATH included.
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (length > 0)
+        return EngineString(buffer, size_t(length));
+    return EngineString(argument0 != nullptr ? argument0 : "");
+}
+
+bool SetUpPlayerApplicationPath(const char* executablePath)
+{
+    EngineString executable = ResolveSymbolicLink(EngineString(executablePath != nullptr ? executablePath : ""));
+    if (executable.empty())
+    {
+        LogPrintf("No path found\n");
+        return false;
+    }
+    if (executable[0] == '/')
     {
         FileSystem::SetCurrentDirectory(RemoveLastPathComponent(executable));
     }
     else
     {
-        char working[PATH_MAX];
+        char working[kWorkingFolderCapacity];
         if (getcwd(working, sizeof(working)) == nullptr)
-            working[0] = '\0';
+        {
+            LogPrintf("No path found\n");
+            return false;
+        }
         FileSystem::SetCurrentDirectory(EngineString(working));
         LogPrintf("Set current directory to %s\n", working);
+        if (executable.size() > 2 && executable[0] == '.' && executable[1] == '/')
+            executable = EngineString(executable.c_str() + 2, executable.size() - 2);
+        FileSystem* fileSystem = GetFileSystem();
+        if (fileSystem != nullptr)
+            executable = fileSystem->ToAbsolutePath(executable);
     }
-    FileSystem* fileSystem = GetFileSystem();
-    const EngineString absolute = fileSystem != nullptr ? fileSystem->ToAbsolutePath(executable) : executable;
-    LogPrintf("Found path: %s\n", absolute.c_str());
-    FileSystem::SetApplicationPath(absolute);
+    LogPrintf("Found path: %s\n", executable.c_str());
+    FileSystem::SetApplicationPath(executable);
+    return true;
 }
 
 void RegisterBuiltinResourceRedirects(const EngineString& dataFolder)

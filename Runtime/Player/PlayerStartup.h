@@ -10,11 +10,15 @@ void StartEngineCore();
 // current folder.
 void StopEngineCore();
 
-// The executable's own path: an absolute one makes its folder the current
-// folder, a relative one is taken against the process's working folder
-// (which becomes the current folder). The absolute path is stored as the
-// application path.
-void SetUpPlayerApplicationPath(const char* executablePath);
+// The running executable's path from the kernel; argument 0 when the kernel
+// does not say.
+EngineString GetPlayerExecutablePath(const char* argument0);
+// The executable's own path, with a symbolic link followed: an absolute one
+// makes its folder the current folder, a relative one is taken against the
+// process's working folder (which becomes the current folder). The absolute
+// path is stored as the application path. False, after "No path found",
+// when there is no path or no working folder.
+bool SetUpPlayerApplicationPath(const char* executablePath);
 
 // Names the engine's resource files by the paths they have in the data folder.
 void RegisterBuiltinResourceRedirects(const EngineString& dataFolder);

@@ -4,7 +4,9 @@
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManifest.h"
 #include "Modules/Physics/Collider.h"
+#include "Runtime/Assets/PreloadData.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Rendering/Mesh.h"
 #include "Runtime/Rendering/MeshFilter.h"
@@ -16,6 +18,7 @@ namespace
 void RegisterPlayerLayerTypes()
 {
     RegisterTimeManagerClass();
+    RegisterQualitySettingsClass();
     RegisterRendererClasses();
     RegisterMeshClass();
     RegisterMeshFilterClass();
@@ -23,6 +26,7 @@ void RegisterPlayerLayerTypes()
     RegisterColliderClasses();
     RegisterAssetBundleClass();
     RegisterAssetBundleManifestClass();
+    RegisterPreloadDataClass();
 }
 
 // Installed before main, so the start-up's registration step reaches them.

@@ -225,10 +225,10 @@ bool LoadPreferencesFile(PreferenceMap& preferences, const EngineString& path)
     return ReadPreferencesText(preferences, text.c_str(), text.size());
 }
 
-void SavePreferencesFile(const PreferenceMap& preferences, const EngineString& path)
+bool SavePreferencesFile(const PreferenceMap& preferences, const EngineString& path)
 {
     const std::string text = PreferencesToXmlText(preferences);
-    WriteBytesToFile(text.data(), text.size(), path);
+    return WriteBytesToFile(text.data(), text.size(), path);
 }
 
 EngineString GetPreferenceString(const PreferenceMap& preferences, const EngineString& key,

@@ -30,7 +30,8 @@ using PreferenceMap = std::map<std::string, PrefValue>;
 // Merges the file into the map: loaded entries replace entries of the same
 // key, others stay. False when the file cannot be read or parsed.
 bool LoadPreferencesFile(PreferenceMap& preferences, const EngineString& path);
-void SavePreferencesFile(const PreferenceMap& preferences, const EngineString& path);
+// False when the file cannot be written.
+bool SavePreferencesFile(const PreferenceMap& preferences, const EngineString& path);
 EngineString GetPreferenceString(const PreferenceMap& preferences, const EngineString& key,
                                  const EngineString& defaultValue);
 

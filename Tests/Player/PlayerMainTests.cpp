@@ -5,15 +5,18 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -36,9 +39,15 @@ std::string ReadText(const fs::path& path)
     return text.str();
 }
 
+struct RunningProgram
+{
+    pid_t pid = -1;
+    fs::path outputFile;
+};
+
 // Output goes to a file: a pipe could fill while the child still writes.
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, const fs::path& outputFile,
-              const std::vector<std::string>& environment)
+RunningProgram StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                            const fs::path& outputFile, const std::vector<std::string>& environment)
 {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -54,17 +63,64 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t child = 0;
-    RunResult result;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    RunningProgram running;
+    running.outputFile = outputFile;
+    if (posix_spawn(&running.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        running.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    return running;
+}
+
+bool AnyContains(const std::vector<fs::path>& files, const std::string& piece)
+{
+    for (const fs::path& file : files)
+        if (ReadText(file).find(piece) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Waits for the program's end. With watched files, the program is sent
+// SIGTERM (the quit signal) once any of them shows that its main loop runs.
+RunResult FinishProgram(RunningProgram& running, const std::vector<fs::path>& watched = {})
+{
+    RunResult result;
+    if (running.pid < 0)
         return result;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
+    bool terminated = watched.empty();
     int status = 0;
-    if (waitpid(child, &status, 0) == child && WIFEXITED(status))
+    while (true)
+    {
+        const pid_t done = waitpid(running.pid, &status, WNOHANG);
+        if (done == running.pid)
+            break;
+        if (Clock::now() > deadline)
+        {
+            kill(running.pid, SIGKILL);
+            waitpid(running.pid, &status, 0);
+            ADD_FAILURE() << "the program did not end";
+            break;
+        }
+        if (!terminated && AnyContains(watched, "Main loop\n"))
+        {
+            kill(running.pid, SIGTERM);
+            terminated = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
-    result.console = ReadText(outputFile);
+    result.console = ReadText(running.outputFile);
+    running.pid = -1;
     return result;
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, const fs::path& outputFile,
+                     const std::vector<std::string>& environment)
+{
+    RunningProgram running = StartProgram(program, arguments, outputFile, environment);
+    return FinishProgram(running);
 }
 
 int Count(const std::string& text, const std::string& piece)
@@ -142,34 +198,78 @@ protected:
         return environment;
     }
 
-    RunResult RunPlayer(const std::vector<std::string>& arguments)
+    // A log of an earlier run would end this one before it starts.
+    RunningProgram StartPlayer(const std::vector<std::string>& arguments, const std::string& console = "console.txt")
     {
-        RunResult result = RunProgram(Player().string(), arguments, m_Folder / "console.txt", Environment());
+        fs::remove(PlayerLog());
+        return StartProgram(Player().string(), arguments, m_Folder / console, Environment());
+    }
+
+    // Ends the run with the quit signal once its main loop runs, as seen in
+    // its console, its log or the extra files.
+    RunResult FinishPlayer(RunningProgram& running, std::vector<fs::path> watched = {})
+    {
+        watched.push_back(running.outputFile);
+        watched.push_back(PlayerLog());
+        RunResult result = FinishProgram(running, watched);
         EXPECT_EQ(Count(result.console, "Sanitizer"), 0) << result.console;
         return result;
     }
 
+    RunResult RunPlayer(const std::vector<std::string>& arguments, std::vector<fs::path> watched = {})
+    {
+        RunningProgram running = StartPlayer(arguments);
+        return FinishPlayer(running, std::move(watched));
+    }
+
+    fs::path PreferencesFile() const { return PlayerLog().parent_path() / "prefs"; }
+
     fs::path m_Folder;
 };
 
-TEST_F(PlayerProcessTest, TheDemoGameStartsLoadsItsManagersAndShutsDownInOrder)
+TEST_F(PlayerProcessTest, TheDemoGameRunsItsStartUpStepsInOrderAndEndsAtTheQuitSignal)
 {
     WriteGame("good");
-    const RunResult run = RunPlayer({});
-    ASSERT_EQ(run.exitCode, 0) << run.console;
-    EXPECT_EQ(Count(run.console, "Found path: " + Player().string() + "\n"), 1) << run.console;
-    EXPECT_EQ(Count(run.console, "Data folder: " + DataFolder().string() + "\n"), 1) << run.console;
-    EXPECT_EQ(Count(run.console, "Logging to " + PlayerLog().string() + "\n"), 1) << run.console;
-    EXPECT_EQ(Count(run.console, "Failed"), 0) << run.console;
+    for (const char* graphics : {"-nographics", "-batchmode"})
+    {
+        SCOPED_TRACE(graphics);
+        fs::remove(PlayerLog());
+        const RunResult run = RunPlayer({graphics});
+        ASSERT_EQ(run.exitCode, 0) << run.console;
+        EXPECT_EQ(Count(run.console, "Found path: " + Player().string() + "\n"), 1) << run.console;
+        EXPECT_EQ(Count(run.console, "Data folder: " + DataFolder().string() + "\n"), 1) << run.console;
+        EXPECT_EQ(Count(run.console, "Logging to " + PlayerLog().string() + "\n"), 1) << run.console;
+        EXPECT_EQ(Count(run.console, "no boot config"), 0) << "the demo has its boot.config";
+        EXPECT_EQ(Count(run.console, "Mono config path = '" + DataFolder().string() + "/MonoBleedingEdge/etc'\n"), 1)
+            << "the demo's boot.config chooses the current runtime";
+        EXPECT_EQ(Count(run.console, "Failed"), 0) << run.console;
 
-    // After "Logging to" everything goes to the per-user log.
-    const std::string log = ReadText(PlayerLog());
-    EXPECT_EQ(Count(log, "The global game managers are loaded"), 1) << log;
-    const size_t loaded = log.find("The global game managers are loaded");
-    const size_t report = log.find("Memory report (allocators by label):\n");
-    ASSERT_NE(report, std::string::npos) << log;
-    EXPECT_LT(loaded, report) << "the report comes with the way down";
-    EXPECT_EQ(Count(run.console, "Memory report"), 0) << "the console stops at the log's opening";
+        // After "Logging to" everything goes to the per-user log: the steps
+        // run in order through both, then the loop, then the way down.
+        const std::string log = ReadText(PlayerLog());
+        const std::string all = run.console + log;
+        size_t at = 0;
+        for (int step = 1; step <= 29; ++step)
+        {
+            const std::string line = "Start-up step " + std::to_string(step) + ": ";
+            EXPECT_EQ(Count(all, line), 1) << line;
+            const size_t found = all.find(line);
+            ASSERT_NE(found, std::string::npos) << line << all;
+            if (step > 1)
+            {
+                EXPECT_GT(found, at) << line;
+            }
+            at = found;
+        }
+        EXPECT_EQ(Count(run.console, "Start-up step 22: "), 0) << "the log moved at step 21";
+        const size_t loop = log.find("Main loop\n");
+        const size_t report = log.find("Memory report (allocators by label):\n");
+        ASSERT_NE(loop, std::string::npos) << log;
+        ASSERT_NE(report, std::string::npos) << log;
+        EXPECT_LT(loop, report) << "the report comes with the way down";
+        EXPECT_EQ(Count(run.console, "Memory report"), 0) << "the console stops at the log's opening";
+        EXPECT_TRUE(fs::exists(PreferencesFile())) << "the preferences are written";
+    }
 }
 
 TEST_F(PlayerProcessTest, TheMemoryReportNamesTheAllocatorSetUpOfTheCommandLine)
@@ -210,7 +310,7 @@ TEST_F(PlayerProcessTest, LogOptionsChooseWhereTheLogGoes)
     WriteGame("good");
     const fs::path named = m_Folder / "named.log";
     const fs::path cleaned = m_Folder / "logs/cleaned.log";
-    const RunResult run = RunPlayer({"-logfile", named.string(), "-cleanedLogFile", cleaned.string()});
+    const RunResult run = RunPlayer({"-logfile", named.string(), "-cleanedLogFile", cleaned.string()}, {named});
     ASSERT_EQ(run.exitCode, 0) << run.console;
     EXPECT_EQ(Count(run.console, "Logging to"), 0) << run.console;
     EXPECT_FALSE(fs::exists(PlayerLog()));
@@ -218,6 +318,12 @@ TEST_F(PlayerProcessTest, LogOptionsChooseWhereTheLogGoes)
     EXPECT_EQ(Count(log, "Found path: " + Player().string() + "\n"), 1) << log;
     EXPECT_EQ(Count(log, "Memory report"), 1) << log;
     EXPECT_TRUE(fs::exists(cleaned)) << "the cleaned log's folder is made";
+
+    fs::remove(named);
+    const RunResult both = RunPlayer({"-logfile", named.string(), "-nolog"}, {named});
+    ASSERT_EQ(both.exitCode, 0) << both.console;
+    EXPECT_EQ(Count(ReadText(named), "Found path: " + Player().string() + "\n"), 1);
+    EXPECT_FALSE(fs::exists(PlayerLog()));
 
     fs::remove(named);
     const RunResult quiet = RunPlayer({"-nolog"});
@@ -232,11 +338,14 @@ TEST_F(PlayerProcessTest, ACleanedLogThatCannotBeOpenedEndsTheRunWith127)
     WriteGame("good");
     const fs::path blocked = m_Folder / "blocked";
     std::ofstream(blocked) << "a file where a folder should be";
-    const std::string path = (blocked / "cleaned.log").string();
-    const RunResult run = RunPlayer({"-cleanedLogFile", path});
-    EXPECT_EQ(run.exitCode, 127) << run.console;
-    EXPECT_EQ(Count(run.console, "Unable to open log " + path + "\n"), 1) << run.console;
-    EXPECT_EQ(Count(run.console, "Found path"), 0) << "the run ends before the start-up goes on";
+    for (const std::string& path : {(blocked / "cleaned.log").string(), std::string("/proc/orvix/x.log")})
+    {
+        SCOPED_TRACE(path);
+        const RunResult run = RunPlayer({"-cleanedLogFile", path});
+        EXPECT_EQ(run.exitCode, 127) << run.console;
+        EXPECT_EQ(Count(run.console, "Unable to open log " + path + "\n"), 1) << run.console;
+        EXPECT_EQ(Count(run.console, "Found path"), 0) << "the run ends before the start-up goes on";
+    }
 }
 
 TEST_F(PlayerProcessTest, ADamagedOrIncompleteManagersFileEndsTheRunWithTheStoresAndTheLoadersMessages)
@@ -261,7 +370,7 @@ TEST_F(PlayerProcessTest, ADamagedOrIncompleteManagersFileEndsTheRunWithTheStore
         EXPECT_EQ(run.exitCode, 1) << run.console;
         EXPECT_EQ(Count(run.console, kUnreadable), c.unreadable ? 1 : 0) << run.console;
         EXPECT_EQ(Count(run.console, "PlayerInitEngineNoGraphics settings: Failed to load "
-                                     "RuntimeInitializeOnLoadManager (internal index #18).\r\n"),
+                                     "QualitySettings (internal index #11).\r\n"),
                   1)
             << run.console;
         EXPECT_EQ(Count(run.console, "Failed to initialize player\n"), 1) << run.console;
@@ -269,9 +378,18 @@ TEST_F(PlayerProcessTest, ADamagedOrIncompleteManagersFileEndsTheRunWithTheStore
     }
 }
 
+TEST_F(PlayerProcessTest, WithoutTheDataFolderThePlayerSaysSoAndEnds)
+{
+    const RunResult run = RunPlayer({"-nographics"});
+    EXPECT_EQ(run.exitCode, 1) << run.console;
+    EXPECT_EQ(Count(run.console, "There is no data folder\n"), 1) << run.console;
+    EXPECT_EQ(Count(run.console, "Failed to load mono"), 0) << run.console;
+}
+
 TEST_F(PlayerProcessTest, WithoutTheScriptingRuntimeThePlayerSaysSoAndEnds)
 {
-    const RunResult run = RunPlayer({});
+    fs::create_directories(DataFolder());
+    const RunResult run = RunPlayer({"-nographics"});
     EXPECT_EQ(run.exitCode, 1) << run.console;
     EXPECT_EQ(Count(run.console, "Unable to load mono library from " + DataFolder().string() +
                                      "/Mono/x86_64/libmono.so\n"),
@@ -292,6 +410,95 @@ TEST_F(PlayerProcessTest, WithoutAGameThePlayerSaysSoAndEnds)
               1)
         << run.console;
     EXPECT_EQ(Count(run.console, "Failed to initialize player\n"), 1) << run.console;
+}
+
+// A second player of the same game, asked for by the option or by the boot
+// configuration, gives way to the first.
+TEST_F(PlayerProcessTest, ASecondSingleInstanceEndsAtOnce)
+{
+    WriteGame("good");
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* bootConfig;
+    } cases[] = {
+        {"option", {"-nographics", "-single-instance"}, nullptr},
+        {"boot configuration", {"-nographics"}, "scripting-runtime-version=latest\nsingle-instance\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.bootConfig != nullptr)
+            std::ofstream(DataFolder() / "boot.config") << c.bootConfig;
+        RunningProgram first = StartPlayer(c.arguments, "first.txt");
+        const std::vector<fs::path> firstFiles{first.outputFile, PlayerLog()};
+        for (int wait = 0; wait < 6000 && !AnyContains(firstFiles, "Main loop\n"); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(AnyContains(firstFiles, "Main loop\n"));
+
+        // Started as it is: the first one's log stays where it is.
+        RunningProgram second = StartProgram(Player().string(), c.arguments, m_Folder / "second.txt", Environment());
+        const RunResult secondRun = FinishProgram(second);
+        EXPECT_EQ(secondRun.exitCode, 0) << secondRun.console;
+        EXPECT_EQ(Count(secondRun.console, "Player is already running"), 1) << secondRun.console;
+        EXPECT_EQ(Count(secondRun.console, "Start-up step 14: "), 0) << secondRun.console;
+
+        const RunResult firstRun = FinishPlayer(first);
+        EXPECT_EQ(firstRun.exitCode, 0) << firstRun.console;
+        EXPECT_EQ(Count(firstRun.console, "Player is already running"), 0) << firstRun.console;
+        const fs::perms lock = fs::status(PlayerLog().parent_path() / "Lock").permissions();
+        EXPECT_EQ(lock, fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
+// The screen and quality options end up in the preferences the run writes.
+TEST_F(PlayerProcessTest, TheScreenAndQualityOptionsAreSavedAsPreferences)
+{
+    WriteGame("good");
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::vector<std::pair<std::string, std::string>> present;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {{"-nographics"},
+         {{"Screenmanager Resolution Width", "1024"},
+          {"Screenmanager Resolution Height", "768"},
+          {"Screenmanager Is Fullscreen mode", "0"},
+          {"OrvixSelectMonitor", "-1"}},
+         {"OrvixGraphicsQuality"}},
+        {{"-nographics", "-screen-width", "299", "-screen-height", "199"},
+         {{"Screenmanager Resolution Width", "1024"}, {"Screenmanager Resolution Height", "768"}},
+         {}},
+        {{"-nographics", "-screen-width", "300", "-screen-height", "200", "-monitor", "1"},
+         {{"Screenmanager Resolution Width", "300"},
+          {"Screenmanager Resolution Height", "200"},
+          {"OrvixSelectMonitor", "0"}},
+         {}},
+        {{"-nographics", "-screen-fullscreen", "1"}, {{"Screenmanager Is Fullscreen mode", "1"}}, {}},
+        {{"-screen-quality", "Fantastic"}, {{"OrvixGraphicsQuality", "5"}}, {}},
+        {{"-screen-quality", "7"}, {{"OrvixGraphicsQuality", "5"}}, {}},
+        {{"-screen-quality", "abc"}, {{"OrvixGraphicsQuality", "0"}}, {}},
+        {{"-screen-quality", "-1"}, {}, {"OrvixGraphicsQuality"}},
+        {{"-nographics", "-screen-quality", "Fantastic"}, {}, {"OrvixGraphicsQuality"}},
+    };
+    for (const auto& c : cases)
+    {
+        std::string name;
+        for (const std::string& argument : c.arguments)
+            name += argument + " ";
+        SCOPED_TRACE(name);
+        fs::remove(PreferencesFile());
+        const RunResult run = RunPlayer(c.arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.console;
+        const std::string preferences = ReadText(PreferencesFile());
+        for (const auto& [key, value] : c.present)
+            EXPECT_EQ(Count(preferences, "<pref name=\"" + key + "\" type=\"int\">" + value + "</pref>"), 1)
+                << key << "\n" << preferences;
+        for (const std::string& key : c.absent)
+            EXPECT_EQ(Count(preferences, "\"" + key + "\""), 0) << key << "\n" << preferences;
+    }
 }
 
 // The boot option chooses the runtime folder; a bad value keeps the legacy one.
@@ -318,7 +525,7 @@ TEST_F(PlayerProcessTest, TheBootOptionChoosesTheScriptingRuntime)
             std::ofstream(DataFolder() / "boot.config") << c.bootConfig;
         const RunResult run = RunPlayer({});
         EXPECT_EQ(run.exitCode, 0) << run.console;
-        EXPECT_EQ(Count(run.console, "no boot config - using default values\n"), c.bootConfig == nullptr ? 1 : 0);
+        EXPECT_EQ(Count(run.console, "no boot config - using default values"), c.bootConfig == nullptr ? 1 : 0);
         EXPECT_EQ(Count(run.console, "Mono path[0] = '" + DataFolder().string() + "/Managed'\n"), 1) << run.console;
         EXPECT_EQ(Count(run.console, "Mono config path = '" + DataFolder().string() + "/" + c.configFolder + "/etc'\n"),
                   1)

@@ -3,9 +3,10 @@
 #include <new>
 #include <set>
 
-#include "Modules/Audio/Public/AudioModuleInterface.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneRegistry.h"
+#include "Runtime/Assets/PreloadManagerFrameCalls.h"
+#include "Runtime/Core/AudioModuleInterface.h"
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/GI/Enlighten/RealtimeGIModuleInterface.h"
@@ -21,7 +22,6 @@
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
-#include "Runtime/Objects/UnusedAssets/UnusedAssetCollection.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
 
 namespace
@@ -121,6 +121,8 @@ void SceneLoadOperation::PerformSceneLoad()
         return;
     }
     const EngineString& sharedAssets = m_Scene->GetSharedAssetsFile();
+    if (const PreloadProceduralMaterialCalls* procedural = GetPreloadProceduralMaterialCalls())
+        procedural->countLoad();
     if (RealtimeGIModuleInterface* gi = GetRealtimeGIInterface())
         gi->BeginSceneLoad();
 
@@ -314,32 +316,4 @@ void SceneUnloadOperation::IntegrateMainThread()
     }
     m_SceneHandle = 0;
     SetProgress(1.0f);
-}
-
-UnloadUnusedAssetsOperation* UnloadUnusedAssetsOperation::Create(bool includeManaged)
-{
-    void* storage = AllocateMemory(sizeof(UnloadUnusedAssetsOperation), alignof(UnloadUnusedAssetsOperation),
-                                   kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
-    if (storage == nullptr)
-        return nullptr;
-    return ::new (storage) UnloadUnusedAssetsOperation(kMemDefault, includeManaged);
-}
-
-UnloadUnusedAssetsOperation::UnloadUnusedAssetsOperation(MemoryLabel label, bool includeManaged)
-    : PreloadManagerOperation(label), m_IncludeManaged(includeManaged)
-{
-}
-
-void UnloadUnusedAssetsOperation::IntegrateMainThread()
-{
-    UnloadUnusedAssets(m_IncludeManaged);
-    SetProgress(1.0f);
-}
-
-UnloadUnusedAssetsOperation* UnloadUnusedAssetsAsync(bool includeManaged)
-{
-    UnloadUnusedAssetsOperation* operation = UnloadUnusedAssetsOperation::Create(includeManaged);
-    if (operation != nullptr)
-        GetPreloadManager().AddToQueue(operation);
-    return operation;
 }

@@ -90,22 +90,3 @@ public:
 private:
     int32_t m_SceneHandle;
 };
-
-// A collection of unused assets queued behind a load; it runs on the main
-// thread when the queue integrates it.
-class UnloadUnusedAssetsOperation : public PreloadManagerOperation
-{
-public:
-    static UnloadUnusedAssetsOperation* Create(bool includeManaged);
-
-    UnloadUnusedAssetsOperation(MemoryLabel label, bool includeManaged);
-
-    void Perform() override {}
-    void IntegrateMainThread() override;
-
-private:
-    bool m_IncludeManaged;
-};
-
-// Queues the collection; the caller holds the creation reference.
-UnloadUnusedAssetsOperation* UnloadUnusedAssetsAsync(bool includeManaged);

@@ -1,5 +1,6 @@
 #include "Runtime/Files/ManagedStream/ManagedStreamCalls.h"
 
+#include "Runtime/Mono/CoreManagedClasses.h"
 #include "Runtime/Mono/ManagedCall.h"
 
 namespace
@@ -61,9 +62,7 @@ public:
 
     ManagedArrayRef NewByteArray(int32_t length) override
     {
-        // The core class table has no byte class yet: the runtime's creator
-        // is given element size 1 and no class.
-        return NewManagedArray(nullptr, 1, length);
+        return NewManagedArray(GetStandardManagedClasses().byteClass, 1, length);
     }
 
     // The scripting layer offers no thread attachment yet: calls run on the

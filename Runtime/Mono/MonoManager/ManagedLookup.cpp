@@ -5,6 +5,9 @@
 
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Mono/CoreManagedClasses.h"
+#include "Runtime/Mono/ManagedClassQueries.h"
+#include "Runtime/Mono/MonoManager/CoreInvokers.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
 
@@ -152,9 +155,156 @@ void RegisterManagedClassCacheCallbacks(ClassCacheCallbackList::Callback refill,
 void RunClassCacheRefillCallbacks()
 {
     g_RefillList.Run();
+    FillStandardManagedClasses();
 }
 
 void RunClassCacheClearCallbacks()
 {
     g_ClearList.Run();
+    GetStandardManagedClasses() = StandardManagedClasses();
+}
+
+void FillStandardManagedClasses()
+{
+    StandardManagedClasses& table = GetStandardManagedClasses();
+    if (!IsScriptingRuntimeInitialized())
+        return;
+    MonoApiTable& mono = GetMonoApi();
+    MonoClass* engineObject = reinterpret_cast<MonoClass*>(GetCoreManagedClasses().objectClass);
+    table.engineModuleImage =
+        reinterpret_cast<ScriptingImage*>(engineObject != nullptr ? mono.mono_class_get_image(engineObject) : nullptr);
+    const struct
+    {
+        const char* nameSpace;
+        const char* name;
+        ScriptingClass* StandardManagedClasses::*field;
+    } classes[] = {
+        {"System.Collections", "IEnumerator", &StandardManagedClasses::enumeratorClass},
+        {"System", "Object", &StandardManagedClasses::objectClass},
+        {"System", "Type", &StandardManagedClasses::typeClass},
+        {"System", "ValueType", &StandardManagedClasses::valueTypeClass},
+        {"System", "Attribute", &StandardManagedClasses::attributeClass},
+        {"System", "String", &StandardManagedClasses::stringClass},
+        {"System", "Int32", &StandardManagedClasses::int32Class},
+        {"System", "Single", &StandardManagedClasses::singleClass},
+        {"System", "Double", &StandardManagedClasses::doubleClass},
+        {"System", "SByte", &StandardManagedClasses::sByteClass},
+        {"System", "Byte", &StandardManagedClasses::byteClass},
+        {"System", "Char", &StandardManagedClasses::charClass},
+        {"System", "IntPtr", &StandardManagedClasses::intPtrClass},
+        {"System", "UInt16", &StandardManagedClasses::uInt16Class},
+        {"System", "UInt32", &StandardManagedClasses::uInt32Class},
+        {"System", "UInt64", &StandardManagedClasses::uInt64Class},
+        {"System", "Int16", &StandardManagedClasses::int16Class},
+        {"System", "Int64", &StandardManagedClasses::int64Class},
+        {"System", "UInt64", &StandardManagedClasses::uInt64Class},
+        {"System", "Boolean", &StandardManagedClasses::booleanClass},
+        {"System", "MulticastDelegate", &StandardManagedClasses::multicastDelegateClass},
+        {"System", "AttributeUsageAttribute", &StandardManagedClasses::attributeUsageAttributeClass},
+        {"System.Collections", "Hashtable", &StandardManagedClasses::hashtableClass},
+        {"System.Collections", "ArrayList", &StandardManagedClasses::arrayListClass},
+        {"System.Collections", "IList", &StandardManagedClasses::listInterfaceClass},
+        {"System.Collections", "IDictionary", &StandardManagedClasses::dictionaryInterfaceClass},
+        {"System", "DateTime", &StandardManagedClasses::dateTimeClass},
+        {"System.Runtime.CompilerServices", "FixedBufferAttribute", &StandardManagedClasses::fixedBufferAttributeClass},
+    };
+    MonoImage* corlib = mono.mono_get_corlib();
+    for (const auto& entry : classes)
+    {
+        MonoClass* found = mono.mono_class_from_name(corlib, entry.nameSpace, entry.name);
+        if (found == nullptr)
+            LogLookupError("Unable to find corlib type %s.%s", entry.nameSpace, entry.name, "");
+        table.*entry.field = reinterpret_cast<ScriptingClass*>(found);
+    }
+    table.enumeratorMoveNext =
+        reinterpret_cast<ScriptingMethod*>(FindCorlibMethod("System.Collections", "IEnumerator", "MoveNext"));
+    table.enumeratorGetCurrent =
+        reinterpret_cast<ScriptingMethod*>(FindCorlibMethod("System.Collections", "IEnumerator", "get_Current"));
+    table.disposableDispose = reinterpret_cast<ScriptingMethod*>(FindCorlibMethod("System", "IDisposable", "Dispose"));
+    table.enumClass = reinterpret_cast<ScriptingClass*>(mono.mono_get_enum_class());
+    MonoClass* single = reinterpret_cast<MonoClass*>(table.singleClass);
+    table.singleArrayClass =
+        reinterpret_cast<ScriptingClass*>(single != nullptr ? mono.mono_array_class_get(single, 1) : nullptr);
+}
+
+MonoMethod* FindManagedMethodFlat(const char* assembly, const char* nameSpace, const char* className,
+                                  const char* method)
+{
+    return FindManagedMethodOnClass(FindClassInAssembly(assembly, nameSpace, className), method);
+}
+
+MonoMethod* FindManagedMethodWithOptions(MonoClass* klass, const char* method, int32_t options)
+{
+    return klass != nullptr ? QueryManagedMethod(klass, method, -1, options) : nullptr;
+}
+
+MonoMethod* FindManagedMethodByNameWithOptions(const char* assembly, const char* nameSpace, const char* className,
+                                               const char* method, int32_t options)
+{
+    return FindManagedMethodWithOptions(FindClassInAssembly(assembly, nameSpace, className), method, options);
+}
+
+MonoMethod* FindManagedMethodInHierarchy(const char* method, MonoClass* klass, MonoClass* stop)
+{
+    MonoApiTable& mono = GetMonoApi();
+    for (MonoClass* current = klass; current != nullptr; current = mono.mono_class_get_parent(current))
+    {
+        if (current == stop && current != klass)
+            return nullptr;
+        if (MonoMethod* found = QueryManagedMethod(current, method, -1, kManagedMethodThisClassOnly))
+            return found;
+    }
+    return nullptr;
+}
+
+MonoClass* NearestNonGenericAncestor(MonoClass* klass, MonoClass* stop)
+{
+    MonoApiTable& mono = GetMonoApi();
+    for (MonoClass* current = klass; current != nullptr; current = mono.mono_class_get_parent(current))
+    {
+        if (current == stop || (mono.mono_class_is_generic(current) == 0 && mono.mono_class_is_inflated(current) == 0))
+            return current;
+    }
+    return nullptr;
+}
+
+bool IsGenericDictionaryClass(MonoClass* klass)
+{
+    if (klass == nullptr)
+        return false;
+    MonoApiTable& mono = GetMonoApi();
+    const char* name = mono.mono_class_get_name(klass);
+    return name != nullptr && std::strcmp(name, "Dictionary`2") == 0 &&
+           mono.mono_class_get_image(klass) == mono.mono_get_corlib();
+}
+
+namespace
+{
+ManagedObjectRef ReflectionTypeOf(MonoClass* klass)
+{
+    MonoApiTable& mono = GetMonoApi();
+    return reinterpret_cast<ManagedObjectRef>(mono.mono_type_get_object(mono.mono_domain_get(), mono.mono_class_get_type(klass)));
+}
+} // namespace
+
+MonoClass* GetParentTypeDisallowingMultipleInclusion(MonoClass* klass)
+{
+    if (klass == nullptr || !IsScriptingRuntimeInitialized())
+        return nullptr;
+    ManagedObjectRef type = CoreInvoker::AttributeHelperEngineGetParentTypeDisallowingMultipleInclusion(ReflectionTypeOf(klass));
+    return reinterpret_cast<MonoClass*>(ManagedClassFromType(type));
+}
+
+ScriptingWrapper* GetRequiredComponents(MonoClass* klass)
+{
+    if (klass == nullptr || !IsScriptingRuntimeInitialized())
+        return nullptr;
+    return CoreInvoker::AttributeHelperEngineGetRequiredComponents(ReflectionTypeOf(klass));
+}
+
+int32_t GetDefaultExecutionOrderFor(MonoClass* klass)
+{
+    if (klass == nullptr || !IsScriptingRuntimeInitialized())
+        return 0;
+    return CoreInvoker::AttributeHelperEngineGetDefaultExecutionOrderFor(ReflectionTypeOf(klass));
 }

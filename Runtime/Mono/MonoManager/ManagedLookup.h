@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 
 // A name with "/" names a nested class, outer name first; silent.
 MonoClass* FindManagedClass(const char* assembly, const char* nameSpace, const char* name);
@@ -17,6 +18,28 @@ MonoMethod* FindManagedMethodQuiet(const char* assembly, const char* nameSpace, 
 // As FindManagedMethodQuiet; a miss is logged.
 MonoMethod* FindManagedMethod(const char* assembly, const char* nameSpace, const char* className, const char* method);
 MonoMethod* FindCorlibMethod(const char* nameSpace, const char* className, const char* method);
+// The class without nesting, then FindManagedMethodOnClass.
+MonoMethod* FindManagedMethodFlat(const char* assembly, const char* nameSpace, const char* className,
+                                  const char* method);
+// The first method of that name in the class or its ancestors that the
+// options (ManagedMethodSearchOptions) allow.
+MonoMethod* FindManagedMethodWithOptions(MonoClass* klass, const char* method, int32_t options);
+MonoMethod* FindManagedMethodByNameWithOptions(const char* assembly, const char* nameSpace, const char* className,
+                                               const char* method, int32_t options);
+// Each class alone from the class up; the stop class itself is never searched
+// (the starting class always is).
+MonoMethod* FindManagedMethodInHierarchy(const char* method, MonoClass* klass, MonoClass* stop);
+// The class, or the nearest parent that is neither generic nor an instance
+// of a generic class; the stop class ends the walk.
+MonoClass* NearestNonGenericAncestor(MonoClass* klass, MonoClass* stop);
+// "Dictionary`2" of the core library.
+bool IsGenericDictionaryClass(MonoClass* klass);
+
+// Questions asked of the core module's "AttributeHelperEngine" about a script
+// class; an exception is logged and gives the empty answer.
+MonoClass* GetParentTypeDisallowingMultipleInclusion(MonoClass* klass);
+ScriptingWrapper* GetRequiredComponents(MonoClass* klass);
+int32_t GetDefaultExecutionOrderFor(MonoClass* klass);
 
 class ClassCacheCallbackList
 {
@@ -51,5 +74,10 @@ ClassCacheCallbackList& GetClassCacheClearList();
 // Both are required; each list takes its own callback independently.
 void RegisterManagedClassCacheCallbacks(ClassCacheCallbackList::Callback refill,
                                         ClassCacheCallbackList::Callback clear);
+// The refill list, then the standard managed classes.
 void RunClassCacheRefillCallbacks();
+// The clear list, then the standard managed classes zeroed.
 void RunClassCacheClearCallbacks();
+// From the core library (and the core table for the engine module image);
+// a missing class is reported and its field stays null.
+void FillStandardManagedClasses();

@@ -5,17 +5,25 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/Assets/PreloadManager.h"
+#include "Runtime/Core/BootConfigData.h"
 #include "Runtime/Core/CommandLine.h"
+#include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Mono/CoreManagedClasses.h"
 #include "Runtime/Mono/ManagedCall.h"
+#include "Runtime/Mono/ManagedHandle.h"
 #include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Mono/MonoManager/CoreInvokers.h"
+#include "Runtime/Mono/MonoManager/CoreManagedClassTable.h"
 #include "Runtime/Mono/MonoManager/ManagedCallEntry.h"
 #include "Runtime/Mono/MonoManager/ManagedLookup.h"
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
 #include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Serialization/BinaryTransfer.h"
 #include "Runtime/Serialization/PPtrRemapTransfer.h"
@@ -54,6 +62,15 @@ template<class T> bool GrowFilled(dynamic_array<T>& array, size_t count, T value
 
 // A load failure names the assembly's manager and goes without a stack trace.
 constexpr LogModeFlags kAssemblyLoadErrorMode = 0x44;
+
+// Held directly, or through a handle whose target is still alive.
+bool HasManagedWrapper(const Object& object)
+{
+    const ManagedHandle& handle = object.GetManagedHandle();
+    if (handle.mode == kManagedHandleStrong)
+        return handle.target != nullptr;
+    return handle.handle != -1 && GetManagedHandleTarget(handle.handle) != nullptr;
+}
 
 void LogManagerError(const char* message, int32_t line, LogModeFlags mode, InstanceID context)
 {
@@ -98,7 +115,7 @@ bool AssemblyLoadMask::Any() const
     return false;
 }
 
-MonoManager::MonoManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
+MonoManager::MonoManager(MemoryLabel label, ObjectCreationMode mode) : MonoManagerBase(label, mode)
 {
 }
 
@@ -157,8 +174,15 @@ MonoImage* MonoManager::GetLoadedImage(int32_t assembly) const
 int32_t MonoManager::GetAssemblyKind(int32_t assembly) const
 {
     if (assembly < 0 || static_cast<size_t>(assembly) >= m_AssemblyTypes.size())
-        return 0;
+        return 2;
     return m_AssemblyTypes[static_cast<size_t>(assembly)];
+}
+
+EngineString MonoManager::GetAssemblyName(int32_t assembly) const
+{
+    if (GetLoadedImage(assembly) == nullptr || assembly >= GetAssemblyCount())
+        return EngineString();
+    return m_AssemblyNames[static_cast<size_t>(assembly)];
 }
 
 bool MonoManager::AssemblyFileExists(int32_t assembly, int32_t folder) const
@@ -285,7 +309,8 @@ bool MonoManager::LoadAssemblies(const AssemblyLoadMask& mask)
         }
         if (assembly != nullptr)
             slot = mono.mono_assembly_get_image(assembly);
-        if (slot == nullptr)
+        // Ahead-of-time builds may lack assemblies on purpose: only the print stays.
+        if (slot == nullptr && !BootConfigValueIs("mono-codegen", "aotgen"))
         {
             EngineString message("Loading script assembly \"");
             message += path;
@@ -306,13 +331,42 @@ void MonoManager::InvokeClassLibraryInitializer()
     call.Invoke();
 }
 
+void MonoManager::ReleaseManagedObjects(AssemblyReloadRecord& record)
+{
+    // A script component's managed instance is its wrapper.
+    const TypeRecord* behaviourType = FindTypeByName("MonoBehaviour", 0);
+    if (behaviourType != nullptr)
+    {
+        dynamic_array<Object*> behaviours(kMemTempAlloc);
+        FindObjectsOfType(behaviourType, behaviours, false);
+        for (Object* behaviour : behaviours)
+            record.instanceIDs.push_back(behaviour->GetInstanceID());
+        for (InstanceID id : record.instanceIDs)
+        {
+            Object* behaviour = LoadObjectByInstanceID(id);
+            if (behaviour != nullptr)
+                behaviour->SetManagedWrapper(nullptr);
+        }
+    }
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    FindObjectsOfType(Object::GetClassType(), objects, false);
+    for (Object* object : objects)
+    {
+        if (HasManagedWrapper(*object))
+            object->SetManagedWrapper(nullptr);
+    }
+}
+
 AssemblyReloadResult MonoManager::BeginReloadAssembly(AssemblyReloadRecord& record)
 {
     LogPrintf("Begin MonoManager ReloadAssembly\n");
     InstallAssemblySlotServices();
+    // No object may be half loaded while wrappers go and assemblies load.
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     record.startMicroseconds = WallClockMicroseconds();
     if (!m_LoadedImages.empty())
         LogManagerError("Reload Assembly may not be called multiple times in the player", 1165, kLogModeError, 0);
+    ReleaseManagedObjects(record);
     for (MonoImage*& image : m_LoadedImages)
         image = nullptr;
     RunClassCacheClearCallbacks();
@@ -332,15 +386,43 @@ AssemblyReloadResult MonoManager::BeginReloadAssembly(AssemblyReloadRecord& reco
         return kAssemblyReloadSucceeded;
     for (size_t n = 0; n < m_LoadedImages.size() && n < static_cast<size_t>(kFirstGameAssembly); ++n)
         m_LoadedImages[n] = nullptr;
+    ClearManagedClassesByTypeIndex();
+    GetStandardManagedClasses() = StandardManagedClasses();
     return kAssemblyReloadEngineFailed;
 }
 
 bool MonoManager::EndReloadAssembly(AssemblyReloadRecord& record, const AssemblyLoadMask& mask)
 {
     const bool failed = LoadAssemblies(mask);
+    StartSynchronizationContext();
+    EngineCallbacks& callbacks = GetEngineCallbacks();
+    callbacks.afterAssemblyReload.Invoke();
+    const TypeRecord* behaviourType = FindTypeByName("MonoBehaviour", 0);
+    const TypeRecord* scriptType = FindTypeByName("MonoScript", 0);
+    dynamic_array<Object*> scripts(kMemTempAlloc);
+    for (const TypeRecord* type : {behaviourType, scriptType})
+    {
+        if (type != nullptr)
+            FindObjectsOfType(type, scripts, false);
+    }
+    if (!scripts.empty())
+        LogManagerError("Instances of MonoBehaviour or MonoScript found during assembly reload.", 1499, kLogModeError,
+                        0);
+    callbacks.assemblyReloadCompleted.Invoke();
     const double seconds = static_cast<double>(WallClockMicroseconds() - record.startMicroseconds) / 1000000.0;
     LogPrintf("- Completed reload, in %6.3f seconds\n", seconds);
     return failed;
+}
+
+void MonoManager::AfterEngineAssembliesLoaded()
+{
+    RunClassCacheRefillCallbacks();
+    if (GetCoreManagedClasses().stackTraceUtilitySetProjectFolder == nullptr)
+        return;
+    EngineString folder = GetCurrentDirectory();
+    if (!folder.empty())
+        folder += "/";
+    CoreInvoker::StackTraceUtilitySetProjectFolder(folder);
 }
 
 void MonoManager::AwakeAfterLoad(int32_t)
@@ -348,9 +430,15 @@ void MonoManager::AwakeAfterLoad(int32_t)
     AssemblyReloadRecord record;
     if (BeginReloadAssembly(record) == kAssemblyReloadEngineFailed)
         return;
-    RunClassCacheRefillCallbacks();
+    AfterEngineAssembliesLoaded();
+    RebuildManagedClassTables();
     AssemblyLoadMask mask = GetAvailableAssemblyMask();
     EndReloadAssembly(record, mask);
+}
+
+void StartSynchronizationContext()
+{
+    CoreInvoker::OrvixSynchronizationContextInitializeSynchronizationContext();
 }
 
 MonoClass* MonoManager::FindClass(const EngineString& className, const EngineString& nameSpace,
@@ -557,4 +645,5 @@ void RegisterMonoManagerClass()
     descriptor.type = &s_MonoManagerType;
     RegisterType(descriptor);
     InstallManagedCallEntry();
+    InstallCoreManagedClassTable();
 }

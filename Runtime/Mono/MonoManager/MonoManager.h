@@ -9,7 +9,7 @@
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Mono/MonoApiTable.h"
-#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Mono/MonoManager/MonoManagerBase.h"
 
 class BinaryWriteTransfer;
 class BinaryReadTransfer;
@@ -60,7 +60,7 @@ enum AssemblyReloadResult : int32_t
     kAssemblyReloadEngineFailed = 2,
 };
 
-class MonoManager : public GlobalGameManager
+class MonoManager : public MonoManagerBase
 {
 public:
     static constexpr int32_t kFirstGameAssembly = 48;
@@ -83,6 +83,9 @@ public:
 
     AssemblyReloadResult BeginReloadAssembly(AssemblyReloadRecord& record);
     bool EndReloadAssembly(AssemblyReloadRecord& record, const AssemblyLoadMask& mask);
+    // Refills the class caches and the standard classes, then hands the
+    // data folder to managed stack traces.
+    virtual void AfterEngineAssembliesLoaded();
     // True when an assembly of the mask failed to load.
     bool LoadAssemblies(const AssemblyLoadMask& mask);
     AssemblyLoadMask GetAvailableAssemblyMask();
@@ -100,8 +103,10 @@ public:
 
     int32_t GetAssemblyCount() const { return static_cast<int32_t>(m_AssemblyNames.size()); }
     MonoImage* GetLoadedImage(int32_t assembly) const;
-    // The assembly's kind code as the build stored it; 0 past the list.
+    // The assembly's kind code as the build stored it; 2 past the list.
     int32_t GetAssemblyKind(int32_t assembly) const;
+    // Empty when the assembly is not loaded.
+    EngineString GetAssemblyName(int32_t assembly) const;
 
     dynamic_array<MonoScriptReference> m_Scripts{kMemScriptManager};
     dynamic_array<EngineString> m_AssemblyNames{kMemManager};
@@ -109,6 +114,7 @@ public:
 
 private:
     void InvokeClassLibraryInitializer();
+    void ReleaseManagedObjects(AssemblyReloadRecord& record);
 
     dynamic_array<MonoImage*> m_LoadedImages{kMemMono};
     dynamic_array<int32_t> m_AssemblySearchFolder{kMemDynamicArray};
@@ -130,6 +136,10 @@ MonoMethod* FindMethodInEngineNamespaces(const char* className, const char* meth
 // Appends the enclosing classes' names, outermost first, each followed by
 // "/", then the class's own name: C in B in A gives "A/B/C".
 void BuildNestedClassName(MonoClass* klass, EngineString& text);
+
+// Sets the core module's synchronisation context on the main thread; an
+// exception is logged.
+void StartSynchronizationContext();
 
 // Adds the manager's answers for the assembly slots to the installed
 // scripting services; each reload does so.

@@ -54,7 +54,7 @@ protected:
         m_Removed = m_Manager.AddCache(E(m_Folder.PathOf("removed")), false);
         for (size_t i = 0; i < m_Manager.GetCacheCount(); ++i)
             m_Manager.GetCacheAt(i)->WaitForIndex();
-        EXPECT_TRUE(m_Manager.RemoveCacheAt(m_Manager.GetCacheIndex(m_Removed)));
+        EXPECT_TRUE(m_Manager.RemoveCacheAt(m_Manager.IndexOfCacheHandle(m_Removed)));
         m_Previous = ExchangeCachingManager(&m_Manager);
         Raised().clear();
         SetManagedInvalidOperationRaiser(&RecordRaise);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,9 +131,9 @@ TEST_F(CachingManagerTest, AddedCachesGoToTheEndAndAreFoundByHandle)
     const int32_t second = m_Manager.AddCache(E(m_Folder.PathOf("two")), false);
     WaitUntilReady();
     EXPECT_NE(first, second);
-    EXPECT_EQ(m_Manager.GetCacheIndex(first), 1);
-    EXPECT_EQ(m_Manager.GetCacheIndex(second), 2);
-    EXPECT_EQ(m_Manager.GetCacheIndex(-77), -1);
+    EXPECT_EQ(m_Manager.IndexOfCacheHandle(first), 1);
+    EXPECT_EQ(m_Manager.IndexOfCacheHandle(second), 2);
+    EXPECT_EQ(m_Manager.IndexOfCacheHandle(-77), -1);
     EXPECT_EQ(m_Manager.FindCacheByHandle(-77), nullptr);
     Cache* added = m_Manager.FindCacheByHandle(first);
     ASSERT_NE(added, nullptr);
@@ -172,8 +173,9 @@ TEST_F(CachingManagerTest, AVersionIsFoundInTheFirstCacheThatStoresIt)
     Cache* found = nullptr;
     EngineString folder;
     EngineStringVector files;
-    ASSERT_TRUE(m_Manager.FindCachedVersion(E("http://h/level.bundle"), EngineString(), hash, found, folder, files));
+    ASSERT_TRUE(m_Manager.FindCachedBundle(E("http://h/level.bundle"), EngineString(), hash, found, folder, files));
     EXPECT_EQ(found, m_Manager.GetCacheAt(1));
+    found->Release();
     EXPECT_STREQ(folder.c_str(), (second + "/level/" + HashText(hash)).c_str());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_STREQ(files[0].c_str(), "__data");
@@ -209,12 +211,13 @@ TEST_F(CachingManagerTest, AVersionUnderTheOlderNameMovesIntoTheCacheForWriting)
     Cache* found = nullptr;
     EngineString folder;
     EngineStringVector files;
-    EXPECT_FALSE(m_Manager.FindCachedVersion(EngineString(), E("Level1.Bundle"), hash, found, folder, files));
+    EXPECT_FALSE(m_Manager.FindCachedBundle(EngineString(), E("Level1.Bundle"), hash, found, folder, files));
     EXPECT_TRUE(Exists(DefaultPath() + "/" + legacyName));
 
     ASSERT_TRUE(
-        m_Manager.FindCachedVersion(E("https://h/dl/Level1.Bundle?x=1"), EngineString(), hash, found, folder, files));
+        m_Manager.FindCachedBundle(E("https://h/dl/Level1.Bundle?x=1"), EngineString(), hash, found, folder, files));
     EXPECT_EQ(found, m_Manager.FindCacheByHandle(handle));
+    found->Release();
     EXPECT_STREQ(folder.c_str(), (writing + "/Level1/" + HashText(hash)).c_str());
     EXPECT_TRUE(Exists(writing + "/Level1/" + HashText(hash) + "/__data"));
     EXPECT_FALSE(Exists(DefaultPath() + "/" + legacyName));
@@ -247,15 +250,15 @@ TEST_F(CachingManagerTest, UnlockingAVersionReleasesTheMarkOfTheCacheThatHeldIt)
     WaitUntilReady();
     Cache* cache = m_Manager.FindCacheByHandle(handle);
     cache->LockVersionInUse(E(version));
-    m_Manager.UnlockCachedVersion(E(version));
+    m_Manager.UnlockCachedBundle(E(version));
     EXPECT_FALSE(cache->IsMarkedInUse(E(version)));
     EXPECT_FALSE(Exists(version + "/__lock"));
 }
 
 TEST_F(CachingManagerTest, TemporaryFoldersAreUniqueFoldersUnderTemp)
 {
-    const EngineString first = CreateCachingTemporaryFolderUnder(E(m_Root));
-    const EngineString second = CreateCachingTemporaryFolderUnder(E(m_Root));
+    const EngineString first = CreateCachingTempFolderUnder(E(m_Root));
+    const EngineString second = CreateCachingTempFolderUnder(E(m_Root));
     const std::string prefix = m_Root + "/Temp/";
     ASSERT_EQ(std::string(first.c_str()).rfind(prefix, 0), 0u);
     EXPECT_EQ(first.size(), prefix.size() + 32);
@@ -263,7 +266,7 @@ TEST_F(CachingManagerTest, TemporaryFoldersAreUniqueFoldersUnderTemp)
     EXPECT_NE(std::string(first.c_str()), std::string(second.c_str()));
 
     LogCapture log;
-    EXPECT_TRUE(CreateCachingTemporaryFolderUnder(EngineString()).empty());
+    EXPECT_TRUE(CreateCachingTempFolderUnder(EngineString()).empty());
     EXPECT_TRUE(log.Contains("Failed to get Caching Temp directory!"));
 }
 
@@ -307,7 +310,7 @@ TEST_F(CachingManagerTest, TheListIsWalkedWhileCachesComeAndGo)
             while (!stop.load())
             {
                 m_Manager.IsVersionCached(EngineString(), E("level"), hash);
-                m_Manager.UnlockCachedVersion(E(m_Root + "/level/none"));
+                m_Manager.UnlockCachedBundle(E(m_Root + "/level/none"));
                 m_Manager.IsReady();
             }
         });
@@ -334,5 +337,284 @@ TEST_F(CachingManagerTest, TheProcessManagerCanBeReplacedAndIsDestroyedAtCleanUp
     EXPECT_EQ(GetCachingManager(), mine);
     DestroyCachingManager();
     EXPECT_EQ(ExchangeCachingManager(previous), nullptr);
+}
+
+TEST_F(CachingManagerTest, FindCacheByPathIgnoresLetterCaseAndBackslashesAndFindsTheFirst)
+{
+    Initialize();
+    const int32_t first = m_Manager.AddCache(E(m_Folder.PathOf("Shared/Cache")), false);
+    const int32_t second = m_Manager.AddCache(E(m_Folder.PathOf("Shared/Cache")), false);
+    WaitUntilReady();
+    EXPECT_NE(first, second);
+    std::string other = m_Folder.PathOf("SHARED\\cache");
+    for (const std::string& path : {m_Folder.PathOf("Shared/Cache"), other})
+    {
+        Cache* found = m_Manager.FindCacheByPath(E(path));
+        ASSERT_NE(found, nullptr) << path;
+        EXPECT_EQ(found->GetHandle(), first) << path;
+    }
+    EXPECT_EQ(m_Manager.FindCacheByPath(E(m_Folder.PathOf("Shared"))), nullptr);
+}
+
+TEST_F(CachingManagerTest, MovesReorderTheListAndLeaveTheCachePointersAlone)
+{
+    Initialize();
+    Cache* defaultCache = m_Manager.GetDefaultCache();
+    const int32_t a = m_Manager.AddCache(E(m_Folder.PathOf("a")), false);
+    const int32_t b = m_Manager.AddCache(E(m_Folder.PathOf("b")), false);
+    WaitUntilReady();
+    Cache* cacheA = m_Manager.FindCacheByHandle(a);
+    Cache* cacheB = m_Manager.FindCacheByHandle(b);
+    auto order = [&] {
+        std::string text;
+        for (size_t i = 0; i < m_Manager.GetCacheCount(); ++i)
+        {
+            Cache* cache = m_Manager.GetCacheAt(i);
+            text += cache == defaultCache ? "D" : cache == cacheA ? "A" : cache == cacheB ? "B" : "?";
+        }
+        return text;
+    };
+    struct Move
+    {
+        Cache* source;
+        Cache* destination;
+        bool after;
+        const char* expected;
+    };
+    const Move moves[] = {
+        {cacheB, defaultCache, false, "BDA"}, {cacheB, cacheB, false, "BDA"}, {cacheB, cacheB, true, "BDA"},
+        {defaultCache, cacheA, true, "BAD"},  {cacheA, cacheB, false, "ABD"}, {cacheA, cacheA, true, "ABD"},
+        {cacheB, defaultCache, true, "ADB"},
+    };
+    for (const Move& move : moves)
+    {
+        if (move.after)
+            m_Manager.MoveCacheAfter(move.source, move.destination);
+        else
+            m_Manager.MoveCacheBefore(move.source, move.destination);
+        EXPECT_EQ(order(), move.expected);
+    }
+    EXPECT_EQ(m_Manager.GetDefaultCache(), defaultCache);
+    EXPECT_EQ(m_Manager.GetCurrentCacheForWriting(), defaultCache);
+
+    // A cache no longer in the list moves nothing, on either side.
+    cacheA->Retain();
+    ASSERT_TRUE(m_Manager.RemoveCacheAt(m_Manager.IndexOfCacheHandle(a)));
+    m_Manager.MoveCacheBefore(cacheA, cacheB);
+    m_Manager.MoveCacheAfter(cacheB, cacheA);
+    EXPECT_EQ(order(), "DB");
+    cacheA->Release();
+}
+
+TEST_F(CachingManagerTest, RemovalRefusesTheDefaultCacheAndIndicesOutsideTheList)
+{
+    Initialize();
+    const int32_t handle = m_Manager.AddCache(E(m_Folder.PathOf("w")), false);
+    WaitUntilReady();
+    m_Manager.SetCurrentCacheForWriting(m_Manager.FindCacheByHandle(handle));
+    LogCapture log;
+    EXPECT_FALSE(m_Manager.RemoveCacheAt(0));
+    EXPECT_TRUE(log.Contains("Cannot remove the default cache."));
+    EXPECT_FALSE(m_Manager.RemoveCacheAt(2));
+    EXPECT_FALSE(m_Manager.RemoveCacheAt(-1));
+    EXPECT_EQ(m_Manager.GetCacheCount(), 2u);
+    EXPECT_TRUE(m_Manager.RemoveCacheAt(1));
+    EXPECT_EQ(m_Manager.GetCurrentCacheForWriting(), m_Manager.GetDefaultCache());
+}
+
+TEST_F(CachingManagerTest, HandleCallsMakeTheExceptionsTheirCallerRaises)
+{
+    Initialize();
+    const int32_t writable = m_Manager.AddCache(E(m_Folder.PathOf("writable")), false);
+    const std::string readOnlyPath = m_Folder.PathOf("readonly");
+    const int32_t readOnly = m_Manager.AddCache(E(readOnlyPath), true);
+    WaitUntilReady();
+    const int32_t defaultHandle = GetDefaultCacheHandle(m_Manager);
+    const std::string readOnlyMessage = "The input cache '" + readOnlyPath + "' is readonly.";
+    struct Case
+    {
+        const char* name;
+        std::function<int64_t(PendingCachingException&)> call;
+        int64_t result;
+        CachingExceptionKind kind;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"index 1", [&](auto& e) { return GetCacheAtIndex(m_Manager, 1, e); }, writable, CachingExceptionKind::kNone, ""},
+        {"index -1", [&](auto& e) { return GetCacheAtIndex(m_Manager, -1, e); }, -1,
+         CachingExceptionKind::kIndexOutOfRange, "Invalid input cache index -1"},
+        {"index 3", [&](auto& e) { return GetCacheAtIndex(m_Manager, 3, e); }, -1,
+         CachingExceptionKind::kIndexOutOfRange, "Invalid input cache index 3"},
+        {"empty path", [&](auto& e) { return GetCacheHandleByPath(m_Manager, EngineString(), e); }, -1,
+         CachingExceptionKind::kArgument, "Invalid empty input cache path."},
+        {"unknown path", [&](auto& e) { return GetCacheHandleByPath(m_Manager, E("/nowhere"), e); }, -1,
+         CachingExceptionKind::kNone, ""},
+        {"path", [&](auto& e) { return GetCacheHandleByPath(m_Manager, E(readOnlyPath), e); }, readOnly,
+         CachingExceptionKind::kNone, ""},
+        {"remove unknown", [&](auto& e) { return int64_t{RemoveCacheByHandle(m_Manager, -5, e)}; }, 0,
+         CachingExceptionKind::kInvalidOperation, "Input cache is invalid."},
+        {"remove default", [&](auto& e) { return int64_t{RemoveCacheByHandle(m_Manager, defaultHandle, e)}; }, 0,
+         CachingExceptionKind::kNone, ""},
+        {"move both unknown", [&](auto& e) { MoveCacheBeforeByHandle(m_Manager, -5, -6, e); return int64_t{0}; }, 0,
+         CachingExceptionKind::kArgument, "Cache src is invalid."},
+        {"move destination unknown", [&](auto& e) { MoveCacheAfterByHandle(m_Manager, writable, -6, e); return int64_t{0}; },
+         0, CachingExceptionKind::kArgument, "Cache dst is invalid."},
+        {"write unknown", [&](auto& e) { SetCurrentCacheForWritingByHandle(m_Manager, -5, e); return int64_t{0}; }, 0,
+         CachingExceptionKind::kInvalidOperation, "The input cache is invalid."},
+        {"write read-only", [&](auto& e) { SetCurrentCacheForWritingByHandle(m_Manager, readOnly, e); return int64_t{0}; },
+         0, CachingExceptionKind::kInvalidOperation, readOnlyMessage},
+    };
+    for (const Case& c : cases)
+    {
+        PendingCachingException exception;
+        EXPECT_EQ(c.call(exception), c.result) << c.name;
+        EXPECT_EQ(exception.GetKind(), c.kind) << c.name;
+        EXPECT_EQ(std::string(exception.GetMessage()), c.message) << c.name;
+    }
+    EXPECT_EQ(GetCurrentCacheForWritingHandle(m_Manager), defaultHandle);
+    PendingCachingException none;
+    SetCurrentCacheForWritingByHandle(m_Manager, writable, none);
+    EXPECT_FALSE(none.IsSet());
+    EXPECT_EQ(GetCurrentCacheForWritingHandle(m_Manager), writable);
+    MoveCacheBeforeByHandle(m_Manager, writable, writable, none);
+    EXPECT_FALSE(none.IsSet());
+    EXPECT_EQ(m_Manager.IndexOfCacheHandle(writable), 1);
+}
+
+TEST_F(CachingManagerTest, CachedVersionsOfAllCachesComeAscendingOnceEach)
+{
+    const std::string second = m_Folder.PathOf("second");
+    WriteVersion(DefaultPath(), "level", HashOfDigit('9'), kNow, 10);
+    WriteVersion(DefaultPath(), "level", HashOfDigit('2'), kNow, 10);
+    WriteVersion(second, "level", HashOfDigit('5'), kNow, 10);
+    WriteVersion(second, "level", HashOfDigit('2'), kNow, 10);
+    WriteVersion(second, "other", HashOfDigit('1'), kNow, 10);
+    Initialize();
+    m_Manager.AddCache(E(second), false);
+    WaitUntilReady();
+    std::vector<Hash128> versions{HashOfDigit('7')};
+    m_Manager.GetCachedVersions(E("level"), versions);
+    ASSERT_EQ(versions.size(), 4u);
+    EXPECT_EQ(versions[0], HashOfDigit('7')) << "the output's earlier contents stay in front";
+    EXPECT_EQ(versions[1], HashOfDigit('2'));
+    EXPECT_EQ(versions[2], HashOfDigit('5'));
+    EXPECT_EQ(versions[3], HashOfDigit('9'));
+}
+
+TEST_F(CachingManagerTest, ClearingStopsAtTheFirstCacheThatCannotBeEmptied)
+{
+    const std::string second = m_Folder.PathOf("second");
+    const std::string third = m_Folder.PathOf("third");
+    WriteVersion(DefaultPath(), "a", HashOfDigit('1'), kNow, 10);
+    const std::string held = WriteVersion(second, "b", HashOfDigit('2'), kNow, 10);
+    WriteVersion(third, "c", HashOfDigit('3'), kNow, 10);
+    // Caches of an earlier run, with their headers.
+    m_Folder.WriteFile("second/__info", std::to_string(kNow + 5) + "\n1\n0\n");
+    m_Folder.WriteFile("third/__info", std::to_string(kNow + 5) + "\n1\n0\n");
+    Initialize();
+    const int32_t secondHandle = m_Manager.AddCache(E(second), false);
+    m_Manager.AddCache(E(third), false);
+    WaitUntilReady();
+    m_Manager.FindCacheByHandle(secondHandle)->LockVersionInUse(E(held));
+    EXPECT_FALSE(m_Manager.ClearCache());
+    EXPECT_FALSE(Exists(DefaultPath() + "/a"));
+    EXPECT_TRUE(Exists(held));
+    EXPECT_TRUE(Exists(third + "/c")) << "the caches after the failing one are not tried";
+    m_Manager.UnlockCachedBundle(E(held));
+    EXPECT_TRUE(m_Manager.ClearCache());
+    EXPECT_FALSE(Exists(second + "/b"));
+    EXPECT_FALSE(Exists(third + "/c"));
+}
+
+TEST_F(CachingManagerTest, ClearingAFolderOutsideTheCacheRootKeepsOneThatIsNoCache)
+{
+    const std::string home = m_Folder.PathOf("home/u");
+    m_Folder.WriteFile("home/u/notes.txt", "precious");
+    const std::string cacheLike = m_Folder.PathOf("elsewhere");
+    WriteVersion(cacheLike, "a", HashOfDigit('1'), kNow, 10);
+    m_Folder.WriteFile("elsewhere/__info", std::to_string(kNow + 5) + "\n1\n0\n");
+    const std::string empty = m_Folder.PathOf("empty");
+    std::filesystem::create_directories(empty);
+    Initialize();
+    const int32_t homeHandle = m_Manager.AddCache(E(home), false);
+    const int32_t cacheLikeHandle = m_Manager.AddCache(E(cacheLike), false);
+    const int32_t emptyHandle = m_Manager.AddCache(E(empty), false);
+    WaitUntilReady();
+    EXPECT_FALSE(m_Manager.FindCacheByHandle(homeHandle)->ClearCache());
+    EXPECT_EQ(TemporaryFolder::ReadFile(home + "/notes.txt"), "precious");
+    EXPECT_TRUE(m_Manager.FindCacheByHandle(cacheLikeHandle)->ClearCache());
+    EXPECT_FALSE(Exists(cacheLike + "/a"));
+    EXPECT_TRUE(m_Manager.FindCacheByHandle(emptyHandle)->ClearCache());
+    EXPECT_FALSE(m_Manager.ClearCache()) << "the folder that is no cache stops the clearing";
+
+    // Inside the root every cache folder is the engine's own.
+    const std::string inside = m_Root + "/mine";
+    m_Folder.WriteFile("caches/mine/loose.txt", "x");
+    const int32_t insideHandle = m_Manager.AddCache(E(inside), false);
+    WaitUntilReady();
+    EXPECT_TRUE(m_Manager.FindCacheByHandle(insideHandle)->ClearCache());
+    EXPECT_FALSE(Exists(inside + "/loose.txt"));
+}
+
+TEST_F(CachingManagerTest, TheLegacyIndexListsTheUnexpiredCacheFoldersUntilTheCachesAreCleared)
+{
+    m_Folder.WriteFile("caches/expired/__info", std::to_string(kNow - 1) + "\n1\n0\n");
+    m_Folder.WriteFile("caches/fresh/__info", std::to_string(kNow + 5) + "\n1\n0\n");
+    WriteVersion(m_Root + "/fresh", "a", HashOfDigit('1'), kNow, 10);
+    std::filesystem::create_directories(m_Root + "/noheader");
+    Initialize();
+    // Expired after start-up: the scan deletes it.
+    m_Folder.WriteFile("caches/late/__info", std::to_string(kNow - 2) + "\n1\n0\n");
+    const std::vector<Cache*>& index = m_Manager.GetLegacyCacheIndex();
+    std::vector<std::string> names;
+    for (Cache* cache : index)
+    {
+        cache->WaitForIndex();
+        names.push_back(cache->GetName().c_str());
+        EXPECT_TRUE(cache->IsReady());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"fresh", "noheader"}));
+    EXPECT_FALSE(Exists(m_Root + "/late"));
+    EXPECT_GT(index[0]->GetUsedBytes(), 0) << "the legacy index reads each cache's index";
+    EXPECT_EQ(&m_Manager.GetLegacyCacheIndex(), &index) << "made once";
+
+    EXPECT_TRUE(m_Manager.ClearCache());
+    m_Folder.WriteFile("caches/newer/__info", std::to_string(kNow + 5) + "\n1\n0\n");
+    std::vector<std::string> after;
+    for (Cache* cache : m_Manager.GetLegacyCacheIndex())
+    {
+        cache->WaitForIndex();
+        after.push_back(cache->GetName().c_str());
+    }
+    EXPECT_EQ(after, (std::vector<std::string>{GetCachingFolderName().c_str(), "fresh", "newer", "noheader"}))
+        << "clearing every cache drops the index, and the next read scans again";
+}
+
+TEST_F(CachingManagerTest, AVersionFoundOnADownloadThreadOutlivesItsCachesRemoval)
+{
+    Initialize();
+    const Hash128 hash = HashOfDigit('4');
+    std::vector<std::string> folders;
+    for (int i = 0; i < 4; ++i)
+    {
+        folders.push_back(m_Folder.PathOf("held" + std::to_string(i)));
+        WriteVersion(folders.back(), "level", hash, kNow, 10);
+    }
+    std::atomic<bool> stop{false};
+    std::thread downloader([&] {
+        while (!stop.load())
+            m_Manager.MarkAsUsed(EngineString(), E("level"), hash);
+    });
+    for (int round = 0; round < 200; ++round)
+    {
+        m_Manager.AddCache(E(folders[static_cast<size_t>(round % 4)]), false);
+        if (m_Manager.GetCacheCount() > 2)
+        {
+            EXPECT_TRUE(m_Manager.RemoveCacheAt(1));
+        }
+    }
+    stop = true;
+    downloader.join();
+    EXPECT_EQ(m_Manager.GetCacheCount(), 2u);
 }
 } // namespace

@@ -33,6 +33,19 @@ TEST(Sha1HexDigestTest, GivesTheFortyLowercaseHexCharactersOfTheDigest)
     }
 }
 
+TEST(Md5HexDigestTest, GivesTheThirtyTwoLowercaseHexCharactersOfTheDigest)
+{
+    // Published test vectors.
+    const DigestCase cases[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"The quick brown fox jumps over the lazy dog", "9e107d9d372bb6826bd81d3542a419d6"},
+    };
+    for (const DigestCase& c : cases)
+        EXPECT_STREQ(Md5HexDigest(c.bytes.data(), c.bytes.size()).c_str(), c.digest) << c.bytes;
+    EXPECT_STREQ(Md5HexDigest(nullptr, 0).c_str(), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
 TEST(Sha1HexDigestTest, NullBytesOfLengthZeroAreTheEmptyMessage)
 {
     EXPECT_STREQ(Sha1HexDigest(nullptr, 0).c_str(), "da39a3ee5e6b4b0d3255bfef95601890afd80709");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -193,6 +194,68 @@ TEST_F(UserFoldersTest, TemporaryCachePathIsFoundUnderTheUserCacheFolder)
     EXPECT_EQ(S(GetTemporaryCachePath()), cache + "/Tmp_Co/P");
     MakeFolders(cache + "/Tmp._o/P");
     EXPECT_EQ(S(GetTemporaryCachePath()), cache + "/Tmp._o/P");
+}
+
+TEST_F(UserFoldersTest, TemporaryCachePathCreatesTheCurrentSchemeOnlyWhenNoneExists)
+{
+    const std::string cache = s_Folder->PathOf("cache/orvix3d");
+    SetNames("Cache, Co.", "Game");
+    EXPECT_EQ(S(GetTemporaryCachePath()), cache + "/Cache, Co_/Game");
+    EXPECT_TRUE(IsFolder(cache + "/Cache, Co_/Game"));
+
+    SetNames("Older, Co", "Game");
+    MakeFolders(cache + "/Older_ Co/Game");
+    EXPECT_EQ(S(GetTemporaryCachePath()), cache + "/Older_ Co/Game");
+    EXPECT_FALSE(IsFolder(cache + "/Older, Co")) << "the earlier scheme's folder is used as it is";
+
+    // A file where the folder would go: no usable folder.
+    s_Folder->WriteFile("cache/orvix3d/Blocked", "a file");
+    SetNames("Blocked", "Game");
+    EXPECT_TRUE(GetTemporaryCachePath().empty());
+}
+
+// The user cache folder is computed once per process: a process of its own
+// (started afresh, not forked from one that may have computed it) runs
+// without XDG_CACHE_HOME.
+TEST_F(CompanyProductTest, WithoutTheCacheVariableTheTemporaryCacheIsUnderTheHomeCache)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TemporaryFolder home;
+    SetNames("Acme", "Game");
+    const std::string expected = home.PathOf(".cache/orvix3d/Acme/Game");
+    EXPECT_EXIT(
+        {
+            unsetenv("XDG_CACHE_HOME");
+            setenv("HOME", home.Path().c_str(), 1);
+            const bool made = S(GetTemporaryCachePath()) == expected && IsFolder(expected);
+            std::exit(made ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+// Names from the game's data never lead out of the base folder.
+TEST_F(CompanyProductTest, NoSchemeKeepsASeparatorOrAParentStep)
+{
+    const std::pair<const char*, const char*> names[] = {{"..", ".."}, {"/etc", "../x"}, {"a", "/"}, {".", "p/q"}};
+    for (const auto& [company, product] : names)
+    {
+        SetNames(company, product);
+        for (int32_t scheme = 0; scheme <= kCompanyProductCreationScheme; ++scheme)
+        {
+            const std::string folder = S(GetCompanyProductFolder(scheme));
+            SCOPED_TRACE(std::string(company) + " " + product + " scheme " + std::to_string(scheme) + ": " + folder);
+            EXPECT_EQ(std::count(folder.begin(), folder.end(), '/'), 1);
+            const std::string first = folder.substr(0, folder.find('/'));
+            const std::string second = folder.substr(folder.find('/') + 1);
+            for (const std::string& part : {first, second})
+            {
+                EXPECT_NE(part, "..");
+                EXPECT_NE(part, ".");
+            }
+        }
+    }
 }
 
 TEST(ApplicationFolders, StreamingAssetsIsInsideTheDataFolder)

@@ -295,6 +295,8 @@ TEST_F(UserFolderTest, FoldersFollowTheEnvironmentAndAreNotCreated)
         {nullptr, home.c_str(), false, home + "/.cache", false},
         {"/xdg/cache", nullptr, true, "/xdg/cache/orvix3d", false},
         {nullptr, nullptr, true, "", true},
+        {"relative/cache", home.c_str(), true, home + "/.cache/orvix3d", false},
+        {"", home.c_str(), true, home + "/.cache/orvix3d", false},
     };
     const char* previous = getenv("ORVIX_TEST_XDG");
     for (const auto& c : cases)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,28 @@ TEST_F(LogOutputTest, OpenLogFileReceivesTextAndStandardOutputNothing)
     EXPECT_EQ(TemporaryFolder::ReadFile(path), "into 1\nmessage\n \n(Filename:  Line: 3)\n\n");
     EXPECT_EQ(output.Text(), "before\nafter\n");
     EXPECT_EQ(GetLogPath(), path) << "going back to standard output keeps the stored path";
+}
+
+int CountOpenDescriptors()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+TEST_F(LogOutputTest, GoingBackToStandardOutputClosesTheLogFile)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.PathOf("Player.log");
+    const int before = CountOpenDescriptors();
+    for (int round = 0; round < 3; ++round)
+    {
+        SetLogFile(path.c_str());
+        ASSERT_NE(GetLogFile(), stdout);
+        SetLogFile("-");
+    }
+    EXPECT_EQ(CountOpenDescriptors(), before);
 }
 
 TEST_F(LogOutputTest, ANewLogFileTruncatesAndReplacesTheOldOne)

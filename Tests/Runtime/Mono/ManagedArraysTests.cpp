@@ -62,24 +62,4 @@ TEST(ManagedArrays, CreationGoesThroughTheInstalledRuntime)
     EXPECT_EQ(g_SeenLength, 99) << "a negative length never reaches the runtime";
     SetManagedArrayCreator(nullptr);
 }
-
-int g_FillCount = 0;
-void FillClasses(CoreManagedClasses& classes)
-{
-    ++g_FillCount;
-    classes.keyframe = reinterpret_cast<ScriptingClass*>(uintptr_t(0x50));
-}
-
-TEST(ManagedArrays, CoreClassesFilledOnFirstUseOnly)
-{
-    SetCoreManagedClassesFiller(nullptr);
-    EXPECT_EQ(GetCoreManagedClasses().keyframe, nullptr);
-    g_FillCount = 0;
-    SetCoreManagedClassesFiller(&FillClasses);
-    EXPECT_EQ(GetCoreManagedClasses().keyframe, reinterpret_cast<ScriptingClass*>(uintptr_t(0x50)));
-    EXPECT_EQ(GetCoreManagedClasses().gradientColorKey, nullptr);
-    EXPECT_EQ(g_FillCount, 1);
-    SetCoreManagedClassesFiller(nullptr);
-    EXPECT_EQ(GetCoreManagedClasses().keyframe, nullptr) << "a new runtime starts from an empty table";
-}
 } // namespace

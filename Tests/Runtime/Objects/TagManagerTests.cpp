@@ -16,6 +16,7 @@
 #include "Runtime/Serialization/TypeTreeBuildTransfer.h"
 #include "Tests/Runtime/Objects/ObjectTestWorld.h"
 #include "Tests/Support/EngineMessageCapture.h"
+#include "Tests/Support/StoredForms.h"
 
 namespace orvix::test
 {
@@ -79,29 +80,9 @@ struct StoredVersionOneSettings
     }
 };
 
-template<class Source> Bytes WriteBinary(Source& source, uint32_t flags = 0)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    MemoryCacheWriter store(bytes);
-    BinaryWriteTransfer writer(flags);
-    writer.GetCachedWriter().InitWrite(store);
-    if constexpr (std::is_base_of_v<Object, Source>)
-        source.VirtualTransfer(writer);
-    else
-        source.Transfer(writer);
-    writer.GetCachedWriter().CompleteWriting();
-    return Bytes(bytes.begin(), bytes.end());
-}
-
 template<class Source> void BuildTree(Source& source, TypeTree& tree)
 {
-    TypeTreeBuildTransfer builder(tree, 0, nullptr, 0);
-    builder.BeginField("Base", "TagManager", nullptr, 0);
-    if constexpr (std::is_base_of_v<Object, Source>)
-        source.VirtualTransfer(builder);
-    else
-        source.Transfer(builder);
-    builder.EndField();
+    BuildStoredTree(source, "TagManager", tree);
 }
 
 class TagManagerTest : public ObjectWorldTest
@@ -167,7 +148,7 @@ protected:
     {
         TypeTree tree;
         BuildTree(source, tree);
-        ASSERT_TRUE(ReadInto(target, reader, WriteBinary(source), &tree));
+        ASSERT_TRUE(ReadInto(target, reader, WriteStoredForm(source), &tree));
     }
 
     static StoredTagSettings WithDefaultLayers()
@@ -253,7 +234,7 @@ TEST_F(TagManagerTest, WritingAfterReadingGivesTheSameBytes)
     settings.layers[8] = "Terrain";
     settings.layers[31] = "Last";
     settings.sortingLayers = {{"Back", 7}, {"Default", 0}, {"Front", 9}};
-    const Bytes stored = WriteBinary(settings);
+    const Bytes stored = WriteStoredForm(settings);
     for (Reader reader : kReaders)
     {
         SCOPED_TRACE(reader);
@@ -261,7 +242,7 @@ TEST_F(TagManagerTest, WritingAfterReadingGivesTheSameBytes)
         TypeTree tree;
         BuildTree(settings, tree);
         ASSERT_TRUE(ReadInto(*target, reader, stored, &tree));
-        EXPECT_EQ(WriteBinary(*target), stored);
+        EXPECT_EQ(WriteStoredForm(*target), stored);
         DestroySingleObject(target);
     }
 }
@@ -273,8 +254,8 @@ TEST_F(TagManagerTest, SerializedFileWritesLeaveOutEmptyUserTags)
     ReadStored(*manager, kStreamReader, settings);
     StoredTagSettings expected = WithDefaultLayers();
     expected.tags = {"Enemy", "Pickup"};
-    EXPECT_EQ(WriteBinary(*manager, kReadWriteFromSerializedFile), WriteBinary(expected));
-    EXPECT_EQ(WriteBinary(*manager, 0), WriteBinary(settings));
+    EXPECT_EQ(WriteStoredForm(*manager, kReadWriteFromSerializedFile), WriteStoredForm(expected));
+    EXPECT_EQ(WriteStoredForm(*manager, 0), WriteStoredForm(settings));
 }
 
 TEST_F(TagManagerTest, TheTypeTreeNamesTheThreeFields)
@@ -481,7 +462,7 @@ TEST_F(TagManagerTest, CorruptCountsLeaveTheDefaults)
     StoredTagSettings settings = WithDefaultLayers();
     settings.tags = {"Enemy"};
     settings.layers[8] = "Ground";
-    const Bytes good = WriteBinary(settings);
+    const Bytes good = WriteStoredForm(settings);
     const auto patched = [&](size_t offset, uint32_t value) {
         Bytes bytes = good;
         for (int i = 0; i < 4; ++i)

@@ -2,86 +2,42 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
+#include "Runtime/Core/BootConfigData.h"
 #include "Runtime/Core/EngineString.h"
+#include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 namespace
 {
-class BootConfigTest : public ::testing::Test
+class PlayerBootConfigTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { ClearBootConfig(); }
-    void Parse(const std::string& text) { ParseBootConfig(text.data(), text.size()); }
+    void TearDown() override { GetBootConfig().Clear(); }
 };
 
-TEST_F(BootConfigTest, KeysKeepTheirValuesInOrder)
-{
-    Parse("scripting-runtime-version=latest\r\n"
-          "  gfx-enable-jobs = 1 \n"
-          "mono-codegen=aotgen\n"
-          "mono-codegen=jit\n"
-          "no equals sign\n"
-          "=value without key\n"
-          "empty=\n"
-          "last=no newline");
-    struct Case
-    {
-        const char* key;
-        size_t index;
-        const char* value;
-    };
-    const Case cases[] = {
-        {"scripting-runtime-version", 0, "latest"},
-        {"gfx-enable-jobs", 0, "1"},
-        {"mono-codegen", 0, "aotgen"},
-        {"mono-codegen", 1, "jit"},
-        {"mono-codegen", 2, nullptr},
-        {"empty", 0, ""},
-        {"last", 0, "no newline"},
-        {"no equals sign", 0, nullptr},
-        {"", 0, nullptr},
-        {"missing", 0, nullptr},
-        {nullptr, 0, nullptr},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(std::string(c.key != nullptr ? c.key : "(null)") + " " + std::to_string(c.index));
-        const char* value = GetBootConfigValue(c.key, c.index);
-        if (c.value == nullptr)
-            EXPECT_EQ(value, nullptr);
-        else
-            EXPECT_STREQ(value, c.value);
-    }
-    EXPECT_TRUE(BootConfigHasValue("mono-codegen", "jit"));
-    EXPECT_TRUE(BootConfigHasValue("mono-codegen", "aotgen"));
-    EXPECT_FALSE(BootConfigHasValue("mono-codegen", "aot"));
-    EXPECT_FALSE(BootConfigHasValue(nullptr, "x"));
-}
-
-TEST_F(BootConfigTest, AFileReplacesTheOptionsAndNoFileLeavesNone)
+TEST_F(PlayerBootConfigTest, TheDataFolderFileIsMergedWithTheCommandLine)
 {
     const orvix::test::TemporaryFolder folder;
-    Parse("stale=1\n");
-    EXPECT_FALSE(LoadBootConfig(EngineString(folder.Path().c_str())));
-    EXPECT_EQ(GetBootConfigValue("stale", 0), nullptr);
-
-    folder.WriteFile("boot.config", "scripting-runtime-version=legacy\n");
-    EXPECT_TRUE(LoadBootConfig(EngineString(folder.Path().c_str())));
-    EXPECT_STREQ(GetBootConfigValue("scripting-runtime-version", 0), "legacy");
+    folder.WriteFile("boot.config", "scripting-runtime-version=latest\nscreen-width=640\n");
+    const char* arguments[] = {"player", "-screen-width", "800"};
+    orvix::test::EngineMessageCapture capture;
+    EXPECT_TRUE(LoadPlayerBootConfig(EngineString(folder.Path().c_str()), 3, arguments));
+    EXPECT_STREQ(GetBootConfigValue("scripting-runtime-version"), "latest");
+    EXPECT_STREQ(GetBootConfigValue("screen-width"), "800");
+    EXPECT_EQ(GetBootConfigValue("screen-width", 1), nullptr);
+    EXPECT_EQ(capture.CountStartingWith("no boot config"), 0);
 }
 
-// Bytes that are not text still give lines and never read past the end.
-TEST_F(BootConfigTest, BinaryInputIsReadWithinItsLength)
+TEST_F(PlayerBootConfigTest, WithoutTheFileTheCommandLineAloneIsReadAfterAWarning)
 {
-    const std::string bytes("a=\0b\n\xFF\xFE=\x01\n=\n\n", 13);
-    Parse(bytes);
-    const char* value = GetBootConfigValue("a", 0);
-    ASSERT_NE(value, nullptr);
-    EXPECT_EQ(std::string(value), "") << "the value ends at the embedded NUL when read as text";
-    EXPECT_STREQ(GetBootConfigValue("\xFF\xFE", 0), "\x01");
-    Parse(std::string());
-    EXPECT_EQ(GetBootConfigValue("a", 0), nullptr);
+    const orvix::test::TemporaryFolder folder;
+    GetBootConfig().Append("stale", 5, "1", 1);
+    const char* arguments[] = {"player", "-single-instance"};
+    orvix::test::EngineMessageCapture capture;
+    EXPECT_FALSE(LoadPlayerBootConfig(EngineString(folder.Path().c_str()), 2, arguments));
+    ASSERT_EQ(capture.CountStartingWith("no boot config - using default values"), 1);
+    EXPECT_NE(capture.Messages()[0].mode & kLogModeScriptWarning, 0u) << "a warning";
+    EXPECT_TRUE(HasBootConfigKey("single-instance"));
+    EXPECT_FALSE(HasBootConfigKey("stale")) << "a new start replaces the options";
 }
 } // namespace

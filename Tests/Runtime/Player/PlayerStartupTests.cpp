@@ -54,6 +54,7 @@ TEST_F(PlayerStartupTest, TheExecutablePathSetsTheCurrentFolderAndTheApplication
     } cases[] = {
         {"/games/demo/player", "/games/demo", "/games/demo/player", false},
         {"bin/player", working, std::string(working) + "/bin/player", true},
+        {"./player", working, std::string(working) + "/player", true},
     };
     for (const auto& c : cases)
     {
@@ -69,6 +70,32 @@ TEST_F(PlayerStartupTest, TheExecutablePathSetsTheCurrentFolderAndTheApplication
         ASSERT_NE(getcwd(after, sizeof(after)), nullptr);
         EXPECT_STREQ(after, working);
     }
+}
+
+TEST_F(PlayerStartupTest, AnEmptyPathIsNoPathAndALinkIsFollowed)
+{
+    {
+        orvix::test::EngineMessageCapture capture;
+        EXPECT_FALSE(SetUpPlayerApplicationPath(""));
+        EXPECT_FALSE(SetUpPlayerApplicationPath(nullptr));
+        EXPECT_EQ(capture.CountConsoleLines("No path found\n"), 2);
+    }
+    orvix::test::TemporaryFolder folder;
+    const std::string target = folder.WriteFile("game/player", "not run");
+    std::filesystem::create_symlink(target, folder.PathOf("link"));
+    orvix::test::EngineMessageCapture capture;
+    EXPECT_TRUE(SetUpPlayerApplicationPath(folder.PathOf("link").c_str()));
+    EXPECT_EQ(S(FileSystem::GetApplicationPath()), target);
+    EXPECT_EQ(S(FileSystem::GetCurrentDirectory()), folder.PathOf("game"));
+}
+
+// The kernel names the running file, whatever argument 0 says.
+TEST_F(PlayerStartupTest, TheExecutableIsTheRunningFile)
+{
+    char running[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", running, sizeof(running) - 1);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(S(GetPlayerExecutablePath("player")), std::string(running, size_t(length)));
 }
 
 TEST_F(PlayerStartupTest, TheManagersFileIsLookedForInTheDataFolder)

@@ -1,6 +1,7 @@
 // Writes the data folder of a small game for the player: every global
 // manager this build has a class for, each written by its own transfer
-// functions at the local identifier of its manager slot. A damage mode
+// functions at the local identifier of its manager slot, and a boot.config
+// that chooses the current scripting runtime. A damage mode
 // breaks the managers file the ways a bad copy or a hostile file would.
 //
 //   OrvixDemoGameWriter <data folder> [good|no-managers|truncated|wrong-header|huge-count]
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/BootConfigData.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -41,6 +43,9 @@ FixtureFile ManagersFile()
         Object* manager = ProduceObject(type, type, 0, kMemBaseObject, kObjectCreateNormal);
         if (manager == nullptr)
             continue;
+        // The quality settings are made empty; a game has the default levels.
+        if (slot == kQualitySettingsManager)
+            manager->Reset();
         FixtureTypeEntry typeEntry;
         typeEntry.classID = type->persistentTypeID;
         FixtureObjectEntry object;
@@ -102,6 +107,12 @@ int main(int argc, char** argv)
     const std::vector<uint8_t> managers = ManagersBytes(mode);
     bool written = !managers.empty() && CreateDirectoryRecursive(EngineString(folder.c_str()));
     written = written && WriteFixtureToDisk(folder + "/globalgamemanagers", managers);
+    if (written)
+    {
+        BootConfigData bootConfig;
+        bootConfig.Append("scripting-runtime-version", 25, "latest", 6);
+        written = bootConfig.WriteToFile((folder + "/boot.config").c_str());
+    }
 
     CleanupEngine();
     StopEngineCore();

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "Modules/Audio/Public/AudioModuleInterface.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/GI/Enlighten/RealtimeGIModuleInterface.h"
 #include "Runtime/Assets/SceneRegistry.h"
+#include "Runtime/Core/AudioModuleInterface.h"
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoad/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Objects/ObjectLookup.h"

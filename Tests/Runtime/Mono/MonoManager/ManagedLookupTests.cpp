@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/CoreManagedClasses.h"
+#include "Tests/Runtime/Mono/MonoManager/MonoManagerTestWorld.h"
 #include "Tests/Support/EngineMessageCapture.h"
 
 namespace
@@ -110,5 +113,28 @@ TEST(ManagedLookupTest, WithoutAManagerNothingIsFound)
     EXPECT_EQ(FindManagedMethod("A.dll", "N", "C", "M"), nullptr);
     EXPECT_EQ(capture.CountStartingWith("Unable to find type [A.dll]N.C"), 1);
     EXPECT_EQ(capture.CountStartingWith("Unable to find method M in [A.dll]N.C"), 1);
+}
+
+TEST(ManagedLookupTest, ClearingZeroesTheStandardClassesAndTheCoreTableGoes)
+{
+    // The manager's class registration installs the core table's pair.
+    orvix::test::MonoManagerWorld world;
+    GetCoreManagedClasses();
+    ASSERT_TRUE(HasCoreManagedClasses());
+    StandardManagedClasses& standard = GetStandardManagedClasses();
+    standard.byteClass = reinterpret_cast<ScriptingClass*>(uintptr_t(0x40));
+    standard.disposableDispose = reinterpret_cast<ScriptingMethod*>(uintptr_t(0x48));
+    RunClassCacheClearCallbacks();
+    EXPECT_EQ(standard.byteClass, nullptr);
+    EXPECT_EQ(standard.disposableDispose, nullptr);
+    EXPECT_FALSE(HasCoreManagedClasses());
+    // Without a runtime the refill makes a table of nulls and finds nothing.
+    orvix::test::EngineMessageCapture capture;
+    RunClassCacheRefillCallbacks();
+    EXPECT_TRUE(HasCoreManagedClasses());
+    EXPECT_EQ(GetCoreManagedClasses().objectClass, nullptr);
+    EXPECT_EQ(standard.byteClass, nullptr);
+    EXPECT_EQ(capture.CountStartingWith("Unable to find type [OrvixEngine.CoreModule.dll]"), 45);
+    EXPECT_EQ(capture.CountStartingWith("Unable to find method "), 51);
 }
 } // namespace

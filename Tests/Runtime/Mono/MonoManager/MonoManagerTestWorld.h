@@ -13,7 +13,8 @@ namespace orvix::test
 class MonoManagerWorld
 {
 public:
-    MonoManagerWorld()
+    // More classes may join the registry before its types are initialised.
+    explicit MonoManagerWorld(void (*registerMore)() = nullptr)
     {
         ObjectRegistry::Destroy();
         TypeRegistry::Destroy();
@@ -22,6 +23,8 @@ public:
         RegisterNonObjectTypes();
         RegisterGameManagerClasses();
         RegisterMonoManagerClass();
+        if (registerMore != nullptr)
+            registerMore();
         GetTypeRegistry()->InitializeAllTypes();
     }
     ~MonoManagerWorld()

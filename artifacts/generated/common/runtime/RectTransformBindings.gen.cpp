@@ -10,7 +10,7 @@ namespace
 {
 // Null after raising: the caller returns at once, as the raise may return
 // when no runtime is installed.
-RectTransform* SelfOrRaise(ManagedObjectRef self)
+RectTransform* RectTransformOrRaise(ManagedObjectRef self)
 {
     auto* rectTransform = static_cast<RectTransform*>(static_cast<Object*>(GetNativeObjectPointer(self)));
     if (rectTransform == nullptr)
@@ -24,13 +24,13 @@ namespace RectTransformBindings
 #define ORVIX_RECT_GETTER(NAME, TYPE, CALL)                                                                            \
     void NAME(ManagedObjectRef self, TYPE* out)                                                                        \
     {                                                                                                                  \
-        if (RectTransform* rectTransform = SelfOrRaise(self))                                                          \
+        if (RectTransform* rectTransform = RectTransformOrRaise(self))                                                          \
             *out = rectTransform->CALL();                                                                              \
     }
 #define ORVIX_RECT_SETTER(NAME, CALL)                                                                                  \
     void NAME(ManagedObjectRef self, const Vector2f& value)                                                            \
     {                                                                                                                  \
-        if (RectTransform* rectTransform = SelfOrRaise(self))                                                          \
+        if (RectTransform* rectTransform = RectTransformOrRaise(self))                                                          \
             rectTransform->CALL(value);                                                                                \
     }
 
@@ -51,7 +51,7 @@ ORVIX_RECT_SETTER(INTERNAL_set_pivot, SetPivot)
 
 ManagedObjectRef get_drivenByObject(ManagedObjectRef self)
 {
-    RectTransform* rectTransform = SelfOrRaise(self);
+    RectTransform* rectTransform = RectTransformOrRaise(self);
     if (rectTransform == nullptr)
         return nullptr;
     Object* driver = rectTransform->GetDrivenByObject();
@@ -60,23 +60,23 @@ ManagedObjectRef get_drivenByObject(ManagedObjectRef self)
 
 void set_drivenByObject(ManagedObjectRef self, ManagedObjectRef)
 {
-    SelfOrRaise(self);
+    RectTransformOrRaise(self);
 }
 
 int32_t get_drivenProperties(ManagedObjectRef self)
 {
-    RectTransform* rectTransform = SelfOrRaise(self);
+    RectTransform* rectTransform = RectTransformOrRaise(self);
     return rectTransform != nullptr ? rectTransform->GetDrivenProperties() : 0;
 }
 
 void set_drivenProperties(ManagedObjectRef self, int32_t)
 {
-    SelfOrRaise(self);
+    RectTransformOrRaise(self);
 }
 
 void ForceUpdateRectTransforms(ManagedObjectRef self)
 {
-    if (RectTransform* rectTransform = SelfOrRaise(self))
+    if (RectTransform* rectTransform = RectTransformOrRaise(self))
         rectTransform->UpdateIfTransformDispatchIsDirty();
 }
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "Runtime/Assets/AsyncOperation.h"
+#include "Runtime/Assets/PreloadManagerObjectLoading.h"
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Objects/BuiltinResources/BuiltinResourceManager.h"
@@ -39,6 +41,19 @@ void UnloadAssetObject(Object* object)
     }
     DestroySingleObjectWithoutStore(object);
 }
+
+ManagedObjectRef QueueResourceLoad(const InstanceID* ids, size_t count)
+{
+    return NewAsyncOperationWrapper(CreateResourcesLoadAsync(ids, count), "ResourceRequest");
+}
+
+ManagedObjectRef QueueUnloadUnusedAssets(bool includeManaged)
+{
+    return NewAsyncOperationWrapper(UnloadUnusedAssetsAsync(includeManaged), "AsyncOperation");
+}
+
+// The loading queue's operations, handed to scripts.
+const ResourcesBindings::LoadingQueueCalls kPreloadQueueCalls = {&QueueResourceLoad, &QueueUnloadUnusedAssets};
 } // namespace
 
 namespace ResourcesBindings
@@ -119,6 +134,8 @@ const size_t kInternalCallCount = sizeof(kInternalCalls) / sizeof(kInternalCalls
 
 void RegisterResourcesBindings()
 {
+    // Scripts can call the asynchronous loads from here on.
+    ResourcesBindings::SetLoadingQueueCalls(&kPreloadQueueCalls);
     for (size_t i = 0; i < ResourcesBindings::kInternalCallCount; ++i)
         RegisterInternalCall(ResourcesBindings::kInternalCalls[i].managedName,
                              ResourcesBindings::kInternalCalls[i].function);

@@ -23,9 +23,9 @@ ManagedObjectRef GetBuiltinResourceFrom(BuiltinResourceManager& manager, Managed
 void UnloadAsset(ManagedObjectRef object);
 ManagedObjectRef UnloadUnusedAssets();
 
-// The loading queue installs how its operations are made, queued and given
-// their managed objects ("ResourceRequest", "AsyncOperation"); until then
-// both calls give null.
+// How the loading queue's operations are made, queued and given their
+// managed objects ("ResourceRequest", "AsyncOperation"): the registrar below
+// installs the loading queue's; until then both calls give null.
 struct LoadingQueueCalls
 {
     // The objects to load, dependencies included, in load order.

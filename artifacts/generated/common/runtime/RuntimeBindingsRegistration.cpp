@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Profiling/Bindings/ProfilingBindings.h"
 #include "artifacts/generated/common/runtime/AnimationCurveBindings.gen.h"
+#include "artifacts/generated/common/runtime/AsyncOperationBindings.gen.h"
 #include "artifacts/generated/common/runtime/BehaviourBindings.gen.h"
 #include "artifacts/generated/common/runtime/BoundsBindings.gen.h"
 #include "artifacts/generated/common/runtime/ColorUtilityBindings.gen.h"
@@ -30,6 +31,7 @@
 #include "artifacts/generated/common/runtime/SceneManagerBindings.gen.h"
 #include "artifacts/generated/common/runtime/SceneUtilityBindings.gen.h"
 #include "artifacts/generated/common/runtime/SortingLayerBindings.gen.h"
+#include "artifacts/generated/common/runtime/SystemInfoBindings.gen.h"
 #include "artifacts/generated/common/runtime/TransformBindings.gen.h"
 #include "artifacts/generated/common/runtime/Vector3Bindings.gen.h"
 
@@ -114,9 +116,19 @@ void RegisterLayerMaskBindings()
     RegisterTable(LayerMaskBindings::kInternalCalls, LayerMaskBindings::kInternalCallCount);
 }
 
+void RegisterAsyncOperationBindings()
+{
+    RegisterTable(AsyncOperationBindings::kInternalCalls, AsyncOperationBindings::kInternalCallCount);
+}
+
 void RegisterRuntimeUndoBindings()
 {
     RegisterTable(RuntimeUndoBindings::kInternalCalls, RuntimeUndoBindings::kInternalCallCount);
+}
+
+void RegisterSystemInfoBindings()
+{
+    RegisterTable(SystemInfoBindings::kInternalCalls, SystemInfoBindings::kInternalCallCount);
 }
 
 namespace
@@ -128,8 +140,9 @@ void (*const kCoreRegistrars[])() = {
     &RegisterGameObjectBindings,   &RegisterLayerMaskBindings,     &RegisterObjectBindings,
     &RegisterResourcesBindings,    &RegisterRuntimeUndoBindings,   &RegisterSortingLayerBindings,
     &RegisterTransformBindings,    &RegisterRectTransformBindings, &RegisterDrivenPropertyManagerBindings,
-    &RegisterCacheBindings,        &RegisterAssetBundleManifestBindings,
-    &RegisterSceneBindings,        &RegisterSceneManagerBindings,  &RegisterSceneUtilityBindings,
+    &RegisterCacheBindings,        &RegisterAssetBundleManifestBindings, &RegisterAsyncOperationBindings,
+    &RegisterSystemInfoBindings,   &RegisterSceneBindings,         &RegisterSceneManagerBindings,
+    &RegisterSceneUtilityBindings,
     // The profiling namespace and the player connection, one per binding file.
     &RegisterPlayerConnectionInternalBindings, &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
     &RegisterRecorderBindings, &RegisterProfilerBindings,

@@ -22,6 +22,10 @@ void RegisterObjectBindings();
 void RegisterSortingLayerBindings();
 void RegisterLayerMaskBindings();
 void RegisterRuntimeUndoBindings();
+// OrvixEngine.AsyncOperation: the loading queue's operations as scripts hold them.
+void RegisterAsyncOperationBindings();
+// OrvixEngine.SystemInfo.
+void RegisterSystemInfoBindings();
 // OrvixEngine.Resources: ResourcesBindings.gen.h. OrvixEngine.Cache and
 // AssetBundleManifest: the asset-bundle library's CacheBindings.h and
 // AssetBundleManifestBindings.h. The profiling and player-connection

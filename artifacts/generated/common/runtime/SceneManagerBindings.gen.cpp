@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Assets/AsyncOperation.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneManager/SceneLoadOperation.h"
 #include "Runtime/Assets/SceneRegistry.h"
@@ -32,13 +33,10 @@ int32_t BuildSceneCount()
     return settings != nullptr ? static_cast<int32_t>(settings->scenes.size()) : 0;
 }
 
-// The managed wrappers of operations belong to the loading queue's bindings;
-// until they exist the caller's reference is dropped here.
+// The wrapper takes over the caller's reference (null: none, or no runtime).
 ManagedObjectRef HandOver(PreloadManagerOperation* operation)
 {
-    if (operation != nullptr)
-        operation->Release();
-    return nullptr;
+    return operation != nullptr ? NewAsyncOperationWrapper(operation, "AsyncOperation") : nullptr;
 }
 
 void KeepAcrossLoads(Object& object)

@@ -18,8 +18,7 @@ void INTERNAL_CALL_GetSceneByPath(ManagedStringRef path, int32_t* result);
 void INTERNAL_CALL_GetSceneByName(ManagedStringRef name, int32_t* result);
 void INTERNAL_CALL_GetSceneByBuildIndex(int32_t buildIndex, int32_t* result);
 void INTERNAL_CALL_GetSceneAt(int32_t index, int32_t* result);
-// The load is queued; its managed AsyncOperation wrapper is not made here
-// (see the report of the scene bindings): the answer is null.
+// Operations come back wrapped in a new managed AsyncOperation.
 ManagedObjectRef LoadSceneAsyncNameIndexInternal(ManagedStringRef name, int32_t buildIndex, uint8_t additive,
                                                  uint8_t mustCompleteNextFrame);
 void INTERNAL_CALL_CreateScene(ManagedStringRef name, int32_t* result);

@@ -1,7 +1,7 @@
 // The scene registry's events and the start-up methods over the real
 // runtime (the platform's Mono behind the shim), started once for this
 // process from a data folder laid out at build time: assembly 0 the engine,
-// 1 a core module with the scene manager's managed side, 48 a test game.
+// 1 its core module with the scene manager's managed side, 48 a test game.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,7 +38,10 @@ struct Started
     MonoManager* manager = nullptr;
 };
 
-// The runtime, the registries and one scripting manager for the process.
+MonoObject* CallLogMethod(const MonoManager& manager, const char* name);
+
+// The runtime, the registries and one scripting manager for the process;
+// the game listens to the scene events.
 const Started& StartedWorld()
 {
     static const Started started = [] {
@@ -70,24 +73,32 @@ const Started& StartedWorld()
         }
         SetGameManagerByIndex(kMonoManager, result.manager);
         result.manager->AwakeAfterLoad(0);
+        CallLogMethod(*result.manager, "ListenToScenes");
         return result;
     }();
     return started;
 }
 
-// Calls a static method of the core module's call log; "" when it fails.
+// Runs a static method of the test game's call log; null when it fails.
+MonoObject* CallLogMethod(const MonoManager& manager, const char* name)
+{
+    MonoApiTable& mono = GetMonoApi();
+    MonoImage* image = manager.GetLoadedImage(48);
+    MonoClass* log = image != nullptr ? mono.mono_class_from_name(image, "", "CallLog") : nullptr;
+    MonoMethod* method = log != nullptr ? mono.mono_class_get_method_from_name(log, name, 0) : nullptr;
+    if (method == nullptr)
+        return nullptr;
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono.mono_runtime_invoke(method, nullptr, nullptr, &exception);
+    return exception == nullptr ? result : nullptr;
+}
+
+// The game's log of calls, emptied; "" when it cannot be read.
 std::string TakeCallLog()
 {
     MonoApiTable& mono = GetMonoApi();
-    MonoImage* image = StartedWorld().manager->GetLoadedImage(1);
-    MonoClass* log = image != nullptr ? mono.mono_class_from_name(image, "OrvixEngine.SceneManagement", "CallLog")
-                                      : nullptr;
-    MonoMethod* take = log != nullptr ? mono.mono_class_get_method_from_name(log, "Take", 0) : nullptr;
-    if (take == nullptr)
-        return "";
-    MonoObject* exception = nullptr;
-    MonoObject* text = mono.mono_runtime_invoke(take, nullptr, nullptr, &exception);
-    if (text == nullptr || exception != nullptr)
+    MonoObject* text = CallLogMethod(*StartedWorld().manager, "Take");
+    if (text == nullptr)
         return "";
     char* utf8 = mono.mono_string_to_utf8(reinterpret_cast<MonoString*>(text));
     const std::string result = utf8 != nullptr ? utf8 : "";
@@ -125,10 +136,8 @@ TEST_F(SceneManagerProcessTest, ScriptsReceiveTheSceneEventsWithTheHandles)
     ASSERT_TRUE(registry.SetActiveScene(second));
     ASSERT_TRUE(registry.UnloadScene(second));
     first->SendSceneLoaded(kSceneLoadAdditive);
-    // The scripts' own scene calls answer from the registry during the events.
-    EXPECT_EQ(TakeCallLog(), "active(0," + a + ") count=1 active=" + a + " active(" + a + "," + b +
-                                 ") count=2 active=" + b + " active(" + b + "," + a + ") count=2 active=" + a +
-                                 " unloaded(" + b + ") loaded(" + a + ",1)");
+    EXPECT_EQ(TakeCallLog(), "active(0," + a + ") active(" + a + "," + b + ") active(" + b + "," + a + ") unloaded(" +
+                                 b + ") loaded(" + a + ",1)");
 }
 
 TEST_F(SceneManagerProcessTest, StartupMethodsRunEngineListsFirstAndSkipWhatDoesNotResolve)

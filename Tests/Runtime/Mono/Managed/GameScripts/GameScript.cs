@@ -65,3 +65,50 @@ namespace Game
         }
     }
 }
+
+namespace Game
+{
+    public class GraphStop
+    {
+        public void OnGraphStart()
+        {
+        }
+    }
+
+    public class GraphBetween : GraphStop
+    {
+    }
+
+    public class GraphStart : GraphBetween
+    {
+    }
+
+    public class GraphOwn : GraphStop
+    {
+        public new void OnGraphStart()
+        {
+        }
+    }
+
+    public class Holder<T> : Base
+    {
+    }
+
+    public class Closed : Holder<int>
+    {
+    }
+
+    // Named as the core library's dictionary, outside it.
+    public class Dictionary<K, V>
+    {
+    }
+
+    [OrvixEngine.DefaultExecutionOrder(-7)]
+    public class Script : OrvixEngine.MonoBehaviour
+    {
+    }
+
+    public class LaterScript : Script
+    {
+    }
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Assets/PreloadManagerObjectLoading.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Objects/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Objects/ManagerContext.h"
@@ -79,6 +80,8 @@ protected:
         scripting->Bind(GameObject::GetClassType(), gameObjectClass);
         s_Queued.clear();
         s_Unloads.clear();
+        // Whatever a registrar installed before: these tests choose their own.
+        rb::SetLoadingQueueCalls(nullptr);
     }
     void TearDown() override
     {
@@ -94,6 +97,17 @@ protected:
             ProduceObject(T::GetClassType(), T::GetClassType(), id, kMemBaseObject, kObjectCreateNormal));
     }
     void Key(const char* path, InstanceID id) { manager->AddEntry(EngineString(path), id); }
+    // Two entries under "ui/button" that need 11 and 12, and one under "other".
+    void KeyButtonsAndTheirNeeds()
+    {
+        Key("ui/button", 10);
+        Key("ui/button", 20);
+        Key("other", 30);
+        const InstanceID needs[] = {11, 12};
+        manager->AddDependencies(10, needs, 2);
+        manager->AddDependencies(20, needs + 1, 1);
+        manager->SortDependentAssets();
+    }
     ManagedObjectRef Type(ScriptingClass* klass) { return scripting->TypeOf(klass); }
     ManagedStringRef Text(const std::string& text) { return scripting->String(text); }
 
@@ -138,19 +152,40 @@ TEST_F(ResourcesBindingsTest, LoadAndLoadAllReachTheManager)
 
 TEST_F(ResourcesBindingsTest, AsyncLoadQueuesTheEntriesWithWhatTheyNeed)
 {
-    Key("ui/button", 10);
-    Key("ui/button", 20);
-    Key("other", 30);
-    const InstanceID needs[] = {11, 12};
-    manager->AddDependencies(10, needs, 2);
-    manager->AddDependencies(20, needs + 1, 1);
-    manager->SortDependentAssets();
+    KeyButtonsAndTheirNeeds();
     EXPECT_EQ(rb::LoadAsyncInternal(Text("UI\\Button")), nullptr) << "no loading queue";
     rb::SetLoadingQueueCalls(&kQueue);
     EXPECT_EQ(rb::LoadAsyncInternal(Text("UI\\Button")), &s_Request);
     EXPECT_EQ(rb::LoadAsyncInternal(Text("")), &s_Request);
     EXPECT_EQ(rb::LoadAsyncInternal(Text("ui/button/")), &s_Request);
     EXPECT_EQ(s_Queued, (std::vector<std::vector<InstanceID>>{{10, 11, 12, 20}, {30, 10, 11, 12, 20}, {}}));
+}
+
+TEST_F(ResourcesBindingsTest, TheLoadingQueuesResourceLoadTakesTheEntriesOfThePathInAnyCaseWithWhatTheyNeed)
+{
+    KeyButtonsAndTheirNeeds();
+    struct Case
+    {
+        const char* path;
+        std::vector<InstanceID> expected;
+    };
+    const Case cases[] = {
+        {"UI/Button", {10, 11, 12, 20}},
+        {"", {30, 10, 11, 12, 20}},
+        {"ui/buttons", {}},
+    };
+    for (const Case& c : cases)
+    {
+        // Queued only: no step starts the loading thread, so the list stays as it was filled.
+        ResourcesLoadAsyncOperation* operation = CreateResourcesLoadAsync(EngineString(c.path));
+        ASSERT_NE(operation, nullptr) << c.path;
+        const dynamic_array<InstanceID>& ids = operation->GetInstanceIDs();
+        EXPECT_EQ(std::vector<InstanceID>(ids.begin(), ids.end()), c.expected) << c.path;
+        EXPECT_EQ(operation->GetMemoryLabel(), kMemFile);
+        DestroyPreloadManager();
+        EXPECT_EQ(operation->GetReferenceCount(), 1) << "the queue let go of what it never took up";
+        operation->Release();
+    }
 }
 
 TEST_F(ResourcesBindingsTest, UnloadUnusedAssetsIncludesManagedObjects)

@@ -252,8 +252,9 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
           &RegisterLayerMaskBindings, &RegisterObjectBindings, &RegisterResourcesBindings, &RegisterRuntimeUndoBindings,
           &RegisterSortingLayerBindings, &RegisterTransformBindings, &RegisterRectTransformBindings,
           &RegisterDrivenPropertyManagerBindings, &RegisterCacheBindings, &RegisterAssetBundleManifestBindings,
-          &RegisterSceneBindings, &RegisterSceneManagerBindings, &RegisterSceneUtilityBindings,
-          &RegisterPlayerConnectionInternalBindings, &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
+          &RegisterAsyncOperationBindings, &RegisterSystemInfoBindings, &RegisterSceneBindings,
+          &RegisterSceneManagerBindings, &RegisterSceneUtilityBindings, &RegisterPlayerConnectionInternalBindings,
+          &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
           &RegisterRecorderBindings, &RegisterProfilerBindings})
     {
         std::vector<std::string> all = gRegisteredNames;
@@ -276,6 +277,8 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
     for (const char* name : {"OrvixEngine.Cache::Cache_IsValid", "OrvixEngine.Cache::Cache_ClearCache_Expiration"})
         EXPECT_LT(position(name), static_cast<std::ptrdiff_t>(total)) << name;
     EXPECT_LT(position(AssetBundleManifestBindings::kInternalCalls[0].managedName), static_cast<std::ptrdiff_t>(total));
+    EXPECT_LT(position("OrvixEngine.AsyncOperation::set_priority"), static_cast<std::ptrdiff_t>(total));
+    EXPECT_LT(position("OrvixEngine.SystemInfo::get_supportsGPUFence"), static_cast<std::ptrdiff_t>(total));
     EXPECT_LT(position("OrvixEngine.DrivenPropertyManager::RegisterPropertyInternal"),
               position("OrvixEngine.PlayerConnectionInternal::IsConnected"));
     EXPECT_LT(position("OrvixEngine.Profiling.Recorder::get_sampleBlockCount"),
