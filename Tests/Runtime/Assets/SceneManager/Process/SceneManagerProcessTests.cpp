@@ -19,6 +19,7 @@
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
+#include "Tests/Runtime/Mono/MonoManager/MonoManagerTestWorld.h"
 #include "Tests/Runtime/Mono/RealRuntimeStart.h"
 #include "Tests/Support/EngineMessageCapture.h"
 
@@ -51,18 +52,10 @@ const Started& StartedWorld()
             return result;
         CreateFileSystem();
         SetCurrentDirectory(EngineString(kData.c_str()));
-        ObjectRegistry::Destroy();
-        TypeRegistry::Destroy();
-        TypeRegistry::CreateGlobal();
-        ObjectRegistry::Create();
-        RegisterNonObjectTypes();
-        RegisterGameManagerClasses();
-        RegisterMonoManagerClass();
-        RegisterRuntimeInitializeOnLoadManagerClass();
-        GetTypeRegistry()->InitializeAllTypes();
+        // Lives as long as the process.
+        static orvix::test::MonoManagerWorld world(&RegisterRuntimeInitializeOnLoadManagerClass);
         FillManagerContextTypes();
-        result.manager = static_cast<MonoManager*>(ProduceObject(
-            MonoManager::GetClassType(), MonoManager::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal));
+        result.manager = &world.NewManager();
         std::vector<std::string> names = {"OrvixEngine.dll", "OrvixEngine.CoreModule.dll"};
         names.resize(48);
         names.push_back("SceneStartupScripts.dll");
