@@ -91,6 +91,8 @@ private:
             return true;
         char buffer[4096];
         std::vsnprintf(buffer, sizeof(buffer), format, arguments);
+        // The loading thread prints too.
+        std::lock_guard<std::mutex> lock(Current()->m_Lock);
         Current()->m_Console.emplace_back(buffer);
         return false;
     }
