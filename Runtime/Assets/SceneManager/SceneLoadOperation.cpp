@@ -5,6 +5,7 @@
 
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/SceneRegistry.h"
+#include "Runtime/Assets/PreloadData.h"
 #include "Runtime/Assets/PreloadManagerFrameCalls.h"
 #include "Runtime/Core/AudioModuleInterface.h"
 #include "Runtime/Core/EngineCallbacks.h"
@@ -148,11 +149,27 @@ void SceneLoadOperation::PerformSceneLoad()
     }
     store->Unlock();
 
+    // What the scene's shared assets list to load first (object 1 of the file).
+    dynamic_array<InstanceID> preload(kMemSerialization);
+    if (!sharedAssets.empty())
+    {
+        // Read on this thread, not integrated, unless it is loaded already.
+        const InstanceID firstID = store->GetInstanceIDOfPathID(sharedAssets, 1);
+        LoadProgress readOnly;
+        store->LoadObjectsThreaded(&firstID, 1, readOnly, false);
+        Object* first = store->GetObjectForLoadingThread(firstID);
+        if (first != nullptr && first->IsDerivedFrom(PreloadData::GetClassType()))
+            static_cast<PreloadData*>(first)->GetAssets(preload);
+    }
+
     LoadProgress progress;
     progress.output = GetLoadProgressTarget();
     progress.scale = 0.9f;
-    progress.total = static_cast<float>(keptLocalIDs.size());
+    progress.total = static_cast<float>(keptLocalIDs.size() + preload.size());
     progress.handlers.push_back(GetProgressHandler());
+    if (!preload.empty())
+        store->LoadObjectsThreaded(preload.data(), static_cast<int32_t>(preload.size()), progress, false);
+    preload.FreeStorage();
 
     if (!sharedAssets.empty())
     {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Assets/PreloadData.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/GI/Enlighten/RealtimeGIModuleInterface.h"
@@ -69,7 +70,10 @@ class SceneLoadTest : public SceneTest
 protected:
     void SetUp() override
     {
-        s_RegisterMore = &RegisterRuntimeInitializeOnLoadManagerClass;
+        s_RegisterMore = [] {
+            RegisterRuntimeInitializeOnLoadManagerClass();
+            RegisterPreloadDataClass();
+        };
         SceneTest::SetUp();
         s_RegisterMore = nullptr;
         ASSERT_EQ(getcwd(m_PreviousFolder, sizeof m_PreviousFolder), m_PreviousFolder);
@@ -428,6 +432,55 @@ TEST_F(SceneLoadTest, LoadingGivenFilesNowReportsTheSceneTimes)
     EXPECT_EQ(Registry().GetActiveScene(), scene);
     EXPECT_EQ(RootNames(*scene), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(g_Timings, (std::vector<std::string>{"Level0 0"}));
+}
+
+TEST_F(SceneLoadTest, ThePreloadListOfTheSharedAssetsLoadsFirst)
+{
+    WriteBuild();
+    // sharedassets1.assets: its PreloadData (object 1) lists object 1 of
+    // extra.assets, which nothing else references.
+    FixtureFile extra;
+    extra.version = 17;
+    extra.typeTreesEnabled = false;
+    extra.engineVersion = GetPlayerEngineVersionString();
+    FixtureTypeEntry asset;
+    asset.classID = kFixtureAssetClassID;
+    extra.types = {asset};
+    FixtureObjectEntry listed;
+    listed.localIdentifier = 1;
+    listed.data = AssetData(false, "listed", 41, 1.0f, 0, 0);
+    extra.objects = {listed};
+    const std::string extraPath = Write("extra.assets", extra);
+    FixtureFile shared = extra;
+    shared.objects.clear();
+    FixtureTypeEntry preloadType;
+    preloadType.classID = PreloadData::kPersistentTypeID;
+    shared.types = {preloadType};
+    FixtureObjectEntry preload;
+    preload.localIdentifier = 1;
+    // No name, one asset (external file 1, local 1), no bundle names.
+    const int32_t head[] = {0, 1, 1};
+    const int64_t local = 1;
+    const int32_t tail = 0;
+    for (const auto& part : {std::make_pair<const void*, size_t>(head, sizeof head),
+                             std::make_pair<const void*, size_t>(&local, sizeof local),
+                             std::make_pair<const void*, size_t>(&tail, sizeof tail)})
+    {
+        const auto* bytes = static_cast<const uint8_t*>(part.first);
+        preload.data.insert(preload.data.end(), bytes, bytes + part.second);
+    }
+    shared.objects = {preload};
+    FixtureExternal external;
+    external.path = extraPath;
+    shared.externals = {external};
+    Write("sharedassets1.assets", shared);
+
+    Registry().CreateInitialScene();
+    ASSERT_NE(Load("", 1, kSceneLoadAdditive), nullptr);
+    dynamic_array<Object*> assets(kMemTempAlloc);
+    FindObjectsOfType(FixtureAsset::GetClassType(), assets, false);
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(static_cast<FixtureAsset*>(assets[0])->m_Value, 41);
 }
 
 TEST_F(SceneLoadTest, OptionalModulesTakeTheirPartsOfTheLoad)
