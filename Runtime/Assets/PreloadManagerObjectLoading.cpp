@@ -108,13 +108,21 @@ void LoadObjectsOperation::PerformLoadObjects()
         if (!m_InstanceIDs.empty())
             store->LoadObjectsThreaded(m_InstanceIDs.data(), static_cast<int32_t>(m_InstanceIDs.size()), progress,
                                        !m_KeepRequestedOrder);
-        dynamic_array<uint8_t> pending(kMemTempAlloc);
-        store->WritePendingInstanceIDs(pending);
-        for (size_t i = 0; i + sizeof(InstanceID) <= pending.size(); i += sizeof(InstanceID))
-            m_IntegrateIDs.Push(pending.data() + i, sizeof(InstanceID));
+        QueuePendingIntegration();
     }
     m_InstanceIDs.FreeStorage();
     SetProgress(1.0f);
+}
+
+void LoadObjectsOperation::QueuePendingIntegration()
+{
+    PersistentStore* store = GetPersistentStore();
+    if (store == nullptr)
+        return;
+    dynamic_array<uint8_t> pending(kMemTempAlloc);
+    store->WritePendingInstanceIDs(pending);
+    for (size_t i = 0; i + sizeof(InstanceID) <= pending.size(); i += sizeof(InstanceID))
+        m_IntegrateIDs.Push(pending.data() + i, sizeof(InstanceID));
 }
 
 bool LoadObjectsOperation::IntegrateLoadedObjects(int32_t budgetMs)

@@ -8,6 +8,7 @@
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/PreloadManagerRingBuffer.h"
 #include "Runtime/Objects/ObjectTypes.h"
+#include "Runtime/Serialization/PersistentStore/LoadProgress.h"
 
 class Object;
 
@@ -54,6 +55,13 @@ protected:
     // left and no procedural work is pending.
     bool IntegrateLoadedObjects(int32_t budgetMs);
     void ReleaseBuffers();
+    // Loading thread: queues every object the store holds for integration,
+    // in awake order.
+    void QueuePendingIntegration();
+    // The per-object handler of this operation's loads: progress, then
+    // ClassifyLoadedObject.
+    LoadProgressHandler GetProgressHandler() { return LoadProgressHandler{&OnObjectLoaded, this}; }
+    float* GetLoadProgressTarget() { return &m_LoadProgress; }
 
 private:
     static void OnObjectLoaded(Object* object, void* userData);

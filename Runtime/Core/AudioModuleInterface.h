@@ -10,4 +10,7 @@ public:
     // The audio manager's number of output drivers; 0 while the audio system
     // is not created.
     virtual int32_t GetOutputDriverCount() = 0;
+    // A single scene load replaces the open scenes: every movie and video
+    // texture stops. A module without them has nothing to stop.
+    virtual void StopVideoTexturesForSceneReplacement() {}
 };

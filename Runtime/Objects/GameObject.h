@@ -13,7 +13,7 @@
 #include "Runtime/Objects/TypeRegistry.h"
 
 class ObjectAwakeQueue;
-class Scene;
+class SceneRecord;
 class Transform;
 struct MessageData;
 
@@ -81,7 +81,7 @@ enum AwakeMode : int32_t
 using GameObjectHook = void (*)(GameObject* gameObject);
 void SetGameObjectNameChangedHook(GameObjectHook hook);
 // The scene layer above tells GameObjects the handle of a scene.
-using SceneHandleQuery = int32_t (*)(const Scene* scene);
+using SceneHandleQuery = int32_t (*)(const SceneRecord* scene);
 void SetSceneHandleQuery(SceneHandleQuery query);
 void SetGameObjectDestroyHook(GameObjectHook hook);
 void InvokeGameObjectDestroyHook(GameObject* gameObject);

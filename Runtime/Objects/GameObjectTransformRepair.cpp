@@ -47,7 +47,7 @@ void LeaveSceneRootList(Transform& transform)
         calls->removeRootFromScene(transform);
 }
 
-void JoinSceneRootList(Scene* scene, Transform& transform)
+void JoinSceneRootList(SceneRecord* scene, Transform& transform)
 {
     const TransformSceneCalls* calls = GetTransformSceneCalls();
     if (scene != nullptr && calls != nullptr && calls->addRootToScene != nullptr)
@@ -66,7 +66,7 @@ void MergeTransformInto(Transform& source, Transform& target, bool copyLocalValu
     source.GetRoot()->DismantleHierarchy();
     target.GetRoot()->DismantleHierarchy();
 
-    Scene* sourceScene = source.GetScene();
+    SceneRecord* sourceScene = source.GetScene();
     if (sourceScene != nullptr && sourceScene != target.GetScene())
     {
         LeaveSceneRootList(target);
@@ -208,7 +208,7 @@ void GameObject::ReplaceTransformComponent(Component& newComponent)
     }
     else if (old.GetSceneRootLink().IsLinked())
     {
-        Scene* scene = old.GetScene();
+        SceneRecord* scene = old.GetScene();
         LeaveSceneRootList(old);
         JoinSceneRootList(scene, fresh);
     }

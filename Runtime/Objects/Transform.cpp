@@ -219,7 +219,7 @@ void Transform::AwakeAfterLoad(int32_t mode)
     }
     if (!m_SceneRootLink.IsLinked() && s_SceneCalls != nullptr)
     {
-        Scene* scene = s_SceneCalls->getLoadingOrActiveScene != nullptr ? s_SceneCalls->getLoadingOrActiveScene()
+        SceneRecord* scene = s_SceneCalls->getLoadingOrActiveScene != nullptr ? s_SceneCalls->getLoadingOrActiveScene()
                                                                          : nullptr;
         if (m_Father == nullptr && !IsPersistent() && scene != nullptr && s_SceneCalls->addRootToScene != nullptr)
             s_SceneCalls->addRootToScene(scene, *this);
@@ -390,7 +390,7 @@ size_t Transform::FindInParentChildren() const
     return siblings.size();
 }
 
-Scene* Transform::GetScene() const
+SceneRecord* Transform::GetScene() const
 {
     if (m_SceneRootLink.IsLinked())
         return m_Scene;

@@ -14,7 +14,7 @@
 #include "Runtime/Objects/TransformHierarchy.h"
 
 class EngineString;
-class Scene;
+class SceneRecord;
 class Transform;
 struct MessageData;
 struct MessageDescriptor;
@@ -34,9 +34,9 @@ struct TransformSceneCalls
 {
     // The scene on top of the loading stack, else the active scene; null
     // when there is none.
-    Scene* (*getLoadingOrActiveScene)();
-    Scene* (*getActiveScene)();
-    void (*addRootToScene)(Scene* scene, Transform& transform);
+    SceneRecord* (*getLoadingOrActiveScene)();
+    SceneRecord* (*getActiveScene)();
+    void (*addRootToScene)(SceneRecord* scene, Transform& transform);
     void (*removeRootFromScene)(Transform& transform);
 };
 void SetTransformSceneCalls(const TransformSceneCalls* calls);
@@ -96,7 +96,7 @@ public:
     void DismantleHierarchy();
     void UpdateRectTransformInterest();
     size_t FindInParentChildren() const;
-    Scene* GetScene() const;
+    SceneRecord* GetScene() const;
 
     // Tree links.
     Transform* GetParent() const { return m_Father; }
@@ -106,8 +106,8 @@ public:
     const dynamic_array<Transform*>& GetChildrenInternal() const { return m_Children; }
     void SetParentInternal(Transform* father) { m_Father = father; }
     TransformSceneRootLink& GetSceneRootLink() { return m_SceneRootLink; }
-    Scene* GetSceneInternal() const { return m_Scene; }
-    void SetSceneInternal(Scene* scene) { m_Scene = scene; }
+    SceneRecord* GetSceneInternal() const { return m_Scene; }
+    void SetSceneInternal(SceneRecord* scene) { m_Scene = scene; }
 
     // Serialized copies (the hierarchy is authoritative once built).
     const Vector3f& GetSerializedLocalPosition() const { return m_LocalPosition; }
@@ -215,7 +215,7 @@ private:
     dynamic_array<Transform*> m_Children;
     Transform* m_Father;
     TransformSceneRootLink m_SceneRootLink;
-    Scene* m_Scene;
+    SceneRecord* m_Scene;
 };
 
 // (Re)builds the hierarchy of the Transform's root from the Transform objects.

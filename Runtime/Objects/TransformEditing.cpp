@@ -335,7 +335,7 @@ bool Transform::SetParent(Transform* parent, uint32_t flags)
             scenes->removeRootFromScene(*this);
         if (parent == nullptr)
         {
-            Scene* scene = father->GetScene();
+            SceneRecord* scene = father->GetScene();
             if (scene == nullptr && scenes->getActiveScene != nullptr)
                 scene = scenes->getActiveScene();
             if (m_Father == nullptr && !IsPersistent() && scene != nullptr && scenes->addRootToScene != nullptr)

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineString.h"
@@ -39,6 +41,53 @@ struct BuildSettings
     dynamic_array<ExpectedScriptHash> scriptHashes{kMemManager};
     // Serialized as "m_GraphicsAPIs": the renderers the build was made for, preferred first.
     dynamic_array<int32_t> graphicsAPIs{kMemManager};
+    // The build list: scene paths by build index; scene i is stored as "level%d".
+    dynamic_array<EngineString> scenes{kMemManager};
+
+    static EngineString GetLevelFileName(int32_t buildIndex)
+    {
+        char text[24];
+        const int length = std::snprintf(text, sizeof text, "level%d", buildIndex);
+        return EngineString(text, static_cast<size_t>(length));
+    }
+
+    // The first build scene the text names, or -1; ASCII case ignored. A text
+    // with a '/' names a whole path, or one without its extension (and
+    // without a leading "Assets/"); one without names a file without extension.
+    int32_t GetBuildIndexOfScene(const EngineString& text) const
+    {
+        const bool hasFolder = std::strchr(text.c_str(), '/') != nullptr;
+        for (size_t i = 0; i < scenes.size(); ++i)
+        {
+            const char* path = scenes[i].c_str();
+            const size_t pathLength = scenes[i].size();
+            if (hasFolder && EqualsIgnoringCase(path, pathLength, text))
+                return static_cast<int32_t>(i);
+        }
+        for (size_t i = 0; i < scenes.size(); ++i)
+        {
+            const char* path = scenes[i].c_str();
+            size_t length = std::strlen(path);
+            const char* dot = std::strrchr(path, '.');
+            const char* slash = std::strrchr(path, '/');
+            if (dot != nullptr && (slash == nullptr || dot > slash))
+                length = static_cast<size_t>(dot - path);
+            if (hasFolder)
+            {
+                if (EqualsIgnoringCase(path, length, text))
+                    return static_cast<int32_t>(i);
+                if (HasPrefixNoCase(path, "Assets/") && length >= 7 && EqualsIgnoringCase(path + 7, length - 7, text))
+                    return static_cast<int32_t>(i);
+            }
+            else
+            {
+                const char* file = slash != nullptr ? slash + 1 : path;
+                if (EqualsIgnoringCase(file, length - static_cast<size_t>(file - path), text))
+                    return static_cast<int32_t>(i);
+            }
+        }
+        return -1;
+    }
 
     // "Assets/" in front and ".orvix" at the end unless already there (ASCII
     // case ignored for both).
@@ -56,6 +105,11 @@ struct BuildSettings
     }
 
     // A class or script that is not listed matches no recorded hash.
+    static bool EqualsIgnoringCase(const char* text, size_t length, const EngineString& other)
+    {
+        return length == other.size() && CompareNoCaseN(text, other.c_str(), length) == 0;
+    }
+
     bool MatchesExpectedClassHash(int32_t persistentTypeID, const Hash128& recorded) const
     {
         for (const ExpectedClassHash& entry : classHashes)

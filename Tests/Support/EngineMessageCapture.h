@@ -59,6 +59,14 @@ public:
         return count;
     }
 
+    // Forgets what was captured so far.
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Messages.clear();
+        m_Console.clear();
+    }
+
 private:
     static EngineMessageCapture*& Current()
     {
@@ -83,6 +91,8 @@ private:
             return true;
         char buffer[4096];
         std::vsnprintf(buffer, sizeof(buffer), format, arguments);
+        // The loading thread prints too.
+        std::lock_guard<std::mutex> lock(Current()->m_Lock);
         Current()->m_Console.emplace_back(buffer);
         return false;
     }

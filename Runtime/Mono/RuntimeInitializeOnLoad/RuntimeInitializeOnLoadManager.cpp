@@ -4,6 +4,10 @@
 #include "Runtime/Mono/ManagedCall.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Serialization/BinaryTransfer.h"
+#include "Runtime/Serialization/PPtrRemapTransfer.h"
+#include "Runtime/Serialization/SafeReadTransfer.h"
+#include "Runtime/Serialization/TypeTreeBuildTransfer.h"
 
 namespace
 {
@@ -34,6 +38,40 @@ const TypeRecord* RuntimeInitializeOnLoadManager::GetClassType()
     return &s_ManagerType;
 }
 
+void RuntimeInitializeOnLoadManager::AwakeAfterLoad(int32_t) {}
+
+template<class Visitor> void RuntimeInitializeOnLoadManager::Transfer(Visitor& transfer)
+{
+    Object::Transfer(transfer);
+    transfer.SetVersion(1);
+    transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
+    transfer.Transfer(m_NamespaceNames, "m_NamespaceNames");
+    transfer.Transfer(m_ClassInfos, "m_ClassInfos");
+    transfer.Transfer(m_ClassMethodInfos, "m_ClassMethodInfos");
+    transfer.Transfer(m_BeforeOrvixMethodExecutionOrders, "m_BeforeOrvixMethodExecutionOrders");
+    transfer.Transfer(m_AfterOrvixMethodExecutionOrders, "m_AfterOrvixMethodExecutionOrders");
+    transfer.Transfer(m_BeforeMethodExecutionOrders, "m_BeforeMethodExecutionOrders");
+    transfer.Transfer(m_AfterMethodExecutionOrders, "m_AfterMethodExecutionOrders");
+}
+
+void RuntimeInitializeOnLoadManager::VirtualTransfer(BinaryWriteTransfer& transfer)
+{
+    Transfer(transfer);
+}
+void RuntimeInitializeOnLoadManager::VirtualTransfer(BinaryReadTransfer& transfer)
+{
+    Transfer(transfer);
+}
+void RuntimeInitializeOnLoadManager::VirtualTransfer(PPtrRemapTransfer&) {}
+void RuntimeInitializeOnLoadManager::VirtualTransfer(TypeTreeBuildTransfer& transfer)
+{
+    Transfer(transfer);
+}
+void RuntimeInitializeOnLoadManager::VirtualTransfer(SafeReadTransfer& transfer)
+{
+    Transfer(transfer);
+}
+
 RuntimeInitializeOnLoadManager* GetRuntimeInitializeOnLoadManager()
 {
     Object* manager = GetGameManagerByIndex(kRuntimeInitializeOnLoadManager);
@@ -42,19 +80,19 @@ RuntimeInitializeOnLoadManager* GetRuntimeInitializeOnLoadManager()
     return static_cast<RuntimeInitializeOnLoadManager*>(manager);
 }
 
-void RuntimeInitializeOnLoadManager::RegisterSceneLoadCallback()
+void RuntimeInitializeOnLoadManager::InitializeClass()
 {
-    GetEngineCallbacks().beforeSceneIntegration.Register(&OnSceneObjectsLoaded);
+    GetEngineCallbacks().beforeSceneIntegration.Register(&OnBeforeLoadedObjectsAwake);
 }
 
-void RuntimeInitializeOnLoadManager::UnregisterSceneLoadCallback()
+void RuntimeInitializeOnLoadManager::CleanupClass()
 {
     // Only the entry registered without user data goes; the later entries
     // move down and keep their order.
-    GetEngineCallbacks().beforeSceneIntegration.Unregister(&OnSceneObjectsLoaded);
+    GetEngineCallbacks().beforeSceneIntegration.Unregister(&OnBeforeLoadedObjectsAwake);
 }
 
-void RuntimeInitializeOnLoadManager::OnSceneObjectsLoaded(int, SceneLoadedObjects&, int loadMode)
+void RuntimeInitializeOnLoadManager::OnBeforeLoadedObjectsAwake(int, SceneLoadedObjects&, int loadMode)
 {
     if (loadMode != 2 && loadMode != 4)
         return;
@@ -125,7 +163,7 @@ void RegisterRuntimeInitializeOnLoadManagerClass()
     descriptor.init.persistentTypeID = 300;
     descriptor.init.size = static_cast<int32_t>(sizeof(RuntimeInitializeOnLoadManager));
     descriptor.type = &s_ManagerType;
-    descriptor.initializeCallback = &RuntimeInitializeOnLoadManager::RegisterSceneLoadCallback;
-    descriptor.cleanupCallback = &RuntimeInitializeOnLoadManager::UnregisterSceneLoadCallback;
+    descriptor.initializeCallback = &RuntimeInitializeOnLoadManager::InitializeClass;
+    descriptor.cleanupCallback = &RuntimeInitializeOnLoadManager::CleanupClass;
     RegisterType(descriptor);
 }

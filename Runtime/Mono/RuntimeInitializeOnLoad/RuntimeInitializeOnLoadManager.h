@@ -21,6 +21,18 @@ public:
         int32_t m_NumOfMethods = 0;
         int32_t m_MethodIndex = 0;
         bool m_IsOrvixClass = false;
+
+        static const char* GetTypeString() { return "ClassInfo"; }
+        template<class Visitor> void Transfer(Visitor& transfer)
+        {
+            transfer.Transfer(m_AssemblyNameIndex, "m_AssemblyNameIndex");
+            transfer.Transfer(m_NamespaceIndex, "m_NamespaceIndex");
+            transfer.Transfer(m_ClassName, "m_ClassName");
+            transfer.Transfer(m_NumOfMethods, "m_NumOfMethods");
+            transfer.Transfer(m_MethodIndex, "m_MethodIndex");
+            transfer.Transfer(m_IsOrvixClass, "m_IsOrvixClass");
+            transfer.Align();
+        }
     };
 
     struct ClassMethodInfo
@@ -28,6 +40,14 @@ public:
         int32_t m_ClassIndex = 0;
         EngineString m_MethodName{kMemManager};
         int32_t m_OrderNumber = 0;
+
+        static const char* GetTypeString() { return "ClassMethodInfo"; }
+        template<class Visitor> void Transfer(Visitor& transfer)
+        {
+            transfer.Transfer(m_ClassIndex, "m_ClassIndex");
+            transfer.Transfer(m_MethodName, "m_MethodName");
+            transfer.Transfer(m_OrderNumber, "m_OrderNumber");
+        }
     };
 
     RuntimeInitializeOnLoadManager(MemoryLabel label, ObjectCreationMode mode);
@@ -36,12 +56,22 @@ public:
     const TypeRecord* GetType() const override;
     static const TypeRecord* GetClassType();
 
+    void AwakeAfterLoad(int32_t mode) override;
+    // Version 1; the manager holds no object references, so the remapping
+    // visitor sees nothing.
+    void VirtualTransfer(BinaryWriteTransfer& transfer) override;
+    void VirtualTransfer(BinaryReadTransfer& transfer) override;
+    void VirtualTransfer(PPtrRemapTransfer& transfer) override;
+    void VirtualTransfer(TypeTreeBuildTransfer& transfer) override;
+    void VirtualTransfer(SafeReadTransfer& transfer) override;
+    template<class Visitor> void Transfer(Visitor& transfer);
+
     // The class's initialise and clean-up functions: add and remove
-    // OnSceneObjectsLoaded (null user data) in the scene-objects-loaded list.
-    static void RegisterSceneLoadCallback();
-    static void UnregisterSceneLoadCallback();
+    // OnBeforeLoadedObjectsAwake (null user data) in the scene-objects-loaded list.
+    static void InitializeClass();
+    static void CleanupClass();
     // Load modes 2 and 4 only: the engine's before-scene methods, then the game's.
-    static void OnSceneObjectsLoaded(int sceneHandle, SceneLoadedObjects& loadedObjects, int loadMode);
+    static void OnBeforeLoadedObjectsAwake(int sceneHandle, SceneLoadedObjects& loadedObjects, int loadMode);
 
     // Phase 1 runs the before-scene lists, any other phase the after-scene lists.
     void ExecuteLoadMethods(int phase);

@@ -207,7 +207,7 @@ TEST_F(TransformEditingTest, ChildMadeRootGetsAnExactHierarchyAndJoinsTheOldRoot
     root.GetSceneRootLink().previous = nullptr;
     // Link the root into another scene: the new root must follow it there.
     const TransformSceneCalls* calls = GetTransformSceneCalls();
-    calls->addRootToScene(reinterpret_cast<Scene*>(&loading), root);
+    calls->addRootToScene(reinterpret_cast<SceneRecord*>(&loading), root);
 
     Vector3f before = child.GetPosition();
     root.SetLocalPosition(Vector3f(1, 2, 3));

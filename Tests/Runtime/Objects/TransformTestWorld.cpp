@@ -7,9 +7,6 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 
-class Scene
-{
-};
 
 namespace orvix::test
 {
@@ -25,14 +22,14 @@ void LogMessageReceived(Object* receiver, int32_t messageIndex, MessageData&)
     EventLog().push_back(std::string(probe->GetName()) + ":" + GetMessageDescriptor(messageIndex)->name);
 }
 
-FakeScene* AsFake(Scene* scene)
+FakeScene* AsFake(SceneRecord* scene)
 {
     return reinterpret_cast<FakeScene*>(scene);
 }
 
-Scene* GetLoadingOrActive();
-Scene* GetActive();
-void AddRoot(Scene* scene, Transform& transform)
+SceneRecord* GetLoadingOrActive();
+SceneRecord* GetActive();
+void AddRoot(SceneRecord* scene, Transform& transform)
 {
     if (transform.GetSceneRootLink().IsLinked())
         return;
@@ -58,15 +55,15 @@ namespace orvix::test
 {
 namespace
 {
-Scene* GetLoadingOrActive()
+SceneRecord* GetLoadingOrActive()
 {
     if (s_World->loadingScene != nullptr)
-        return reinterpret_cast<Scene*>(s_World->loadingScene);
+        return reinterpret_cast<SceneRecord*>(s_World->loadingScene);
     return GetActive();
 }
-Scene* GetActive()
+SceneRecord* GetActive()
 {
-    return reinterpret_cast<Scene*>(&s_World->activeScene);
+    return reinterpret_cast<SceneRecord*>(&s_World->activeScene);
 }
 } // namespace
 

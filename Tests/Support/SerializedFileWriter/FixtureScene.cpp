@@ -221,3 +221,66 @@ FixtureFile MakeFixtureSceneFile(const std::string& externalPath)
         DeleteObjectUnregistered(source);
     return file;
 }
+
+FixtureFile MakeFixtureLevelFile(const FixtureLevel& level)
+{
+    FixtureFile file;
+    file.version = 17;
+    file.typeTreesEnabled = false;
+    file.engineVersion = GetPlayerEngineVersionString();
+    std::vector<const TypeRecord*> types = {GameObject::GetClassType(), Transform::GetClassType()};
+    types.insert(types.end(), level.managers.begin(), level.managers.end());
+    for (const TypeRecord* type : types)
+    {
+        FixtureTypeEntry entry;
+        entry.classID = type->persistentTypeID;
+        file.types.push_back(entry);
+    }
+
+    int64_t nextLocal = 1;
+    std::vector<std::pair<Object*, int32_t>> sources;
+    std::vector<Transform*> transforms;
+    auto makeNode = [&](const std::string& name, Transform* father) {
+        GameObject* gameObject = MakeSource<GameObject>(nextLocal++);
+        Transform* transform = MakeSource<Transform>(nextLocal++);
+        gameObject->SetName(name.c_str());
+        // Stored active, as scenes are; set while the object has no components.
+        gameObject->SetActive(true);
+        gameObject->AppendComponentPair(*transform);
+        if (father != nullptr)
+        {
+            transform->SetParentInternal(father);
+            father->GetChildrenInternal().push_back(transform);
+        }
+        sources.emplace_back(gameObject, 0);
+        sources.emplace_back(transform, 1);
+        transforms.push_back(transform);
+        return transform;
+    };
+    for (const FixtureLevelRoot& root : level.roots)
+    {
+        Transform* rootTransform = makeNode(root.name, nullptr);
+        for (int32_t i = 0; i < root.childCount; ++i)
+            makeNode(root.name + "/" + std::to_string(i), rootTransform);
+    }
+    for (size_t i = 0; i < level.managers.size(); ++i)
+    {
+        const TypeRecord* type = level.managers[i];
+        Object* manager = ProduceObject(type, type, static_cast<InstanceID>(nextLocal++), kMemBaseObject,
+                                        kObjectCreateDeferRegistration);
+        sources.emplace_back(manager, static_cast<int32_t>(2 + i));
+    }
+
+    const PPtrStreamCalls* previous = SetPPtrStreamCalls(&kSceneWriteCalls);
+    for (const auto& source : sources)
+        file.objects.push_back(EntryOf(*source.first, source.second));
+    SetPPtrStreamCalls(previous);
+    for (Transform* transform : transforms)
+    {
+        transform->GetChildrenInternal().clear();
+        transform->SetParentInternal(nullptr);
+    }
+    for (const auto& source : sources)
+        DeleteObjectUnregistered(source.first);
+    return file;
+}

@@ -74,3 +74,20 @@ void TearDownFixtureSceneWorld();
 
 // The scene file, its one external being externalPath.
 FixtureFile MakeFixtureSceneFile(const std::string& externalPath);
+
+// A level file of real GameObjects and Transforms: each root with its
+// children (named "<root>/<index>"), then one object of every listed
+// manager class. Local identifiers run from 1 in that order.
+struct FixtureLevelRoot
+{
+    std::string name;
+    int32_t childCount = 0;
+};
+
+struct FixtureLevel
+{
+    std::vector<FixtureLevelRoot> roots;
+    std::vector<const TypeRecord*> managers;
+};
+
+FixtureFile MakeFixtureLevelFile(const FixtureLevel& level);

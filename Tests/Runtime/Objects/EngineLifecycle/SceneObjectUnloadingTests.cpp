@@ -1,4 +1,4 @@
-#include "Runtime/Objects/EngineLifecycle/SceneObjectUnloading.h"
+#include "Runtime/Objects/SceneObjectUnloading.h"
 
 #include <gtest/gtest.h>
 

@@ -28,6 +28,9 @@
 #include "artifacts/generated/common/runtime/RectTransformBindings.gen.h"
 #include "artifacts/generated/common/runtime/ResourcesBindings.gen.h"
 #include "artifacts/generated/common/runtime/RuntimeUndoBindings.gen.h"
+#include "artifacts/generated/common/runtime/SceneBindings.gen.h"
+#include "artifacts/generated/common/runtime/SceneManagerBindings.gen.h"
+#include "artifacts/generated/common/runtime/SceneUtilityBindings.gen.h"
 #include "artifacts/generated/common/runtime/SortingLayerBindings.gen.h"
 #include "artifacts/generated/common/runtime/SystemInfoBindings.gen.h"
 #include "artifacts/generated/common/runtime/TransformBindings.gen.h"
@@ -139,7 +142,8 @@ void (*const kCoreRegistrars[])() = {
     &RegisterResourcesBindings,    &RegisterRuntimeUndoBindings,   &RegisterSortingLayerBindings,
     &RegisterTransformBindings,    &RegisterRectTransformBindings, &RegisterDrivenPropertyManagerBindings,
     &RegisterCacheBindings,        &RegisterAssetBundleManifestBindings, &RegisterAsyncOperationBindings,
-    &RegisterSystemInfoBindings,
+    &RegisterSystemInfoBindings,   &RegisterSceneBindings,         &RegisterSceneManagerBindings,
+    &RegisterSceneUtilityBindings,
     // The profiling namespace and the player connection, one per binding file.
     &RegisterPlayerConnectionInternalBindings, &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
     &RegisterRecorderBindings, &RegisterProfilerBindings,

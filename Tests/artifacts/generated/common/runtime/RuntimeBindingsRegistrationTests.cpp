@@ -1,4 +1,7 @@
 #include "artifacts/generated/common/runtime/RuntimeBindingsRegistration.h"
+#include "artifacts/generated/common/runtime/SceneBindings.gen.h"
+#include "artifacts/generated/common/runtime/SceneManagerBindings.gen.h"
+#include "artifacts/generated/common/runtime/SceneUtilityBindings.gen.h"
 
 #include "Modules/AssetBundle/AssetBundleManifestBindings.h"
 #include "Modules/AssetBundle/CacheBindings.h"
@@ -184,6 +187,21 @@ TEST_F(RuntimeBindingsRegistration, ObjectClassTablesInOrder)
           "IsValid"}},
         {&RegisterLayerMaskBindings, "LayerMask", {"LayerToName", "NameToLayer"}},
         {&RegisterRuntimeUndoBindings, "RuntimeUndo", {"SetTransformParent", "RecordObject", "RecordObjects"}},
+        {&RegisterSceneBindings,
+         "SceneManagement.Scene",
+         {"IsValidInternal", "GetPathInternal", "GetNameInternal", "SetNameInternal", "GetGUIDInternal",
+          "GetIsLoadedInternal", "GetLoadingStateInternal", "GetIsDirtyInternal", "GetBuildIndexInternal",
+          "GetRootCountInternal", "GetRootGameObjectsInternal"}},
+        {&RegisterSceneManagerBindings,
+         "SceneManagement.SceneManager",
+         {"get_sceneCount", "get_sceneCountInBuildSettings", "INTERNAL_CALL_GetActiveScene",
+          "INTERNAL_CALL_SetActiveScene", "INTERNAL_CALL_GetSceneByPath", "INTERNAL_CALL_GetSceneByName",
+          "INTERNAL_CALL_GetSceneByBuildIndex", "INTERNAL_CALL_GetSceneAt", "LoadSceneAsyncNameIndexInternal",
+          "INTERNAL_CALL_CreateScene", "INTERNAL_CALL_UnloadSceneInternal", "INTERNAL_CALL_UnloadSceneAsyncInternal",
+          "UnloadSceneNameIndexInternal", "INTERNAL_CALL_MergeScenes", "INTERNAL_CALL_MoveGameObjectToScene"}},
+        {&RegisterSceneUtilityBindings,
+         "SceneManagement.SceneUtility",
+         {"GetScenePathByBuildIndex", "GetBuildIndexByScenePath"}},
     };
     for (const Case& c : cases)
     {
@@ -235,7 +253,9 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
           &RegisterLayerMaskBindings, &RegisterObjectBindings, &RegisterResourcesBindings, &RegisterRuntimeUndoBindings,
           &RegisterSortingLayerBindings, &RegisterTransformBindings, &RegisterRectTransformBindings,
           &RegisterDrivenPropertyManagerBindings, &RegisterCacheBindings, &RegisterAssetBundleManifestBindings,
-          &RegisterAsyncOperationBindings, &RegisterSystemInfoBindings, &RegisterPlayerConnectionInternalBindings, &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
+          &RegisterAsyncOperationBindings, &RegisterSystemInfoBindings, &RegisterSceneBindings,
+          &RegisterSceneManagerBindings, &RegisterSceneUtilityBindings, &RegisterPlayerConnectionInternalBindings,
+          &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
           &RegisterRecorderBindings, &RegisterProfilerBindings, &RegisterGPUFenceBindings})
     {
         std::vector<std::string> all = gRegisteredNames;

@@ -1,4 +1,4 @@
-#include "Runtime/Objects/EngineLifecycle/SceneObjectUnloading.h"
+#include "Runtime/Objects/SceneObjectUnloading.h"
 
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineCallbacks.h"
