@@ -37,9 +37,9 @@ void InvokeSceneManager(const char* method, int32_t* first, int32_t* second, con
 {
     ManagedCall call;
     call.InitForStaticMethod(kSceneManagerAssembly, kSceneManagerNamespace, kSceneManagerClass, method);
-    call.AddPointer(first);
+    call.AddValueRef(first);
     if (second != nullptr)
-        call.AddPointer(second);
+        call.AddValueRef(second);
     if (mode != nullptr)
         call.AddEnum(*mode);
     call.Invoke();

@@ -1,5 +1,7 @@
 #include "Tests/Runtime/Assets/SceneTestWorld.h"
 
+#include <memory>
+
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Mono/ManagedCall.h"
 #include "Runtime/Mono/ObjectAwakeQueue.h"
@@ -11,6 +13,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
+#include "Tests/Support/FakeManagedCalls.h"
 #include "Tests/Support/SerializedFileWriter/FixtureAsset.h"
 
 namespace orvix::test
@@ -24,31 +27,27 @@ TypeRecord s_LevelManagers[4] = {ORVIX_UNREGISTERED_TYPE_RECORD, ORVIX_UNREGISTE
 TypeRecord s_GlobalManager = ORVIX_UNREGISTERED_TYPE_RECORD;
 std::vector<std::string> g_ManagedCalls;
 
-std::string HandleText(const ManagedArgument& argument)
-{
-    if (argument.kind == kManagedArgumentPointer)
-        return std::to_string(*static_cast<const int32_t*>(argument.pointer));
-    return std::to_string(argument.int32Value);
-}
+// Static calls reach a runtime that records them: scene events with their
+// handle and mode arguments, other calls by class and method.
+std::unique_ptr<FakeManagedCalls> g_Runtime;
 
-ManagedObjectRef RecordCall(const ManagedCall& call, ScriptingException**)
+FakeManagedCalls::Answer RecordCall(const FakeManagedInvocation& invocation)
 {
-    std::string text = call.GetMethodName();
+    std::string text = invocation.method;
     if (text.rfind("Internal_", 0) == 0)
     {
         text += "(";
-        for (int i = 0; i < call.GetArgumentCount(); ++i)
-            text += (i > 0 ? "," : "") + HandleText(call.GetArgument(i));
+        for (size_t i = 0; i < invocation.arguments.size() && invocation.arguments[i] != nullptr; ++i)
+            text += (i > 0 ? "," : "") + std::to_string(invocation.Int(i));
         text += ")";
     }
     else
     {
-        text = std::string(call.GetClassName()) + "." + text;
+        text = invocation.className + "." + text;
     }
     g_ManagedCalls.push_back(text);
-    return nullptr;
+    return {};
 }
-const ManagedCallRuntime kRecordingRuntime = {&RecordCall};
 
 void RecordLevelWasLoaded(Object* receiver, int32_t, MessageData& data)
 {
@@ -108,12 +107,13 @@ void SceneTest::SetUp()
     CreatePersistentStore();
     CreateSceneManager();
     g_ManagedCalls.clear();
-    SetManagedCallRuntime(&kRecordingRuntime);
+    g_Runtime = std::make_unique<FakeManagedCalls>();
+    g_Runtime->onInvoke = &RecordCall;
 }
 
 void SceneTest::TearDown()
 {
-    SetManagedCallRuntime(nullptr);
+    g_Runtime.reset();
     for (int32_t i = 0; i < kManagerContextCount; ++i)
         SetGameManagerByIndex(i, nullptr);
     DestroySceneManager();
