@@ -18,6 +18,7 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
+#include "Runtime/Threading/MemoryFence.h"
 
 namespace
 {
@@ -95,7 +96,7 @@ void AssetBundleLoadFromAsyncOperation::SetResult(AssetBundleLoadResult code, co
     int32_t expected = kAssetBundleLoadSuccess;
     if (!m_Result.compare_exchange_strong(expected, code, std::memory_order_seq_cst))
         return;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryFence();
     Mutex::AutoLock lock(m_MessageMutex);
     if (text != nullptr)
         m_Message = text;
@@ -379,7 +380,7 @@ bool AssetBundleLoadFromAsyncOperation::CreateBundleObject(const dynamic_array<E
 
     GetAssetBundleManager().AddAssetBundle(*bundle);
     m_Bundle.store(bundle->GetInstanceID(), std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryFence();
     return true;
 }
 
