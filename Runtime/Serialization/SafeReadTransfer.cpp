@@ -335,8 +335,10 @@ bool SafeReadTransfer::StoredCountFits(int32_t count) const
     const ReadEntry& array = m_ReadStack.back();
     const TypeTreeIterator size = array.node.FirstChild();
     const TypeTreeIterator element = size.IsNull() ? size : size.NextSibling();
+    // A stored count with no stored element has nothing to count: only zero
+    // fits. Without a stored count the caller's own stands.
     if (element.IsNull())
-        return true;
+        return size.IsNull() || count == 0;
     const int32_t elementSize = element.GetNode().m_ByteSize;
     // A fixed stride of zero or less would read every element at one place.
     if (elementSize != -1 && elementSize <= 0 && count > 0)
@@ -432,10 +434,9 @@ void SafeReadTransfer::TransferString(EngineString& text)
             }
             EndField();
         }
-        else
+        else if (probe != kSafeReadFieldAbsent)
         {
-            if (probe != kSafeReadFieldAbsent)
-                EndField();
+            EndField();
             for (int32_t i = 0; i < count; ++i)
             {
                 ConversionFunction converter = nullptr;

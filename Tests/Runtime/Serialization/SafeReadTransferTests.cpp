@@ -422,5 +422,59 @@ TEST_F(SafeReadTransferTest, AnElementOfStoredFixedSizeZeroOrLessIsRefused)
         EXPECT_EQ(capture.CountStartingWith("The file 'MemoryStream' is corrupted!"), 1);
     }
 }
+
+struct TextHolder
+{
+    EngineString text;
+    template<class T> void Transfer(T& transfer) { transfer.Transfer(text, "text"); }
+};
+
+// Base / field / Array / size, data: the element moved below the count, so
+// the stored array has a count and no element.
+template<class S> void StoreWithoutElement(TypeTree& stored, S& shape)
+{
+    BuildTree(stored, shape, "Stored");
+    TypeTreeIterator size = stored.Root().FirstChild().FirstChild().FirstChild();
+    ASSERT_STREQ(size.Name(), "size");
+    TypeTreeIterator element = size.NextSibling();
+    ASSERT_STREQ(element.Name(), "data");
+    stored.GetNode(element).m_Level = static_cast<uint8_t>(size.GetNode().m_Level + 1);
+    ASSERT_TRUE(size.NextSibling().IsNull());
+}
+
+// Nothing stored can be counted: a nonzero count is corrupt and reads as
+// empty instead of reserving (and walking) that many absent elements.
+TEST_F(SafeReadTransferTest, AStoredCountWithoutAStoredElementIsRefused)
+{
+    {
+        SCOPED_TRACE("string");
+        TypeTree stored;
+        TextHolder shape;
+        StoreWithoutElement(stored, shape);
+        bytes.clear();
+        AppendWord(bytes, 5);
+        for (char c : {'h', 'e', 'l', 'l', 'o', '\0', '\0', '\0'})
+            bytes.push_back(static_cast<uint8_t>(c));
+        EngineMessageCapture capture;
+        TextHolder current;
+        ReadStored(current, stored, bytes);
+        EXPECT_EQ(current.text.size(), 0u);
+        EXPECT_EQ(capture.CountStartingWith("The file 'MemoryStream' is corrupted!"), 1);
+    }
+    {
+        SCOPED_TRACE("array");
+        TypeTree stored;
+        IntList shape;
+        StoreWithoutElement(stored, shape);
+        bytes.clear();
+        for (uint32_t value : {3u, 5u, 6u, 7u})
+            AppendWord(bytes, value);
+        EngineMessageCapture capture;
+        IntList current;
+        ReadStored(current, stored, bytes);
+        EXPECT_EQ(current.values.size(), 0u);
+        EXPECT_EQ(capture.CountStartingWith("The file 'MemoryStream' is corrupted!"), 1);
+    }
+}
 } // namespace
 } // namespace orvix::test
