@@ -159,7 +159,9 @@ void SafeReadTransfer::SetArrayElementIndex(int32_t index)
 void SafeReadTransfer::SkipField(const TypeTreeIterator& node, uint64_t& position)
 {
     const TypeTreeNode& record = node.GetNode();
-    if (record.m_ByteSize != -1 && (record.m_MetaFlag & kAnyChildUsesAlignBytesFlag) == 0)
+    // A stored size below zero is no size: added, it would move the walk
+    // back, and an array of such elements would never reach the data's end.
+    if (record.m_ByteSize >= 0 && (record.m_MetaFlag & kAnyChildUsesAlignBytesFlag) == 0)
     {
         position += static_cast<uint64_t>(record.m_ByteSize);
     }
@@ -175,7 +177,7 @@ void SafeReadTransfer::SkipField(const TypeTreeIterator& node, uint64_t& positio
         const TypeTreeIterator element = size.IsNull() ? size : size.NextSibling();
         if (!element.IsNull() && count > 0)
         {
-            if (IsVariableElement(element.GetNode()))
+            if (IsVariableElement(element.GetNode()) || element.GetNode().m_ByteSize < 0)
             {
                 // A count past the data stops at its end. Skipping the same node at
                 // the same place gives the same result, so an element that takes no

@@ -476,5 +476,59 @@ TEST_F(SafeReadTransferTest, AStoredCountWithoutAStoredElementIsRefused)
         EXPECT_EQ(capture.CountStartingWith("The file 'MemoryStream' is corrupted!"), 1);
     }
 }
+
+struct SizedInner
+{
+    int32_t a = 0;
+    static const char* GetTypeString() { return "SizedInner"; }
+    template<class T> void Transfer(T& transfer) { transfer.Transfer(a, "a"); }
+};
+
+struct ListThenValue
+{
+    dynamic_array<SizedInner> list{kMemTest};
+    int32_t after = 0;
+    template<class T> void Transfer(T& transfer)
+    {
+        transfer.Transfer(list, "list");
+        transfer.Transfer(after, "after");
+    }
+};
+
+struct ValueOnly
+{
+    int32_t after = -1;
+    template<class T> void Transfer(T& transfer) { transfer.Transfer(after, "after"); }
+};
+
+// Finding "after" skips the list. Its element's field claims -4 bytes:
+// added, the walk would step back before the list and run on past any end.
+// A size below zero takes no bytes, so the walk stops at the first element.
+TEST_F(SafeReadTransferTest, ASkippedFieldOfNegativeStoredSizeNeverMovesTheWalkBack)
+{
+    ListThenValue shape;
+    BuildTree(tree, shape, "Stored");
+    // Base / list / Array / size, data / a
+    TypeTreeIterator element = tree.Root().FirstChild().FirstChild().FirstChild().NextSibling();
+    ASSERT_STREQ(element.Name(), "data");
+    TypeTreeIterator field = element.FirstChild();
+    ASSERT_STREQ(field.Name(), "a");
+    tree.GetNode(element).m_ByteSize = -1;
+    tree.GetNode(field).m_ByteSize = -4;
+    bytes.clear();
+    for (uint32_t word : {3u, 0x11111111u, 0x11111111u, 0x11111111u, 0x22222222u})
+        AppendWord(bytes, word);
+    MemoryCacheReader reader(bytes);
+    SafeReadTransfer transfer;
+    CachedStreamReader& cached = transfer.Init(tree.Root(), 0, bytes.size(), 0, kMemTest);
+    cached.InitRead(reader, 0, bytes.size());
+    ValueOnly current;
+    transfer.BeginField("Base", "Stored", nullptr, true);
+    current.Transfer(transfer);
+    transfer.EndField();
+    EXPECT_FALSE(cached.IsOutOfBounds());
+    cached.End();
+    EXPECT_EQ(current.after, 0x11111111);
+}
 } // namespace
 } // namespace orvix::test
