@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ArchiveFileSystemBackend handler(kMemFile, "archive:/");
     if (!handler.MountMemoryArchive(data, size, false))
         return 0;
-    std::vector<uint8_t> buffer(65536);
+    static std::vector<uint8_t> buffer(65536);
     const bool modes[] = {false, true};
     for (bool recursive : modes)
     {

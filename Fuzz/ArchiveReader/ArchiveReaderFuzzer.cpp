@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (reader->OpenEntry(entry, 0, 0) == 0)
     {
         const bool small = archive_fuzz::BlocksFit(*reader, data, size, kLimits);
-        std::vector<uint8_t> buffer(65536);
+        static std::vector<uint8_t> buffer(65536);
         // An "OrvixWeb" directory comes from the first decoded bytes: gather it
         // in small odd pieces so the appending path runs too.
         const uint64_t dataSize = reader->GetDataSize();
