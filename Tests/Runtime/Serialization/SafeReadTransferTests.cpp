@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "Runtime/Math/Vector3f.h"
@@ -340,6 +341,21 @@ void AppendWord(dynamic_array<uint8_t>& bytes, uint32_t word)
         bytes.push_back(static_cast<uint8_t>(word >> (8 * i)));
 }
 
+void SetWords(dynamic_array<uint8_t>& bytes, std::initializer_list<uint32_t> words)
+{
+    bytes.clear();
+    for (uint32_t word : words)
+        AppendWord(bytes, word);
+}
+
+// Reads bytes into current through stored; answers the corruption reports.
+template<class S> int ReadCountingCorruption(S& current, TypeTree& stored, dynamic_array<uint8_t>& bytes)
+{
+    EngineMessageCapture capture;
+    ReadStored(current, stored, bytes);
+    return capture.CountStartingWith("The file 'MemoryStream' is corrupted!");
+}
+
 // 8 KB: 2047 strings, each claiming as many characters as the object has
 // bytes. Bounded by the whole object, every string would be allocated at
 // full size (16 MB in all); bounded by the bytes left behind each count,
@@ -411,15 +427,10 @@ TEST_F(SafeReadTransferTest, AnElementOfStoredFixedSizeZeroOrLessIsRefused)
         ASSERT_FALSE(element.IsNull());
         ASSERT_STREQ(element.Name(), "data");
         stored.GetNode(element).m_ByteSize = storedSize;
-        bytes.clear();
-        AppendWord(bytes, 3);
-        for (uint32_t value : {5u, 6u, 7u})
-            AppendWord(bytes, value);
-        EngineMessageCapture capture;
+        SetWords(bytes, {3u, 5u, 6u, 7u});
         IntList current;
-        ReadStored(current, stored, bytes);
+        EXPECT_EQ(ReadCountingCorruption(current, stored, bytes), 1);
         EXPECT_EQ(current.values.size(), 0u);
-        EXPECT_EQ(capture.CountStartingWith("The file 'MemoryStream' is corrupted!"), 1);
     }
 }
 
@@ -451,29 +462,21 @@ TEST_F(SafeReadTransferTest, AStoredCountWithoutAStoredElementIsRefused)
         TypeTree stored;
         TextHolder shape;
         StoreWithoutElement(stored, shape);
-        bytes.clear();
-        AppendWord(bytes, 5);
-        for (char c : {'h', 'e', 'l', 'l', 'o', '\0', '\0', '\0'})
-            bytes.push_back(static_cast<uint8_t>(c));
-        EngineMessageCapture capture;
+        // 5, then "hello" padded.
+        SetWords(bytes, {5u, 0x6C6C6568u, 0x6Fu});
         TextHolder current;
-        ReadStored(current, stored, bytes);
+        EXPECT_EQ(ReadCountingCorruption(current, stored, bytes), 1);
         EXPECT_EQ(current.text.size(), 0u);
-        EXPECT_EQ(capture.CountStartingWith("The file 'MemoryStream' is corrupted!"), 1);
     }
     {
         SCOPED_TRACE("array");
         TypeTree stored;
         IntList shape;
         StoreWithoutElement(stored, shape);
-        bytes.clear();
-        for (uint32_t value : {3u, 5u, 6u, 7u})
-            AppendWord(bytes, value);
-        EngineMessageCapture capture;
+        SetWords(bytes, {3u, 5u, 6u, 7u});
         IntList current;
-        ReadStored(current, stored, bytes);
+        EXPECT_EQ(ReadCountingCorruption(current, stored, bytes), 1);
         EXPECT_EQ(current.values.size(), 0u);
-        EXPECT_EQ(capture.CountStartingWith("The file 'MemoryStream' is corrupted!"), 1);
     }
 }
 
@@ -515,9 +518,7 @@ TEST_F(SafeReadTransferTest, ASkippedFieldOfNegativeStoredSizeNeverMovesTheWalkB
     ASSERT_STREQ(field.Name(), "a");
     tree.GetNode(element).m_ByteSize = -1;
     tree.GetNode(field).m_ByteSize = -4;
-    bytes.clear();
-    for (uint32_t word : {3u, 0x11111111u, 0x11111111u, 0x11111111u, 0x22222222u})
-        AppendWord(bytes, word);
+    SetWords(bytes, {3u, 0x11111111u, 0x11111111u, 0x11111111u, 0x22222222u});
     MemoryCacheReader reader(bytes);
     SafeReadTransfer transfer;
     CachedStreamReader& cached = transfer.Init(tree.Root(), 0, bytes.size(), 0, kMemTest);
