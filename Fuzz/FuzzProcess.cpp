@@ -33,6 +33,15 @@ bool AskForSystemAllocator(const char* name, char* value, size_t valueCapacity)
 }
 } // namespace
 
+// A request beyond 1 GiB fails as it would where that much memory cannot be
+// had, so the engine's failure path runs instead of the fuzzer stopping on
+// its malloc limit: sizes the archive formats prescribe reach 4 GiB, and a
+// harness reading through a stream cannot tell ahead what its reader sees.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1:max_allocation_size_mb=1024";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetMainThreadID(pthread_self());

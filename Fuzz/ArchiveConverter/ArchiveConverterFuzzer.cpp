@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Fuzz/ArchiveFuzzLimits.h"
 #include "Runtime/Files/Archive/ArchiveConverter.h"
 #include "Runtime/Files/Archive/ArchiveReader.h"
 #include "Runtime/Files/FileSystem.h"
@@ -11,32 +12,7 @@
 
 namespace
 {
-// Archives whose blocks claim more, compressed or not, are not converted
-// here, so a run stays within the fuzzer's memory limit; the header checks
-// still run on them.
-constexpr uint64_t kLargestBlock = 16u << 20;
-constexpr uint64_t kLargestData = 64u << 20;
-
-bool IsSmallEnough(const uint8_t* data, size_t size)
-{
-    FileSystemEntry entry;
-    if (!MakeMemoryBufferEntry(entry, kMemFile, kFileRead, const_cast<uint8_t*>(data), size, false))
-        return false;
-    ArchiveReader* reader = new (kMemFile, alignof(ArchiveReader), "", __LINE__) ArchiveReader(kMemFile);
-    const int code = reader->OpenEntry(entry, 0, 1);
-    bool small = true;
-    if (code == kArchiveReadOk)
-    {
-        small = reader->GetDataSize() <= kLargestData;
-        for (const ArchiveBlock& block : reader->GetBlocks())
-            if (block.uncompressedSize > kLargestBlock || block.compressedSize > kLargestBlock ||
-                ((block.flags & kArchiveBlockStreamed) != 0 && GetArchiveBlockKind(block) == 1))
-                small = false;
-        reader->ReleaseFile();
-    }
-    reader->Release();
-    return small;
-}
+constexpr archive_fuzz::ArchiveLimits kLimits = {16u << 20, 64u << 20, 1u << 20};
 
 class ToMemory : public ArchiveConverterCallbacks
 {
@@ -64,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t piece = static_cast<size_t>(data[0]) * 97 + 16;
     ++data;
     --size;
-    if (!IsSmallEnough(data, size))
+    if (archive_fuzz::CheckArchiveFits(data, size, kLimits) == archive_fuzz::ArchiveFit::kTooLarge)
         return 0;
     ToMemory target;
     {

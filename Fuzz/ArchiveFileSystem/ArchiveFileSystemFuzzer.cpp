@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Fuzz/ArchiveFuzzLimits.h"
 #include "Runtime/Files/Archive/ArchiveFileSystemBackend.h"
 #include "Runtime/Files/Archive/ArchiveReader.h"
 #include "Runtime/Files/FileEntryInfo.h"
@@ -14,40 +15,19 @@
 
 namespace
 {
-// Larger blocks, compressed or not, are not decoded here, so a run stays
-// within the fuzzer's memory limit; streamed LZMA blocks name dictionaries of
-// any size.
-constexpr uint64_t kLargestDecodedBlock = 64u << 20;
+constexpr archive_fuzz::ArchiveLimits kLimits = {64u << 20, UINT64_MAX, 1u << 20};
 constexpr uint64_t kLargestReadPerNode = 1u << 20;
-
-bool IsSafeToRead(const uint8_t* data, size_t size)
-{
-    FileSystemEntry entry;
-    if (!MakeMemoryBufferEntry(entry, kMemFile, kFileRead, const_cast<uint8_t*>(data), size, false))
-        return false;
-    ArchiveReader* reader = new (kMemFile, alignof(ArchiveReader), "", __LINE__) ArchiveReader(kMemFile);
-    bool safe = reader->OpenEntry(entry, 0, 1) == kArchiveReadOk;
-    if (safe)
-    {
-        for (const ArchiveBlock& block : reader->GetBlocks())
-            if (block.uncompressedSize > kLargestDecodedBlock || block.compressedSize > kLargestDecodedBlock ||
-                ((block.flags & kArchiveBlockStreamed) != 0 && GetArchiveBlockKind(block) == 1))
-                safe = false;
-        reader->ReleaseFile();
-    }
-    reader->Release();
-    return safe;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (!IsSafeToRead(data, size))
+    // Bytes that open no archive mount none either.
+    if (archive_fuzz::CheckArchiveFits(data, size, kLimits) != archive_fuzz::ArchiveFit::kFits)
         return 0;
     ArchiveFileSystemBackend handler(kMemFile, "archive:/");
     if (!handler.MountMemoryArchive(data, size, false))
         return 0;
-    std::vector<uint8_t> buffer(65536);
+    static std::vector<uint8_t> buffer(65536);
     const bool modes[] = {false, true};
     for (bool recursive : modes)
     {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "Fuzz/ArchiveFuzzLimits.h"
 #include "Fuzz/BundleFuzzWorld.h"
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleLoadFromAsyncOperation.h"
@@ -26,6 +27,7 @@ namespace
 // The download is held by the memory handler, so a run leaves no file behind
 // and the load still opens it by path, closing it between reads.
 constexpr const char* kBundlePath = "mem:/fuzz/download.bundle";
+constexpr archive_fuzz::ArchiveLimits kLimits = {16u << 20, 64u << 20, 1u << 20};
 
 bool SetUpOnce()
 {
@@ -49,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = SetUpOnce();
     (void)ready;
-    if (size < 1 || !WriteInput(data + 1, size - 1))
+    if (size < 1 || archive_fuzz::CheckArchiveFits(data + 1, size - 1, kLimits) == archive_fuzz::ArchiveFit::kTooLarge ||
+        !WriteInput(data + 1, size - 1))
         return 0;
 
     auto* operation = new (kMemFile, 16, __FILE__, __LINE__) AssetBundleLoadFromAsyncOperation(kMemFile);

@@ -37,6 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         savedStackTraceTypes[i] = GetStackTraceLogType(i);
 
     SetupCommandLine(static_cast<int32_t>(argv.size()), argv.data());
+    // A line may ask for full native traces; each one costs milliseconds
+    // (the unwinder reads the process's maps), so the printing below runs
+    // with the types the process had.
+    for (int32_t i = 0; i < 6; ++i)
+        SetStackTraceLogType(i, savedStackTraceTypes[i]);
     for (size_t i = 0; i < arguments.size() && i < kMaxLookedUpNames; ++i)
     {
         const std::string& argument = arguments[i];
@@ -51,7 +56,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PrintCommandLine();
 
     SetupCommandLine(0, nullptr);
-    for (int32_t i = 0; i < 6; ++i)
-        SetStackTraceLogType(i, savedStackTraceTypes[i]);
     return 0;
 }

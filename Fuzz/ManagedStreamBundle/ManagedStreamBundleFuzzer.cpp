@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/ArchiveFuzzLimits.h"
 #include "Fuzz/BundleFuzzWorld.h"
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleLoadRequests.h"
@@ -150,13 +151,14 @@ private:
 };
 
 ScriptingWrapper s_Stream = {};
+constexpr archive_fuzz::ArchiveLimits kLimits = {16u << 20, 64u << 20, 1u << 20};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = SetUpOnce();
     (void)ready;
-    if (size < 17)
+    if (size < 17 || archive_fuzz::CheckArchiveFits(data + 17, size - 17, kLimits) == archive_fuzz::ArchiveFit::kTooLarge)
         return 0;
     const ManagedHandleRuntimeCalls* previous = SetManagedHandleRuntimeCalls(&kHandleCalls);
     {

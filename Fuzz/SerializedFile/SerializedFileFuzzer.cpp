@@ -2,6 +2,7 @@
 // object it lists into an object with a name, an int, a float and a reference.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "Runtime/Core/CommonStrings.h"
@@ -74,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     if (!bytes.resize_uninitialized(size))
         return 0;
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = data[i];
+    if (size != 0)
+        std::memcpy(bytes.data(), data, size);
     SerializedObjectFile* file = NewSerializedObjectFile();
     auto* cache = new (kMemSerialization, 16, __FILE__, __LINE__) MemoryCacheReader(bytes);
     if (file->InitializeReadWithCache(cache, 0, 0, -1) == kSerializedFileOpened)

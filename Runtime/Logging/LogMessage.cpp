@@ -171,9 +171,14 @@ LogMessageCallbackList& GetLogMessageCallbacks()
 void LogMessageRecord::Dispatch() const
 {
     LogMessageRecord record = *this;
-    char stackTraceText[kStackTraceCapacity] = "";
-    char logStackTraceText[kStackTraceCapacity] = "";
-    char fileText[kFileCapacity] = "";
+    // Only the terminators are set: zeroing 17 KB cost more than most
+    // messages. A stack-trace hook still gets zeroed buffers.
+    char stackTraceText[kStackTraceCapacity];
+    char logStackTraceText[kStackTraceCapacity];
+    char fileText[kFileCapacity];
+    stackTraceText[0] = '\0';
+    logStackTraceText[0] = '\0';
+    fileText[0] = '\0';
     const LogMessageType type = GetLogMessageType(mode);
 
     if ((mode & kLogModeNoStackTrace) == 0)
@@ -181,6 +186,9 @@ void LogMessageRecord::Dispatch() const
         const int32_t setting = GetStackTraceLogType(type);
         if (setting == kStackTraceLogScriptOnly && g_StackTraceHook != nullptr)
         {
+            std::memset(stackTraceText, 0, sizeof(stackTraceText));
+            std::memset(logStackTraceText, 0, sizeof(logStackTraceText));
+            std::memset(fileText, 0, sizeof(fileText));
             CopyText(fileText, sizeof(fileText), file != nullptr ? file : "");
             g_StackTraceHook(message, LogTextBuffer{stackTraceText, sizeof(stackTraceText)},
                              LogTextBuffer{logStackTraceText, sizeof(logStackTraceText)}, errorNumber,

@@ -34,14 +34,20 @@ class GameObjectRepair
 public:
     static void RemoveDuplicates(GameObject& gameObject)
     {
+        // Each entry's later copies are reported in order and the rest of the
+        // list closes up once, instead of shifting it once per copy.
         dynamic_array<ComponentPair>& list = gameObject.m_Component;
         for (size_t i = 0; i < list.size(); ++i)
         {
-            for (size_t j = i + 1; j < list.size();)
+            const InstanceID id = IDOf(list[i]);
+            size_t kept = i + 1;
+            for (size_t j = i + 1; j < list.size(); ++j)
             {
-                if (IDOf(list[i]) != IDOf(list[j]))
+                if (IDOf(list[j]) != id)
                 {
-                    ++j;
+                    if (kept != j)
+                        list[kept] = list[j];
+                    ++kept;
                     continue;
                 }
                 LogRepair(PrintfToString("Object %s (named '%s') has multiple entries of the same %s component. "
@@ -49,8 +55,9 @@ public:
                                          gameObject.GetType()->className, gameObject.GetName(),
                                          ClassNameOfTypeIndex(list[i].typeIndex)),
                           gameObject);
-                gameObject.RemovePairAt(static_cast<int>(j));
             }
+            while (list.size() > kept)
+                list.pop_back();
         }
     }
 

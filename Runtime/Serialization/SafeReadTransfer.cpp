@@ -159,7 +159,9 @@ void SafeReadTransfer::SetArrayElementIndex(int32_t index)
 void SafeReadTransfer::SkipField(const TypeTreeIterator& node, uint64_t& position)
 {
     const TypeTreeNode& record = node.GetNode();
-    if (record.m_ByteSize != -1 && (record.m_MetaFlag & kAnyChildUsesAlignBytesFlag) == 0)
+    // A stored size below zero is no size: added, it would move the walk
+    // back, and an array of such elements would never reach the data's end.
+    if (record.m_ByteSize >= 0 && (record.m_MetaFlag & kAnyChildUsesAlignBytesFlag) == 0)
     {
         position += static_cast<uint64_t>(record.m_ByteSize);
     }
@@ -175,7 +177,7 @@ void SafeReadTransfer::SkipField(const TypeTreeIterator& node, uint64_t& positio
         const TypeTreeIterator element = size.IsNull() ? size : size.NextSibling();
         if (!element.IsNull() && count > 0)
         {
-            if (IsVariableElement(element.GetNode()))
+            if (IsVariableElement(element.GetNode()) || element.GetNode().m_ByteSize < 0)
             {
                 // A count past the data stops at its end. Skipping the same node at
                 // the same place gives the same result, so an element that takes no
@@ -335,8 +337,10 @@ bool SafeReadTransfer::StoredCountFits(int32_t count) const
     const ReadEntry& array = m_ReadStack.back();
     const TypeTreeIterator size = array.node.FirstChild();
     const TypeTreeIterator element = size.IsNull() ? size : size.NextSibling();
+    // A stored count with no stored element has nothing to count: only zero
+    // fits. Without a stored count the caller's own stands.
     if (element.IsNull())
-        return true;
+        return size.IsNull() || count == 0;
     const int32_t elementSize = element.GetNode().m_ByteSize;
     // A fixed stride of zero or less would read every element at one place.
     if (elementSize != -1 && elementSize <= 0 && count > 0)
@@ -432,10 +436,9 @@ void SafeReadTransfer::TransferString(EngineString& text)
             }
             EndField();
         }
-        else
+        else if (probe != kSafeReadFieldAbsent)
         {
-            if (probe != kSafeReadFieldAbsent)
-                EndField();
+            EndField();
             for (int32_t i = 0; i < count; ++i)
             {
                 ConversionFunction converter = nullptr;

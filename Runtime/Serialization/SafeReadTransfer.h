@@ -249,10 +249,11 @@ template<class A> void SafeReadTransfer::TransferArrayContents(A& data)
             }
             EndField();
         }
-        else
+        else if (probe != kSafeReadFieldAbsent)
         {
-            if (probe != kSafeReadFieldAbsent)
-                EndField();
+            // No stored element answers "data" for any index: without one the
+            // elements keep what they were given.
+            EndField();
             for (size_t i = 0; i < size; ++i)
                 Transfer(data[i], "data");
         }

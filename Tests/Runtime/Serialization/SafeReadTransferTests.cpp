@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "Runtime/Math/Vector3f.h"
@@ -340,6 +341,21 @@ void AppendWord(dynamic_array<uint8_t>& bytes, uint32_t word)
         bytes.push_back(static_cast<uint8_t>(word >> (8 * i)));
 }
 
+void SetWords(dynamic_array<uint8_t>& bytes, std::initializer_list<uint32_t> words)
+{
+    bytes.clear();
+    for (uint32_t word : words)
+        AppendWord(bytes, word);
+}
+
+// Reads bytes into current through stored; answers the corruption reports.
+template<class S> int ReadCountingCorruption(S& current, TypeTree& stored, dynamic_array<uint8_t>& bytes)
+{
+    EngineMessageCapture capture;
+    ReadStored(current, stored, bytes);
+    return capture.CountStartingWith("The file 'MemoryStream' is corrupted!");
+}
+
 // 8 KB: 2047 strings, each claiming as many characters as the object has
 // bytes. Bounded by the whole object, every string would be allocated at
 // full size (16 MB in all); bounded by the bytes left behind each count,
@@ -411,16 +427,109 @@ TEST_F(SafeReadTransferTest, AnElementOfStoredFixedSizeZeroOrLessIsRefused)
         ASSERT_FALSE(element.IsNull());
         ASSERT_STREQ(element.Name(), "data");
         stored.GetNode(element).m_ByteSize = storedSize;
-        bytes.clear();
-        AppendWord(bytes, 3);
-        for (uint32_t value : {5u, 6u, 7u})
-            AppendWord(bytes, value);
-        EngineMessageCapture capture;
+        SetWords(bytes, {3u, 5u, 6u, 7u});
         IntList current;
-        ReadStored(current, stored, bytes);
+        EXPECT_EQ(ReadCountingCorruption(current, stored, bytes), 1);
         EXPECT_EQ(current.values.size(), 0u);
-        EXPECT_EQ(capture.CountStartingWith("The file 'MemoryStream' is corrupted!"), 1);
     }
+}
+
+struct TextHolder
+{
+    EngineString text;
+    template<class T> void Transfer(T& transfer) { transfer.Transfer(text, "text"); }
+};
+
+// Base / field / Array / size, data: the element moved below the count, so
+// the stored array has a count and no element.
+template<class S> void StoreWithoutElement(TypeTree& stored, S& shape)
+{
+    BuildTree(stored, shape, "Stored");
+    TypeTreeIterator size = stored.Root().FirstChild().FirstChild().FirstChild();
+    ASSERT_STREQ(size.Name(), "size");
+    TypeTreeIterator element = size.NextSibling();
+    ASSERT_STREQ(element.Name(), "data");
+    stored.GetNode(element).m_Level = static_cast<uint8_t>(size.GetNode().m_Level + 1);
+    ASSERT_TRUE(size.NextSibling().IsNull());
+}
+
+// Nothing stored can be counted: a nonzero count is corrupt and reads as
+// empty instead of reserving (and walking) that many absent elements.
+TEST_F(SafeReadTransferTest, AStoredCountWithoutAStoredElementIsRefused)
+{
+    {
+        SCOPED_TRACE("string");
+        TypeTree stored;
+        TextHolder shape;
+        StoreWithoutElement(stored, shape);
+        // 5, then "hello" padded.
+        SetWords(bytes, {5u, 0x6C6C6568u, 0x6Fu});
+        TextHolder current;
+        EXPECT_EQ(ReadCountingCorruption(current, stored, bytes), 1);
+        EXPECT_EQ(current.text.size(), 0u);
+    }
+    {
+        SCOPED_TRACE("array");
+        TypeTree stored;
+        IntList shape;
+        StoreWithoutElement(stored, shape);
+        SetWords(bytes, {3u, 5u, 6u, 7u});
+        IntList current;
+        EXPECT_EQ(ReadCountingCorruption(current, stored, bytes), 1);
+        EXPECT_EQ(current.values.size(), 0u);
+    }
+}
+
+struct SizedInner
+{
+    int32_t a = 0;
+    static const char* GetTypeString() { return "SizedInner"; }
+    template<class T> void Transfer(T& transfer) { transfer.Transfer(a, "a"); }
+};
+
+struct ListThenValue
+{
+    dynamic_array<SizedInner> list{kMemTest};
+    int32_t after = 0;
+    template<class T> void Transfer(T& transfer)
+    {
+        transfer.Transfer(list, "list");
+        transfer.Transfer(after, "after");
+    }
+};
+
+struct ValueOnly
+{
+    int32_t after = -1;
+    template<class T> void Transfer(T& transfer) { transfer.Transfer(after, "after"); }
+};
+
+// Finding "after" skips the list. Its element's field claims -4 bytes:
+// added, the walk would step back before the list and run on past any end.
+// A size below zero takes no bytes, so the walk stops at the first element.
+TEST_F(SafeReadTransferTest, ASkippedFieldOfNegativeStoredSizeNeverMovesTheWalkBack)
+{
+    ListThenValue shape;
+    BuildTree(tree, shape, "Stored");
+    // Base / list / Array / size, data / a
+    TypeTreeIterator element = tree.Root().FirstChild().FirstChild().FirstChild().NextSibling();
+    ASSERT_STREQ(element.Name(), "data");
+    TypeTreeIterator field = element.FirstChild();
+    ASSERT_STREQ(field.Name(), "a");
+    tree.GetNode(element).m_ByteSize = -1;
+    tree.GetNode(field).m_ByteSize = -4;
+    SetWords(bytes, {3u, 0x11111111u, 0x11111111u, 0x11111111u, 0x22222222u});
+    MemoryCacheReader reader(bytes);
+    SafeReadTransfer transfer;
+    CachedStreamReader& cached = transfer.Init(tree.Root(), 0, bytes.size(), 0, kMemTest);
+    cached.InitRead(reader, 0, bytes.size());
+    ValueOnly current;
+    transfer.BeginField("Base", "Stored", nullptr, true);
+    current.Transfer(transfer);
+    transfer.EndField();
+    EXPECT_FALSE(cached.IsOutOfBounds());
+    cached.End();
+    EXPECT_EQ(current.after, 0x11111111);
 }
 } // namespace
 } // namespace orvix::test
