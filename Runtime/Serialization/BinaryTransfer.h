@@ -306,7 +306,10 @@ public:
     {
         int32_t count = 0;
         TransferBasicData(count);
-        if (count < 0 || static_cast<uint64_t>(count) * elementSize > m_Reader.GetBytesLeftInRange())
+        // Once a read has failed the reader no longer moves, so the bytes left
+        // never shrink: a later count could size one array after another.
+        if (count < 0 || m_Reader.IsOutOfBounds() ||
+            static_cast<uint64_t>(count) * elementSize > m_Reader.GetBytesLeftInRange())
         {
             if (count != 0)
                 m_Reader.RefuseStoredCount();
