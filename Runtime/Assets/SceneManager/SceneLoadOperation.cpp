@@ -204,8 +204,11 @@ bool SceneLoadOperation::IntegrateSceneTimeSliced(int32_t budgetMs)
 {
     if (!IntegrateLoadedObjects(budgetMs))
         return false;
-    // Activation comes at least one step after the loading work has ended.
-    if (GetState() == kPreloadOperationPerformed && !m_ExtraStepDone)
+    // Activation comes at least one step after the loading work has ended; until
+    // it has, the loading thread still fills the awake queue read below.
+    if (GetState() != kPreloadOperationPerformed)
+        return false;
+    if (!m_ExtraStepDone)
     {
         m_ExtraStepDone = true;
         return false;
