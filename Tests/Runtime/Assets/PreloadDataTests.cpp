@@ -16,6 +16,7 @@
 #include "Runtime/Serialization/TypeTreeBuildTransfer.h"
 #include "Tests/Runtime/Objects/DelayedCallTestWorld.h"
 #include "Tests/Support/SerializedFileWriter/FixtureAsset.h"
+#include "Tests/Support/StoredForms.h"
 
 namespace orvix::test
 {
@@ -41,13 +42,7 @@ protected:
     }
     static std::vector<uint8_t> Write(PreloadData& source, uint32_t flags)
     {
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        MemoryCacheWriter cache(bytes);
-        BinaryWriteTransfer writer(flags);
-        writer.GetCachedWriter().InitWrite(cache);
-        source.VirtualTransfer(writer);
-        writer.GetCachedWriter().CompleteWriting();
-        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+        return orvix::test::WriteStoredForm(source, flags);
     }
     // False when the reader left the data's range.
     static bool Read(PreloadData& target, const std::vector<uint8_t>& stored, uint32_t flags)
