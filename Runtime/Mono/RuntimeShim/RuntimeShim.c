@@ -111,11 +111,31 @@ SHIM_EXPORT void mono_orvix_domain_set_config(MonoDomain* domain, const char* ba
     mono_domain_set_config(domain, baseFolder, configFile);
 }
 
-/* The stock name record is opaque: the parsed name is handed out as a new
- * record, which the caller frees with mono_assembly_name_free. */
+/* The stock name record is opaque and callers hand it straight to a lookup:
+ * each thread keeps its latest parsed record, released at its next parse or
+ * when the thread ends, so lookups by name leak nothing. */
+static pthread_key_t g_ParsedNameKey;
+static pthread_once_t g_ParsedNameKeyOnce = PTHREAD_ONCE_INIT;
+
+static void ReleaseParsedName(void* name)
+{
+    if (name == NULL)
+        return;
+    mono_assembly_name_free((MonoAssemblyName*)name);
+    mono_free(name);
+}
+
+static void MakeParsedNameKey(void)
+{
+    pthread_key_create(&g_ParsedNameKey, ReleaseParsedName);
+}
+
 SHIM_EXPORT mono_bool mono_assembly_name_parse(const char* name, MonoAssemblyName** parsed)
 {
+    pthread_once(&g_ParsedNameKeyOnce, MakeParsedNameKey);
+    ReleaseParsedName(pthread_getspecific(g_ParsedNameKey));
     *parsed = mono_assembly_name_new(name);
+    pthread_setspecific(g_ParsedNameKey, *parsed);
     return *parsed != NULL;
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/ManagedErrors.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ManagedHandle.h"
+#include "Runtime/Mono/ManagedInstance.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoApiTable.h"
@@ -136,6 +137,14 @@ bool IsSubclass(ScriptingClass* klass, ScriptingClass* base)
 // The manager's class tables add the engine types' classes at each reload.
 const ManagedClassQueryCalls kClassQueryCalls = {&ClassOfObject, &ClassOfTypeObject, nullptr, &IsSubclass};
 
+int32_t ManagedInstanceSize(ScriptingWrapper* instance)
+{
+    MonoApiTable& mono = GetMonoApi();
+    return mono.mono_class_instance_size(GetManagedObjectMonoClass(instance));
+}
+
+const ManagedInstanceRuntimeCalls kInstanceCalls = {&ManagedInstanceSize};
+
 void CollectManagedGarbage()
 {
     MonoApiTable& mono = GetMonoApi();
@@ -154,6 +163,7 @@ void InstallManagedRuntimeSeams()
     SetManagedEngineExceptionRaiser(&RaiseEngine);
     SetManagedArrayCreator(&NewArray);
     SetManagedHandleRuntimeCalls(&kHandleCalls);
+    SetManagedInstanceRuntimeCalls(&kInstanceCalls);
     SetScriptingObjectServiceCalls(&kObjectServiceCalls);
     SetManagedClassQueryCalls(&kClassQueryCalls);
     SetManagedWrapperCreator(&CreateManagedWrapperForObject);
@@ -171,6 +181,7 @@ void UninstallManagedRuntimeSeams()
     SetManagedEngineExceptionRaiser(nullptr);
     SetManagedArrayCreator(nullptr);
     SetManagedHandleRuntimeCalls(nullptr);
+    SetManagedInstanceRuntimeCalls(nullptr);
     SetScriptingObjectServiceCalls(nullptr);
     SetManagedClassQueryCalls(nullptr);
     SetManagedWrapperCreator(nullptr);

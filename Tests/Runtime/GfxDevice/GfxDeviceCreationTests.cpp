@@ -281,20 +281,31 @@ TEST_F(GfxDeviceCreationTest, BeforeCreationCallbacksSeeTheResolvedModeAndNoDevi
     EngineCallbacks::EventList& list = GetEngineCallbacks().beforeGfxDeviceCreation;
     list.Register(&FirstBeforeCreation);
     list.Register(&SecondBeforeCreation);
-    gBeforeCreationOrder.clear();
-    SetForcedGfxRenderer(kGfxRendererNull);
-    SetGfxThreadingRequest(kGfxThreadingModeThreaded);
-    GfxDevice* device = CreateGfxDevice();
+    for (GfxThreadingMode requested :
+         {kGfxThreadingModeNonThreaded, kGfxThreadingModeThreaded, kGfxThreadingModeLegacyJobs})
+    {
+        SCOPED_TRACE(int(requested));
+        gBeforeCreationOrder.clear();
+        gModeSeenBeforeCreation = -1;
+        gDeviceSeenBeforeCreation = true;
+        SetForcedGfxRenderer(kGfxRendererNull);
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        SetGfxThreadingRequest(requested);
+        GfxDevice* device = CreateGfxDevice();
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(gModeSeenBeforeCreation, int(requested));
+        EXPECT_FALSE(gDeviceSeenBeforeCreation);
+        EXPECT_EQ(gBeforeCreationOrder, (std::vector<int>{1, 2}));
+        // Without the recording client a client mode runs direct, with the
+        // null device as the real one.
+        EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
+        EXPECT_EQ(GetRealGfxDevice(), device);
+        DestroyMainGfxDevice();
+        SetRealGfxDevice(nullptr);
+        DestroyTextureHandleTable();
+    }
     list.Unregister(&FirstBeforeCreation);
     list.Unregister(&SecondBeforeCreation);
-    ASSERT_NE(device, nullptr);
-    EXPECT_EQ(gModeSeenBeforeCreation, kGfxThreadingModeThreaded);
-    EXPECT_FALSE(gDeviceSeenBeforeCreation);
-    EXPECT_EQ(gBeforeCreationOrder, (std::vector<int>{1, 2}));
-    // Without the recording client the threaded request runs direct, with the
-    // null device as the real one.
-    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
-    EXPECT_EQ(GetRealGfxDevice(), device);
 }
 
 TEST_F(GfxDeviceCreationTest, AFailedAttemptPutsTheModeBack)

@@ -35,6 +35,16 @@ TEST_F(ManagedQueriesProcessTest, OnlyTheCoreLibrarysListIsTheGenericList)
     }
 }
 
+// The serialized-data layout of a script reaches the managed instance's own
+// bytes through this size: the header, then the fields ending at _version.
+TEST_F(ManagedQueriesProcessTest, TheInstanceSizeIsTheRuntimesForItsClass)
+{
+    ManagedObjectRef list = CallQueries("MakeList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(GetManagedInstanceSize(list), 40);
+    EXPECT_EQ(GetManagedInstanceSize(nullptr), 0);
+}
+
 TEST_F(ManagedQueriesProcessTest, BoxedValuesAreReadOnlyForTheirOwnKind)
 {
     EXPECT_FALSE(ReadBoxedBool(nullptr));
