@@ -1,7 +1,9 @@
 // Writes the data folder of a small game for the player: every global
 // manager this build has a class for, each written by its own transfer
 // functions at the local identifier of its manager slot (the scripting
-// manager naming the engine's two assemblies), the manager assets file with
+// manager naming the engine's two assemblies, the time manager with its
+// default settings, the build settings naming one scene "level0" as made by
+// a version this player reads), the manager assets file with
 // its PreloadData, and a boot.config that chooses the current scripting
 // runtime. A damage mode
 // breaks the managers file the ways a bad copy or a hostile file would.
@@ -27,6 +29,7 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Player/MainThreadID.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileTypes.h"
 #include "Tests/Support/SerializedFileWriter/SerializedFileWriter.h"
@@ -41,6 +44,13 @@ void NameEngineAssemblies(MonoManager& manager)
         manager.m_AssemblyNames.push_back(EngineString(name));
         manager.m_AssemblyTypes.push_back(0);
     }
+}
+
+// The build the demo is: one scene, made by a version this player reads.
+void DescribeDemoBuild(BuildSettings& settings)
+{
+    settings.m_Version = EngineString(kOldestCompatibleBuildVersion);
+    settings.scenes.push_back(BuildSettings::MakeScenePath(EngineString("level0")));
 }
 
 // Object 1 is the PreloadData; this game has no manager assets to list.
@@ -84,6 +94,10 @@ FixtureFile ManagersFile()
             manager->Reset();
         if (slot == kMonoManager)
             NameEngineAssemblies(*static_cast<MonoManager*>(manager));
+        if (slot == kTimeManager || slot == kBuildSettingsManager)
+            manager->Reset();
+        if (slot == kBuildSettingsManager)
+            DescribeDemoBuild(*static_cast<BuildSettings*>(manager));
         FixtureTypeEntry typeEntry;
         typeEntry.classID = type->persistentTypeID;
         FixtureObjectEntry object;
