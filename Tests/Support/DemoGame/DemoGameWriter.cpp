@@ -8,7 +8,7 @@
 // runtime. A damage mode
 // breaks the managers file the ways a bad copy or a hostile file would.
 //
-//   OrvixDemoGameWriter <data folder> [good|no-managers|truncated|wrong-header|huge-count]
+//   OrvixDemoGameWriter <data folder> [good|no-managers|truncated|wrong-header|huge-count|old-build]
 #include <pthread.h>
 
 #include <cstdio>
@@ -46,10 +46,13 @@ void NameEngineAssemblies(MonoManager& manager)
     }
 }
 
-// The build the demo is: one scene, made by a version this player reads.
+// The build the demo is: one scene, made by a version this player reads
+// (or, for the old-build game, by one it refuses).
+bool g_OldBuild = false;
+
 void DescribeDemoBuild(BuildSettings& settings)
 {
-    settings.m_Version = EngineString(kOldestCompatibleBuildVersion);
+    settings.m_Version = EngineString(g_OldBuild ? "4.6.0f1" : kOldestCompatibleBuildVersion);
     settings.scenes.push_back(BuildSettings::MakeScenePath(EngineString("level0")));
 }
 
@@ -114,6 +117,7 @@ FixtureFile ManagersFile()
 // Empty when the mode is unknown.
 std::vector<uint8_t> ManagersBytes(const std::string& mode)
 {
+    g_OldBuild = mode == "old-build";
     FixtureFile file = ManagersFile();
     if (mode == "no-managers")
     {
@@ -129,7 +133,7 @@ std::vector<uint8_t> ManagersBytes(const std::string& mode)
     {
         file.metadataSizeOverride = 0x7ffffff0;
     }
-    else if (mode != "good" && mode != "truncated")
+    else if (mode != "good" && mode != "truncated" && mode != "old-build")
     {
         return {};
     }
@@ -144,7 +148,9 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: %s <data folder> [good|no-managers|truncated|wrong-header|huge-count]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s <data folder> [good|no-managers|truncated|wrong-header|huge-count|old-build]\n",
+                     argv[0]);
         return 2;
     }
     const std::string folder = argv[1];
