@@ -26,6 +26,7 @@ constexpr float kMaximumFixedDelta = 10.0f;
 constexpr float kMinimumFrameAdvance = 0.00001f;
 constexpr float kDefaultFixedDelta = 0.02f;
 constexpr int kSpinsBetweenClockChecks = 1000;
+constexpr double kMostFixedStepsPerFrame = 1000000.0;
 
 TimeManager::ClockFunction g_Clock = &ElapsedWallClockSeconds;
 TimeManager::SleepFunction g_Sleep = &SleepSeconds;
@@ -422,9 +423,13 @@ double TimeManager::ElapsedRealtime() const
 
 void TimeManager::WriteState(dynamic_array<uint8_t>& out) const
 {
-    if (!out.resize_uninitialized(kStateSize))
-        return;
-    StateWriter writer(out.data());
+    if (out.resize_uninitialized(kStateSize))
+        WriteStateFields(out.data());
+}
+
+void TimeManager::WriteStateFields(uint8_t* bytes) const
+{
+    StateWriter writer(bytes);
     writer.Put(static_cast<uint8_t>(m_FirstFrame));
     writer.Put(static_cast<uint8_t>(m_FixedDeltaNextFrame));
     writer.Put(static_cast<uint8_t>(m_FirstFixedStep));
@@ -446,10 +451,56 @@ void TimeManager::WriteState(dynamic_array<uint8_t>& out) const
     writer.Put(m_ActiveTime);
 }
 
+namespace
+{
+bool IsFiniteHolder(const TimeHolder& holder)
+{
+    return std::isfinite(holder.currentTime) && std::isfinite(holder.lastTime) && std::isfinite(holder.unscaledTime) &&
+           std::isfinite(holder.deltaTime) && std::isfinite(holder.unscaledDeltaTime) &&
+           std::isfinite(holder.smoothDeltaTime) && std::isfinite(holder.smoothingWeight) &&
+           std::isfinite(holder.inverseDeltaTime);
+}
+} // namespace
+
+bool TimeManager::IsPlausibleState() const
+{
+    if (!IsFiniteHolder(m_FrameTime) || !IsFiniteHolder(m_FixedTime) || !IsFiniteHolder(m_ActiveTime))
+        return false;
+    if (!std::isfinite(m_ZeroTime) || !std::isfinite(m_TimeReference) || !std::isfinite(m_SceneLoadOffset) ||
+        !std::isfinite(m_LastFrameRateSync))
+        return false;
+    const float fixedDelta = m_FixedTime.deltaTime;
+    if (!(fixedDelta >= kMinimumFixedDelta && fixedDelta <= kMaximumFixedDelta))
+        return false;
+    if (!(m_TimeScale >= 0.0f && m_TimeScale <= 100.0f) || !(m_MaximumDeltaTime >= fixedDelta) ||
+        !(m_MaximumParticleDeltaTime >= fixedDelta) || !std::isfinite(m_MaximumDeltaTime) ||
+        !std::isfinite(m_MaximumParticleDeltaTime))
+        return false;
+    // Neither the fixed clock's lag behind the frame clock nor one capped
+    // frame may ask for more fixed steps than a frame can run: beyond that
+    // the fixed-step loop would not end.
+    const double mostSteps = kMostFixedStepsPerFrame * static_cast<double>(fixedDelta);
+    const double lag = m_FrameTime.currentTime - m_FixedTime.currentTime;
+    return lag <= mostSteps && static_cast<double>(m_MaximumDeltaTime) * m_TimeScale <= mostSteps;
+}
+
 bool TimeManager::ReadState(const void* data, size_t size)
 {
     if (data == nullptr || size != kStateSize)
         return false;
+    // A snapshot no manager could be in changes nothing: the current state
+    // is kept to go back to.
+    uint8_t saved[kStateSize];
+    WriteStateFields(saved);
+    ReadStateFields(data);
+    if (IsPlausibleState())
+        return true;
+    ReadStateFields(saved);
+    return false;
+}
+
+void TimeManager::ReadStateFields(const void* data)
+{
     StateReader reader(static_cast<const uint8_t*>(data));
     reader.Get(m_FirstFrame);
     reader.Get(m_FixedDeltaNextFrame);
@@ -470,7 +521,6 @@ bool TimeManager::ReadState(const void* data, size_t size)
     reader.Get(m_FrameTime);
     reader.Get(m_FixedTime);
     reader.Get(m_ActiveTime);
-    return true;
 }
 
 void RegisterTimeManagerClass()

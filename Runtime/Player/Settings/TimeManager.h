@@ -72,7 +72,9 @@ public:
 
     // The 197-byte snapshot another node of a cluster mirrors.
     void WriteState(dynamic_array<uint8_t>& out) const;
-    // False, changing nothing, unless exactly kStateSize bytes are given.
+    // False, changing nothing, unless exactly kStateSize bytes are given that
+    // hold a state a manager can be in: finite times, settings in their
+    // ranges and a fixed clock at most about one frame behind.
     bool ReadState(const void* data, size_t size);
 
     const TimeHolder& GetActiveTime() const { return m_ActiveTime; }
@@ -100,6 +102,9 @@ public:
 
 private:
     template<class Visitor> void TransferSettings(Visitor& transfer);
+    void WriteStateFields(uint8_t* bytes) const;
+    void ReadStateFields(const void* data);
+    bool IsPlausibleState() const;
 
     TimeHolder m_FixedTime;
     TimeHolder m_FrameTime;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Player/ElapsedWallClock.h"
@@ -307,6 +308,44 @@ TEST_F(TimeManagerTest, ReadStateRestoresTheSnapshotAndRefusesAnyOtherSize)
         EXPECT_EQ(std::vector<uint8_t>(after.begin(), after.end()), std::vector<uint8_t>(before.begin(), before.end()));
     }
     EXPECT_FALSE(untouched.ReadState(nullptr, 197));
+}
+
+TEST_F(TimeManagerTest, ASnapshotNoManagerCouldBeInChangesNothing)
+{
+    // A peer's bytes that would stall the fixed-step loop or poison the clocks.
+    dynamic_array<uint8_t> good(kMemTempAlloc);
+    time.WriteState(good);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double far = 1e12;
+    const float zero = 0.0f;
+    const float huge = 1000.0f;
+    const struct
+    {
+        const char* what;
+        size_t offset;
+        const void* value;
+        size_t size;
+    } cases[] = {
+        {"frame time NaN", 65, &nan, 8},
+        {"fixed time NaN", 109, &nan, 8},
+        {"frame clock far ahead of the fixed clock", 65, &far, 8},
+        {"fixed delta 0", 109 + 24, &zero, 4},
+        {"time scale 1000", 45, &huge, 4},
+        {"zero time NaN", 19, &nan, 8},
+    };
+    TimeManager target(kMemBaseObject, kObjectCreateNormal);
+    dynamic_array<uint8_t> before(kMemTempAlloc);
+    target.WriteState(before);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes(good.begin(), good.end());
+        std::memcpy(bytes.data() + c.offset, c.value, c.size);
+        EXPECT_FALSE(target.ReadState(bytes.data(), bytes.size()));
+        dynamic_array<uint8_t> after(kMemTempAlloc);
+        target.WriteState(after);
+        EXPECT_EQ(std::vector<uint8_t>(after.begin(), after.end()), std::vector<uint8_t>(before.begin(), before.end()));
+    }
 }
 
 TEST_F(TimeManagerTest, PacingSleepsTheRestOfTheFrameAndKeepsACadence)
