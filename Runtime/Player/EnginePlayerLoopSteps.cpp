@@ -3,10 +3,12 @@
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Mono/CoreInvokers.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/BehaviourPlayerLoopSteps.h"
 #include "Runtime/Player/DelayedCallPlayerLoopSteps.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/ProceduralMaterial/SubstanceSystem.h"
 #include "Runtime/Rendering/Texture/AsyncUploadManager.h"
 #include "Runtime/Threading/BackgroundJobQueue.h"
@@ -69,6 +71,27 @@ void PreRenderHooks()
         if (PlayerLoopStep step = table[slot])
             step();
     }
+}
+
+// The managed calls below run as nothing while the engine's assembly lacks
+// their method.
+void ExecuteSyncContextTasks()
+{
+    CoreInvoker::OrvixSynchronizationContextExecuteTasks();
+}
+
+void SendMouseEvents()
+{
+    if (!IsPlayingThisFrame())
+        return;
+    const BuildSettings* settings = BuildSettingsInstanceOrNull();
+    if (settings != nullptr && settings->usesOnMouseEvents)
+        CoreInvoker::SendMouseEventsDoSendMouseEvents(1);
+}
+
+void BeforeRenderScriptEvent()
+{
+    CoreInvoker::ApplicationInvokeOnBeforeRender();
 }
 
 void ProceduralMaterialsUpdate()
@@ -150,6 +173,8 @@ void RegisterEnginePlayerLoopSteps()
     table[kPlayerLoopFixedStepEmptySlot] = &EmptyStep;
     table[kPlayerLoopBehaviourFixedUpdateSlot] = &BehaviourFixedUpdate;
     table[kPlayerLoopDelayedCallsPass1Slot] = &DelayedCallsPass1;
+    table[kPlayerLoopExecuteSyncContextTasksSlot] = &ExecuteSyncContextTasks;
+    table[kPlayerLoopSendMouseEventsSlot] = &SendMouseEvents;
     table[kPlayerLoopBehaviourUpdateSlot] = &BehaviourUpdate;
     table[kPlayerLoopDelayedCallsPass2Slot] = &DelayedCallsPass2;
     table[kPlayerLoopBehaviourLateUpdateSlot] = &BehaviourLateUpdate;
@@ -167,4 +192,5 @@ void RegisterEnginePlayerLoopSteps()
     table[kPlayerLoopVRPostPresentSlot] = &VRPostPresent;
     table[kPlayerLoopMemoryFrameMaintenanceSlot] = &MemoryFrameMaintenance;
     table[kPlayerLoopGraphicsDeviceEndFrameSlot] = &GraphicsDeviceEndFrame;
+    table[kPlayerLoopBeforeRenderScriptEventSlot] = &BeforeRenderScriptEvent;
 }

@@ -227,10 +227,10 @@ TEST_F(PlayerLoopTest, TheEngineStepsFillTheirSlotsAndLeaveTheModulesOnesEmpty)
 {
     RegisterEnginePlayerLoopSteps();
     const PlayerLoopStep* table = GetPlayerLoopSlotTable();
-    for (int32_t slot : {0, 1, 8, 12, 13, 15, 16, 17, 20, 22, 28, 38, 41, 48, 61, 63, 74, 75, 77, 81, 84, 86, 93, 94,
-                         95, 96, 98, 99, 108, 110, 111})
+    for (int32_t slot : {0, 1, 8, 12, 13, 15, 16, 17, 20, 22, 28, 38, 41, 48, 49, 56, 61, 63, 74, 75, 77, 81, 84, 86,
+                         93, 94, 95, 96, 98, 99, 108, 110, 111, 125})
         EXPECT_NE(table[slot], nullptr) << slot;
-    for (int32_t slot : {2, 3, 4, 7, 9, 10, 11, 24, 27, 32, 33, 40, 45, 46, 66, 72, 73, 115, 116, 125})
+    for (int32_t slot : {2, 3, 4, 7, 9, 10, 11, 24, 27, 32, 33, 40, 45, 46, 66, 72, 73, 115, 116, 127})
         EXPECT_EQ(table[slot], nullptr) << slot;
 }
 
