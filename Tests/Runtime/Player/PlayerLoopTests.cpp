@@ -17,6 +17,7 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Player/DelayedCallPlayerLoopSteps.h"
+#include "Runtime/Player/PlayerApplicationState.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -264,6 +265,18 @@ TEST_F(PlayerLoopTest, GameplayDelayedCallsWaitForPlayWhileFrameCallsRunAnyway)
         EXPECT_EQ(IsPlayingThisFrame(), c.playing);
         EXPECT_EQ(g_Calls, c.ran);
     }
+}
+
+TEST_F(PlayerLoopTest, APauseChangeDropsThePausedTimeFromTheNextFrame)
+{
+    time->ResetTime(true);
+    time->Update();
+    time->Update();
+    const double before = time->GetFrameTime();
+    SetPlayerPause(kPlayerPaused, true);
+    SetPlayerPause(kPlayerRunning, true);
+    time->Update();
+    EXPECT_EQ(time->GetFrameTime(), before + static_cast<double>(0.02f));
 }
 
 TEST(FrameTimingPlanTest, TheRateAndTheWaitFollowTheSourcesOfTheFrame)
