@@ -8,6 +8,8 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Runtime/Rendering/2D/GPUFencePool.h"
+#include "Runtime/Rendering/TransientGeometryFrame.h"
 #include "Runtime/Threading/SleepSeconds.h"
 
 namespace
@@ -230,6 +232,14 @@ void RenderFrame(bool presentNow)
         CallDisplaySlot(kPlayerLoopDisplayGUIRenderHookSlot, display);
     }
     device->FinishRendering();
+    // A device that takes its maintenance at the end of the frame gets it
+    // here rather than from its own per-frame step.
+    if (device->DoesEndOfFrameUpdate())
+    {
+        device->AdvanceTransientGeometryFrame(NextTransientGeometryFrame());
+        if (IsGPUFencePoolCreated())
+            ProcessGPUFencePool();
+    }
     g_FramePresentPending = true;
     if (presentNow)
     {

@@ -129,7 +129,8 @@ protected:
         SetGameClockReader(nullptr);
         ObjectRegistry::Destroy();
         TypeRegistry::Destroy();
-        SetPlayModeActive(false);
+        // The player plays from the start.
+        SetPlayModeActive(true);
         LatchIsPlayingThisFrame(false);
         SetFrameRenderingEnabled(true);
         SetBatchMode(false);
