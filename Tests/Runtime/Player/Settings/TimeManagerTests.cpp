@@ -380,6 +380,22 @@ TEST_F(TimeManagerTest, AClockSetBackAnHourNeverSleepsMoreThanOneFrame)
     EXPECT_NEAR(g_Sleeps[0], frame - 0.004, 1e-9);
 }
 
+void SleepThroughAnHourBack(double seconds)
+{
+    g_Sleeps.push_back(seconds);
+    g_Now -= 3600.0;
+}
+
+TEST_F(TimeManagerTest, AClockSetBackDuringTheWaitEndsTheSpinAndRestartsTheCadence)
+{
+    TimeManager::SetSleep(&SleepThroughAnHourBack);
+    time.WaitForTargetFrameRate(0.0f);
+    g_Now += 0.001;
+    time.WaitForTargetFrameRate(60.0f);
+    EXPECT_EQ(g_Sleeps.size(), 1u);
+    EXPECT_EQ(time.GetLastFrameRateSync(), g_Now);
+}
+
 TEST_F(TimeManagerTest, ResetTimeSinceSceneLoadCountsFromTheLoad)
 {
     StartFrames();
