@@ -33,6 +33,7 @@
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/PlayerStartupOptions.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Threading/BackgroundJobQueue.h"
 
 namespace
@@ -173,6 +174,9 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
     Step(27, "input system (not in this build)");
 
     Step(28, "first scene (no scene loading in this build)");
+    // Realtime since start-up counts from the first scene's load.
+    if (TimeManager* time = TimeManagerInstanceOrNull())
+        time->ResetTime(true);
     state.splashActive = false;
 
     Step(29, "automation options");

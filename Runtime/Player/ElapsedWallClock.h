@@ -1,12 +1,22 @@
 #pragma once
 // Header-only: the player loop's clocks and the device layer's frame
 // statistics read one clock, from libraries on both sides of the player's.
-#include <chrono>
+#include <sys/time.h>
 
-// Wall-clock seconds since the first call, which answers 0. Any thread.
+// Seconds of the time of day, microseconds included.
+inline double ReadTimeOfDaySeconds()
+{
+    timeval now;
+    gettimeofday(&now, nullptr);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_usec) * 1e-6;
+}
+
+// Seconds since the first call, which answers exactly 0. It follows the time
+// of day: a change of the system time moves it by as much. Any thread.
 inline double ElapsedWallClockSeconds()
 {
-    using Clock = std::chrono::steady_clock;
-    static const Clock::time_point start = Clock::now();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    const double now = ReadTimeOfDaySeconds();
+    // The first call's own reading becomes the origin.
+    static const double origin = now;
+    return now - origin;
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "Runtime/Core/EngineCallbacks.h"
+#include "Runtime/Player/Settings/TimeManager.h"
 
 namespace
 {
@@ -37,6 +38,9 @@ void SetPlayerPause(PlayerPauseState state, bool notify)
     if (g_PauseState == state)
         return;
     g_PauseState = state;
+    // Time spent paused is dropped: the next frame advances by one fixed step.
+    if (TimeManager* time = TimeManagerInstanceOrNull())
+        time->SetNextFrameFixedDelta();
     GetEngineCallbacks().pauseStateChanged.Invoke(static_cast<int>(state));
 }
 

@@ -1,7 +1,9 @@
 #include "Runtime/Player/PlayerHooks.h"
 
 #include "Platform/Linux/SystemInfo.h"
+#include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/PlayerGraphicsStartup.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Threading/JobScheduler.h"
 
 namespace
@@ -17,4 +19,6 @@ void InstallPlayerHooks()
     // The job system sizes its worker pool from the platform's answer.
     SetJobProcessorCountFunction(&ProcessorCount);
     InstallGraphicsDeviceHooks();
+    // The engine's initialisation stores the loop's own steps as its last act.
+    GetEngineLifecycleHooks().installPlayerLoopCallbacks = &RegisterEnginePlayerLoopSteps;
 }

@@ -45,7 +45,7 @@ void RunNormalIteration(const PlayerStartupState& state, const PlayerMainLoopCal
         break;
     }
     SetBatchMode(state.batchMode);
-    calls.playerLoop(state.batchMode);
+    calls.playerLoop();
 }
 } // namespace
 

@@ -9,7 +9,7 @@
 struct PlayerMainLoopCalls
 {
     void (*processWindowEvents)() = nullptr;
-    void (*playerLoop)(bool batchMode) = nullptr;
+    void (*playerLoop)() = nullptr;
     // False when a script cancelled the quit.
     bool (*playerCleanup)(bool force) = nullptr;
     void (*setScreenSaverEnabled)(bool enabled) = nullptr;

@@ -7,7 +7,8 @@
 #include "Runtime/Assets/PreloadData.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/QualitySettings.h"
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Rendering/Mesh.h"
 #include "Runtime/Rendering/MeshFilter.h"
 #include "Runtime/Rendering/MeshRenderer.h"
@@ -18,6 +19,7 @@ namespace
 void RegisterPlayerLayerTypes()
 {
     RegisterTimeManagerClass();
+    RegisterBuildSettingsClass();
     RegisterQualitySettingsClass();
     RegisterRendererClasses();
     RegisterMeshClass();

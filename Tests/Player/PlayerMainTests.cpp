@@ -281,6 +281,36 @@ TEST_F(PlayerProcessTest, TheDemoGameRunsItsStartUpStepsInOrderAndEndsAtTheQuitS
     }
 }
 
+TEST_F(PlayerProcessTest, TheDemoGameRunsThePlayerLoopOnItsStoredTimeAndBuildSettings)
+{
+    WriteGame("good");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-nographics"}, std::vector<std::string>{"-nographics", "-batchmode"}})
+    {
+        SCOPED_TRACE(arguments.back());
+        fs::remove(PlayerLog());
+        RunningProgram running = StartPlayer(arguments);
+        // Let the loop run for a while before the quit signal.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const RunResult run = FinishPlayer(running);
+        ASSERT_EQ(run.exitCode, 0) << run.console;
+        const std::string all = run.console + ReadText(PlayerLog());
+        EXPECT_EQ(Count(all, "Main loop\n"), 1) << all;
+        for (const char* absent : {"Incompatible build settings.", "called recursively", "Skipped rendering frame",
+                                   "Failed to load", "Time.timeScale"})
+            EXPECT_EQ(Count(all, absent), 0) << absent << "\n" << all;
+    }
+}
+
+TEST_F(PlayerProcessTest, ABuildMadeByAnOlderVersionEndsThePlayerWithCodeOne)
+{
+    WriteGame("old-build");
+    const RunResult run = RunPlayer({"-nographics", "-nolog"});
+    EXPECT_EQ(run.exitCode, 1) << run.console;
+    EXPECT_EQ(Count(run.console, "Incompatible build settings."), 1) << run.console;
+    EXPECT_EQ(Count(run.console, "Main loop\n"), 0) << run.console;
+}
+
 TEST_F(PlayerProcessTest, WithoutGraphicsThePlayerStartsTheNullDevice)
 {
     WriteGame("good");
@@ -411,8 +441,9 @@ TEST_F(PlayerProcessTest, ADamagedOrIncompleteManagersFileEndsTheRunWithTheStore
         const RunResult run = RunPlayer({});
         EXPECT_EQ(run.exitCode, 1) << run.console;
         EXPECT_EQ(Count(run.console, kUnreadable), c.unreadable ? 1 : 0) << run.console;
+        // The build settings are the first of the start-up managers this build has.
         EXPECT_EQ(Count(run.console, "PlayerInitEngineNoGraphics settings: Failed to load "
-                                     "QualitySettings (internal index #11).\r\n"),
+                                     "BuildSettings (internal index #10).\r\n"),
                   1)
             << run.console;
         EXPECT_EQ(Count(run.console, "Failed to initialize player\n"), 1) << run.console;

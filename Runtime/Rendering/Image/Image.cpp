@@ -320,6 +320,24 @@ size_t CalculateImageSize(int width, int height, int format)
     return static_cast<size_t>(width) * static_cast<size_t>(height) * GetBytesPerPixel(format);
 }
 
+void ImageReference::FlipImageY()
+{
+    if (m_Image == nullptr || m_Height < 2 || m_RowBytes <= 0)
+        return;
+    const size_t rowBytes = static_cast<size_t>(m_RowBytes);
+    for (int top = 0, bottom = m_Height - 1; top < bottom; ++top, --bottom)
+    {
+        uint8_t* a = m_Image + static_cast<size_t>(top) * rowBytes;
+        uint8_t* b = m_Image + static_cast<size_t>(bottom) * rowBytes;
+        for (size_t i = 0; i < rowBytes; ++i)
+        {
+            const uint8_t t = a[i];
+            a[i] = b[i];
+            b[i] = t;
+        }
+    }
+}
+
 ImageReference ImageReference::ClipImage(int x, int y, int width, int height) const
 {
     if (x < 0)

@@ -23,6 +23,8 @@ public:
     // A view of the rectangle (clamped to the image): same format and row
     // bytes, data moved to the rectangle's first pixel.
     ImageReference ClipImage(int x, int y, int width, int height) const;
+    // Swaps the rows top to bottom; a view without data is left alone.
+    void FlipImageY();
 
     // Copies source into destination, converting the pixel format and scaling
     // to the destination's size: filter mode 0 samples the nearest pixel, any

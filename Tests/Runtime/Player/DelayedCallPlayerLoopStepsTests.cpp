@@ -12,7 +12,7 @@
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Player/FrameRenderingEnabled.h"
 #include "Runtime/Player/PlayingThisFrame.h"
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Player/Settings/TimeManager.h"
 
 namespace
 {
@@ -114,27 +114,35 @@ TEST_F(PlayerDelayedCallTest, StepsRunTheirMaskBehindTheirGates)
 
 TEST_F(PlayerDelayedCallTest, CallsAreTimedByTheTimeManagerClocks)
 {
-    time->AdvanceFrame(10.0);
+    // Half a second a frame, whatever the real time.
+    time->ResetTime(true);
+    time->SetCaptureFrameRate(2);
+    time->Update();
     calls->CallDelayed(&RecordMode, owner->GetInstanceID(), reinterpret_cast<void*>(intptr_t(kRunFrame)), nullptr,
                        kRunFrame, 1.0f, 0.0f);
-    time->AdvanceFrame(10.5);
+    time->Update();
     DelayedCallsPass2();
     EXPECT_TRUE(g_RanModes.empty());
-    time->AdvanceFrame(11.0);
+    time->Update();
     DelayedCallsPass2();
     EXPECT_EQ(g_RanModes, (std::vector<int32_t>{kRunFrame}));
 }
 
 TEST_F(PlayerDelayedCallTest, FixedStepMakesTheFixedClockActive)
 {
-    time->AdvanceFrame(5.0);
-    time->BeginFixedStep(4.0);
+    time->ResetTime(true);
+    time->SetCaptureFrameRate(1);
+    time->Update();
+    ASSERT_TRUE(time->CheckFixedStep());
     EXPECT_TRUE(time->IsInsideFixedStep());
-    EXPECT_DOUBLE_EQ(time->GetCurTime(), 4.0);
+    EXPECT_DOUBLE_EQ(time->GetCurTime(), 0.0);
     // Neither clock bit: timed by the active clock, now the fixed one.
     calls->CallDelayed(&RecordMode, owner->GetInstanceID(), nullptr, nullptr, kRunFrameStart, 0.5f, 0.0f);
-    time->EndFixedStep();
-    EXPECT_DOUBLE_EQ(time->GetCurTime(), 5.0);
+    while (time->CheckFixedStep())
+    {
+    }
+    EXPECT_FALSE(time->IsInsideFixedStep());
+    EXPECT_DOUBLE_EQ(time->GetCurTime(), 1.0);
     EXPECT_EQ(time->GetFrameCount(), 1);
     DelayedCallsPass4();
     EXPECT_EQ(g_RanModes.size(), 1u);
@@ -142,12 +150,14 @@ TEST_F(PlayerDelayedCallTest, FixedStepMakesTheFixedClockActive)
 
 TEST_F(PlayerDelayedCallTest, WaitNextFrameCountsTimeManagerFrames)
 {
-    time->AdvanceFrame(1.0);
+    time->ResetTime(true);
+    time->SetCaptureFrameRate(1);
+    time->Update();
     calls->CallDelayed(&RecordMode, owner->GetInstanceID(), nullptr, nullptr, kRunFrame | kWaitNextFrame, 0.0f, 0.0f);
     DelayedCallsPass2();
     DelayedCallsPass2Late();
     EXPECT_TRUE(g_RanModes.empty());
-    time->AdvanceFrame(1.0);
+    time->Update();
     DelayedCallsPass2();
     EXPECT_EQ(g_RanModes.size(), 1u);
 }

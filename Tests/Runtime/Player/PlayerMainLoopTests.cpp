@@ -53,8 +53,9 @@ PlayerMainLoopCalls FakeCalls()
             g_World->setPause = false;
         }
     };
-    calls.playerLoop = [](bool batchMode) {
-        g_World->calls.push_back(batchMode ? "loop batch" : "loop");
+    calls.playerLoop = [] {
+        // The main loop refreshes the batch-mode flag before each pass.
+        g_World->calls.push_back(IsBatchMode() ? "loop batch" : "loop");
         if (++g_World->passes >= g_World->quitAtPass)
             SetQuitRequested(true);
     };

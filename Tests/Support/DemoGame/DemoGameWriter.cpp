@@ -1,12 +1,14 @@
 // Writes the data folder of a small game for the player: every global
 // manager this build has a class for, each written by its own transfer
 // functions at the local identifier of its manager slot (the scripting
-// manager naming the engine's two assemblies), the manager assets file with
+// manager naming the engine's two assemblies, the time manager with its
+// default settings, the build settings naming one scene "level0" as made by
+// a version this player reads), the manager assets file with
 // its PreloadData, and a boot.config that chooses the current scripting
 // runtime. A damage mode
 // breaks the managers file the ways a bad copy or a hostile file would.
 //
-//   OrvixDemoGameWriter <data folder> [good|no-managers|truncated|wrong-header|huge-count]
+//   OrvixDemoGameWriter <data folder> [good|no-managers|truncated|wrong-header|huge-count|old-build]
 #include <pthread.h>
 
 #include <cstdio>
@@ -27,6 +29,7 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Player/MainThreadID.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileTypes.h"
 #include "Tests/Support/SerializedFileWriter/SerializedFileWriter.h"
@@ -41,6 +44,16 @@ void NameEngineAssemblies(MonoManager& manager)
         manager.m_AssemblyNames.push_back(EngineString(name));
         manager.m_AssemblyTypes.push_back(0);
     }
+}
+
+// The build the demo is: one scene, made by a version this player reads
+// (or, for the old-build game, by one it refuses).
+bool g_OldBuild = false;
+
+void DescribeDemoBuild(BuildSettings& settings)
+{
+    settings.m_Version = EngineString(g_OldBuild ? "4.6.0f1" : kOldestCompatibleBuildVersion);
+    settings.scenes.push_back(BuildSettings::MakeScenePath(EngineString("level0")));
 }
 
 // Object 1 is the PreloadData; this game has no manager assets to list.
@@ -84,6 +97,10 @@ FixtureFile ManagersFile()
             manager->Reset();
         if (slot == kMonoManager)
             NameEngineAssemblies(*static_cast<MonoManager*>(manager));
+        if (slot == kTimeManager || slot == kBuildSettingsManager)
+            manager->Reset();
+        if (slot == kBuildSettingsManager)
+            DescribeDemoBuild(*static_cast<BuildSettings*>(manager));
         FixtureTypeEntry typeEntry;
         typeEntry.classID = type->persistentTypeID;
         FixtureObjectEntry object;
@@ -100,6 +117,7 @@ FixtureFile ManagersFile()
 // Empty when the mode is unknown.
 std::vector<uint8_t> ManagersBytes(const std::string& mode)
 {
+    g_OldBuild = mode == "old-build";
     FixtureFile file = ManagersFile();
     if (mode == "no-managers")
     {
@@ -115,7 +133,7 @@ std::vector<uint8_t> ManagersBytes(const std::string& mode)
     {
         file.metadataSizeOverride = 0x7ffffff0;
     }
-    else if (mode != "good" && mode != "truncated")
+    else if (mode != "good" && mode != "truncated" && mode != "old-build")
     {
         return {};
     }
@@ -130,7 +148,9 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: %s <data folder> [good|no-managers|truncated|wrong-header|huge-count]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s <data folder> [good|no-managers|truncated|wrong-header|huge-count|old-build]\n",
+                     argv[0]);
         return 2;
     }
     const std::string folder = argv[1];

@@ -33,6 +33,7 @@
 #include "artifacts/generated/common/runtime/SceneUtilityBindings.gen.h"
 #include "artifacts/generated/common/runtime/SortingLayerBindings.gen.h"
 #include "artifacts/generated/common/runtime/SystemInfoBindings.gen.h"
+#include "artifacts/generated/common/runtime/TimeBindings.gen.h"
 #include "artifacts/generated/common/runtime/TransformBindings.gen.h"
 #include "artifacts/generated/common/runtime/Vector3Bindings.gen.h"
 
@@ -132,6 +133,11 @@ void RegisterSystemInfoBindings()
     RegisterTable(SystemInfoBindings::kInternalCalls, SystemInfoBindings::kInternalCallCount);
 }
 
+void RegisterTimeBindings()
+{
+    RegisterTable(TimeBindings::kInternalCalls, TimeBindings::kInternalCallCount);
+}
+
 namespace
 {
 // The core module's registrars in registration order.
@@ -149,6 +155,7 @@ void (*const kCoreRegistrars[])() = {
     &RegisterRecorderBindings, &RegisterProfilerBindings,
     // The rendering namespace's GPU fences.
     &RegisterGPUFenceBindings,
+    &RegisterTimeBindings,
 };
 } // namespace
 

@@ -26,6 +26,8 @@ void RegisterRuntimeUndoBindings();
 void RegisterAsyncOperationBindings();
 // OrvixEngine.SystemInfo.
 void RegisterSystemInfoBindings();
+// OrvixEngine.Time: the time manager's 23 calls.
+void RegisterTimeBindings();
 // OrvixEngine.Resources: ResourcesBindings.gen.h. OrvixEngine.Cache and
 // AssetBundleManifest: the asset-bundle library's CacheBindings.h and
 // AssetBundleManifestBindings.h. The profiling and player-connection

@@ -202,6 +202,14 @@ TEST_F(RuntimeBindingsRegistration, ObjectClassTablesInOrder)
         {&RegisterSceneUtilityBindings,
          "SceneManagement.SceneUtility",
          {"GetScenePathByBuildIndex", "GetBuildIndexByScenePath"}},
+        {&RegisterTimeBindings,
+         "Time",
+         {"get_time", "get_timeSinceLevelLoad", "get_deltaTime", "get_smoothDeltaTime", "get_frameCount",
+          "get_renderedFrameCount", "get_fixedDeltaTime", "get_fixedTime", "get_maximumDeltaTime",
+          "get_maximumParticleDeltaTime", "get_unscaledTime", "get_unscaledDeltaTime", "get_fixedUnscaledTime",
+          "get_fixedUnscaledDeltaTime", "get_timeScale", "get_inFixedTimeStep", "get_captureFramerate",
+          "set_captureFramerate", "set_fixedDeltaTime", "set_maximumDeltaTime", "set_maximumParticleDeltaTime",
+          "set_timeScale", "get_realtimeSinceStartup"}},
     };
     for (const Case& c : cases)
     {
@@ -256,7 +264,7 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
           &RegisterAsyncOperationBindings, &RegisterSystemInfoBindings, &RegisterSceneBindings,
           &RegisterSceneManagerBindings, &RegisterSceneUtilityBindings, &RegisterPlayerConnectionInternalBindings,
           &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
-          &RegisterRecorderBindings, &RegisterProfilerBindings, &RegisterGPUFenceBindings})
+          &RegisterRecorderBindings, &RegisterProfilerBindings, &RegisterGPUFenceBindings, &RegisterTimeBindings})
     {
         std::vector<std::string> all = gRegisteredNames;
         gRegisteredNames.clear();

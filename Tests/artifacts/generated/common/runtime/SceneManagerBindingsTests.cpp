@@ -316,7 +316,10 @@ TEST_F(SceneBindingsTest, UtilityMapsBuildIndexesAndPaths)
         int32_t index;
     };
     const Case cases[] = {{"Assets/Sub/Level1.orvix", 1}, {"Level1", 1}, {"sub/level1", 1}, {"other", 2},
-                          {"Missing", -1}, {"Assets/Level0", 0}};
+                          {"Missing", -1},
+                          // A path with a slash is compared with whole paths and with paths
+                          // stripped of "Assets/" and the extension, never half of each.
+                          {"Assets/Level0", -1}, {"Assets/Level0.orvix", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(SceneUtilityBindings::GetBuildIndexByScenePath(NewString(c.path)), c.index) << c.path;
     EXPECT_EQ(Text(SceneUtilityBindings::GetScenePathByBuildIndex(2)), "Assets/Other.orvix");
