@@ -2,6 +2,7 @@
 
 #include "Platform/Linux/SystemInfo.h"
 #include "Runtime/Player/PlayerGraphicsStartup.h"
+#include "Runtime/Player/PlayerGraphicsSteps.h"
 #include "Runtime/Threading/JobScheduler.h"
 
 namespace
@@ -17,4 +18,5 @@ void InstallPlayerHooks()
     // The job system sizes its worker pool from the platform's answer.
     SetJobProcessorCountFunction(&ProcessorCount);
     InstallGraphicsDeviceHooks();
+    InstallScreenManagerHooks();
 }
