@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Platform/Linux/SDLStartup.h"
+#include "Platform/Linux/ScreenManager.h"
 #include "Platform/Linux/ScriptingRuntimePaths.h"
 #include "Platform/Linux/SingleInstanceLock.h"
 #include "Runtime/Core/BootConfigData.h"
@@ -151,6 +152,7 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
 
     Step(29, "automation options");
     ReadAutomationOptions();
+    RaiseWindow();
 
     LogPrintf("Main loop\n");
     PlayerMainLoopCalls calls;

@@ -185,3 +185,9 @@ void DestroyScreenManager()
     FreeMemory(gScreenManager, kMemManager);
     gScreenManager = nullptr;
 }
+
+void RaiseWindow()
+{
+    if (gScreenManager != nullptr && gScreenManager->GetWindow() != nullptr)
+        SDL_RaiseWindow(gScreenManager->GetWindow());
+}

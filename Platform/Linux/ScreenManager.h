@@ -81,3 +81,5 @@ private:
 ScreenManager* GetScreenManager();
 void CreateScreenManager();
 void DestroyScreenManager();
+// Brings the player window to the front; nothing without one.
+void RaiseWindow();

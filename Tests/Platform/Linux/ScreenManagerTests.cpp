@@ -179,6 +179,8 @@ TEST_F(ScreenManagerTest, TheManagerExistsBetweenItsCreationAndDestructionAndOut
     EXPECT_TRUE(first->GetAllowCursorLock());
     first->SetAllowCursorLock(false);
     EXPECT_FALSE(first->GetAllowCursorLock());
+    RaiseWindow();
+    EXPECT_NE(first->GetWindow(), nullptr);
     // SDL's end destroys the window first; the manager must not touch it again.
     ShutdownSDL();
     DestroyScreenManager();
