@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "Platform/Linux/SDLStartup.h"
+#include "Platform/Linux/ScreenManager.h"
 #include "Platform/Linux/ScriptingRuntimePaths.h"
 #include "Platform/Linux/SingleInstanceLock.h"
 #include "Runtime/Core/BootConfigData.h"
@@ -22,6 +24,7 @@
 #include "Runtime/Player/PlayerApplicationState.h"
 #include "Runtime/Player/PlayerDataFolder.h"
 #include "Runtime/Player/PlayerGraphicsStartup.h"
+#include "Runtime/Player/PlayerGraphicsSteps.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/PlayerLogOptions.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -32,6 +35,7 @@
 #include "Runtime/Player/PlayerShutdown.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/PlayerStartupOptions.h"
+#include "Runtime/Player/PlayerWindowEvents.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Threading/BackgroundJobQueue.h"
@@ -56,12 +60,6 @@ bool LoadPlayerScriptingRuntime(const EngineString& dataFolder, int argc, char**
     const EngineString configFolder = JoinPath(runtimeFolder, EngineString("etc"));
     const EngineStringVector searchFolders{managedFolder};
     return LoadScriptingRuntime(searchFolders, configFolder, managedFolder, libraryPath, argc, argv, nullptr);
-}
-
-void SetScreenSaverEnabled(bool enabled)
-{
-    // No window system in this build: there is no screen saver to allow.
-    (void)enabled;
 }
 
 // An immediate exit skips the rest of the start-up and the main loop; the
@@ -144,32 +142,9 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
     if (!state.noLog)
         OpenPlayerLog();
 
-    Step(22, state.batchMode || state.noGraphics ? "screen selector (not in batch mode)"
-                                                 : "screen selector (no dialog in this build)");
-
-    Step(23, "screen settings");
-    MergePlayerScreenSettings(state, PlayerSettingsInstance());
-
-    Step(24, state.noGraphics ? "window and renderer (none without graphics)"
-                              : "window and renderer (no window system in this build)");
-
-    // Every renderer but the null one needs the window, which is not built; the
-    // global managers load either way.
-    Step(25, state.noGraphics ? "engine graphics and the global managers"
-                              : "engine graphics (no window for a graphics device in this build) and the global managers");
-    if (!PlayerInitEngineGraphics(state.batchMode, state.noGraphics))
-    {
-        LogPrintf("Failed to initialize player\n");
-        return {kExitFailure};
-    }
-
-    Step(26, state.batchMode || state.noGraphics ? "headless screen (no screen manager in this build)"
-                                                 : "screen and quality level");
-    if (!state.batchMode && !state.noGraphics && state.qualityOverride >= 0)
-    {
-        if (QualitySettings* quality = QualitySettingsInstance())
-            quality->SetCurrentIndex(state.qualityOverride, true);
-    }
+    const PlayerGraphicsStepsResult graphics = RunPlayerGraphicsSteps(state, GetPlayerGraphicsStepCalls());
+    if (!graphics.proceed)
+        return {graphics.status};
 
     Step(27, "input system (not in this build)");
 
@@ -181,15 +156,17 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
 
     Step(29, "automation options");
     ReadAutomationOptions();
+    RaiseWindow();
 
     LogPrintf("Main loop\n");
     PlayerMainLoopCalls calls;
-    calls.processWindowEvents = &ProcessQuitSignals;
+    calls.processWindowEvents = &ProcessPlayerWindowEvents;
     calls.playerLoop = &PlayerLoop;
     calls.playerCleanup = &PlayerCleanup;
     calls.setScreenSaverEnabled = &SetScreenSaverEnabled;
     RunPlayerMainLoop(state, calls);
 
+    ShutdownSDL();
     RemoveQuitSignalHandlers();
     PlayerPrefsStore::Sync();
     return {kExitQuit};
@@ -216,6 +193,8 @@ StartupResult ReadCommandLineSteps(PlayerStartupState& state)
     ReadWindowOptions(state);
     Step(9, "window system (termination signals become quit requests)");
     InstallQuitSignalHandlers();
+    // Start-up goes on without SDL: the window step then reports it.
+    InitializeSDL();
     return {};
 }
 } // namespace
@@ -240,6 +219,8 @@ int main(int argc, char** argv)
             result = RunPlayer(state, argc, argv);
     }
     PlayerCleanupEngine();
+    // The start-up's early returns leave SDL running.
+    ShutdownSDL();
     CleanupScriptingRuntime();
     RemoveQuitSignalHandlers();
     PlayerPrefsStore::Reset();

@@ -2,6 +2,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
+#include "Runtime/Logging/LogMessage.h"
+
 namespace
 {
 struct ContextVersion
@@ -77,4 +81,29 @@ void DestroyMasterGLContext()
         SDL_GL_DeleteContext(gMasterContext);
     gMasterContext = nullptr;
     gMasterLevel = 0;
+}
+
+void SetGLContextVersion(int32_t level)
+{
+    constexpr int32_t kFirstCoreLevel = 5;
+    const ContextVersion& version = level >= kFirstCoreLevel && level < kLevelCount ? kLevels[level] : kLevels[kLevelCount - 1];
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, version.major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, version.minor);
+}
+
+bool ActivateMasterGLContext(SDL_Window* window)
+{
+    if (gMasterContext == nullptr || window == nullptr || SDL_GL_MakeCurrent(window, gMasterContext) != 0)
+    {
+        LogPrintf("GLContext: failed to activate %p\n", static_cast<void*>(gMasterContext));
+        return false;
+    }
+    return true;
+}
+
+void SetGLContextVSync(int32_t count, int32_t deviceMaximum)
+{
+    if (gMasterContext != nullptr)
+        SDL_GL_SetSwapInterval(std::clamp(count, 0, std::max(deviceMaximum, 0)));
 }

@@ -16,3 +16,13 @@ bool HasMasterGLContext();
 // The level the window library reports for the master context; 0 without one.
 int32_t GetMasterGLContextLevel();
 void DestroyMasterGLContext();
+
+// The OpenGL core profile that the window's contexts ask for: levels 5 to 12
+// give 3.2 to 4.5, any other level 4.5.
+void SetGLContextVersion(int32_t level);
+// Makes the master context current on the window ("GLContext: failed to
+// activate %p\n"); false without one.
+bool ActivateMasterGLContext(SDL_Window* window);
+// The swap interval of the current context: the count, bounded by the
+// device's largest.
+void SetGLContextVSync(int32_t count, int32_t deviceMaximum);

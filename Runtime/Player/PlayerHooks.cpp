@@ -3,6 +3,7 @@
 #include "Platform/Linux/SystemInfo.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/PlayerGraphicsStartup.h"
+#include "Runtime/Player/PlayerGraphicsSteps.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Threading/JobScheduler.h"
 
@@ -19,6 +20,7 @@ void InstallPlayerHooks()
     // The job system sizes its worker pool from the platform's answer.
     SetJobProcessorCountFunction(&ProcessorCount);
     InstallGraphicsDeviceHooks();
+    InstallScreenManagerHooks();
     // The engine's initialisation stores the loop's own steps as its last act.
     GetEngineLifecycleHooks().installPlayerLoopCallbacks = &RegisterEnginePlayerLoopSteps;
 }

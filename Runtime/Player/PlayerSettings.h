@@ -24,6 +24,8 @@ struct PlayerSettings
     int32_t defaultScreenHeight = 768;
     bool defaultIsFullScreen = false;
     bool defaultIsNativeResolution = false;
+    // The game keeps running while its window does not have the input focus.
+    bool runInBackground = false;
 
     int GetColorSpace() const { return activeColorSpace; }
 };

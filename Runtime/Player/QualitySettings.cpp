@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "Platform/Linux/ScreenManager.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Player/PlayerPrefsStore.h"
+#include "Runtime/Rendering/LODManager.h"
 #include "Runtime/Rendering/Texture/AsyncUploadManager.h"
+#include "Runtime/Rendering/Texture/TextureSettings.h"
 #include "Runtime/Serialization/BinaryTransfer.h"
 #include "Runtime/Serialization/PPtrRemapTransfer.h"
 #include "Runtime/Serialization/SafeReadTransfer.h"
@@ -130,9 +134,17 @@ bool QualitySettings::SetCurrentByName(const EngineString& name, bool applyExpen
 
 void QualitySettings::ApplySettings()
 {
-    // The anisotropic mode, the master texture limit and the level-of-detail
-    // bias and maximum go to the texture and level-of-detail systems, which
-    // this build does not have yet.
+    const QualitySetting& level = GetCurrent();
+    SetGlobalAnisotropicMode(level.anisotropicTextures);
+    SetMasterTextureLimit(level.textureQuality, true);
+    if (LODManager* lod = GetLODManager())
+    {
+        lod->SetLODBias(level.lodBias);
+        int32_t maximum = level.maximumLODLevel;
+        if (IsPlayModeActive())
+            maximum = std::max(maximum, m_StrippedMaximumLODLevel);
+        lod->SetMaximumLOD(maximum);
+    }
 }
 
 void QualitySettings::ApplySettingsAndCompare(int32_t previousIndex, bool applyExpensiveChanges)
@@ -151,8 +163,10 @@ void QualitySettings::ApplySettingsAndCompare(int32_t previousIndex, bool applyE
 
 void QualitySettings::ApplyExpensiveChanges()
 {
-    // The screen manager's new request of its resolution and the VR
-    // module's refresh: neither exists in this build yet.
+    // Anti-aliasing and vsync live in the window's buffers. No VR module
+    // interface exists in this build to be told as well.
+    if (ScreenManager* screen = GetScreenManager())
+        screen->RequestCurrentResolution();
 }
 
 void QualitySettings::SetVSyncCount(int32_t count)

@@ -230,11 +230,12 @@ protected:
 TEST_F(PlayerProcessTest, TheDemoGameRunsItsStartUpStepsInOrderAndEndsAtTheQuitSignal)
 {
     WriteGame("good");
-    for (const char* graphics : {"-nographics", "-batchmode"})
+    const std::vector<std::string> variants[] = {{"-nographics"}, {"-batchmode", "-nographics"}};
+    for (const std::vector<std::string>& arguments : variants)
     {
-        SCOPED_TRACE(graphics);
+        SCOPED_TRACE(arguments.size());
         fs::remove(PlayerLog());
-        const RunResult run = RunPlayer({graphics});
+        const RunResult run = RunPlayer(arguments);
         ASSERT_EQ(run.exitCode, 0) << run.console;
         EXPECT_EQ(Count(run.console, "Found path: " + Player().string() + "\n"), 1) << run.console;
         EXPECT_EQ(Count(run.console, "Data folder: " + DataFolder().string() + "\n"), 1) << run.console;
@@ -332,11 +333,49 @@ TEST_F(PlayerProcessTest, WithoutGraphicsThePlayerStartsTheNullDevice)
     EXPECT_LT(summary, log.find("Main loop\n")) << log;
 }
 
+// With graphics the player opens its window (SDL's offscreen driver here,
+// without a display) and probes the renderers. The demo game's build settings
+// list no renderer; a forced OpenGL core renderer finds no OpenGL window.
+// Either run ends with 1 after the way down.
+TEST_F(PlayerProcessTest, WithGraphicsButNoGraphicsDeviceTheRunEndsWithStatusOne)
+{
+    WriteGame("good");
+    std::vector<std::string> environment = Environment();
+    std::erase_if(environment, [](const std::string& entry) {
+        return entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+               entry.rfind("SDL_VIDEODRIVER=", 0) == 0;
+    });
+    const struct
+    {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{"-nolog"}, "No supported renderers found, exiting"},
+        {{"-nolog", "-batchmode"}, "No supported renderers found, exiting"},
+        {{"-nolog", "-force-glcore"}, "Forced renderer 17 is not supported, exiting"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arguments.back());
+        RunningProgram running = StartProgram(Player().string(), c.arguments, m_Folder / "console.txt", environment);
+        const RunResult run = FinishProgram(running);
+        EXPECT_EQ(run.exitCode, 1) << run.console;
+        EXPECT_EQ(Count(run.console, "Start-up step 24: window and renderer\n"), 1) << run.console;
+        EXPECT_EQ(Count(run.console, "Desktop is "), 1) << "the window opened: " << run.console;
+        EXPECT_EQ(Count(run.console, "Failed to initialize ScreenManager"), 0) << run.console;
+        EXPECT_EQ(Count(run.console, c.message), 1) << run.console;
+        EXPECT_EQ(Count(run.console, "Start-up step 25: "), 0) << run.console;
+        EXPECT_EQ(Count(run.console, "Start-up step 26: "), 0) << run.console;
+        EXPECT_EQ(Count(run.console, "Memory report"), 1) << "the way down still runs";
+        EXPECT_EQ(Count(run.console, "Sanitizer"), 0) << run.console;
+    }
+}
+
 TEST_F(PlayerProcessTest, WithoutTheManagerAssetsThePlayerSaysSoAndEnds)
 {
     WriteGame("good");
     fs::remove(DataFolder() / "globalgamemanagers.assets");
-    const RunResult run = RunPlayer({"-batchmode", "-nolog"});
+    const RunResult run = RunPlayer({"-batchmode", "-nographics", "-nolog"});
     EXPECT_EQ(run.exitCode, 1) << run.console;
     EXPECT_EQ(Count(run.console, "PlayerInitEngineGraphics: PreloadData is missing. It should always be there.\n"), 1)
         << run.console;
@@ -354,16 +393,16 @@ TEST_F(PlayerProcessTest, TheMemoryReportNamesTheAllocatorSetUpOfTheCommandLine)
         std::vector<std::string> present;
         std::vector<std::string> absent;
     } cases[] = {
-        {{}, "allocators by label", {"ALLOC_DEFAULT:", "ALLOC_CACHEOBJECTS:", "ALLOC_TYPETREE:"},
+        {{"-nographics"}, "allocators by label", {"ALLOC_DEFAULT:", "ALLOC_CACHEOBJECTS:", "ALLOC_TYPETREE:"},
          {"ALLOC_DEBUG:", "ALLOC_GAMEOBJECT:"}},
-        {{"-systemallocator"}, "allocators by label", {"ALLOC_DEFAULT:", "ALLOC_GAMEOBJECT:"},
+        {{"-systemallocator", "-nographics"}, "allocators by label", {"ALLOC_DEFAULT:", "ALLOC_GAMEOBJECT:"},
          {"ALLOC_CACHEOBJECTS:", "ALLOC_DEBUG:"}},
-        {{"-debugallocator"}, "one allocator for every label", {"ALLOC_DEBUG:", "ALLOC_TEMP_THREAD:"},
+        {{"-debugallocator", "-nographics"}, "one allocator for every label", {"ALLOC_DEBUG:", "ALLOC_TEMP_THREAD:"},
          {"ALLOC_DEFAULT:", "ALLOC_GAMEOBJECT:"}},
     };
     for (const auto& c : cases)
     {
-        const std::string name = c.arguments.empty() ? "default" : c.arguments[0];
+        const std::string name = c.arguments.size() == 1 ? "default" : c.arguments[0];
         SCOPED_TRACE(name);
         fs::remove(PlayerLog());
         const RunResult run = RunPlayer(c.arguments);
@@ -382,7 +421,7 @@ TEST_F(PlayerProcessTest, LogOptionsChooseWhereTheLogGoes)
     WriteGame("good");
     const fs::path named = m_Folder / "named.log";
     const fs::path cleaned = m_Folder / "logs/cleaned.log";
-    const RunResult run = RunPlayer({"-logfile", named.string(), "-cleanedLogFile", cleaned.string()}, {named});
+    const RunResult run = RunPlayer({"-nographics", "-logfile", named.string(), "-cleanedLogFile", cleaned.string()}, {named});
     ASSERT_EQ(run.exitCode, 0) << run.console;
     EXPECT_EQ(Count(run.console, "Logging to"), 0) << run.console;
     EXPECT_FALSE(fs::exists(PlayerLog()));
@@ -392,13 +431,13 @@ TEST_F(PlayerProcessTest, LogOptionsChooseWhereTheLogGoes)
     EXPECT_TRUE(fs::exists(cleaned)) << "the cleaned log's folder is made";
 
     fs::remove(named);
-    const RunResult both = RunPlayer({"-logfile", named.string(), "-nolog"}, {named});
+    const RunResult both = RunPlayer({"-nographics", "-logfile", named.string(), "-nolog"}, {named});
     ASSERT_EQ(both.exitCode, 0) << both.console;
     EXPECT_EQ(Count(ReadText(named), "Found path: " + Player().string() + "\n"), 1);
     EXPECT_FALSE(fs::exists(PlayerLog()));
 
     fs::remove(named);
-    const RunResult quiet = RunPlayer({"-nolog"});
+    const RunResult quiet = RunPlayer({"-nographics", "-nolog"});
     ASSERT_EQ(quiet.exitCode, 0) << quiet.console;
     EXPECT_EQ(Count(quiet.console, "Logging to"), 0) << quiet.console;
     EXPECT_EQ(Count(quiet.console, "Memory report"), 1) << "without a log file the console keeps everything";
@@ -550,10 +589,9 @@ TEST_F(PlayerProcessTest, TheScreenAndQualityOptionsAreSavedAsPreferences)
           {"OrvixSelectMonitor", "0"}},
          {}},
         {{"-nographics", "-screen-fullscreen", "1"}, {{"Screenmanager Is Fullscreen mode", "1"}}, {}},
-        {{"-screen-quality", "Fantastic"}, {{"OrvixGraphicsQuality", "5"}}, {}},
-        {{"-screen-quality", "7"}, {{"OrvixGraphicsQuality", "5"}}, {}},
-        {{"-screen-quality", "abc"}, {{"OrvixGraphicsQuality", "0"}}, {}},
-        {{"-screen-quality", "-1"}, {}, {"OrvixGraphicsQuality"}},
+        // The quality option takes effect only with a window; without a
+        // graphics device the run ends before it (the graphics steps' tests
+        // cover it with a fake device).
         {{"-nographics", "-screen-quality", "Fantastic"}, {}, {"OrvixGraphicsQuality"}},
     };
     for (const auto& c : cases)
@@ -596,7 +634,7 @@ TEST_F(PlayerProcessTest, TheBootOptionChoosesTheScriptingRuntime)
         fs::remove(DataFolder() / "boot.config");
         if (c.bootConfig != nullptr)
             std::ofstream(DataFolder() / "boot.config") << c.bootConfig;
-        const RunResult run = RunPlayer({});
+        const RunResult run = RunPlayer({"-nographics"});
         EXPECT_EQ(run.exitCode, 0) << run.console;
         EXPECT_EQ(Count(run.console, "no boot config - using default values"), c.bootConfig == nullptr ? 1 : 0);
         EXPECT_EQ(Count(run.console, "Mono path[0] = '" + DataFolder().string() + "/Managed'\n"), 1) << run.console;

@@ -10,7 +10,10 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/ObjectRegistry.h"
+#include "Platform/Linux/ScreenManager.h"
 #include "Runtime/Player/PlayerPrefsStore.h"
+#include "Runtime/Rendering/LODManager.h"
+#include "Runtime/Rendering/Texture/TextureSettings.h"
 #include "Runtime/Rendering/Texture/AsyncUploadManager.h"
 #include "Tests/Support/SerializedFileWriter/FixtureAsset.h"
 #include "Tests/Runtime/Player/TemporaryHome.h"
@@ -424,5 +427,95 @@ TEST_F(QualitySettingsTest, TheUploadStepTakesTheCurrentLevelsSliceAndBuffer)
     SetGameManagerByIndex(kQualitySettingsManager, nullptr);
     DestroySingleObject(settings);
     TearDownFixtureWorld();
+}
+
+TEST_F(QualitySettingsTest, MakingALevelCurrentAppliesItsTextureAndLevelOfDetailSettings)
+{
+    QualitySettings settings(kMemBaseObject, kObjectCreateNormal);
+    settings.Reset();
+    const struct
+    {
+        int32_t index;
+        int32_t anisotropic;
+        int32_t textureLimit;
+        float lodBias;
+    } cases[] = {{0, 0, 1, 0.3f}, {2, 1, 0, 0.7f}, {4, 2, 0, 1.5f}, {0, 0, 1, 0.3f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        settings.SetCurrentIndex(c.index, false);
+        EXPECT_EQ(GetGlobalAnisotropicMode(), c.anisotropic);
+        EXPECT_EQ(GetMasterTextureLimit(), c.textureLimit);
+        ASSERT_NE(GetLODManager(), nullptr);
+        EXPECT_EQ(GetLODManager()->GetLODBias(), c.lodBias);
+        EXPECT_EQ(GetLODManager()->GetMaximumLOD(), 0);
+    }
+}
+
+// One level with a maximum LOD level of 0 and a stripped maximum of 2.
+struct StoredStrippedLevel
+{
+    template<class Visitor> void Transfer(Visitor& transfer)
+    {
+        transfer.SetVersion(kQualitySettingsVersion);
+        int32_t current = 0;
+        transfer.Transfer(current, "m_CurrentQuality");
+        dynamic_array<QualitySetting> levels(kMemTempAlloc);
+        levels.push_back(QualitySetting());
+        transfer.Transfer(levels, "m_QualitySettings");
+        int32_t stripped = 2;
+        transfer.Transfer(stripped, "m_StrippedMaximumLODLevel");
+    }
+};
+
+TEST_F(QualitySettingsTest, WhilePlayingTheMaximumLODLevelIsAtLeastTheStrippedLevel)
+{
+    QualitySettings settings(kMemBaseObject, kObjectCreateNormal);
+    StoredStrippedLevel stored;
+    ReadBinary(settings, WriteStoredForm(stored));
+    ASSERT_EQ(settings.GetStrippedMaximumLODLevel(), 2);
+    const bool wasPlaying = IsPlayModeActive();
+    for (bool playing : {true, false})
+    {
+        SCOPED_TRACE(playing);
+        SetPlayModeActive(playing);
+        settings.ApplySettings();
+        EXPECT_EQ(GetLODManager()->GetMaximumLOD(), playing ? 2 : 0);
+    }
+    SetPlayModeActive(wasPlaying);
+}
+
+TEST_F(QualitySettingsTest, AnExpensiveChangeMakesTheScreenRequestItsResolutionAgain)
+{
+    QualitySettings settings(kMemBaseObject, kObjectCreateNormal);
+    settings.Reset();
+    settings.SetCurrentIndex(3, false);
+    settings.ApplyExpensiveChanges(); // without a screen manager there is nothing to ask
+    CreateScreenManager();
+    ScreenManager* screen = GetScreenManager();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->InitializeHeadless());
+    const struct
+    {
+        const char* name;
+        int32_t to;
+        bool expensive;
+        int32_t requests;
+    } cases[] = {
+        // High to Very High differ in anti-aliasing; Medium and High share it and vsync.
+        {"anti-aliasing, expensive", 4, true, 1},
+        {"anti-aliasing, cheap", 3, false, 0},
+        {"same anti-aliasing and vsync", 2, true, 0},
+        {"vsync, expensive", 1, true, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int32_t before = screen->GetResolutionRequestCount();
+        settings.SetCurrentIndex(c.to, c.expensive);
+        EXPECT_EQ(screen->GetResolutionRequestCount() - before, c.requests);
+    }
+    EXPECT_EQ(screen->GetWidth(), 640) << "the request keeps the current screen";
+    DestroyScreenManager();
 }
 } // namespace

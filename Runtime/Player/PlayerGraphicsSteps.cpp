@@ -1,0 +1,270 @@
+#include "Runtime/Player/PlayerGraphicsSteps.h"
+
+#include <algorithm>
+
+#include "Platform/Linux/MasterGLContext.h"
+#include "Platform/Linux/ScreenManager.h"
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/Core/StringFormatting.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/PlayerGraphicsStartup.h"
+#include "Runtime/Player/PlayerPrefsStore.h"
+#include "Runtime/Player/PlayerScreenSettings.h"
+#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/PlayerStartupOptions.h"
+#include "Runtime/Player/QualitySettings.h"
+
+namespace
+{
+constexpr char kSavedFullScreenKey[] = "Screenmanager Is Fullscreen mode";
+constexpr char kSavedWidthKey[] = "Screenmanager Resolution Width";
+constexpr char kSavedHeightKey[] = "Screenmanager Resolution Height";
+constexpr int32_t kGraphicsExitFailure = 1;
+// The entry returns -1, which the process reports as 255.
+constexpr int32_t kExitScreenManagerFailure = -1;
+
+void LogGraphicsStepError(const EngineString& message)
+{
+    LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0, 0, 0);
+}
+
+void AnnounceGraphicsStep(int32_t number, const char* what)
+{
+    LogPrintf("Start-up step %d: %s\n", number, what);
+}
+
+int32_t ShowNoScreenSelector()
+{
+    // The player settings carry no "displayResolutionDialog" yet, so no
+    // game asks for the dialog.
+    return 1;
+}
+
+bool InitializeManagedScreen(bool batchMode, int32_t width, int32_t height, bool fullScreen, int32_t quality,
+                      int32_t monitor, bool popUp)
+{
+    ScreenManager* screen = GetScreenManager();
+    return screen != nullptr && screen->Initialize(batchMode, width, height, fullScreen, quality, monitor, popUp);
+}
+
+SDL_Window* GetManagedScreenWindow()
+{
+    const ScreenManager* screen = GetScreenManager();
+    return screen != nullptr ? screen->GetWindow() : nullptr;
+}
+
+bool InitializeHeadlessManagedScreen()
+{
+    ScreenManager* screen = GetScreenManager();
+    return screen != nullptr && screen->InitializeHeadless();
+}
+
+int32_t MainDeviceRenderer()
+{
+    return IsGfxDeviceCreated() ? GetGfxDevice().GetRenderer() : -1;
+}
+
+int32_t MainDeviceMaximumVSyncCount()
+{
+    const GraphicsCaps* caps = GetGraphicsCaps();
+    return caps != nullptr ? caps->maxVSyncCount : 0;
+}
+
+int32_t CurrentQualityVSyncCount()
+{
+    const QualitySettings* quality = QualitySettingsInstance();
+    return quality != nullptr ? quality->GetCurrent().vSyncCount : 0;
+}
+
+// Main thread only.
+bool gHoldsMainDeviceContext = false;
+
+void HoldMainDeviceContext(bool hold)
+{
+    if (hold && !gHoldsMainDeviceContext && IsGfxDeviceCreated() && !IsRealGfxDeviceThread())
+    {
+        GetGfxDevice().AcquireThreadOwnership();
+        gHoldsMainDeviceContext = true;
+    }
+    else if (!hold && gHoldsMainDeviceContext)
+    {
+        GetGfxDevice().ReleaseThreadOwnership();
+        gHoldsMainDeviceContext = false;
+    }
+}
+
+void ActivateWindowGLContext(SDL_Window* window)
+{
+    ActivateMasterGLContext(window);
+}
+
+void UpdateNoManagedDisplayList()
+{
+    // No managed display list exists in this build's scripting layer.
+}
+
+bool RequestScreenResolution(int32_t width, int32_t height, bool fullScreen, int32_t refreshRate)
+{
+    ScreenManager* screen = GetScreenManager();
+    return screen != nullptr && screen->RequestResolution(width, height, fullScreen, refreshRate);
+}
+
+void SetCurrentQualityLevel(int32_t index)
+{
+    if (QualitySettings* quality = QualitySettingsInstance())
+        quality->SetCurrentIndex(index, true);
+}
+
+const PlayerGraphicsStepCalls kEngineGraphicsStepCalls = [] {
+    PlayerGraphicsStepCalls calls;
+    calls.announceStep = &AnnounceGraphicsStep;
+    calls.showScreenSelector = &ShowNoScreenSelector;
+    calls.setGLContextVersion = &SetGLContextVersion;
+    calls.initializeScreen = &InitializeManagedScreen;
+    calls.getWindow = &GetManagedScreenWindow;
+    calls.isRendererSupported = &IsRendererSupported;
+    calls.initEngineGraphics = &PlayerInitEngineGraphics;
+    calls.initializeHeadlessScreen = &InitializeHeadlessManagedScreen;
+    calls.deviceRenderer = &MainDeviceRenderer;
+    calls.deviceMaximumVSyncCount = &MainDeviceMaximumVSyncCount;
+    calls.qualityVSyncCount = &CurrentQualityVSyncCount;
+    calls.holdDeviceContext = &HoldMainDeviceContext;
+    calls.activateGLContext = &ActivateWindowGLContext;
+    calls.setGLContextVSync = &SetGLContextVSync;
+    calls.updateManagedDisplayList = &UpdateNoManagedDisplayList;
+    calls.applyStartupResolution = &ApplyStartupResolution;
+    calls.requestResolution = &RequestScreenResolution;
+    calls.setQualityLevel = &SetCurrentQualityLevel;
+    return calls;
+}();
+
+PlayerGraphicsStepsResult StopStartup(int32_t status)
+{
+    PlayerGraphicsStepsResult result;
+    result.proceed = false;
+    result.status = status;
+    return result;
+}
+
+// Step 26 with a window.
+void SetUpWindowedScreen(const PlayerStartupState& state, const PlayerGraphicsStepCalls& calls)
+{
+    if (calls.deviceRenderer() == kOpenGLCoreRenderer)
+    {
+        calls.holdDeviceContext(true);
+        calls.activateGLContext(calls.getWindow());
+        const int32_t vSyncCount = calls.qualityVSyncCount();
+        const int32_t deviceMaximum = calls.deviceMaximumVSyncCount();
+        LogPrintf("Default vsync count %d\n", std::min(vSyncCount, deviceMaximum));
+        calls.setGLContextVSync(vSyncCount, deviceMaximum);
+        calls.holdDeviceContext(false);
+    }
+    calls.updateManagedDisplayList();
+    if (!calls.applyStartupResolution())
+        calls.requestResolution(kFallbackWindowWidth, kFallbackWindowHeight, false, 0);
+    if (state.qualityOverride >= 0)
+        calls.setQualityLevel(state.qualityOverride);
+}
+} // namespace
+
+const PlayerGraphicsStepCalls& GetPlayerGraphicsStepCalls()
+{
+    return kEngineGraphicsStepCalls;
+}
+
+int32_t ChoosePlayerRenderer(int32_t forcedRenderer, const BuildSettings* settings, int32_t glContextLevel,
+                             SDL_Window* window, const PlayerGraphicsStepCalls& calls)
+{
+    if (forcedRenderer >= 0)
+    {
+        if (calls.isRendererSupported(forcedRenderer, glContextLevel, window))
+            return forcedRenderer;
+        LogGraphicsStepError(PrintfToString("Forced renderer %d is not supported, exiting", forcedRenderer));
+        return kRendererChoiceFailed;
+    }
+    if (settings == nullptr)
+        return kNoRendererChosen;
+    for (int32_t renderer : settings->graphicsAPIs)
+    {
+        if (calls.isRendererSupported(renderer, glContextLevel, window))
+            return renderer;
+    }
+    LogGraphicsStepError(EngineString("No supported renderers found, exiting"));
+    return kRendererChoiceFailed;
+}
+
+PlayerGraphicsStepsResult RunPlayerGraphicsSteps(PlayerStartupState& state, const PlayerGraphicsStepCalls& calls)
+{
+    PlayerGraphicsStepsResult result;
+    const bool headless = state.batchMode || state.noGraphics;
+
+    calls.announceStep(22, headless ? "screen selector (not in batch mode)" : "screen selector");
+    if (!headless)
+        calls.showScreenSelector();
+
+    calls.announceStep(23, "screen settings");
+    const PlayerScreenSettings screen = MergePlayerScreenSettings(state, PlayerSettingsInstance());
+
+    calls.announceStep(24, state.noGraphics ? "window and renderer (none without graphics)" : "window and renderer");
+    if (!state.noGraphics)
+    {
+        calls.setGLContextVersion(GetRequestedGLContextLevel());
+        if (!calls.initializeScreen(state.batchMode, screen.width, screen.height, screen.fullScreen,
+                                    state.qualityOverride, screen.monitor, state.popupWindow))
+        {
+            LogPrintf("Failed to initialize ScreenManager\n");
+            return StopStartup(kExitScreenManagerFailure);
+        }
+        result.renderer = ChoosePlayerRenderer(GetForcedGfxRenderer(), BuildSettingsInstance(),
+                                               GetRequestedGLContextLevel(), calls.getWindow(), calls);
+        if (result.renderer == kRendererChoiceFailed)
+            return StopStartup(kGraphicsExitFailure);
+    }
+
+    calls.announceStep(25, "engine graphics and the global managers");
+    if (!calls.initEngineGraphics(state.batchMode, true))
+    {
+        LogPrintf("Failed to initialize player\n");
+        return StopStartup(kGraphicsExitFailure);
+    }
+
+    calls.announceStep(26, headless ? "headless screen" : "screen, vsync, resolution and quality level");
+    if (headless)
+        calls.initializeHeadlessScreen();
+    else
+        SetUpWindowedScreen(state, calls);
+    return result;
+}
+
+bool ApplyStartupResolution()
+{
+    ScreenManager* screen = GetScreenManager();
+    if (screen == nullptr)
+        return false;
+    const PlayerSettings defaults;
+    const PlayerSettings* stored = PlayerSettingsInstance();
+    const PlayerSettings& settings = stored != nullptr ? *stored : defaults;
+    const bool fullScreen = PlayerPrefsStore::GetInt(kSavedFullScreenKey, settings.defaultIsFullScreen ? 1 : 0) != 0;
+    int32_t width = PlayerPrefsStore::GetInt(kSavedWidthKey, settings.defaultScreenWidth);
+    int32_t height = PlayerPrefsStore::GetInt(kSavedHeightKey, settings.defaultScreenHeight);
+    const bool savedSize = PlayerPrefsStore::HasKey(kSavedWidthKey) && PlayerPrefsStore::HasKey(kSavedHeightKey);
+    if (fullScreen && !savedSize && settings.defaultIsNativeResolution)
+    {
+        // The screen manager takes the display's current size for these.
+        width = -1;
+        height = -1;
+    }
+    return screen->RequestResolution(width, height, fullScreen, 0);
+}
+
+void InstallScreenManagerHooks()
+{
+    EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
+    hooks.createScreenManager = &CreateScreenManager;
+    hooks.destroyScreenManager = &DestroyScreenManager;
+}

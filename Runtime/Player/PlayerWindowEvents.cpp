@@ -1,0 +1,43 @@
+#include "Runtime/Player/PlayerWindowEvents.h"
+
+#include "Platform/Linux/ScreenManager.h"
+#include "Platform/Linux/WindowEvents.h"
+#include "Runtime/Player/PlayerApplicationState.h"
+#include "Runtime/Player/PlayerSettings.h"
+
+namespace
+{
+void RequestPlayerQuit()
+{
+    SetQuitRequested(true);
+}
+
+void AllowScreenCursorLock(bool allow)
+{
+    if (ScreenManager* screen = GetScreenManager())
+        screen->SetAllowCursorLock(allow);
+}
+} // namespace
+
+void OnPlayerWindowFocusChanged(bool focused)
+{
+    if (focused)
+    {
+        SetPlayerPause(kPlayerRunning, true);
+        AllowScreenCursorLock(true);
+        return;
+    }
+    const PlayerSettings* settings = PlayerSettingsInstance();
+    if (settings == nullptr || !settings->runInBackground)
+        SetPlayerPause(kPlayerPausing, true);
+    AllowScreenCursorLock(false);
+}
+
+void ProcessPlayerWindowEvents()
+{
+    ProcessQuitSignals();
+    WindowEventActions actions;
+    actions.requestQuit = &RequestPlayerQuit;
+    actions.focusChanged = &OnPlayerWindowFocusChanged;
+    ProcessWindowEvents(actions);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The main loop's drain of the window system's events into the player's
+// state: a window close, SDL's quit event or a termination signal becomes
+// the quit request; the focus drives the pause state.
+
+void ProcessPlayerWindowEvents();
+
+// Focus lost pauses the game (with notification) unless it runs in the
+// background, and forbids the cursor lock; focus gained resumes it.
+void OnPlayerWindowFocusChanged(bool focused);

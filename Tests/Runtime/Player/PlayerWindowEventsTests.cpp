@@ -1,0 +1,118 @@
+// The window events as the main loop drains them: SDL's quit event and a
+// window close become the quit request that ends the loop; the focus drives
+// the pause state.
+#include "Runtime/Player/PlayerWindowEvents.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Platform/Linux/SDLStartup.h"
+#include "Runtime/Player/PlayerApplicationState.h"
+#include "Runtime/Player/PlayerMainLoop.h"
+#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/PlayerStartupOptions.h"
+
+namespace
+{
+class PlayerWindowEventsTest : public ::testing::Test
+{
+protected:
+    PlayerWindowEventsTest()
+    {
+        const char* display = std::getenv("DISPLAY");
+        m_HadDisplay = display != nullptr;
+        m_Display = display != nullptr ? display : "";
+        unsetenv("DISPLAY");
+        m_StartFailed = InitializeSDL();
+        SetQuitRequested(false);
+        SetPlayerPause(kPlayerRunning, false);
+    }
+    ~PlayerWindowEventsTest() override
+    {
+        ShutdownSDL();
+        SetPlayerSettingsInstance(nullptr);
+        SetQuitRequested(false);
+        SetPlayerPause(kPlayerRunning, false);
+        if (m_HadDisplay)
+            setenv("DISPLAY", m_Display.c_str(), 1);
+    }
+
+    static void Push(Uint32 type, Uint8 windowEvent = 0)
+    {
+        SDL_Event event{};
+        event.type = type;
+        event.window.event = windowEvent;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    }
+
+    bool m_StartFailed = true;
+    bool m_HadDisplay = false;
+    std::string m_Display;
+};
+
+int gLoopPasses = 0;
+
+TEST_F(PlayerWindowEventsTest, SDLsQuitEventEndsTheMainLoop)
+{
+    ASSERT_FALSE(m_StartFailed) << SDL_GetError();
+    ProcessPlayerWindowEvents();
+    PlayerMainLoopCalls calls;
+    calls.processWindowEvents = &ProcessPlayerWindowEvents;
+    calls.playerLoop = []() {
+        // The third pass's events bring the quit.
+        if (++gLoopPasses == 2)
+            Push(SDL_QUIT);
+    };
+    calls.playerCleanup = [](bool) { return true; };
+    calls.setScreenSaverEnabled = [](bool) {};
+    gLoopPasses = 0;
+    PlayerStartupState state;
+    RunPlayerMainLoop(state, calls);
+    EXPECT_TRUE(state.quitLatch);
+    EXPECT_EQ(gLoopPasses, 3);
+}
+
+TEST_F(PlayerWindowEventsTest, AWindowCloseIsAQuitRequest)
+{
+    ASSERT_FALSE(m_StartFailed) << SDL_GetError();
+    ProcessPlayerWindowEvents();
+    EXPECT_FALSE(IsQuitRequested());
+    Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_CLOSE);
+    ProcessPlayerWindowEvents();
+    EXPECT_TRUE(IsQuitRequested());
+}
+
+TEST_F(PlayerWindowEventsTest, LosingTheFocusPausesUnlessTheGameRunsInTheBackground)
+{
+    ASSERT_FALSE(m_StartFailed) << SDL_GetError();
+    const struct
+    {
+        const char* name;
+        bool hasSettings;
+        bool runInBackground;
+        PlayerPauseState afterLoss;
+    } cases[] = {
+        {"no player settings", false, false, kPlayerPausing},
+        {"foreground game", true, false, kPlayerPausing},
+        {"background game", true, true, kPlayerRunning},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PlayerSettings settings;
+        settings.runInBackground = c.runInBackground;
+        SetPlayerSettingsInstance(c.hasSettings ? &settings : nullptr);
+        SetPlayerPause(kPlayerRunning, false);
+        Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
+        ProcessPlayerWindowEvents();
+        EXPECT_EQ(GetPlayerPause(), c.afterLoss);
+        Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);
+        ProcessPlayerWindowEvents();
+        EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
+        SetPlayerSettingsInstance(nullptr);
+    }
+    EXPECT_FALSE(IsQuitRequested());
+}
+} // namespace
