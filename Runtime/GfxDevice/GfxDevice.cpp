@@ -80,7 +80,8 @@ BuiltinContextState::BuiltinContextState()
 {
 }
 
-GfxDevice::GfxDevice() : m_AsyncJobs(kMemGfxDevice)
+GfxDevice::GfxDevice()
+    : m_AsyncJobs(kMemGfxDevice), m_CurrentRenderPass(kMemGfxDevice), m_SubPassActions(kMemGfxDevice)
 {
     // Virtual calls here reach the base operations only, which is what a
     // freshly built state asks of its device.

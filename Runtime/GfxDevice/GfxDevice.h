@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/DrawStatistics.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxStereoState.h"
+#include "Runtime/GfxDevice/RenderTargetSetup.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Rect.h"
@@ -450,10 +451,24 @@ public:
     virtual void SetRenderTargetsImpl(const RenderTargetSetup& setup) = 0;
     virtual bool HasGPUFencePassed(NativeGPUFence*) { return true; }
     virtual void ReleaseGPUFence(NativeGPUFence*) {}
-    // Render-pass emulation arrives with the render-target members.
-    virtual void BeginRenderPassImpl(const RenderPassSetup&) {}
-    virtual void NextSubPassImpl() {}
+    // The base emulates render passes with SetRenderTargets, Clear and the
+    // framebuffer-input textures; a device with native passes overrides them.
+    virtual void BeginRenderPassImpl(const RenderPassSetup& setup);
+    virtual void NextSubPassImpl();
     virtual void EndRenderPassImpl() {}
+
+    // Validated entry points: a refused request logs and changes nothing.
+    void SetRenderTargets(const RenderTargetSetup& setup);
+    void BeginRenderPass(const RenderPassSetup& setup);
+    void NextSubPass();
+    void EndRenderPass();
+    // -1 outside a render pass.
+    int32_t GetCurrentSubPass() const { return m_CurrentSubPass; }
+    const RenderPassSetup& GetCurrentRenderPass() const { return m_CurrentRenderPass; }
+    const dynamic_array<SubPassActions>& GetSubPassActions() const { return m_SubPassActions; }
+    int32_t GetActiveMipLevel() const { return m_Context.activeMipLevel; }
+    int32_t GetActiveCubeFace() const { return m_Context.activeCubeFace; }
+    int32_t GetActiveDepthSlice() const { return m_Context.activeDepthSlice; }
 
     bool GetInvertProjectionMatrix() const { return m_Context.invertProjectionMatrix; }
     bool GetInvertCulling() const { return m_Context.invertCulling; }
@@ -532,6 +547,9 @@ protected:
     bool m_ThreadableShaders = false;
     dynamic_array<JobSyncPoint> m_AsyncJobs;
     int32_t m_FramebufferInputNames[kFramebufferInputCount];
+    RenderPassSetup m_CurrentRenderPass;
+    int32_t m_CurrentSubPass = -1;
+    dynamic_array<SubPassActions> m_SubPassActions;
     TransientGeometryBuffer* m_TransientGeometry = nullptr;
 
     struct DynamicBatch
