@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ImmediateModeBuffer.h"
 #include "Runtime/GfxDevice/RenderTargetSetup.h"
 #include "Runtime/GfxDevice/ScalableBufferManager.h"
 #include "Runtime/GfxDevice/TextureHandleTable.h"
@@ -99,11 +100,13 @@ GfxDevice::GfxDevice()
     m_Buffers.prev = &m_Buffers;
     m_Buffers.next = &m_Buffers;
     m_Stereo.Init(nullptr, this);
+    m_Immediate = new (kMemGfxDevice, 16, __FILE__, __LINE__) ImmediateModeBuffer(*this);
 }
 
 GfxDevice::~GfxDevice()
 {
     SyncAsyncJobs();
+    DeleteLabelled(m_Immediate, kMemGfxDevice);
     DestroyTransientGeometryBuffer();
     if (m_BackBufferColor != nullptr)
         FreeMemory(m_BackBufferColor, kMemGfxDevice);
@@ -116,6 +119,43 @@ void GfxDevice::InvalidateState()
     m_Context.invertCulling = false;
     m_Context.stateChanged = true;
     m_Context.forceCullMode = -1;
+    if (m_Immediate != nullptr)
+        m_Immediate->ResetAttributes();
+}
+
+void GfxDevice::ImmediateVertex(float x, float y, float z)
+{
+    m_Immediate->Vertex(x, y, z);
+}
+
+void GfxDevice::ImmediateNormal(float x, float y, float z)
+{
+    m_Immediate->Normal(x, y, z);
+}
+
+void GfxDevice::ImmediateColor(float r, float g, float b, float a)
+{
+    m_Immediate->Color(r, g, b, a);
+}
+
+void GfxDevice::ImmediateTexCoordAll(float x, float y, float z)
+{
+    m_Immediate->TexCoordAll(x, y, z);
+}
+
+void GfxDevice::ImmediateTexCoord(int32_t unit, float x, float y, float z)
+{
+    m_Immediate->TexCoord(static_cast<uint32_t>(unit), x, y, z);
+}
+
+void GfxDevice::ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask)
+{
+    m_Immediate->Begin(type, channelMask, 0);
+}
+
+void GfxDevice::ImmediateEnd()
+{
+    m_Immediate->End();
 }
 
 void GfxDevice::SetActiveTier(int32_t tier)

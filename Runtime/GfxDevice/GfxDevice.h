@@ -20,6 +20,7 @@
 #include "Runtime/Threading/JobTypes.h"
 
 class GfxTimerQuery;
+class ImmediateModeBuffer;
 
 // What SaveBuiltinParams copies out as one block: the built-in values, the
 // transforms and the frame and target state.
@@ -315,15 +316,15 @@ public:
     virtual void AcquireThreadOwnership() {}
     virtual void ReleaseThreadOwnership() {}
 
-    // Immediate-mode geometry; nothing is kept until its buffer is built.
-    virtual void ImmediateVertex(float, float, float) {}
-    virtual void ImmediateNormal(float, float, float) {}
-    virtual void ImmediateColor(float, float, float, float) {}
-    virtual void ImmediateTexCoordAll(float, float, float) {}
-    virtual void ImmediateTexCoord(int32_t, float, float, float) {}
+    // Immediate-mode geometry, through the device's ImmediateModeBuffer.
+    virtual void ImmediateVertex(float x, float y, float z);
+    virtual void ImmediateNormal(float x, float y, float z);
+    virtual void ImmediateColor(float r, float g, float b, float a);
+    virtual void ImmediateTexCoordAll(float x, float y, float z);
+    virtual void ImmediateTexCoord(int32_t unit, float x, float y, float z);
     // channelMask -1: channels 0 to 6.
-    virtual void ImmediateBegin(GfxPrimitiveType, uint32_t) {}
-    virtual void ImmediateEnd() {}
+    virtual void ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask);
+    virtual void ImmediateEnd();
 
     virtual bool BeginRecording() { return false; }
     virtual bool EndRecording(DisplayList**, const DisplayListPatchData*) { return false; }
@@ -551,6 +552,7 @@ protected:
     int32_t m_CurrentSubPass = -1;
     dynamic_array<SubPassActions> m_SubPassActions;
     TransientGeometryBuffer* m_TransientGeometry = nullptr;
+    ImmediateModeBuffer* m_Immediate = nullptr;
 
     struct DynamicBatch
     {
