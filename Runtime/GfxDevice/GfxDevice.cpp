@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateModeBuffer.h"
 #include "Runtime/GfxDevice/RenderTargetSetup.h"
@@ -82,7 +83,8 @@ BuiltinContextState::BuiltinContextState()
 }
 
 GfxDevice::GfxDevice()
-    : m_AsyncJobs(kMemGfxDevice), m_CurrentRenderPass(kMemGfxDevice), m_SubPassActions(kMemGfxDevice)
+    : m_AsyncJobs(kMemGfxDevice), m_CurrentRenderPass(kMemGfxDevice), m_SubPassActions(kMemGfxDevice),
+      m_GeometryJobFences(kMemGfxDevice)
 {
     // Virtual calls here reach the base operations only, which is what a
     // freshly built state asks of its device.
@@ -101,10 +103,15 @@ GfxDevice::GfxDevice()
     m_Buffers.next = &m_Buffers;
     m_Stereo.Init(nullptr, this);
     m_Immediate = new (kMemGfxDevice, 16, __FILE__, __LINE__) ImmediateModeBuffer(*this);
+    m_GeometryJobs = new (kMemGfxDevice, 16, __FILE__, __LINE__) GeometryJobManager(kMemGfxDevice);
 }
 
 GfxDevice::~GfxDevice()
 {
+    // The jobs write into this device's memory: they end before it goes.
+    m_GeometryJobs->EndAllGeometryJobs(*this);
+    m_GeometryJobFences.Reset();
+    DeleteLabelled(m_GeometryJobs, kMemGfxDevice);
     SyncAsyncJobs();
     DeleteLabelled(m_Immediate, kMemGfxDevice);
     DestroyTransientGeometryBuffer();
@@ -121,6 +128,34 @@ void GfxDevice::InvalidateState()
     m_Context.forceCullMode = -1;
     if (m_Immediate != nullptr)
         m_Immediate->ResetAttributes();
+}
+
+void GfxDevice::ScheduleGeometryJobs(GeometryJobFunction function, GeometryBufferJob* jobs, int32_t count)
+{
+    m_GeometryJobs->ScheduleBufferGeometryJobs(*this, function, jobs, count, true);
+}
+
+void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobForEachFunction function, GeometryJobCleanupFunction cleanup,
+                                               GeometryJobPostFunction post, GeometryJobHeader* headers,
+                                               int32_t count, GfxPrimitiveType topology,
+                                               TransientGeometryChunk* outChunk)
+{
+    TransientGeometryChunk unused;
+    m_GeometryJobs->ScheduleTransientGeometryJobs(*this, function, cleanup, post, headers, count, topology,
+                                                  outChunk != nullptr ? *outChunk : unused);
+}
+
+void GfxDevice::PutGeometryJobFence(int32_t fence)
+{
+    const uint32_t handle = static_cast<uint32_t>(fence);
+    if (m_GeometryJobFences.ReleaseHandle(handle))
+        m_GeometryJobs->EndGeometryJob(*this, handle & VersionedIndexPool::kIndexMask);
+}
+
+void GfxDevice::ResetGeometryJobs()
+{
+    m_GeometryJobs->EndAllGeometryJobs(*this);
+    m_GeometryJobFences.ReleaseAll();
 }
 
 void GfxDevice::ImmediateVertex(float x, float y, float z)

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Core/VersionedIndexPool.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/DrawStatistics.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -21,6 +22,7 @@
 
 class GfxTimerQuery;
 class ImmediateModeBuffer;
+class GeometryJobManager;
 
 // What SaveBuiltinParams copies out as one block: the built-in values, the
 // transforms and the frame and target state.
@@ -184,14 +186,14 @@ public:
     {
     }
 
-    virtual void ScheduleGeometryJobs(GeometryJobFunction, GeometryJobRecord*, int32_t) {}
-    virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobFunction, GeometryJobCleanupFunction,
-                                                GeometryJobPostFunction, DynamicVBOGeometryJobRecord*, int32_t,
-                                                GfxPrimitiveType, TransientGeometryChunk*)
-    {
-    }
-    virtual void PutGeometryJobFence(int32_t) {}
-    virtual void ResetGeometryJobs() {}
+    virtual void ScheduleGeometryJobs(GeometryJobFunction function, GeometryBufferJob* jobs, int32_t count);
+    virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobForEachFunction function, GeometryJobCleanupFunction cleanup,
+                                                GeometryJobPostFunction post, GeometryJobHeader* headers,
+                                                int32_t count, GfxPrimitiveType topology,
+                                                TransientGeometryChunk* outChunk);
+    // A fence that CreateGeometryJobFence handed out: waits for its job and recycles it.
+    virtual void PutGeometryJobFence(int32_t fence);
+    virtual void ResetGeometryJobs();
     virtual void SyncAsyncJobs();
     virtual void BeginDynamicBatching(uint32_t shaderChannels, uint32_t vertexChannels, uint32_t stride,
                                       VertexDeclaration* declaration, uint64_t maxVertices, uint64_t maxIndices,
@@ -513,6 +515,9 @@ public:
     int32_t GetFramebufferInputName(int32_t index) const { return m_FramebufferInputNames[index]; }
     static constexpr int kFramebufferInputCount = 8;
     bool IsDynamicBatchOpen() const { return m_Batch.open; }
+    // A fresh geometry-job identifier (its low 24 bits index the job's entry); 0 when none is left.
+    uint32_t CreateGeometryJobFence() { return m_GeometryJobFences.Allocate(); }
+    GeometryJobManager& GetGeometryJobManager() { return *m_GeometryJobs; }
 
     // Once the API is ready; one element each.
     void CreateDefaultVertexBuffers();
@@ -553,6 +558,8 @@ protected:
     dynamic_array<SubPassActions> m_SubPassActions;
     TransientGeometryBuffer* m_TransientGeometry = nullptr;
     ImmediateModeBuffer* m_Immediate = nullptr;
+    GeometryJobManager* m_GeometryJobs = nullptr;
+    VersionedIndexPool m_GeometryJobFences;
 
     struct DynamicBatch
     {

@@ -11,7 +11,7 @@
 
 namespace
 {
-void ReportError(const char* message)
+void ReportTargetError(const char* message)
 {
     LogMessage(message, 0, "", 0, kLogModeError, 0, 0, 0);
 }
@@ -21,20 +21,20 @@ bool ValidateTargets(const RenderTargetSetup& setup)
     const int32_t count = setup.colorCount;
     if (count < 0 || count > RenderTargetSetup::kMaxColorTargets)
     {
-        ReportError("SetRenderTargets: Invalid color render target count");
+        ReportTargetError("SetRenderTargets: Invalid color render target count");
         return false;
     }
     for (int32_t i = 0; i < count; ++i)
     {
         if (setup.color[i] != nullptr && !setup.color[i]->colorSurface)
         {
-            ReportError("SetRenderTargets: Cannot set a depth surface as a color render target");
+            ReportTargetError("SetRenderTargets: Cannot set a depth surface as a color render target");
             return false;
         }
     }
     if (setup.depth != nullptr && setup.depth->colorSurface)
     {
-        ReportError("SetRenderTargets: Cannot set a color surface as a depth render target");
+        ReportTargetError("SetRenderTargets: Cannot set a color surface as a depth render target");
         return false;
     }
     return true;
@@ -107,12 +107,12 @@ void GfxDevice::BeginRenderPass(const RenderPassSetup& setup)
     const dynamic_array<RenderPassAttachment>& attachments = setup.attachments;
     if (attachments.empty())
     {
-        ReportError("BeginRenderPass: No attachments specified");
+        ReportTargetError("BeginRenderPass: No attachments specified");
         return;
     }
     if (setup.subPasses.empty())
     {
-        ReportError("BeginRenderPass: No subpasses specified");
+        ReportTargetError("BeginRenderPass: No subpasses specified");
         return;
     }
     int32_t referenceWidth = 0, referenceHeight = 0, referenceSamples = 0;
@@ -121,7 +121,7 @@ void GfxDevice::BeginRenderPass(const RenderPassSetup& setup)
         const SurfaceRecord* surface = attachments[i].surface;
         if (surface == nullptr)
         {
-            ReportError("BeginRenderPass: Attachment surface == NULL");
+            ReportTargetError("BeginRenderPass: Attachment surface == NULL");
             return;
         }
         if (i == 0 || referenceWidth == 0 || referenceHeight == 0)
@@ -139,12 +139,12 @@ void GfxDevice::BeginRenderPass(const RenderPassSetup& setup)
             std::snprintf(message, sizeof(message),
                           "BeginRenderPass: Attachment resolutions must match: (%dx%d) vs (%dx%d) in attachment %d",
                           referenceWidth, referenceHeight, surface->width, surface->height, static_cast<int>(i));
-            ReportError(message);
+            ReportTargetError(message);
             return;
         }
         if (surface->samples != referenceSamples)
         {
-            ReportError("BeginRenderPass: Attachment AA sample counts must match");
+            ReportTargetError("BeginRenderPass: Attachment AA sample counts must match");
             return;
         }
     }
@@ -153,12 +153,12 @@ void GfxDevice::BeginRenderPass(const RenderPassSetup& setup)
     // can bind, would be read past the arrays: refused like the other checks.
     if (depthIndex < -1 || depthIndex >= static_cast<int32_t>(attachments.size()))
     {
-        ReportError("BeginRenderPass: Depth attachment index out of range");
+        ReportTargetError("BeginRenderPass: Depth attachment index out of range");
         return;
     }
     if (depthIndex >= 0 && attachments[depthIndex].surface->colorSurface)
     {
-        ReportError("BeginRenderPass: Cannot use color surface as depth attachment");
+        ReportTargetError("BeginRenderPass: Cannot use color surface as depth attachment");
         return;
     }
     for (const RenderSubPass& subPass : setup.subPasses)
@@ -166,12 +166,12 @@ void GfxDevice::BeginRenderPass(const RenderPassSetup& setup)
         if (subPass.colors.size() > RenderTargetSetup::kMaxColorTargets ||
             subPass.inputs.size() > static_cast<size_t>(kFramebufferInputCount))
         {
-            ReportError("BeginRenderPass: Too many attachments in a subpass");
+            ReportTargetError("BeginRenderPass: Too many attachments in a subpass");
             return;
         }
         if (!IndicesInside(subPass.colors, attachments.size()) || !IndicesInside(subPass.inputs, attachments.size()))
         {
-            ReportError("BeginRenderPass: Attachment index out of range");
+            ReportTargetError("BeginRenderPass: Attachment index out of range");
             return;
         }
     }
@@ -181,14 +181,14 @@ void GfxDevice::BeginRenderPass(const RenderPassSetup& setup)
         {
             if (!attachments[index].surface->colorSurface)
             {
-                ReportError("BeginRenderPass: Cannot use depth surface as color attachment");
+                ReportTargetError("BeginRenderPass: Cannot use depth surface as color attachment");
                 return;
             }
         }
     }
     if (!CopyRenderPassSetup(m_CurrentRenderPass, setup))
     {
-        ReportError("BeginRenderPass: Out of memory");
+        ReportTargetError("BeginRenderPass: Out of memory");
         return;
     }
     m_CurrentSubPass = 0;
@@ -199,12 +199,12 @@ void GfxDevice::NextSubPass()
 {
     if (m_CurrentSubPass == -1)
     {
-        ReportError("NextSubPass: Not inside a renderpass");
+        ReportTargetError("NextSubPass: Not inside a renderpass");
         return;
     }
     if (static_cast<size_t>(m_CurrentSubPass) + 1 >= m_CurrentRenderPass.subPasses.size())
     {
-        ReportError("NextSubPass: Already at the last subpass");
+        ReportTargetError("NextSubPass: Already at the last subpass");
         return;
     }
     ++m_CurrentSubPass;
@@ -215,7 +215,7 @@ void GfxDevice::EndRenderPass()
 {
     if (m_CurrentSubPass == -1)
     {
-        ReportError("EndRenderPass: Not inside a renderpass");
+        ReportTargetError("EndRenderPass: Not inside a renderpass");
         return;
     }
     EndRenderPassImpl();
