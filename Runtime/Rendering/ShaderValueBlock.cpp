@@ -4,6 +4,8 @@
 #include <new>
 
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
@@ -146,4 +148,23 @@ ShaderValueBlock& GetGlobalShaderProperties()
     if (gGlobalProperties == nullptr)
         gGlobalProperties = new (kMemShader, 16, __FILE__, __LINE__) ShaderValueBlock(kMemShader);
     return *gGlobalProperties;
+}
+
+void BuildTextureBinding(const ShaderTextureValue& texture, int32_t bindingIndex, int16_t samplerIndex,
+                         int32_t multisampledSampler, GfxTextureBinding& out)
+{
+    out.textureUnit = bindingIndex;
+    out.samplerIndex = samplerIndex;
+    out.multisampled = texture.multisampled != 0 ? 1 : 0;
+    out.texture = texture.texture;
+    if ((texture.multisampled != 0) == (multisampledSampler != 0))
+        return;
+    LogMessage(texture.multisampled != 0
+                   ? "A multisampled texture being bound to a non-multisampled sampler. Disabling in order to avoid "
+                     "undefined behavior. Please use Texture2DMS in the shader."
+                   : "A non-multisampled texture being bound to a multisampled sampler. Disabling in order to avoid "
+                     "undefined behavior. Please enable the bindMS flag on the texture.",
+               0, "", 0, kLogModeError, 0, 0, 0);
+    out.multisampled = multisampledSampler != 0 ? 1 : 0;
+    out.texture = 0;
 }

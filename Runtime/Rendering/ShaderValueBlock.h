@@ -78,3 +78,11 @@ private:
 
 // The values every shader sees unless a sheet of its own overrides them.
 ShaderValueBlock& GetGlobalShaderProperties();
+
+struct GfxTextureBinding;
+
+// The binding of a sheet's texture to a program's texture unit. A texture
+// whose multisampling disagrees with the sampler is reported and replaced by
+// the default texture (texture 0 until textures supply defaults).
+void BuildTextureBinding(const ShaderTextureValue& texture, int32_t bindingIndex, int16_t samplerIndex,
+                         int32_t multisampledSampler, GfxTextureBinding& out);
