@@ -12,6 +12,7 @@
 #include "Runtime/Rendering/FastPropertyName.h"
 #include "Runtime/Rendering/ShaderValueBlock.h"
 #include "Tests/Runtime/GfxDevice/StubGfxDevice.h"
+#include "Tests/Support/NullGfxDeviceFixture.h"
 
 namespace
 {
@@ -492,5 +493,51 @@ TEST(RenderPassFromTargetsTest, TheTargetWordPacksSliceMipAndFace)
     EXPECT_EQ(pass.attachments[0].target, 0x50200007u);
     EXPECT_EQ(pass.attachments[1].target, 0x50200007u);
     EXPECT_EQ(pass.depthAttachment, 1);
+}
+} // namespace
+
+namespace
+{
+using RenderPassOnTheNullDeviceTest = orvix::test::NullGfxDeviceFixture;
+
+// The device the player makes with "-nographics": a two-sub-pass render pass
+// binds its targets on it and leaves the first result as the second's input.
+TEST_F(RenderPassOnTheNullDeviceTest, APassBindsEachSubPassesTargetsAndItsInputs)
+{
+    GfxDevice& current = GetGfxDevice();
+    ASSERT_EQ(&current, device);
+    SurfaceRecord* albedo = current.CreateRenderColorSurface(101, 128, 128, 1, 1, 2, 0, 0);
+    SurfaceRecord* lit = current.CreateRenderColorSurface(102, 128, 128, 1, 1, 2, 0, 0);
+    SurfaceRecord* depth = current.CreateRenderDepthSurface(103, 128, 128, 1, 1, 2, 0, 0);
+    ASSERT_NE(albedo, nullptr);
+    ASSERT_NE(lit, nullptr);
+    ASSERT_NE(depth, nullptr);
+    RenderPassSetup pass;
+    AddAttachment(pass, albedo, kLoadActionClear, kStoreActionDontCare);
+    AddAttachment(pass, lit, kLoadActionDontCare, kStoreActionStore);
+    AddAttachment(pass, depth, kLoadActionClear, kStoreActionDontCare);
+    pass.depthAttachment = 2;
+    AddSubPass(pass, {0});
+    AddSubPass(pass, {1}, {0});
+
+    orvix::test::EngineMessageCapture capture;
+    current.BeginRenderPass(pass);
+    EXPECT_EQ(current.GetActiveRenderColorSurface(0), albedo);
+    EXPECT_EQ(current.GetActiveRenderDepthSurface(), depth);
+    current.NextSubPass();
+    EXPECT_EQ(current.GetActiveRenderColorSurface(0), lit);
+    EXPECT_EQ(current.GetActiveRenderTargetCount(), 1);
+    const ShaderTextureValue* input = GetGlobalShaderProperties().FindTexture(MakePropertyNameHandle("_OrvixFBInput0"));
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->texture, 101);
+    current.EndRenderPass();
+    EXPECT_EQ(current.GetCurrentSubPass(), -1);
+    EXPECT_TRUE(capture.Messages().empty());
+    // The albedo is read after its last write, so it was stored.
+    EXPECT_EQ(current.GetSubPassActions()[0].colorStore[0], kStoreActionStore);
+
+    current.DestroyRenderSurface(albedo);
+    current.DestroyRenderSurface(lit);
+    current.DestroyRenderSurface(depth);
 }
 } // namespace
