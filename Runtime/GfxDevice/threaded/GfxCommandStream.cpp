@@ -345,21 +345,23 @@ private:
             return;
         }
         // Spans kept earlier in this command follow their bytes when the buffer moves.
-        for (uint32_t i = 0; i < m_Kept && oldBase != kept.data(); ++i)
+        if (oldBase != kept.data())
         {
-            if (m_Out.spans[i].data != nullptr && m_Out.spans[i].size != 0 && m_KeptHere[i])
-                m_Out.spans[i].data = kept.data() + (static_cast<const uint8_t*>(m_Out.spans[i].data) - oldBase);
+            for (uint32_t i = 0; i < m_Kept; ++i)
+            {
+                const uint8_t* data = static_cast<const uint8_t*>(m_Out.spans[i].data);
+                if (data != nullptr && data >= oldBase && data < oldBase + start)
+                    m_Out.spans[i].data = kept.data() + (data - oldBase);
+            }
         }
         size_t offset = start;
         for (uint32_t i = m_Kept; i < m_Out.spanCount; ++i)
         {
             GfxSpan& span = m_Out.spans[i];
-            m_KeptHere[i] = false;
             if (span.size == 0 || span.data == nullptr || !InCarrier(span.data))
                 continue;
             std::memcpy(kept.data() + offset, span.data, static_cast<size_t>(span.size));
             span.data = kept.data() + offset;
-            m_KeptHere[i] = true;
             offset += static_cast<size_t>(Padded(span.size));
         }
         m_Kept = m_Out.spanCount;
@@ -424,7 +426,6 @@ private:
     bool m_Ok = true;
     int m_Gathered = 0;
     uint32_t m_Kept = 0;
-    bool m_KeptHere[GfxCommandArgs::kMaxSpans] = {};
 };
 } // namespace
 
