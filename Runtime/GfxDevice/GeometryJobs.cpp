@@ -267,3 +267,21 @@ void GeometryJobManager::FinishPendingTransientChunk(GfxDevice& device)
     ++m_Finished;
     ClearPending();
 }
+
+void GeometryJobManager::WaitForAllJobs()
+{
+    for (GeometryJobEntry& entry : m_Entries)
+    {
+        CompleteJobSyncPoint(entry.fence);
+        entry.vertexBuffer = nullptr;
+        entry.indexBuffer = nullptr;
+    }
+    Mutex::AutoLock lock(m_Mutex);
+    JobSyncPoint fence = m_PendingFence;
+    // The release job, if any, only reads the pending record: waiting outside
+    // the lock is not needed at destruction, where no other thread submits.
+    WaitForJobSyncPoint(fence);
+    m_PendingFence.Clear();
+    m_Finished = m_Issued;
+    ClearPending();
+}

@@ -78,6 +78,9 @@ public:
     void EndAllGeometryJobs(GfxDevice& device);
     // Waits for the last transient submission and releases its chunk.
     void FinishPendingTransientChunk(GfxDevice& device);
+    // Waits for every job without touching the device: for a device whose
+    // own operations are gone.
+    void WaitForAllJobs();
 
     const GeometryJobEntry* GetEntry(uint32_t index) const
     {

@@ -109,7 +109,9 @@ GfxDevice::GfxDevice()
 GfxDevice::~GfxDevice()
 {
     // The jobs write into this device's memory: they end before it goes.
-    m_GeometryJobs->EndAllGeometryJobs(*this);
+    // Their buffers were unmapped by DestroyHelpers while the device's own
+    // operations still ran; what is left is only waited for here.
+    m_GeometryJobs->WaitForAllJobs();
     m_GeometryJobFences.Reset();
     DeleteLabelled(m_GeometryJobs, kMemGfxDevice);
     SyncAsyncJobs();
@@ -363,6 +365,8 @@ void GfxDevice::CreateDefaultVertexBuffers()
 
 void GfxDevice::DestroyHelpers()
 {
+    m_GeometryJobs->EndAllGeometryJobs(*this);
+    m_GeometryJobFences.Reset();
     for (DeviceBuffer*& buffer : m_DefaultVertexBuffers)
     {
         if (buffer != nullptr)
