@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -183,12 +184,14 @@ TEST(GeometryJobsTest, GraphicsJobsReleaseTheirChunkFromAJob)
     {
         JobDevice device;
         device.Buffer().concurrent = true;
-        for (int round = 0; round < 50; ++round)
+        // The headers live until their jobs have run, as the callers' do.
+        std::vector<std::array<GeometryJobHeader, 4>> rounds(50);
+        for (std::array<GeometryJobHeader, 4>& headers : rounds)
         {
-            GeometryJobHeader headers[4] = {Header(9, 12), Header(3, 16), Header(5, 20), Header(1, 4)};
+            headers = {Header(9, 12), Header(3, 16), Header(5, 20), Header(1, 4)};
             TransientGeometryChunk chunk;
-            device.ScheduleDynamicVBOGeometryJobs(&FillVertices, nullptr, nullptr, headers, 4, kPrimitiveTriangles,
-                                                  &chunk);
+            device.ScheduleDynamicVBOGeometryJobs(&FillVertices, nullptr, nullptr, headers.data(), 4,
+                                                  kPrimitiveTriangles, &chunk);
         }
         device.GetGeometryJobManager().FinishPendingTransientChunk(device);
         EXPECT_EQ(device.Buffer().releases.load(), 50);
