@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ImmediateModeBuffer.h"
 #include "Runtime/GfxDevice/RenderTargetSetup.h"
 #include "Runtime/GfxDevice/ScalableBufferManager.h"
 #include "Runtime/GfxDevice/TextureHandleTable.h"
@@ -80,7 +82,9 @@ BuiltinContextState::BuiltinContextState()
 {
 }
 
-GfxDevice::GfxDevice() : m_AsyncJobs(kMemGfxDevice)
+GfxDevice::GfxDevice()
+    : m_AsyncJobs(kMemGfxDevice), m_CurrentRenderPass(kMemGfxDevice), m_SubPassActions(kMemGfxDevice),
+      m_GeometryJobFences(kMemGfxDevice)
 {
     // Virtual calls here reach the base operations only, which is what a
     // freshly built state asks of its device.
@@ -98,11 +102,20 @@ GfxDevice::GfxDevice() : m_AsyncJobs(kMemGfxDevice)
     m_Buffers.prev = &m_Buffers;
     m_Buffers.next = &m_Buffers;
     m_Stereo.Init(nullptr, this);
+    m_Immediate = new (kMemGfxDevice, 16, __FILE__, __LINE__) ImmediateModeBuffer(*this);
+    m_GeometryJobs = new (kMemGfxDevice, 16, __FILE__, __LINE__) GeometryJobManager(kMemGfxDevice);
 }
 
 GfxDevice::~GfxDevice()
 {
+    // The jobs write into this device's memory: they end before it goes.
+    // Their buffers were unmapped by DestroyHelpers while the device's own
+    // operations still ran; what is left is only waited for here.
+    m_GeometryJobs->WaitForAllJobs();
+    m_GeometryJobFences.Reset();
+    DeleteLabelled(m_GeometryJobs, kMemGfxDevice);
     SyncAsyncJobs();
+    DeleteLabelled(m_Immediate, kMemGfxDevice);
     DestroyTransientGeometryBuffer();
     if (m_BackBufferColor != nullptr)
         FreeMemory(m_BackBufferColor, kMemGfxDevice);
@@ -115,6 +128,71 @@ void GfxDevice::InvalidateState()
     m_Context.invertCulling = false;
     m_Context.stateChanged = true;
     m_Context.forceCullMode = -1;
+    if (m_Immediate != nullptr)
+        m_Immediate->ResetAttributes();
+}
+
+void GfxDevice::ScheduleGeometryJobs(GeometryJobFunction function, GeometryBufferJob* jobs, int32_t count)
+{
+    m_GeometryJobs->ScheduleBufferGeometryJobs(*this, function, jobs, count, true);
+}
+
+void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobForEachFunction function, GeometryJobCleanupFunction cleanup,
+                                               GeometryJobPostFunction post, GeometryJobHeader* headers,
+                                               int32_t count, GfxPrimitiveType topology,
+                                               TransientGeometryChunk* outChunk)
+{
+    TransientGeometryChunk unused;
+    m_GeometryJobs->ScheduleTransientGeometryJobs(*this, function, cleanup, post, headers, count, topology,
+                                                  outChunk != nullptr ? *outChunk : unused);
+}
+
+void GfxDevice::PutGeometryJobFence(int32_t fence)
+{
+    const uint32_t handle = static_cast<uint32_t>(fence);
+    if (m_GeometryJobFences.ReleaseHandle(handle))
+        m_GeometryJobs->EndGeometryJob(*this, handle & VersionedIndexPool::kIndexMask);
+}
+
+void GfxDevice::ResetGeometryJobs()
+{
+    m_GeometryJobs->EndAllGeometryJobs(*this);
+    m_GeometryJobFences.ReleaseAll();
+}
+
+void GfxDevice::ImmediateVertex(float x, float y, float z)
+{
+    m_Immediate->Vertex(x, y, z);
+}
+
+void GfxDevice::ImmediateNormal(float x, float y, float z)
+{
+    m_Immediate->Normal(x, y, z);
+}
+
+void GfxDevice::ImmediateColor(float r, float g, float b, float a)
+{
+    m_Immediate->Color(r, g, b, a);
+}
+
+void GfxDevice::ImmediateTexCoordAll(float x, float y, float z)
+{
+    m_Immediate->TexCoordAll(x, y, z);
+}
+
+void GfxDevice::ImmediateTexCoord(int32_t unit, float x, float y, float z)
+{
+    m_Immediate->TexCoord(static_cast<uint32_t>(unit), x, y, z);
+}
+
+void GfxDevice::ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask)
+{
+    m_Immediate->Begin(type, channelMask, 0);
+}
+
+void GfxDevice::ImmediateEnd()
+{
+    m_Immediate->End();
 }
 
 void GfxDevice::SetActiveTier(int32_t tier)
@@ -287,6 +365,8 @@ void GfxDevice::CreateDefaultVertexBuffers()
 
 void GfxDevice::DestroyHelpers()
 {
+    m_GeometryJobs->EndAllGeometryJobs(*this);
+    m_GeometryJobFences.Reset();
     for (DeviceBuffer*& buffer : m_DefaultVertexBuffers)
     {
         if (buffer != nullptr)

@@ -7,10 +7,12 @@
 #include <cstdint>
 
 #include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Core/VersionedIndexPool.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/DrawStatistics.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxStereoState.h"
+#include "Runtime/GfxDevice/RenderTargetSetup.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Rect.h"
@@ -19,6 +21,8 @@
 #include "Runtime/Threading/JobTypes.h"
 
 class GfxTimerQuery;
+class ImmediateModeBuffer;
+class GeometryJobManager;
 
 // What SaveBuiltinParams copies out as one block: the built-in values, the
 // transforms and the frame and target state.
@@ -182,14 +186,14 @@ public:
     {
     }
 
-    virtual void ScheduleGeometryJobs(GeometryJobFunction, GeometryJobRecord*, int32_t) {}
-    virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobFunction, GeometryJobCleanupFunction,
-                                                GeometryJobPostFunction, DynamicVBOGeometryJobRecord*, int32_t,
-                                                GfxPrimitiveType, TransientGeometryChunk*)
-    {
-    }
-    virtual void PutGeometryJobFence(int32_t) {}
-    virtual void ResetGeometryJobs() {}
+    virtual void ScheduleGeometryJobs(GeometryJobFunction function, GeometryBufferJob* jobs, int32_t count);
+    virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobForEachFunction function, GeometryJobCleanupFunction cleanup,
+                                                GeometryJobPostFunction post, GeometryJobHeader* headers,
+                                                int32_t count, GfxPrimitiveType topology,
+                                                TransientGeometryChunk* outChunk);
+    // A fence that CreateGeometryJobFence handed out: waits for its job and recycles it.
+    virtual void PutGeometryJobFence(int32_t fence);
+    virtual void ResetGeometryJobs();
     virtual void SyncAsyncJobs();
     virtual void BeginDynamicBatching(uint32_t shaderChannels, uint32_t vertexChannels, uint32_t stride,
                                       VertexDeclaration* declaration, uint64_t maxVertices, uint64_t maxIndices,
@@ -314,15 +318,15 @@ public:
     virtual void AcquireThreadOwnership() {}
     virtual void ReleaseThreadOwnership() {}
 
-    // Immediate-mode geometry; nothing is kept until its buffer is built.
-    virtual void ImmediateVertex(float, float, float) {}
-    virtual void ImmediateNormal(float, float, float) {}
-    virtual void ImmediateColor(float, float, float, float) {}
-    virtual void ImmediateTexCoordAll(float, float, float) {}
-    virtual void ImmediateTexCoord(int32_t, float, float, float) {}
+    // Immediate-mode geometry, through the device's ImmediateModeBuffer.
+    virtual void ImmediateVertex(float x, float y, float z);
+    virtual void ImmediateNormal(float x, float y, float z);
+    virtual void ImmediateColor(float r, float g, float b, float a);
+    virtual void ImmediateTexCoordAll(float x, float y, float z);
+    virtual void ImmediateTexCoord(int32_t unit, float x, float y, float z);
     // channelMask -1: channels 0 to 6.
-    virtual void ImmediateBegin(GfxPrimitiveType, uint32_t) {}
-    virtual void ImmediateEnd() {}
+    virtual void ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask);
+    virtual void ImmediateEnd();
 
     virtual bool BeginRecording() { return false; }
     virtual bool EndRecording(DisplayList**, const DisplayListPatchData*) { return false; }
@@ -450,10 +454,24 @@ public:
     virtual void SetRenderTargetsImpl(const RenderTargetSetup& setup) = 0;
     virtual bool HasGPUFencePassed(NativeGPUFence*) { return true; }
     virtual void ReleaseGPUFence(NativeGPUFence*) {}
-    // Render-pass emulation arrives with the render-target members.
-    virtual void BeginRenderPassImpl(const RenderPassSetup&) {}
-    virtual void NextSubPassImpl() {}
+    // The base emulates render passes with SetRenderTargets, Clear and the
+    // framebuffer-input textures; a device with native passes overrides them.
+    virtual void BeginRenderPassImpl(const RenderPassSetup& setup);
+    virtual void NextSubPassImpl();
     virtual void EndRenderPassImpl() {}
+
+    // Validated entry points: a refused request logs and changes nothing.
+    void SetRenderTargets(const RenderTargetSetup& setup);
+    void BeginRenderPass(const RenderPassSetup& setup);
+    void NextSubPass();
+    void EndRenderPass();
+    // -1 outside a render pass.
+    int32_t GetCurrentSubPass() const { return m_CurrentSubPass; }
+    const RenderPassSetup& GetCurrentRenderPass() const { return m_CurrentRenderPass; }
+    const dynamic_array<SubPassActions>& GetSubPassActions() const { return m_SubPassActions; }
+    int32_t GetActiveMipLevel() const { return m_Context.activeMipLevel; }
+    int32_t GetActiveCubeFace() const { return m_Context.activeCubeFace; }
+    int32_t GetActiveDepthSlice() const { return m_Context.activeDepthSlice; }
 
     bool GetInvertProjectionMatrix() const { return m_Context.invertProjectionMatrix; }
     bool GetInvertCulling() const { return m_Context.invertCulling; }
@@ -497,6 +515,9 @@ public:
     int32_t GetFramebufferInputName(int32_t index) const { return m_FramebufferInputNames[index]; }
     static constexpr int kFramebufferInputCount = 8;
     bool IsDynamicBatchOpen() const { return m_Batch.open; }
+    // A fresh geometry-job identifier (its low 24 bits index the job's entry); 0 when none is left.
+    uint32_t CreateGeometryJobFence() { return m_GeometryJobFences.Allocate(); }
+    GeometryJobManager& GetGeometryJobManager() { return *m_GeometryJobs; }
 
     // Once the API is ready; one element each.
     void CreateDefaultVertexBuffers();
@@ -532,7 +553,13 @@ protected:
     bool m_ThreadableShaders = false;
     dynamic_array<JobSyncPoint> m_AsyncJobs;
     int32_t m_FramebufferInputNames[kFramebufferInputCount];
+    RenderPassSetup m_CurrentRenderPass;
+    int32_t m_CurrentSubPass = -1;
+    dynamic_array<SubPassActions> m_SubPassActions;
     TransientGeometryBuffer* m_TransientGeometry = nullptr;
+    ImmediateModeBuffer* m_Immediate = nullptr;
+    GeometryJobManager* m_GeometryJobs = nullptr;
+    VersionedIndexPool m_GeometryJobFences;
 
     struct DynamicBatch
     {

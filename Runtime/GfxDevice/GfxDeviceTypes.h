@@ -228,8 +228,8 @@ struct SkinPoseData;
 struct SharedMeshData;
 struct AsyncTextureUploadData;
 struct GraphicsJobData;
-struct GeometryJobRecord;
-struct DynamicVBOGeometryJobRecord;
+struct GeometryBufferJob;
+struct GeometryJobHeader;
 struct DisplayList;
 struct DisplayListPatchData;
 struct TextureUpdateParameters;
@@ -254,9 +254,13 @@ struct AsyncRenderCommand
 };
 typedef void (*AsyncRenderFunction)(AsyncRenderCommand* command, void* userData);
 
+// A buffer job's data is its GeometryJobOutput.
 typedef void (*GeometryJobFunction)(void* jobData);
-typedef void (*GeometryJobCleanupFunction)(void* jobData);
-typedef void (*GeometryJobPostFunction)(void* jobData);
+// Transient jobs: called once per header index, with the headers as data.
+typedef void (*GeometryJobForEachFunction)(void* headers, unsigned index);
+typedef void (*GeometryJobCleanupFunction)(void* headers);
+// Given the sync point of a transient submission.
+typedef void (*GeometryJobPostFunction)(const JobSyncPoint& fence);
 
 struct SparseTextureTileSize
 {

@@ -317,6 +317,34 @@ bool RingStreamBuffer::Read(void* destination, std::size_t length, std::size_t a
     return true;
 }
 
+void* RingStreamBuffer::ReserveField(std::size_t size, std::size_t alignment)
+{
+    std::size_t position = alignment > 4 ? AlignUp(m_Writer.position, alignment) : m_Writer.position;
+    std::size_t end = position + AlignUp(size, 4);
+    if (end > m_Writer.end && !WaitForSpace(position, end))
+        return nullptr;
+    m_Writer.position = end;
+    return m_Writer.buffer + position;
+}
+
+const void* RingStreamBuffer::ReadField(std::size_t size, std::size_t alignment)
+{
+    std::size_t position = alignment > 4 ? AlignUp(m_Reader.position, alignment) : m_Reader.position;
+    std::size_t end = position + AlignUp(size, 4);
+    if (end > m_Reader.end && !WaitForData(position, end))
+        return nullptr;
+    m_Reader.position = end;
+    return m_Reader.buffer + position;
+}
+
+void RingStreamBuffer::PublishWritten()
+{
+    // Blocks chained by the fields are announced before the data that lies in them.
+    if (m_Mode == kModeBlockChain)
+        CommitRecordSpace();
+    PublishWrite();
+}
+
 bool RingStreamBuffer::WaitForSpace(std::size_t& position, std::size_t& end)
 {
     if (m_Mode == kModeGrowable)

@@ -52,6 +52,21 @@ public:
     // that cannot wait (read-only, growable) holds less than the record.
     bool Read(void* destination, std::size_t length, std::size_t alignment = 4, std::size_t chunkSize = 0);
 
+    // Fields written and read in place. A field of `size` bytes (padded to 4)
+    // starts at the cursor aligned to `alignment` (4 or 8) and never straddles
+    // the end of the buffer: it moves to the start of the next lap (or block)
+    // instead, waiting for room or data as a record does. Null when the field
+    // can never fit or no room could be made.
+    void* ReserveField(std::size_t size, std::size_t alignment);
+    const void* ReadField(std::size_t size, std::size_t alignment);
+    // Makes everything written so far visible to the reader.
+    void PublishWritten();
+    // Hands everything read so far back to the writer.
+    void ReleaseRead() { PublishRead(); }
+    // Half of the reader's current buffer (0 for a read-only view): the
+    // reader's side of the choice between inline and streamed data.
+    std::size_t GetReaderHalfSize() const { return m_Mode == kModeReadOnly ? 0 : m_Reader.size / 2; }
+
     void SignalReader();
     void SignalWriter();
     void ResetWriter();
