@@ -306,9 +306,14 @@ TEST_F(SceneLoadTest, SingleLoadKeepsDontDestroyOnLoadObjectsAndReplacesEveryOth
         EXPECT_EQ(FindInObjectRegistry(level0Managers[slot]), nullptr) << "replaced with its scene: " << index;
     }
     int unloadedAssets = 0;
+    int unloadTimes = 0;
     for (const std::string& line : messages.ConsoleLines())
+    {
         unloadedAssets += line.find("unused Assets to reduce memory usage") != std::string::npos ? 1 : 0;
+        unloadTimes += line.rfind("UnloadTime: ", 0) == 0 && line.find(" ms") != std::string::npos ? 1 : 0;
+    }
     EXPECT_EQ(unloadedAssets, 1) << "one unused-asset collection behind the load";
+    EXPECT_EQ(unloadTimes, 1) << "the replaced scenes' objects are timed as they go";
 }
 
 TEST_F(SceneLoadTest, AdditiveLoadKeepsEverythingElse)
