@@ -354,11 +354,13 @@ TEST_F(SceneLoadTest, HeldBackActivationStaysAtNinetyPercent)
     operation->SetAllowSceneActivation(false);
     SceneRecord* scene = operation->GetScene();
     EXPECT_EQ(scene->GetLoadingState(), kSceneLoading);
-    for (int i = 0; i < 200 && operation->GetProgress() < 0.9f; ++i)
+    // Held back once the loading thread is through, for many more steps.
+    for (int i = 0; i < 5000 && operation->GetState() != kPreloadOperationPerformed; ++i)
     {
         GetPreloadManager().UpdatePreloading();
         usleep(1000);
     }
+    ASSERT_EQ(operation->GetState(), kPreloadOperationPerformed);
     for (int i = 0; i < 5; ++i)
         GetPreloadManager().UpdatePreloading();
     EXPECT_FLOAT_EQ(operation->GetProgress(), 0.9f);
@@ -369,7 +371,7 @@ TEST_F(SceneLoadTest, HeldBackActivationStaysAtNinetyPercent)
     operation->SetAllowSceneActivation(true);
     for (int i = 0; i < 10 && !operation->IsDone(); ++i)
         GetPreloadManager().UpdatePreloading();
-    EXPECT_TRUE(operation->IsDone());
+    EXPECT_TRUE(operation->IsDone()) << "within a few steps once allowed";
     EXPECT_TRUE(scene->IsLoaded());
     EXPECT_EQ(RootNames(*scene), (std::vector<std::string>{"C"}));
     operation->Release();
