@@ -1,6 +1,7 @@
 // The classes of the libraries above the engine's start-up sequence: the
 // player sits above all of them, so it is the one place that names them for
 // the registration step of the start-up.
+#include "Modules/AI/NavMeshSettings.h"
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManifest.h"
 #include "Modules/Physics/Collider.h"
@@ -9,9 +10,12 @@
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/Mesh.h"
 #include "Runtime/Rendering/MeshFilter.h"
 #include "Runtime/Rendering/MeshRenderer.h"
+#include "Runtime/Rendering/OcclusionCullingSettings.h"
+#include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/Renderer.h"
 
 namespace
@@ -29,6 +33,10 @@ void RegisterPlayerLayerTypes()
     RegisterAssetBundleClass();
     RegisterAssetBundleManifestClass();
     RegisterPreloadDataClass();
+    RegisterOcclusionCullingSettingsClass();
+    RegisterRenderSettingsClass();
+    RegisterLightmapSettingsClass();
+    RegisterNavMeshSettingsClass();
 }
 
 // Installed before main, so the start-up's registration step reaches them.

@@ -23,6 +23,7 @@
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
 
 namespace
@@ -193,6 +194,15 @@ void SceneLoadOperation::PerformSceneLoad()
         store->MovePendingObjectsToQueue(sceneIDs.data(), static_cast<int32_t>(sceneIDs.size()), m_AwakeQueue.queue);
     }
     QueuePendingIntegration();
+    if (RealtimeGIModuleInterface* gi = GetRealtimeGIInterface())
+    {
+        const LightmapSettings* lighting = GetLightmapSettings();
+        if (lighting != nullptr && lighting->GetGISettings().m_EnableRealtimeLightmaps)
+        {
+            gi->RefreshSystems();
+            gi->ResetCachedSelection();
+        }
+    }
     // The level file is read once: its objects carry their own IDs from now on.
     if (!store->IsExternalStream(m_LevelPath))
         store->UnloadFile(m_LevelPath, true);
@@ -252,6 +262,7 @@ void SceneLoadOperation::ActivateScene()
     default: ReplaceOpenScenes(); break;
     }
     LoadingActivity();
+    LightmapSettings::SceneLoaded(m_Scene->GetHandle(), m_AwakeQueue.queue, m_LoadMode);
     registry->FinishSceneLoad(m_Scene, m_LoadMode);
     if (m_LoadMode == kSceneLoadFirstScene)
     {

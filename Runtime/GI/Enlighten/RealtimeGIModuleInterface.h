@@ -18,4 +18,6 @@ public:
     // Main thread, per integration step: true when the scene's lighting is in.
     virtual bool IntegrateSceneLighting(int32_t budgetMs, int32_t sceneHandle, Object& lightmapSettings,
                                         int32_t loadMode) = 0;
+    // Main thread, once the current lightmap settings have taken in the scene.
+    virtual void SceneLoaded(int32_t sceneHandle, int32_t loadMode) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Modules/AI/NavMeshSettings.h"
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Mono/ManagedCall.h"
 #include "Runtime/Mono/ObjectAwakeQueue.h"
@@ -12,6 +13,9 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Rendering/LightmapSettings.h"
+#include "Runtime/Rendering/OcclusionCullingSettings.h"
+#include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
 #include "Tests/Support/FakeManagedCalls.h"
 #include "Tests/Support/SerializedFileWriter/FixtureAsset.h"
@@ -20,10 +24,6 @@ namespace orvix::test
 {
 namespace
 {
-constexpr const char* kLevelManagerNames[] = {"OcclusionCullingSettings", "RenderSettings", "LightmapSettings",
-                                              "NavMeshSettings"};
-TypeRecord s_LevelManagers[4] = {ORVIX_UNREGISTERED_TYPE_RECORD, ORVIX_UNREGISTERED_TYPE_RECORD,
-                                 ORVIX_UNREGISTERED_TYPE_RECORD, ORVIX_UNREGISTERED_TYPE_RECORD};
 TypeRecord s_GlobalManager = ORVIX_UNREGISTERED_TYPE_RECORD;
 std::vector<std::string> g_ManagedCalls;
 
@@ -63,13 +63,10 @@ void RegisterSceneWorldClasses()
     RegisterGameObjectClass();
     RegisterTransformClass();
     RegisterGameManagerClasses();
-    const ObjectFactory factories[4] = {&ProduceObjectOfClass<FixtureLevelManager<0>>,
-                                        &ProduceObjectOfClass<FixtureLevelManager<1>>,
-                                        &ProduceObjectOfClass<FixtureLevelManager<2>>,
-                                        &ProduceObjectOfClass<FixtureLevelManager<3>>};
-    for (int32_t i = 0; i < 4; ++i)
-        RegisterFixtureClass(s_LevelManagers[i], LevelGameManager::GetClassType(), factories[i], kLevelManagerNames[i],
-                             9801 + i, static_cast<int32_t>(sizeof(FixtureLevelManager<0>)));
+    RegisterOcclusionCullingSettingsClass();
+    RegisterRenderSettingsClass();
+    RegisterLightmapSettingsClass();
+    RegisterNavMeshSettingsClass();
     RegisterFixtureClass(s_GlobalManager, GlobalGameManager::GetClassType(), &ProduceObjectOfClass<FixtureGlobalManager>,
                          "FixtureGlobalManager", 9805, static_cast<int32_t>(sizeof(FixtureGlobalManager)));
     if (SceneTest::s_RegisterMore != nullptr)
@@ -81,7 +78,9 @@ void (*SceneTest::s_RegisterMore)() = nullptr;
 
 const TypeRecord* LevelManagerType(int32_t slot)
 {
-    return &s_LevelManagers[slot];
+    const TypeRecord* const types[] = {OcclusionCullingSettings::GetClassType(), RenderSettings::GetClassType(),
+                                       LightmapSettings::GetClassType(), NavMeshSettings::GetClassType()};
+    return types[slot];
 }
 
 const TypeRecord* GlobalManagerType()

@@ -1,6 +1,6 @@
 #pragma once
-// A fresh object world with GameObjects, Transforms, the four level manager
-// classes and a global manager class, a persistent store over a folder of
+// A fresh object world with GameObjects, Transforms, the engine's four level
+// manager classes and a global manager class, a persistent store over a folder of
 // the test's own, a new scene registry, and a scripting runtime stand-in
 // that records every call of the scene manager's managed events.
 #include <gtest/gtest.h>
@@ -17,30 +17,10 @@
 
 namespace orvix::test
 {
-// Class 0 to 3: OcclusionCullingSettings, RenderSettings, LightmapSettings,
-// NavMeshSettings.
+// The registered level manager classes of slots 0 to 3:
+// OcclusionCullingSettings, RenderSettings, LightmapSettings, NavMeshSettings.
 const TypeRecord* LevelManagerType(int32_t slot);
 const TypeRecord* GlobalManagerType();
-
-// A level manager of one of the four scene kinds; counts its awakenings.
-class FixtureLevelManagerBase : public LevelGameManager
-{
-public:
-    FixtureLevelManagerBase(MemoryLabel label, ObjectCreationMode mode) : LevelGameManager(label, mode) {}
-    void AwakeAfterLoad(int32_t mode) override
-    {
-        LevelGameManager::AwakeAfterLoad(mode);
-        ++awakeCount;
-    }
-    int32_t awakeCount = 0;
-};
-
-template<int32_t Slot> class FixtureLevelManager : public FixtureLevelManagerBase
-{
-public:
-    FixtureLevelManager(MemoryLabel label, ObjectCreationMode mode) : FixtureLevelManagerBase(label, mode) {}
-    const TypeRecord* GetType() const override { return LevelManagerType(Slot); }
-};
 
 // A global manager that a level file must not bring in.
 class FixtureGlobalManager : public GlobalGameManager

@@ -268,6 +268,8 @@ FixtureFile MakeFixtureLevelFile(const FixtureLevel& level)
         const TypeRecord* type = level.managers[i];
         Object* manager = ProduceObject(type, type, static_cast<InstanceID>(nextLocal++), kMemBaseObject,
                                         kObjectCreateDeferRegistration);
+        if (level.prepareManager)
+            level.prepareManager(*manager, i);
         sources.emplace_back(manager, static_cast<int32_t>(2 + i));
     }
 

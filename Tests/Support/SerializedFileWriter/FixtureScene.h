@@ -4,6 +4,7 @@
 // Transforms, and a reference into a second file. The objects are built in
 // memory and written with their own transfer functions.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,8 @@ struct FixtureLevel
 {
     std::vector<FixtureLevelRoot> roots;
     std::vector<const TypeRecord*> managers;
+    // Fills a manager's stored fields before it is written (by its index in managers).
+    std::function<void(Object& manager, size_t index)> prepareManager;
 };
 
 FixtureFile MakeFixtureLevelFile(const FixtureLevel& level);

@@ -23,6 +23,8 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Rendering/LightmapSettings.h"
+#include "Runtime/Rendering/RenderSettings.h"
 #include "Tests/Runtime/Assets/SceneTestWorld.h"
 #include "Tests/Runtime/Serialization/SerializedFile/SerializedFileTestHelpers.h"
 #include "Tests/Support/SerializedFileWriter/FixtureAsset.h"
@@ -54,6 +56,11 @@ public:
         SceneTest::ManagedCalls().push_back("gi lighting " + std::to_string(sceneHandle) + " " +
                                             lightmapSettings.GetType()->className + " " + std::to_string(loadMode));
         return ++steps >= 2;
+    }
+    void SceneLoaded(int32_t sceneHandle, int32_t loadMode) override
+    {
+        SceneTest::ManagedCalls().push_back("gi scene loaded " + std::to_string(sceneHandle) + " " +
+                                            std::to_string(loadMode));
     }
     int steps = 0;
 };
@@ -225,13 +232,15 @@ TEST_F(SceneLoadTest, FirstSceneReplacesTheUntitledSceneAndRunsTheStartupMethods
     EXPECT_EQ(CountOfType(GlobalManagerType()), 0u) << "global managers of a level file stay out";
     EXPECT_EQ(CountOfType(FixtureAsset::GetClassType()), 1u) << "the shared assets are loaded";
 
-    auto* render = static_cast<FixtureLevelManagerBase*>(scene->GetLevelManager(kRenderSettingsManager));
+    Object* render = scene->GetLevelManager(kRenderSettingsManager);
     ASSERT_NE(render, nullptr);
-    EXPECT_FALSE(render->IsPersistent());
-    EXPECT_EQ(render->awakeCount, 1);
-    for (int32_t index = kFirstLevelManagerIndex; index < kFirstLevelManagerIndex + kLevelManagerCount; ++index)
+    EXPECT_FALSE(render->IsPersistent()) << "the level file's own RenderSettings, copied";
+    EXPECT_EQ(CountOfType(RenderSettings::GetClassType()), 1u) << "the untitled scene's went with it";
+    for (int32_t slot = 0; slot < kLevelManagerCount; ++slot)
     {
+        const int32_t index = kFirstLevelManagerIndex + slot;
         ASSERT_NE(scene->GetLevelManager(index), nullptr) << index;
+        EXPECT_EQ(scene->GetLevelManager(index)->GetType(), LevelManagerType(slot)) << index;
         EXPECT_EQ(GetGameManagerByIndex(index), scene->GetLevelManager(index)) << index;
     }
     EXPECT_EQ(messages.CountConsoleLines("UnloadTime"), 0);
@@ -255,8 +264,12 @@ TEST_F(SceneLoadTest, SingleLoadKeepsDontDestroyOnLoadObjectsAndReplacesEveryOth
     ASSERT_TRUE(Registry().DontDestroyOnLoad(&kept));
     ASSERT_TRUE(Registry().DontDestroyOnLoad(&flagged));
     const InstanceID keptID = kept.GetInstanceID();
-    const InstanceID level0Root = FindInObjectRegistry(level0->GetLevelManagerID(1)) != nullptr ? 1 : 0;
-    EXPECT_EQ(level0Root, 1);
+    InstanceID level0Managers[kLevelManagerCount];
+    for (int32_t slot = 0; slot < kLevelManagerCount; ++slot)
+    {
+        level0Managers[slot] = level0->GetLevelManagerID(slot);
+        ASSERT_NE(FindInObjectRegistry(level0Managers[slot]), nullptr) << slot;
+    }
     const std::vector<std::string> unloadedCalls = {Unloaded(level0), Unloaded(extra)};
     const int32_t level0Handle = level0->GetHandle();
     ManagedCalls().clear();
@@ -284,12 +297,23 @@ TEST_F(SceneLoadTest, SingleLoadKeepsDontDestroyOnLoadObjectsAndReplacesEveryOth
     EXPECT_EQ(RootNames(Registry().GetDontDestroyOnLoadScene()), (std::vector<std::string>{"kept", "flagged"}));
     EXPECT_EQ(CountOfType(GameObject::GetClassType()), 3u) << "C and the two kept objects";
     EXPECT_EQ(messages.CountStartingWith("Multiple managers are loaded of type: RenderSettings"), 1);
-    for (int32_t index = kFirstLevelManagerIndex; index < kFirstLevelManagerIndex + kLevelManagerCount; ++index)
+    for (int32_t slot = 0; slot < kLevelManagerCount; ++slot)
+    {
+        const int32_t index = kFirstLevelManagerIndex + slot;
+        ASSERT_NE(level1->GetLevelManager(index), nullptr) << index;
+        EXPECT_EQ(level1->GetLevelManager(index)->GetType(), LevelManagerType(slot)) << index;
         EXPECT_EQ(GetGameManagerByIndex(index), level1->GetLevelManager(index)) << index;
+        EXPECT_EQ(FindInObjectRegistry(level0Managers[slot]), nullptr) << "replaced with its scene: " << index;
+    }
     int unloadedAssets = 0;
+    int unloadTimes = 0;
     for (const std::string& line : messages.ConsoleLines())
+    {
         unloadedAssets += line.find("unused Assets to reduce memory usage") != std::string::npos ? 1 : 0;
+        unloadTimes += line.rfind("UnloadTime: ", 0) == 0 && line.find(" ms") != std::string::npos ? 1 : 0;
+    }
     EXPECT_EQ(unloadedAssets, 1) << "one unused-asset collection behind the load";
+    EXPECT_EQ(unloadTimes, 1) << "the replaced scenes' objects are timed as they go";
 }
 
 TEST_F(SceneLoadTest, AdditiveLoadKeepsEverythingElse)
@@ -299,14 +323,23 @@ TEST_F(SceneLoadTest, AdditiveLoadKeepsEverythingElse)
     Registry().CreateInitialScene();
     SceneRecord* untitled = Registry().GetActiveScene();
     NewRoot("stays");
-    Object* render = GetGameManagerByIndex(kRenderSettingsManager);
+    Object* context[kLevelManagerCount];
+    for (int32_t slot = 0; slot < kLevelManagerCount; ++slot)
+    {
+        context[slot] = GetGameManagerByIndex(kFirstLevelManagerIndex + slot);
+        ASSERT_NE(context[slot], nullptr) << slot;
+    }
     ManagedCalls().clear();
     SceneRecord* level1 = Load("", 1, kSceneLoadAdditive);
     ASSERT_NE(level1, nullptr);
     EXPECT_EQ(ManagedCalls(), (std::vector<std::string>{"awake C", Loaded(level1, 1)}))
         << "nothing unloaded, no OnLevelWasLoaded, no start-up method, the active scene kept";
     EXPECT_EQ(Registry().GetActiveScene(), untitled);
-    EXPECT_EQ(GetGameManagerByIndex(kRenderSettingsManager), render);
+    for (int32_t slot = 0; slot < kLevelManagerCount; ++slot)
+    {
+        EXPECT_EQ(GetGameManagerByIndex(kFirstLevelManagerIndex + slot), context[slot]) << slot;
+        EXPECT_NE(level1->GetLevelManager(kFirstLevelManagerIndex + slot), context[slot]) << slot;
+    }
     EXPECT_EQ(Registry().GetSceneCount(), 2u);
     EXPECT_EQ(CountOfType(GameObject::GetClassType()), 2u);
     EXPECT_NE(level1->GetLevelManager(kRenderSettingsManager), nullptr) << "assigned, not activated";
@@ -321,11 +354,13 @@ TEST_F(SceneLoadTest, HeldBackActivationStaysAtNinetyPercent)
     operation->SetAllowSceneActivation(false);
     SceneRecord* scene = operation->GetScene();
     EXPECT_EQ(scene->GetLoadingState(), kSceneLoading);
-    for (int i = 0; i < 200 && operation->GetProgress() < 0.9f; ++i)
+    // Held back once the loading thread is through, for many more steps.
+    for (int i = 0; i < 5000 && operation->GetState() != kPreloadOperationPerformed; ++i)
     {
         GetPreloadManager().UpdatePreloading();
         usleep(1000);
     }
+    ASSERT_EQ(operation->GetState(), kPreloadOperationPerformed);
     for (int i = 0; i < 5; ++i)
         GetPreloadManager().UpdatePreloading();
     EXPECT_FLOAT_EQ(operation->GetProgress(), 0.9f);
@@ -336,7 +371,7 @@ TEST_F(SceneLoadTest, HeldBackActivationStaysAtNinetyPercent)
     operation->SetAllowSceneActivation(true);
     for (int i = 0; i < 10 && !operation->IsDone(); ++i)
         GetPreloadManager().UpdatePreloading();
-    EXPECT_TRUE(operation->IsDone());
+    EXPECT_TRUE(operation->IsDone()) << "within a few steps once allowed";
     EXPECT_TRUE(scene->IsLoaded());
     EXPECT_EQ(RootNames(*scene), (std::vector<std::string>{"C"}));
     operation->Release();
@@ -495,20 +530,38 @@ TEST_F(SceneLoadTest, OptionalModulesTakeTheirPartsOfTheLoad)
     {
         int32_t buildIndex;
         int32_t mode;
+        // The current lighting settings' real-time switch while the scene loads.
+        bool realtimeLightmaps;
         bool lighting;
         bool audioStops;
     };
-    const Case cases[] = {{2, kSceneLoadAdditive, true, false}, {1, kSceneLoadSingle, false, true}};
+    const Case cases[] = {{2, kSceneLoadAdditive, true, true, false},
+                          {1, kSceneLoadSingle, true, false, true},
+                          {2, kSceneLoadAdditive, false, true, false}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.buildIndex);
+        SCOPED_TRACE(c.buildIndex * 10 + c.mode);
         ManagedCalls().clear();
         gi.steps = 0;
+        LightmapSettings* current = GetLightmapSettings();
+        ASSERT_NE(current, nullptr);
+        current->GetGISettings().m_EnableRealtimeLightmaps = c.realtimeLightmaps;
         SceneRecord* scene = Load("", c.buildIndex, c.mode);
         ASSERT_NE(scene, nullptr);
         const std::vector<std::string>& calls = ManagedCalls();
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls[0], "gi begin");
+        const size_t refresh = IndexOf(calls, "gi refresh");
+        if (c.realtimeLightmaps)
+        {
+            ASSERT_EQ(refresh, 1u);
+            EXPECT_EQ(calls[2], "gi reset");
+        }
+        else
+        {
+            EXPECT_EQ(refresh, calls.size());
+            EXPECT_EQ(IndexOf(calls, "gi reset"), calls.size());
+        }
         const std::string lighting =
             "gi lighting " + std::to_string(scene->GetHandle()) + " LightmapSettings " + std::to_string(c.mode);
         EXPECT_EQ(std::count(calls.begin(), calls.end(), lighting), c.lighting ? 2 : 0)
@@ -518,9 +571,48 @@ TEST_F(SceneLoadTest, OptionalModulesTakeTheirPartsOfTheLoad)
             EXPECT_LT(IndexOf(calls, lighting), IndexOf(calls, "awake D"));
         }
         EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("audio stop")), c.audioStops ? 1 : 0);
+        const std::string sceneLoaded =
+            "gi scene loaded " + std::to_string(scene->GetHandle()) + " " + std::to_string(c.mode);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), sceneLoaded), 1);
+        const size_t awake = IndexOf(calls, c.buildIndex == 2 ? "awake D" : "awake C");
+        EXPECT_LT(awake, IndexOf(calls, sceneLoaded)) << "after the awakening";
+        EXPECT_LT(IndexOf(calls, sceneLoaded), IndexOf(calls, Loaded(scene, c.mode))) << "before scripts hear of it";
     }
     SetAudioInterface(nullptr);
     SetRealtimeGIInterface(nullptr);
+}
+
+TEST_F(SceneLoadTest, StoredLightingSettingsBecomeCurrentWithTheirScene)
+{
+    // level3: root E and LightmapSettings stored with real-time lightmaps off.
+    WriteBuild();
+    m_Settings.scenes.push_back(EngineString("Assets/Lit.orvix"));
+    FixtureLevel level3;
+    level3.roots = {{"E", 0}};
+    level3.managers = {LevelManagerType(2)};
+    level3.prepareManager = [](Object& manager, size_t) {
+        GISettings& settings = static_cast<LightmapSettings&>(manager).GetGISettings();
+        settings.m_EnableRealtimeLightmaps = false;
+        settings.m_BounceScale = 3.5f;
+        settings.m_EnvironmentLightingMode = 1;
+    };
+    Write("level3", MakeFixtureLevelFile(level3));
+    Registry().CreateInitialScene();
+    const LightmapSettings* untitled = GetLightmapSettings();
+    ASSERT_NE(untitled, nullptr);
+    EXPECT_TRUE(untitled->GetGISettings().m_EnableRealtimeLightmaps) << "a made one has the defaults";
+
+    SceneRecord* scene = Load("", 3, kSceneLoadSingle);
+    ASSERT_NE(scene, nullptr);
+    const LightmapSettings* current = GetLightmapSettings();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current, scene->GetLevelManager(kLightmapSettingsManager));
+    EXPECT_FALSE(current->IsPersistent());
+    EXPECT_FALSE(current->GetGISettings().m_EnableRealtimeLightmaps);
+    EXPECT_FLOAT_EQ(current->GetGISettings().m_BounceScale, 3.5f);
+    EXPECT_EQ(current->GetGISettings().m_EnvironmentLightingMode, 1u);
+    EXPECT_TRUE(current->GetGISettings().m_EnableBakedLightmaps);
+    EXPECT_EQ(CountOfType(LightmapSettings::GetClassType()), 1u) << "the untitled scene's settings are gone";
 }
 } // namespace
 } // namespace orvix::test

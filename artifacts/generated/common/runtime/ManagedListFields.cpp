@@ -2,16 +2,30 @@
 
 #include <cstring>
 
+#include "Runtime/Core/EngineCallbacks.h"
+#include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/MonoApiTable.h"
 
 namespace
 {
-// Main thread only, as the bindings that use it. A list class of an unloaded
-// domain is never asked for again, so a stale entry does no harm.
+// Main thread only, as the bindings that use it. Emptied after every
+// assembly reload: a class of the new domain may take the address of an
+// unloaded one whose field handles are gone.
 constexpr int kCachedClasses = 8;
 ManagedListFields g_Cache[kCachedClasses];
 int g_CacheNext = 0;
+
+void ForgetListClasses()
+{
+    for (ManagedListFields& entry : g_Cache)
+        entry = ManagedListFields();
+    g_CacheNext = 0;
+}
+
+const RegisterRuntimeInitializeAndCleanup s_ListFieldsRegistration(
+    [](void*) { GetEngineCallbacks().afterAssemblyReload.Register(&ForgetListClasses); },
+    [](void*) { GetEngineCallbacks().afterAssemblyReload.Unregister(&ForgetListClasses); }, 0);
 
 template<typename T> T* At(ManagedObjectRef object, uint32_t offset)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // Native access to a managed System.Collections.Generic.List<T>: its item
 // array, element count and version counter, found by field name (their
-// offsets differ between runtime class libraries) and cached per list class.
+// offsets differ between runtime class libraries) and cached per list class
+// until the next assembly reload.
 #include <cstdint>
 
 #include "Runtime/Mono/ScriptingRuntime.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Assets/PreloadManager.h"
+#include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Mono/ManagedArgumentErrors.h"
 #include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/ManagedErrors.h"
@@ -346,6 +347,7 @@ struct FakeList
     int32_t version;
 };
 int g_NewArrays = 0;
+int g_FieldLookups = 0;
 
 class SceneRootsBindingTest : public SceneBindingsTest
 {
@@ -357,6 +359,7 @@ protected:
         MonoApiTable& mono = GetMonoApi();
         mono.mono_object_get_class = [](MonoObject*) { return reinterpret_cast<MonoClass*>(uintptr_t(0x100)); };
         mono.mono_class_get_field_from_name = [](MonoClass*, const char* name) {
+            ++g_FieldLookups;
             const std::string field = name;
             return reinterpret_cast<MonoClassField*>(uintptr_t(field == "_items"     ? 16
                                                                 : field == "_size"    ? 32
@@ -429,6 +432,27 @@ TEST_F(SceneRootsBindingTest, RootsFillTheListByFieldNameAndAShortArrayIsReplace
     sb::GetRootGameObjectsInternal(424242, reinterpret_cast<ManagedObjectRef>(&untouched));
     EXPECT_EQ(untouched.size, 0);
     EXPECT_EQ(untouched.version, 0) << "an unknown handle leaves the list";
+}
+
+TEST_F(SceneRootsBindingTest, TheListFieldsAreLookedUpAgainOnlyAfterAnAssemblyReload)
+{
+    SceneRecord* scene = Registry().GetActiveScene();
+    NewRoot("a");
+    auto fill = [&] {
+        FakeList list = {};
+        list.items = Array(2);
+        sb::GetRootGameObjectsInternal(scene->GetHandle(), reinterpret_cast<ManagedObjectRef>(&list));
+        return list.size;
+    };
+    // Whatever an earlier test of the process cached goes with the reload.
+    GetEngineCallbacks().afterAssemblyReload.Invoke();
+    g_FieldLookups = 0;
+    EXPECT_EQ(fill(), 1);
+    EXPECT_EQ(fill(), 1);
+    EXPECT_EQ(g_FieldLookups, 3) << "three fields, found once for the list class";
+    GetEngineCallbacks().afterAssemblyReload.Invoke();
+    EXPECT_EQ(fill(), 1);
+    EXPECT_EQ(g_FieldLookups, 6) << "a new domain's class is looked up anew";
 }
 } // namespace
 } // namespace orvix::test
