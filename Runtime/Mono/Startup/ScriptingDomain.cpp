@@ -11,6 +11,7 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Mono/Profiling/ManagedCallProfiler.h"
 #include "Runtime/Mono/ScriptableObjects/ScriptableObjectCreation.h"
 #include "Runtime/Mono/ScriptingRuntimeVersion.h"
 #include "Runtime/Mono/Startup/CrashSignals.h"
@@ -123,6 +124,7 @@ bool InitializeScriptingDomain(const EngineStringVector& searchFolders, const En
     InstallManagedRuntimeSeams();
     RegisterCoreInternalCalls();
     RegisterScriptableObjectBindings();
+    CreateManagedCallProfiler();
     return true;
 }
 
@@ -226,5 +228,6 @@ void CleanupScriptingRuntime()
         FreeMemory(g_FallbackPluginFolder, kMemMono);
         g_FallbackPluginFolder = nullptr;
     }
+    DestroyManagedCallProfiler();
     UninstallManagedRuntimeSeams();
 }
