@@ -11,6 +11,7 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Mono/ObjectApi/ScriptingObjectApi.h"
 #include "Runtime/Mono/Profiling/ManagedCallProfiler.h"
 #include "Runtime/Mono/ScriptableObjects/ScriptableObjectCreation.h"
 #include "Runtime/Mono/ScriptingRuntimeVersion.h"
@@ -124,6 +125,7 @@ bool InitializeScriptingDomain(const EngineStringVector& searchFolders, const En
     InstallManagedRuntimeSeams();
     RegisterCoreInternalCalls();
     RegisterScriptableObjectBindings();
+    RegisterScriptingObjectApiBindings();
     CreateManagedCallProfiler();
     return true;
 }

@@ -26,6 +26,12 @@ void RegisterRuntimeUndoBindings();
 void RegisterAsyncOperationBindings();
 // OrvixEngine.SystemInfo.
 void RegisterSystemInfoBindings();
+// OrvixEngine.Hash128, OrvixLogWriter and OrvixEventQueueSystem; Gizmos;
+// ScriptingRuntime; UnsafeUtility.
+void RegisterHash128Bindings();
+void RegisterGizmosBindings();
+void RegisterScriptingRuntimeBindings();
+void RegisterUnsafeUtilityBindings();
 // OrvixEngine.Resources: ResourcesBindings.gen.h. OrvixEngine.Cache and
 // AssetBundleManifest: the asset-bundle library's CacheBindings.h and
 // AssetBundleManifestBindings.h. The profiling and player-connection
