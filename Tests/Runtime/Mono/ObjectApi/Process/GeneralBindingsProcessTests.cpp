@@ -174,6 +174,11 @@ protected:
     }
 };
 
+TEST_F(ManagedSamplersProcessTest, TheReloadLimitsTheRuntimeProfilerToCollectionEvents)
+{
+    EXPECT_EQ(s_EventMask, 0x100);
+}
+
 TEST_F(ManagedSamplersProcessTest, MethodSamplersAreNamedAfterClassAndMethod)
 {
     ManagedCallProfiler& profiler = *GetManagedCallProfiler();

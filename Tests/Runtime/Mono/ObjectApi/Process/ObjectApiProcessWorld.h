@@ -139,7 +139,14 @@ protected:
             m_Manager->m_AssemblyTypes.push_back(i >= MonoManager::kFirstGameAssembly ? 1 : 0);
         }
         SetGameManagerByIndex(kMonoManager, m_Manager);
+        // The reload sets the runtime profiler's events; the call is recorded
+        // and passed on.
+        MonoApiTable& mono = GetMonoApi();
+        s_SetEvents = mono.mono_profiler_set_events;
+        s_EventMask = -1;
+        mono.mono_profiler_set_events = &RecordEvents;
         m_Manager->AwakeAfterLoad(0);
+        mono.mono_profiler_set_events = s_SetEvents;
         ASSERT_NE(m_Manager->GetLoadedImage(MonoManager::kFirstGameAssembly), nullptr);
 
         m_Delayed = static_cast<DelayedCallManager*>(ProduceObject(DelayedCallManager::GetClassType(),
@@ -184,6 +191,12 @@ protected:
         RegisterDelayedCallManagerClass();
         RegisterTestClass(*const_cast<TypeRecord*>(ScriptCamera::GetClassType()), "Camera", 90002,
                           Behaviour::GetClassType(), &ProduceObjectOfClass<ScriptCamera>);
+    }
+
+    static void RecordEvents(int events)
+    {
+        s_EventMask = events;
+        s_SetEvents(events);
     }
 
     static double& Clock()
@@ -261,6 +274,8 @@ protected:
     const ManagedClassQueryCalls* m_PreviousQueries = nullptr;
     ManagedClassQueryCalls m_Queries{};
     static inline MonoClass* s_HitCamera = nullptr;
+    static inline int s_EventMask = -1;
+    static inline void (*s_SetEvents)(int) = nullptr;
     static inline ScriptingClass* (*s_BaseClassOfEngineType)(const TypeRecord*) = nullptr;
 };
 } // namespace orvix::test

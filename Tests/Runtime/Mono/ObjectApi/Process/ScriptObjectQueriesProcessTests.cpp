@@ -217,6 +217,51 @@ TEST_F(ScriptObjectQueriesProcessTest, InterfacesScriptBasesAndEngineTypesMatchB
     EXPECT_EQ(GetComponentFastPathForScripting(&holder, TypeOf(s_HitCamera)), cameras[0]);
 }
 
+int g_UserDataReads = 0;
+int g_SubclassTests = 0;
+void* (*g_GetUserData)(MonoClass*) = nullptr;
+int (*g_IsSubclassOf)(MonoClass*, MonoClass*, int) = nullptr;
+
+void* CountUserData(MonoClass* klass)
+{
+    ++g_UserDataReads;
+    return g_GetUserData(klass);
+}
+
+int CountSubclassTest(MonoClass* klass, MonoClass* base, int interfaces)
+{
+    ++g_SubclassTests;
+    return g_IsSubclassOf(klass, base, interfaces);
+}
+
+TEST_F(ScriptObjectQueriesProcessTest, AnEngineTypeQueryReadsTheUserDataOnceAndMatchesWithoutTheRuntime)
+{
+    GameObject& holder = NewNode("holder", nullptr, true);
+    for (int i = 0; i < 4; ++i)
+        Add<ScriptCamera>(holder);
+    AddScript(holder, "Receiver");
+    MonoApiTable& mono = GetMonoApi();
+    g_GetUserData = mono.mono_class_get_userdata;
+    g_IsSubclassOf = mono.mono_class_is_subclass_of;
+    mono.mono_class_get_userdata = &CountUserData;
+    mono.mono_class_is_subclass_of = &CountSubclassTest;
+    g_UserDataReads = 0;
+    g_SubclassTests = 0;
+    ComponentSearchRequest request;
+    request.gameObject = &holder;
+    request.managedType = TypeOf(s_HitCamera);
+    request.recursive = 1;
+    request.includeInactive = 1;
+    ScriptingArray* found = reinterpret_cast<ScriptingArray*>(RunComponentQuery(request));
+    const int reads = g_UserDataReads;
+    const int tests = g_SubclassTests;
+    mono.mono_class_get_userdata = g_GetUserData;
+    mono.mono_class_is_subclass_of = g_IsSubclassOf;
+    EXPECT_EQ(GetManagedArrayLength(found), 4);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(tests, 0);
+}
+
 TEST_F(ScriptObjectQueriesProcessTest, TheListFormReplacesAShortArrayAndKeepsALongEnoughOne)
 {
     struct Case
