@@ -200,10 +200,11 @@ TEST(ManagedCallProfilerLifetime, CreatedOnceAndDestroyed)
 
 TEST(ManagedCallProfilerLifetime, DeepProfilingFollowsTheCommandLine)
 {
-    const char* const withOption[] = {"player", "-deepprofiling"};
+    // The store keeps the pointers, as it does with the real argv.
+    static const char* const withOption[] = {"player", "-deepprofiling"};
     SetupCommandLine(2, withOption);
     EXPECT_TRUE(ManagedCallProfiler().IsDeepProfiling());
-    const char* const without[] = {"player"};
+    static const char* const without[] = {"player"};
     SetupCommandLine(1, without);
     EXPECT_FALSE(ManagedCallProfiler().IsDeepProfiling());
 }

@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/Hash128.h"
 #include "Runtime/Math/ColorRGBA.h"
+#include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/Profiling/ManagedCallProfiler.h"
 #include "Runtime/Profiling/ProfilerManager.h"
@@ -83,6 +84,14 @@ TEST_F(GeneralBindingsProcessTest, GizmosColourReadsWhiteAfterASet)
     EXPECT_EQ(read.g, 1.0f);
     EXPECT_EQ(read.b, 1.0f);
     EXPECT_EQ(read.a, 1.0f);
+    Matrix4x4f scaled;
+    scaled.SetIdentity();
+    scaled.m_Data[0] = 3.0f;
+    GizmosBindings::INTERNAL_set_matrix(&scaled);
+    Matrix4x4f matrix;
+    GizmosBindings::INTERNAL_get_matrix(&matrix);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(matrix.m_Data[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
 }
 
 TEST_F(GeneralBindingsProcessTest, UserAssembliesAreTheLoadedGameAssemblies)
