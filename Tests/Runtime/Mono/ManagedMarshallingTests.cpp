@@ -47,7 +47,9 @@ TEST_F(ManagedMarshallingTest, ANullOrDeadWrapperRaisesNullReferenceWithAnEmptyM
         EXPECT_EQ(GetNativeObjectOrThrow(&c.wrapper), c.expected);
         ASSERT_EQ(g_Raised.size(), c.raises);
         if (c.raises != 0)
+        {
             EXPECT_EQ(g_Raised[0], "");
+        }
     }
     g_Raised.clear();
     EXPECT_EQ(GetNativeObjectOrThrow(nullptr), nullptr);

@@ -68,7 +68,9 @@ TEST_F(ScriptObjectApiTest, RepeatRatesAtOrBelowTheLimitRaiseBeforeAnythingIsQue
         InvokeScriptMethod(nullptr, nullptr, 1.0f, c.rate);
         ASSERT_EQ(g_Raised.size(), c.raises ? 1u : 0u) << c.rate;
         if (c.raises)
+        {
             EXPECT_EQ(g_Raised[0], "Invoke repeat rate has to be larger than 0.00001F)");
+        }
     }
 }
 } // namespace
