@@ -18,6 +18,7 @@ set(ORVIX_THREADED_TESTS
   orvix_persistent_store_tests
   orvix_serialized_file_tests
   orvix_profiling_tests
+  orvix_mono_profiling_tests
   orvix_core_tests
   orvix_logging_tests
   orvix_assetbundle_tests

@@ -86,6 +86,13 @@ void DestroyObjectImmediateForScripting(Object* object, bool allowDestroyingAsse
         calls->destroyObjectImmediate(object, allowDestroyingAssets);
 }
 
+void UnloadAssetForScripting(Object* object)
+{
+    const ScriptingObjectServiceCalls* calls = Calls();
+    if (calls != nullptr && calls->unloadAsset != nullptr)
+        calls->unloadAsset(object);
+}
+
 ManagedObjectRef BindManagedWrapper(ManagedObjectRef wrapper, Object* object)
 {
     const ScriptingObjectServiceCalls* calls = Calls();

@@ -64,6 +64,8 @@ struct ScriptingObjectServiceCalls
     void (*assemblySlot)(int32_t index, const char*& name, int32_t& kind);
     // The element class of string arrays (System.String).
     ScriptingClass* (*stringClass)();
+    // Only assets loaded from a file; they load again on next use.
+    void (*unloadAsset)(Object* object);
 };
 
 // Installs the runtime's calls (null: none) and returns the previous set.
@@ -80,6 +82,7 @@ ScriptingArray* FindObjectsOfTypeForScripting(ManagedObjectRef managedType, int3
 // Nothing for instance ID 0.
 void DestroyObjectForScripting(int32_t instanceID, float seconds);
 void DestroyObjectImmediateForScripting(Object* object, bool allowDestroyingAssets);
+void UnloadAssetForScripting(Object* object);
 // Null without a runtime.
 ManagedObjectRef BindManagedWrapper(ManagedObjectRef wrapper, Object* object);
 ManagedStringRef NewManagedString(const char* text);

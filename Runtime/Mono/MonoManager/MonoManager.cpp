@@ -21,6 +21,7 @@
 #include "Runtime/Mono/MonoManager/CoreManagedClassTable.h"
 #include "Runtime/Mono/MonoManager/ManagedCallEntry.h"
 #include "Runtime/Mono/MonoManager/ManagedLookup.h"
+#include "Runtime/Mono/Profiling/ManagedCallProfiler.h"
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/ObjectLookup.h"
@@ -372,6 +373,8 @@ AssemblyReloadResult MonoManager::BeginReloadAssembly(AssemblyReloadRecord& reco
         image = nullptr;
     RunClassCacheClearCallbacks();
     ConfigureScriptingSecurity();
+    if (ManagedCallProfiler* profiler = GetManagedCallProfiler())
+        profiler->SetRuntimeEventMask();
     m_SearchPathOverride = -1;
     m_AssemblySearchFolder.clear();
     if (!GrowFilled(m_AssemblySearchFolder, m_AssemblyNames.size(), kFolderNotSearched))

@@ -5,6 +5,7 @@
 
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Mono/ManagedClassQueries.h"
+#include "Runtime/Mono/ManagedEngineErrors.h"
 #include "Runtime/Mono/ManagedInstance.h"
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 #include "Runtime/Objects/ObjectRegistry.h"
@@ -58,6 +59,12 @@ ManagedObjectRef CreateInstanceBinding(ManagedStringRef className)
 void InternalCreateScriptableObjectBinding(ManagedObjectRef self)
 {
     CreateScriptableObjectForConstructor(self);
+}
+// The player keeps no dirty state: only the null-self check remains.
+void SetDirtyBinding(ManagedObjectRef self)
+{
+    if (GetNativeObjectPointer(self) == nullptr)
+        RaiseNullReference(self);
 }
 } // namespace
 
@@ -177,4 +184,6 @@ void RegisterScriptableObjectBindings()
                          reinterpret_cast<const void*>(&CreateInstanceBinding));
     RegisterInternalCall("OrvixEngine.ScriptableObject::Internal_CreateScriptableObject",
                          reinterpret_cast<const void*>(&InternalCreateScriptableObjectBinding));
+    RegisterInternalCall("OrvixEngine.ScriptableObject::INTERNAL_CALL_SetDirty",
+                         reinterpret_cast<const void*>(&SetDirtyBinding));
 }

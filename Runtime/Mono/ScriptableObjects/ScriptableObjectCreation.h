@@ -47,6 +47,6 @@ void CreateScriptableObjectForConstructor(ManagedObjectRef instance);
 // wrapper classes; null outside the engine's managed "Object".
 const TypeRecord* EngineTypeForManagedClass(MonoClass* klass);
 
-// "OrvixEngine.ScriptableObject::CreateInstanceFromType", "::CreateInstance"
-// and "::Internal_CreateScriptableObject".
+// "OrvixEngine.ScriptableObject::CreateInstanceFromType", "::CreateInstance",
+// "::Internal_CreateScriptableObject" and "::INTERNAL_CALL_SetDirty".
 void RegisterScriptableObjectBindings();

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Mono/ObjectApi/ScriptingObjectApi.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/Wrappers/ManagedWrappers.h"
@@ -114,6 +115,7 @@ ScriptingObjectServiceCalls MakeObjectServiceCalls()
     calls.stringClass = &StringClass;
     calls.setArrayObject = &StoreArrayObject;
     calls.bindManagedWrapper = &BindManagedWrapperToObject;
+    AddScriptingObjectApiCalls(calls);
     return calls;
 }
 

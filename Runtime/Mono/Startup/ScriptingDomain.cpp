@@ -11,6 +11,8 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Mono/ObjectApi/ScriptingObjectApi.h"
+#include "Runtime/Mono/Profiling/ManagedCallProfiler.h"
 #include "Runtime/Mono/ScriptableObjects/ScriptableObjectCreation.h"
 #include "Runtime/Mono/ScriptingRuntimeVersion.h"
 #include "Runtime/Mono/Startup/CrashSignals.h"
@@ -123,6 +125,8 @@ bool InitializeScriptingDomain(const EngineStringVector& searchFolders, const En
     InstallManagedRuntimeSeams();
     RegisterCoreInternalCalls();
     RegisterScriptableObjectBindings();
+    RegisterScriptingObjectApiBindings();
+    CreateManagedCallProfiler();
     return true;
 }
 
@@ -226,5 +230,6 @@ void CleanupScriptingRuntime()
         FreeMemory(g_FallbackPluginFolder, kMemMono);
         g_FallbackPluginFolder = nullptr;
     }
+    DestroyManagedCallProfiler();
     UninstallManagedRuntimeSeams();
 }

@@ -80,7 +80,9 @@ ScriptingArray* ManagedListFields::ReplaceItems(ManagedObjectRef list, int32_t c
     MonoArray* array = mono.mono_array_new(mono.mono_domain_get(), elementClass, static_cast<uintptr_t>(count));
     if (array == nullptr)
         return nullptr;
-    mono.mono_field_set_value(reinterpret_cast<MonoObject*>(list), field, &array);
+    // A reference field takes the object itself, not the address of a variable
+    // holding it: the runtime stores the value it is given.
+    mono.mono_field_set_value(reinterpret_cast<MonoObject*>(list), field, array);
     return reinterpret_cast<ScriptingArray*>(array);
 }
 

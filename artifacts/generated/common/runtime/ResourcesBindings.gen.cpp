@@ -19,29 +19,6 @@ namespace
 // Installed at start-up before any script runs; relaxed loads suffice.
 std::atomic<const ResourcesBindings::LoadingQueueCalls*> g_LoadingQueue{nullptr};
 
-// An asset is unloaded from memory only: its file can give it again.
-void UnloadAssetObject(Object* object)
-{
-    if (object == nullptr)
-        return;
-    const TypeRecord* bundleType = FindTypeByName("AssetBundle", 0);
-    if (object->IsDerivedFrom(GameObject::GetClassType()) || object->IsDerivedFrom(Component::GetClassType()) ||
-        (bundleType != nullptr && object->IsDerivedFrom(bundleType)))
-    {
-        LogMessage("UnloadAsset may only be used on individual assets and can not be used on GameObject's / "
-                   "Components or AssetBundles",
-                   0, "", __LINE__, kLogModeError, object->GetInstanceID(), 0, 0);
-        return;
-    }
-    if (!object->IsPersistent())
-    {
-        LogMessage("UnloadAsset can only be used on assets;", 0, "", __LINE__, kLogModeError, object->GetInstanceID(),
-                   0, 0);
-        return;
-    }
-    DestroySingleObjectWithoutStore(object);
-}
-
 ManagedObjectRef QueueResourceLoad(const InstanceID* ids, size_t count)
 {
     return NewAsyncOperationWrapper(CreateResourcesLoadAsync(ids, count), "ResourceRequest");
@@ -104,7 +81,7 @@ ManagedObjectRef GetBuiltinResourceFrom(BuiltinResourceManager& manager, Managed
 
 void UnloadAsset(ManagedObjectRef object)
 {
-    UnloadAssetObject(NativeObjectOf<Object>(object));
+    UnloadAssetForScripting(NativeObjectOf<Object>(object));
 }
 
 ManagedObjectRef UnloadUnusedAssets()

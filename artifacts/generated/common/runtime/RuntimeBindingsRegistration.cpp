@@ -18,11 +18,15 @@
 #include "artifacts/generated/common/runtime/DrivenPropertyManagerBindings.gen.h"
 #include "artifacts/generated/common/runtime/DrivenRectTransformTrackerBindings.gen.h"
 #include "artifacts/generated/common/runtime/GameObjectBindings.gen.h"
+#include "artifacts/generated/common/runtime/GizmosBindings.gen.h"
 #include "artifacts/generated/common/runtime/GradientBindings.gen.h"
+#include "artifacts/generated/common/runtime/Hash128Bindings.gen.h"
 #include "artifacts/generated/common/runtime/LayerMaskBindings.gen.h"
 #include "artifacts/generated/common/runtime/MathfBindings.gen.h"
 #include "artifacts/generated/common/runtime/Matrix4x4Bindings.gen.h"
 #include "artifacts/generated/common/runtime/ObjectBindings.gen.h"
+#include "artifacts/generated/common/runtime/OrvixEventQueueSystemBindings.gen.h"
+#include "artifacts/generated/common/runtime/OrvixLogWriterBindings.gen.h"
 #include "artifacts/generated/common/runtime/QuaternionBindings.gen.h"
 #include "artifacts/generated/common/runtime/RandomBindings.gen.h"
 #include "artifacts/generated/common/runtime/RectTransformBindings.gen.h"
@@ -31,10 +35,12 @@
 #include "artifacts/generated/common/runtime/SceneBindings.gen.h"
 #include "artifacts/generated/common/runtime/SceneManagerBindings.gen.h"
 #include "artifacts/generated/common/runtime/SceneUtilityBindings.gen.h"
+#include "artifacts/generated/common/runtime/ScriptingRuntimeBindings.gen.h"
 #include "artifacts/generated/common/runtime/SortingLayerBindings.gen.h"
 #include "artifacts/generated/common/runtime/SystemInfoBindings.gen.h"
 #include "artifacts/generated/common/runtime/TimeBindings.gen.h"
 #include "artifacts/generated/common/runtime/TransformBindings.gen.h"
+#include "artifacts/generated/common/runtime/UnsafeUtilityBindings.gen.h"
 #include "artifacts/generated/common/runtime/Vector3Bindings.gen.h"
 
 namespace
@@ -138,6 +144,28 @@ void RegisterTimeBindings()
     RegisterTable(TimeBindings::kInternalCalls, TimeBindings::kInternalCallCount);
 }
 
+void RegisterHash128Bindings()
+{
+    RegisterTable(Hash128Bindings::kInternalCalls, Hash128Bindings::kInternalCallCount);
+    RegisterTable(OrvixLogWriterBindings::kInternalCalls, OrvixLogWriterBindings::kInternalCallCount);
+    RegisterTable(OrvixEventQueueSystemBindings::kInternalCalls, OrvixEventQueueSystemBindings::kInternalCallCount);
+}
+
+void RegisterGizmosBindings()
+{
+    RegisterTable(GizmosBindings::kInternalCalls, GizmosBindings::kInternalCallCount);
+}
+
+void RegisterScriptingRuntimeBindings()
+{
+    RegisterTable(ScriptingRuntimeBindings::kInternalCalls, ScriptingRuntimeBindings::kInternalCallCount);
+}
+
+void RegisterUnsafeUtilityBindings()
+{
+    RegisterTable(UnsafeUtilityBindings::kInternalCalls, UnsafeUtilityBindings::kInternalCallCount);
+}
+
 namespace
 {
 // The core module's registrars in registration order.
@@ -150,6 +178,8 @@ void (*const kCoreRegistrars[])() = {
     &RegisterCacheBindings,        &RegisterAssetBundleManifestBindings, &RegisterAsyncOperationBindings,
     &RegisterSystemInfoBindings,   &RegisterSceneBindings,         &RegisterSceneManagerBindings,
     &RegisterSceneUtilityBindings,
+    // The general scripting classes, one registrar per class group.
+    &RegisterHash128Bindings, &RegisterGizmosBindings, &RegisterScriptingRuntimeBindings, &RegisterUnsafeUtilityBindings,
     // The profiling namespace and the player connection, one per binding file.
     &RegisterPlayerConnectionInternalBindings, &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
     &RegisterRecorderBindings, &RegisterProfilerBindings,

@@ -28,6 +28,12 @@ void RegisterAsyncOperationBindings();
 void RegisterSystemInfoBindings();
 // OrvixEngine.Time: the time manager's 23 calls.
 void RegisterTimeBindings();
+// OrvixEngine.Hash128, OrvixLogWriter and OrvixEventQueueSystem; Gizmos;
+// ScriptingRuntime; UnsafeUtility.
+void RegisterHash128Bindings();
+void RegisterGizmosBindings();
+void RegisterScriptingRuntimeBindings();
+void RegisterUnsafeUtilityBindings();
 // OrvixEngine.Resources: ResourcesBindings.gen.h. OrvixEngine.Cache and
 // AssetBundleManifest: the asset-bundle library's CacheBindings.h and
 // AssetBundleManifestBindings.h. The profiling and player-connection

@@ -250,6 +250,7 @@ private:
             kind = Current()->assemblySlots[size_t(index)].kind;
         },
         nullptr,
+        nullptr,
     };
 
     static constexpr ManagedClassQueryCalls kClassQueries = {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Assets/PreloadManagerObjectLoading.h"
+#include "Runtime/Mono/ObjectApi/ScriptingObjectApi.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Objects/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Objects/ManagerContext.h"
@@ -214,11 +215,18 @@ TEST_F(ResourcesBindingsTest, FindObjectsOfTypeAllSearchesEverything)
 TEST_F(ResourcesBindingsTest, UnloadAssetUnloadsOnlyPersistentAssets)
 {
     EngineMessageCapture messages;
+    // A game object from a file: not an individual asset.
     GameObject& gameObject = NewGameObject("go");
+    gameObject.SetIsPersistent(true);
     TestAsset& runtimeMade = New<TestAsset>();
     TestAsset& asset = New<TestAsset>();
     asset.SetIsPersistent(true);
     const InstanceID assetID = asset.GetInstanceID();
+    // The scripting start-up's answer behind the binding.
+    const ScriptingObjectServiceCalls* previous = SetScriptingObjectServiceCalls(nullptr);
+    ScriptingObjectServiceCalls calls = previous != nullptr ? *previous : ScriptingObjectServiceCalls{};
+    AddScriptingObjectApiCalls(calls);
+    SetScriptingObjectServiceCalls(&calls);
     rb::UnloadAsset(nullptr);
     rb::UnloadAsset(GetManagedWrapper(&gameObject, gameObject.GetManagedHandle()));
     rb::UnloadAsset(GetManagedWrapper(&runtimeMade, runtimeMade.GetManagedHandle()));
@@ -227,6 +235,9 @@ TEST_F(ResourcesBindingsTest, UnloadAssetUnloadsOnlyPersistentAssets)
                                          "GameObject's / Components or AssetBundles"),
               1);
     EXPECT_EQ(messages.CountStartingWith("UnloadAsset can only be used on assets;"), 1);
+    SetScriptingObjectServiceCalls(previous);
+    gameObject.SetIsPersistent(false);
+    EXPECT_NE(FindInObjectRegistry(gameObject.GetInstanceID()), nullptr);
     EXPECT_NE(FindInObjectRegistry(runtimeMade.GetInstanceID()), nullptr);
     EXPECT_EQ(FindInObjectRegistry(assetID), nullptr);
 }

@@ -262,7 +262,9 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
           &RegisterSortingLayerBindings, &RegisterTransformBindings, &RegisterRectTransformBindings,
           &RegisterDrivenPropertyManagerBindings, &RegisterCacheBindings, &RegisterAssetBundleManifestBindings,
           &RegisterAsyncOperationBindings, &RegisterSystemInfoBindings, &RegisterSceneBindings,
-          &RegisterSceneManagerBindings, &RegisterSceneUtilityBindings, &RegisterPlayerConnectionInternalBindings,
+          &RegisterSceneManagerBindings, &RegisterSceneUtilityBindings, &RegisterHash128Bindings,
+          &RegisterGizmosBindings, &RegisterScriptingRuntimeBindings, &RegisterUnsafeUtilityBindings,
+          &RegisterPlayerConnectionInternalBindings,
           &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
           &RegisterRecorderBindings, &RegisterProfilerBindings, &RegisterGPUFenceBindings, &RegisterTimeBindings})
     {
@@ -291,6 +293,14 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
     EXPECT_LT(position(AssetBundleManifestBindings::kInternalCalls[0].managedName), static_cast<std::ptrdiff_t>(total));
     EXPECT_LT(position("OrvixEngine.AsyncOperation::set_priority"), static_cast<std::ptrdiff_t>(total));
     EXPECT_LT(position("OrvixEngine.SystemInfo::get_supportsGPUFence"), static_cast<std::ptrdiff_t>(total));
+    // The general classes, one registrar per group, in their tables' order.
+    EXPECT_LT(position("OrvixEngine.Hash128::INTERNAL_CALL_Parse"),
+              position("OrvixEngine.OrvixLogWriter::WriteStringToOrvixLog"));
+    EXPECT_LT(position("OrvixEngine.OrvixLogWriter::WriteStringToOrvixLog"),
+              position("OrvixEngine.OrvixEventQueueSystem::INTERNAL_CALL_GetGlobalEventQueue"));
+    for (const char* name : {"OrvixEngine.Gizmos::INTERNAL_get_color", "OrvixEngine.ScriptingRuntime::GetAllUserAssemblies",
+                             "OrvixEngine.UnsafeUtility::SizeOfStruct"})
+        EXPECT_LT(position(name), static_cast<std::ptrdiff_t>(total)) << name;
     EXPECT_LT(position("OrvixEngine.DrivenPropertyManager::RegisterPropertyInternal"),
               position("OrvixEngine.PlayerConnectionInternal::IsConnected"));
     EXPECT_LT(position("OrvixEngine.Profiling.Recorder::get_sampleBlockCount"),

@@ -376,7 +376,8 @@ protected:
             return reinterpret_cast<MonoArray*>(Array(int(count)));
         };
         mono.mono_field_set_value = [](MonoObject* object, MonoClassField* field, void* value) {
-            std::memcpy(reinterpret_cast<uint8_t*>(object) + reinterpret_cast<uintptr_t>(field), value,
+            // As the runtime does for a reference field: the value is the object.
+            std::memcpy(reinterpret_cast<uint8_t*>(object) + reinterpret_cast<uintptr_t>(field), &value,
                         sizeof(void*));
         };
         g_NewArrays = 0;
