@@ -3,6 +3,7 @@
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoad/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/DelayedCallManager.h"
@@ -33,6 +34,8 @@ void RegisterAllTypes()
     RegisterMonoBehaviourClass();
     RegisterRuntimeInitializeOnLoadManagerClass();
     RegisterMonoManagerClass();
+    RegisterTextAssetClass();
+    RegisterMonoScriptClass();
     RegisterResourceManagerClass();
     if (void (*registerMore)() = GetEngineLifecycleHooks().registerHigherLayerTypes)
         registerMore();
