@@ -89,8 +89,11 @@ public:
     void SetScript(Object& behaviour, MonoScript* script) override
     {
         MonoBehaviour* component = BehaviourOf(behaviour);
-        if (component != nullptr && script != nullptr)
-            component->SetScriptClass(script->GetManagedClass(), nullptr);
+        if (component == nullptr || script == nullptr)
+            return;
+        component->SetScriptInstanceID(script->GetInstanceID());
+        component->SetScriptCache(script->GetScriptCache());
+        component->SetScriptClass(script->GetManagedClass(), nullptr);
     }
     void SetScriptClass(Object& behaviour, ScriptingClass* klass) override
     {

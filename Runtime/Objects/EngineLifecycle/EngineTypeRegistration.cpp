@@ -32,6 +32,11 @@ void RegisterAllTypes()
     RegisterTagManagerClass();
     RegisterDelayedCallManagerClass();
     RegisterMonoBehaviourClass();
+    // Scriptable objects get their OnDisable before shutdown destroys them;
+    // an observer installed earlier keeps its place.
+    EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
+    if (hooks.notifyBehaviourBeforeDestroy == nullptr)
+        hooks.notifyBehaviourBeforeDestroy = [](MonoBehaviour& behaviour) { behaviour.CallScriptableObjectOnDisable(); };
     RegisterRuntimeInitializeOnLoadManagerClass();
     RegisterMonoManagerClass();
     RegisterTextAssetClass();

@@ -123,6 +123,12 @@ inline void EnsureTestMessages()
         &GetNonObjectTypeRecord(kNonObjectCollision));
     add(quiet, "OnQuiet", kMessageToScripts | kMessageInInterestMask, nullptr);
     add(level, "OnLevelWasLoaded", kMessageToScripts, nullptr);
+    static MessageDescriptor pause;
+    static MessageDescriptor skipped;
+    static MessageDescriptor texture;
+    add(pause, "OnApplicationPause", kMessageToScripts, &GetNonObjectTypeRecord(kNonObjectBool));
+    add(skipped, "OnSkipWhenDisabled", kMessageToScripts | kMessageSkipWhenDisabled, nullptr);
+    add(texture, "OnTexture", kMessageToScripts, &GetNonObjectTypeRecord(kNonObjectMonoObject));
     IndexMessageList(*GetMessageList());
 }
 
