@@ -21,7 +21,8 @@ set(ORVIX_THREADED_TESTS
   orvix_core_tests
   orvix_logging_tests
   orvix_assetbundle_tests
-  orvix_gfxdevice_tests)
+  orvix_gfxdevice_tests
+  orvix_mono_scripts_tests)
 
 # One precompiled header of the test framework and the standard library,
 # compiled once and shared by every test binary.

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+// Inlined: the hash of a short name costs less than the call into the library.
+#define XXH_INLINE_ALL
 #include <xxhash.h>
 
 #include "Runtime/Core/EngineCallbacks.h"
@@ -49,28 +51,28 @@ const RegisterRuntimeInitializeAndCleanup s_LazyMethodCacheRegistration(&CreateL
                                                                         &DestroyLazyMethodCache, 0, nullptr);
 } // namespace
 
-LazyMethodCache::LazyMethodCache(MemoryLabel label, Lookup lookup) : m_Label(label), m_Lookup(lookup) {}
+LazyMethodCache::LazyMethodCache(MemoryLabel label, Lookup lookup) : m_Names(label), m_Label(label), m_Lookup(lookup)
+{
+}
 
 LazyMethodCache::~LazyMethodCache()
 {
-    FreeNames();
     FreeMemory(m_Buckets, m_Label);
 }
 
+// The hashes only have to be stable within one run: the short names that
+// scripts send are hashed with XXH3, and the pair is mixed by one multiply.
 uint32_t LazyMethodCache::HashName(const char* name, size_t length)
 {
-    return XXH32(name, length, kHashSeed);
+    const uint64_t hash = XXH3_64bits_withSeed(name, length, kHashSeed);
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
 uint32_t LazyMethodCache::KeyHash(MonoClass* klass, uint32_t nameHash)
 {
-    struct
-    {
-        MonoClass* klass;
-        uint32_t nameHash;
-        uint32_t padding;
-    } key = {klass, nameHash, 0};
-    return XXH32(&key, sizeof key, kHashSeed) & ~3u;
+    const uint64_t mixed = (reinterpret_cast<uint64_t>(klass) ^ (static_cast<uint64_t>(nameHash) << 16) ^ nameHash) *
+                           0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(mixed >> 32) & ~3u;
 }
 
 MonoMethod* LazyMethodCache::Find(MonoClass* klass, const char* name)
@@ -82,14 +84,14 @@ MonoMethod* LazyMethodCache::Find(MonoClass* klass, const char* name)
     const uint32_t hash = KeyHash(klass, nameHash);
     if (m_Buckets != nullptr)
     {
-        uint32_t index = hash & m_Mask;
+        uint32_t index = HomeBucket(hash);
         for (uint32_t step = 1; step <= m_Mask + 1; ++step)
         {
             Bucket& bucket = m_Buckets[index];
             if (bucket.hash == kEmpty)
                 break;
             if (bucket.hash == hash && bucket.klass == klass && bucket.nameHash == nameHash &&
-                     std::strcmp(bucket.name, name) == 0)
+                std::strcmp(m_Names.data() + bucket.nameOffset, name) == 0)
             {
                 return bucket.method;
             }
@@ -100,11 +102,12 @@ MonoMethod* LazyMethodCache::Find(MonoClass* klass, const char* name)
     MonoMethod* method = m_Lookup != nullptr ? m_Lookup(klass, name) : nullptr;
     if (m_Free == 0 && !Grow())
         return method;
-    char* kept = static_cast<char*>(AllocateMemory(length + 1, 1, m_Label, kAllocateOptionNone, __FILE__, __LINE__));
-    if (kept == nullptr)
+    // Every kept name, its NUL included, one after another in one block.
+    const size_t offset = m_Names.size();
+    if (offset + length + 1 > UINT32_MAX || !m_Names.resize_uninitialized(offset + length + 1))
         return method;
-    std::memcpy(kept, name, length + 1);
-    InsertFresh(Bucket{hash, nameHash, klass, method, kept});
+    std::memcpy(m_Names.data() + offset, name, length + 1);
+    InsertFresh(Bucket{hash, nameHash, klass, method, static_cast<uint32_t>(offset), 0});
     ++m_Count;
     --m_Free;
     return method;
@@ -112,7 +115,7 @@ MonoMethod* LazyMethodCache::Find(MonoClass* klass, const char* name)
 
 void LazyMethodCache::InsertFresh(const Bucket& entry)
 {
-    uint32_t index = entry.hash & m_Mask;
+    uint32_t index = HomeBucket(entry.hash);
     for (uint32_t step = 1;; ++step)
     {
         Bucket& bucket = m_Buckets[index];
@@ -134,7 +137,7 @@ bool LazyMethodCache::Grow()
     if (buckets == nullptr)
         return false;
     for (uint32_t i = 0; i < newCount; ++i)
-        buckets[i] = Bucket{kEmpty, 0, nullptr, nullptr, nullptr};
+        buckets[i] = Bucket{kEmpty, 0, nullptr, nullptr, 0, 0};
     Bucket* old = m_Buckets;
     m_Buckets = buckets;
     m_Mask = newCount - 1;
@@ -149,22 +152,13 @@ bool LazyMethodCache::Grow()
     return true;
 }
 
-void LazyMethodCache::FreeNames()
-{
-    for (uint32_t i = 0; m_Buckets != nullptr && i <= m_Mask; ++i)
-    {
-        if (m_Buckets[i].hash != kEmpty && m_Buckets[i].hash != kDeleted)
-            FreeMemory(m_Buckets[i].name, m_Label);
-    }
-}
-
 void LazyMethodCache::Clear()
 {
     if (m_Buckets == nullptr)
         return;
-    FreeNames();
+    m_Names.clear();
     for (uint32_t i = 0; i <= m_Mask; ++i)
-        m_Buckets[i] = Bucket{kEmpty, 0, nullptr, nullptr, nullptr};
+        m_Buckets[i] = Bucket{kEmpty, 0, nullptr, nullptr, 0, 0};
     m_Count = 0;
     m_Free = (m_Mask + 1) * 2 / 3;
 }

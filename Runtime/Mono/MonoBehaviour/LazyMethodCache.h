@@ -5,7 +5,7 @@
 // two names whose hashes agree never share an entry.
 #include <cstdint>
 
-#include "Runtime/Core/EngineString.h"
+#include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Memory/MemoryLabel.h"
 
 struct MonoClass;
@@ -40,16 +40,22 @@ private:
         uint32_t nameHash;
         MonoClass* klass;
         MonoMethod* method;
-        char* name;
+        // Where the name the entry was asked for starts in m_Names.
+        uint32_t nameOffset;
+        uint32_t padding;
     };
+    static_assert(sizeof(Bucket) == 32, "a bucket fills half a cache line");
     static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
     static constexpr uint32_t kDeleted = 0xFFFFFFFEu;
 
     static uint32_t KeyHash(MonoClass* klass, uint32_t nameHash);
+    // The stored hash's two low bits are always clear: the bits above them
+    // pick the bucket, so that every bucket can be a first choice.
+    uint32_t HomeBucket(uint32_t hash) const { return (hash >> 2) & m_Mask; }
     bool Grow();
     void InsertFresh(const Bucket& bucket);
-    void FreeNames();
 
+    dynamic_array<char> m_Names;
     Bucket* m_Buckets = nullptr;
     uint32_t m_Mask = 0;
     uint32_t m_Count = 0;

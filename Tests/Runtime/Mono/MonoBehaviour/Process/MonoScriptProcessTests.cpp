@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "Runtime/Mono/ManagedArrays.h"
+#include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoBehaviour/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptComponentServices.h"
 #include "Tests/Runtime/Mono/MonoBehaviour/Process/ScriptProcessWorld.h"
@@ -103,6 +107,19 @@ TEST_F(MonoScriptTest, TheInstalledServicesAnswerFromTheScripts)
     EXPECT_EQ(services.FindMonoScriptByClassName("StartVoid.Foo"), made);
     EXPECT_EQ(services.GetScriptCompileStatus(made), kScriptKindBehaviour);
     EXPECT_STREQ(services.GetScriptName(made), "Foo");
+}
+TEST_F(MonoScriptTest, TheTextStopsAtTheFirstNulAndTheBytesHoldEverything)
+{
+    TextAsset asset(kMemBaseObject, kObjectCreateNormal);
+    const char content[] = {'a', 'b', '\0', 'd', 'e'};
+    asset.SetScript(EngineString(content, sizeof content, kMemString));
+    ManagedStringRef text = TextAssetGetText(asset);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(ReadManagedString(text, kMemTempAlloc).c_str(), "ab");
+    auto* bytes = reinterpret_cast<ManagedArrayRef>(TextAssetGetBytes(asset));
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_EQ(GetManagedArrayLength(bytes), 5);
+    EXPECT_EQ(std::memcmp(ManagedArrayElementAddress(bytes, 0, 1), content, sizeof content), 0);
 }
 } // namespace
 } // namespace orvix::test
