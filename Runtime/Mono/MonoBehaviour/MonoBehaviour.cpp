@@ -14,6 +14,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandlerRegistry.h"
 #include "Runtime/Objects/ObjectLookup.h"
+#include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Serialization/FieldRenameRegistry.h"
 
@@ -430,6 +431,12 @@ bool MonoBehaviour::CallScriptableObjectOnDisable()
             CallMethodInactive(internal);
     }
     return IsInstanceAlive();
+}
+
+void MonoBehaviour::AdjustDefaultsAfterReset()
+{
+    if (!IsPlayModeActive())
+        CallMethodInactiveByName("Reset");
 }
 
 void MonoBehaviour::ResetAndAwake(bool awake)

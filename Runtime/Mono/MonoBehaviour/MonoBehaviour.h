@@ -29,6 +29,8 @@ public:
 
     void CleanupBeforeDestroy() override;
     void AwakeAfterLoad(int32_t mode) override;
+    // Calls the script's parameterless "Reset" unless the world is playing.
+    void AdjustDefaultsAfterReset() override;
     const char* GetName() const override;
     void SetName(const char* name) override;
     uint32_t GetMessageInterestMask() const override;

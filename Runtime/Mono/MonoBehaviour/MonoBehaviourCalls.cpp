@@ -237,7 +237,10 @@ MonoMethod* MonoBehaviour::FindMethod(const char* name) const
 
 bool MonoBehaviour::CallMethodInactiveByName(const char* name)
 {
-    MonoMethod* method = QueryManagedMethod(GetScriptClass(), name, 0, kManagedMethodAny);
+    MonoClass* klass = GetScriptClass();
+    if (klass == nullptr || GetInstance() == nullptr)
+        return false;
+    MonoMethod* method = QueryManagedMethod(klass, name, 0, kManagedMethodAny);
     if (method == nullptr)
         return false;
     return CallMethodInactive(method);

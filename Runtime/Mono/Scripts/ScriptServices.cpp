@@ -1,8 +1,11 @@
 #include "Runtime/Mono/Scripts/ScriptServices.h"
 
+#include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Mono/CoreManagedClasses.h"
 #include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
+#include "Runtime/Mono/ManagedArrays.h"
+#include "Runtime/Mono/MonoManager/ManagedLookup.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/ScriptComponentServices.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
@@ -37,6 +40,23 @@ public:
     const char* GetManagedClassNamespace(ScriptingClass* klass) override
     {
         return klass != nullptr ? ::GetManagedClassNamespace(AsMonoClass(klass)) : "";
+    }
+
+    ScriptingClass* CallGetParentTypeDisallowingMultipleInclusion(ScriptingClass* klass) override
+    {
+        return AsScriptingClass(GetParentTypeDisallowingMultipleInclusion(AsMonoClass(klass)));
+    }
+    void CallGetRequiredComponents(ScriptingClass* klass, dynamic_array<ScriptingClass*>& out) override
+    {
+        auto* types = reinterpret_cast<ManagedArrayRef>(GetRequiredComponents(AsMonoClass(klass)));
+        if (types == nullptr)
+            return;
+        const int count = GetManagedArrayLength(types);
+        for (int i = 0; i < count; ++i)
+        {
+            auto* type = *static_cast<ManagedObjectRef*>(ManagedArrayElementAddress(types, i, sizeof(void*)));
+            out.push_back(type != nullptr ? ManagedClassFromType(type) : nullptr);
+        }
     }
 
     ScriptingClass* GetScriptManagedClass(const MonoScript* script) override
