@@ -63,6 +63,14 @@ bool IsStartDispatch(void*, void*)
 {
     return true;
 }
+
+// A script may destroy its own component: after every call into script code
+// only the managed instance held by the caller is asked whether the native
+// object still exists, never the component itself.
+bool Alive(ManagedObjectRef instance)
+{
+    return instance != nullptr && instance->cachedNativePointer != nullptr;
+}
 } // namespace
 
 MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
@@ -159,7 +167,7 @@ void MonoBehaviour::SetScriptClass(MonoClass* klass, ManagedObjectRef existing)
         RunDefaultConstructor(instance, &exception);
         if (exception != nullptr)
             LogManagedException(exception, id, nullptr, true);
-        if (!IsInstanceAlive())
+        if (!Alive(instance))
             return;
     }
     if (registered && IsRegisteredWithUpdateManager())
@@ -252,7 +260,8 @@ void MonoBehaviour::SetName(const char* name)
 
 void MonoBehaviour::RegisterWithUpdateManager()
 {
-    if (GetInstance() == nullptr || IsStateMachineBehaviour())
+    ManagedObjectRef self = GetInstance();
+    if (self == nullptr || IsStateMachineBehaviour())
         return;
     if (Method(kScriptStartCoroutine) != nullptr || Method(kScriptMainCoroutine) != nullptr)
     {
@@ -273,7 +282,7 @@ void MonoBehaviour::RegisterWithUpdateManager()
     if (m_DidAwake == 0)
     {
         CallAwake();
-        if (!IsInstanceAlive() || !GetEnabled())
+        if (!Alive(self) || !GetEnabled())
             return;
     }
     if (Method(kScriptOnEnable) != nullptr)
@@ -287,18 +296,19 @@ void MonoBehaviour::UnregisterFromUpdateManager()
     m_LateUpdateNode.RemoveFromList();
     m_GUINode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
-    if (IsStateMachineBehaviour() || !IsInstanceAlive())
+    ManagedObjectRef self = GetInstance();
+    if (IsStateMachineBehaviour() || !Alive(self))
         return;
     if (MonoMethod* onDisable = Method(kScriptOnDisable); onDisable != nullptr && m_DidAwake != 0)
     {
         CallMethodInactive(onDisable);
-        if (!IsInstanceAlive())
+        if (!Alive(self))
             return;
     }
     if (MonoMethod* internal = Method(kScriptOnDisableInternal); internal != nullptr && m_DidAwake != 0)
     {
         CallMethodInactive(internal);
-        if (!IsInstanceAlive())
+        if (!Alive(self))
             return;
     }
     if (Method(kScriptStartCoroutine) != nullptr || Method(kScriptMainCoroutine) != nullptr)
@@ -310,23 +320,29 @@ void MonoBehaviour::UnregisterFromUpdateManager()
 
 void MonoBehaviour::CallAwake()
 {
+    ManagedObjectRef self = GetInstance();
     m_DidAwake = 1;
     if (MonoMethod* internal = Method(kScriptInternalAwake))
+    {
         CallMethodInactive(internal);
+        if (!Alive(self))
+            return;
+    }
     MonoMethod* awake = Method(kScriptAwake);
     if (awake == nullptr)
         return;
-    if (!CallMethodInactive(awake) && IsInstanceAlive())
+    if (!CallMethodInactive(awake) && Alive(self))
         SetEnabled(false);
 }
 
 void MonoBehaviour::CallStartMethods()
 {
+    ManagedObjectRef self = GetInstance();
     m_DidStart = 1;
     if (MonoMethod* main = Method(kScriptMainCoroutine))
     {
         CallMethodOrStartCoroutine(main);
-        if (!IsInstanceAlive())
+        if (!Alive(self))
             return;
     }
     if (MonoMethod* start = Method(kScriptStartCoroutine))
@@ -335,11 +351,12 @@ void MonoBehaviour::CallStartMethods()
 
 void MonoBehaviour::RunUpdatePhase(int32_t index)
 {
-    if (IsStateMachineBehaviour() || GetInstance() == nullptr)
+    ManagedObjectRef self = GetInstance();
+    if (IsStateMachineBehaviour() || self == nullptr)
         return;
     if (m_DidStart == 0)
         CallStartMethods();
-    if (IsInstanceAlive())
+    if (Alive(self))
         CallCachedMethodIfActive(index);
 }
 
@@ -372,7 +389,8 @@ void MonoBehaviour::AwakeAfterLoad(int32_t mode)
 {
     if (GameObject* gameObject = GetGameObjectPtr())
         gameObject->UpdateSupportedMessages();
-    if (GetInstance() == nullptr)
+    ManagedObjectRef self = GetInstance();
+    if (self == nullptr)
     {
         Behaviour::AwakeAfterLoad(mode);
         return;
@@ -380,7 +398,11 @@ void MonoBehaviour::AwakeAfterLoad(int32_t mode)
     const bool stateMachine = IsStateMachineBehaviour();
     const bool active = IsActiveInHierarchy();
     if ((mode & kAwakeFromAnimation) != 0 && active && !stateMachine)
+    {
         CallCachedMethodIfActive(kScriptOnDidApplyAnimationProperties);
+        if (!Alive(self))
+            return;
+    }
     if (!stateMachine)
     {
         // Enabled and active: the activation below makes Awake and OnEnable.
@@ -389,11 +411,10 @@ void MonoBehaviour::AwakeAfterLoad(int32_t mode)
             if (IsScriptableObjectKind())
             {
                 CallAwake();
-                if (IsInstanceAlive())
-                {
-                    if (MonoMethod* onEnable = Method(kScriptOnEnable))
-                        CallMethodInactive(onEnable);
-                }
+                if (!Alive(self))
+                    return;
+                if (MonoMethod* onEnable = Method(kScriptOnEnable))
+                    CallMethodInactive(onEnable);
             }
             else if (active)
             {
@@ -404,33 +425,34 @@ void MonoBehaviour::AwakeAfterLoad(int32_t mode)
     else if (m_DidAwake == 0 && (IsSharedBetweenAnimators() || !IsPersistent()) && GetEnabled())
     {
         CallAwake();
-        if (IsInstanceAlive())
-        {
-            if (MonoMethod* onEnable = Method(kScriptOnEnable))
-                CallMethodInactive(onEnable);
-        }
+        if (!Alive(self))
+            return;
+        if (MonoMethod* onEnable = Method(kScriptOnEnable))
+            CallMethodInactive(onEnable);
     }
-    if (IsInstanceAlive())
+    if (Alive(self))
         Behaviour::AwakeAfterLoad(mode);
 }
 
 bool MonoBehaviour::CallScriptableObjectOnDisable()
 {
-    if (GetInstance() == nullptr)
+    ManagedObjectRef self = GetInstance();
+    if (self == nullptr)
         return true;
     if (m_ScriptCache == nullptr)
-        return IsInstanceAlive();
+        return Alive(self);
     const bool stateMachine = IsStateMachineBehaviour();
     if ((!stateMachine && !IsScriptableObjectKind()) || (stateMachine && !IsSharedBetweenAnimators() && IsPersistent()))
-        return IsInstanceAlive();
+        return Alive(self);
     if (MonoMethod* onDisable = Method(kScriptOnDisable))
-        CallMethodInactive(onDisable);
-    if (IsInstanceAlive())
     {
-        if (MonoMethod* internal = Method(kScriptOnDisableInternal))
-            CallMethodInactive(internal);
+        CallMethodInactive(onDisable);
+        if (!Alive(self))
+            return false;
     }
-    return IsInstanceAlive();
+    if (MonoMethod* internal = Method(kScriptOnDisableInternal))
+        CallMethodInactive(internal);
+    return Alive(self);
 }
 
 void MonoBehaviour::AdjustDefaultsAfterReset()
@@ -456,21 +478,24 @@ void MonoBehaviour::WillRemoveFromGameObject()
         return;
     }
     m_IsDestroying = 1;
-    if (GetInstance() == nullptr || m_DidAwake == 0)
+    ManagedObjectRef self = GetInstance();
+    if (self == nullptr || m_DidAwake == 0)
         return;
     if (IsScriptableObjectKind())
     {
         if (MonoMethod* onDisable = Method(kScriptOnDisable))
         {
             CallMethodInactive(onDisable);
-            if (!IsInstanceAlive())
+            if (!Alive(self))
                 return;
         }
         if (MonoMethod* internal = Method(kScriptOnDisableInternal))
+        {
             CallMethodInactive(internal);
+            if (!Alive(self))
+                return;
+        }
     }
-    if (!IsInstanceAlive())
-        return;
     if (MonoMethod* onDestroy = Method(kScriptOnDestroy))
         CallMethodInactive(onDestroy);
 }

@@ -212,19 +212,22 @@ ManagedObjectRef MonoBehaviour::InvokeMethodWithArgument(MonoMethod* method, Man
 
 void* MonoBehaviour::CallMethodOrStartCoroutine(MonoMethod* method)
 {
+    // Read before the call: the script may destroy this component.
+    const InstanceID id = GetInstanceID();
     ScriptingException* exception = nullptr;
     InvokeMethodNoArgs(method, &exception);
     if (exception != nullptr)
-        LogManagedException(exception, GetInstanceID(), nullptr, true);
+        LogManagedException(exception, id, nullptr, true);
     return nullptr;
 }
 
 void* MonoBehaviour::InvokeMethodOrStartCoroutine(MonoMethod* method, ManagedObjectRef argument)
 {
+    const InstanceID id = GetInstanceID();
     ScriptingException* exception = nullptr;
     InvokeMethodWithArgument(method, argument, &exception);
     if (exception != nullptr)
-        LogManagedException(exception, GetInstanceID(), nullptr, true);
+        LogManagedException(exception, id, nullptr, true);
     return nullptr;
 }
 
