@@ -23,7 +23,9 @@ set(ORVIX_THREADED_TESTS
   orvix_logging_tests
   orvix_assetbundle_tests
   orvix_gfxdevice_tests
-  orvix_gfxdevice_threaded_tests)
+  orvix_gfxdevice_threaded_tests
+  orvix_mono_scripts_tests
+  orvix_runtime_bindings_tests)
 
 # One precompiled header of the test framework and the standard library,
 # compiled once and shared by every test binary.

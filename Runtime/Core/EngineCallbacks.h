@@ -13,7 +13,7 @@ struct LightCullingSet;
 struct MarkingState;
 struct RendererList;
 struct SceneLoadedObjects;
-struct ScriptClassCacheEntry;
+struct MonoScriptCache;
 
 constexpr int kRendererTypeCullingListCount = 12;
 
@@ -37,7 +37,7 @@ struct EngineCallbacks
     SceneIntegrationList afterSceneIntegration;
     FixedCallbackList<void(Object& root)> rootAddedToScene;
     FixedCallbackList<void(MarkingState& marking)> collectUnusedAssetRoots;
-    FixedCallbackList<void(ScriptClassCacheEntry& entry)> scriptClassCached;
+    FixedCallbackList<void(MonoScriptCache& cache)> scriptClassCached;
     EventList afterLoadIntegration;
     // Raised once the threading mode is resolved, before any device is made.
     EventList beforeGfxDeviceCreation;

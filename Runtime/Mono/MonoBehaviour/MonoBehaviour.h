@@ -1,23 +1,20 @@
 #pragma once
-// The script component: a Behaviour that joins the update, fixed-update and
-// late-update lists only for the methods its script has, under the script's
-// execution order (0 without a script).
+// The script component: a Behaviour that holds the managed instance of its
+// script's class and turns the engine's life cycle (activation, the update
+// phases, engine messages, destruction) into calls of the script's methods.
+// Which methods exist comes from the class's shared record (MonoScriptCache).
+// Without a game object the same class carries scriptable objects.
 #include <cstdint>
 
+#include "Runtime/Core/EngineString.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/BehaviourUpdateList.h"
 
 struct MonoClass;
-
-// What the update lists need to know of a script.
-struct MonoScriptMethods
-{
-    bool hasUpdate = false;
-    bool hasFixedUpdate = false;
-    bool hasLateUpdate = false;
-    int32_t executionOrder = 0;
-};
+struct MonoMethod;
+struct MonoScriptCache;
+struct MessageData;
 
 class MonoBehaviour : public Behaviour
 {
@@ -28,35 +25,111 @@ public:
     const TypeRecord* GetType() const override;
     static const TypeRecord* GetClassType();
     bool IsManagedScriptObject() const override { return true; }
+    bool UsesManagedSerialization() const override { return true; }
 
+    void CleanupBeforeDestroy() override;
+    void AwakeAfterLoad(int32_t mode) override;
+    // Calls the script's parameterless "Reset" unless the world is playing.
+    void AdjustDefaultsAfterReset() override;
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+    uint32_t GetMessageInterestMask() const override;
+    void WillRemoveFromGameObject() override;
+    void Deactivate(int32_t deactivationMode) override;
+
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
     void RegisterWithUpdateManager() override;
     void UnregisterFromUpdateManager() override;
 
-    // The script outlives the component; null: none.
-    void SetScript(const MonoScriptMethods* script) { m_Script = script; }
-    const MonoScriptMethods* GetScript() const { return m_Script; }
-    // A clone takes its source's script before its data is copied.
-    void CopyScriptFrom(const MonoBehaviour& source) { m_Script = source.m_Script; }
-    int32_t GetExecutionOrder() const { return m_Script != nullptr ? m_Script->executionOrder : 0; }
+    // Takes a reference on the record (null: none) and lets the previous one
+    // go; the method table is copied when an instance exists.
+    void SetScriptCache(MonoScriptCache* cache);
+    MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
+    // The instance ID of the script asset; 0 when none.
+    int32_t GetScriptInstanceID() const { return m_Script; }
+    void SetScriptInstanceID(int32_t script) { m_Script = script; }
+    // A clone takes its source's record before its data is copied.
+    void CopyScriptFrom(const MonoBehaviour& source);
+    int32_t GetExecutionOrder() const;
 
-    // The script's managed class and the instance made for it: the given
-    // one, or a new one bound to this component before its constructor
-    // runs. An abstract class gets no instance.
+    // The record of the class, then the instance made for it: the given one,
+    // or a new one bound to this component before its constructor runs. An
+    // abstract class gets no instance.
     void SetScriptClass(MonoClass* klass, ManagedObjectRef existing);
-    MonoClass* GetScriptClass() const { return m_ScriptClass; }
+    MonoClass* GetScriptClass() const;
+    // -1 without a record.
+    int32_t GetScriptKind() const;
+    ManagedObjectRef GetInstance() const;
+    // The instance exists and its native object has not gone.
+    bool IsInstanceAlive() const;
+    const char* GetScriptClassName() const;
+
+    bool IsStateMachineBehaviour() const;
+    bool IsSharedBetweenAnimators() const;
+    bool IsScriptableObjectKind() const;
+    bool IsPlainScriptableObject() const;
+    bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
+    bool DidAwake() const { return m_DidAwake != 0; }
+    bool DidStart() const { return m_DidStart != 0; }
+
+    void CallAwake();
+    bool CallScriptableObjectOnDisable();
+    void ResetAndAwake(bool awake);
+
+    // Calls into the script (the context of every logged exception is this
+    // component's instance ID).
+    bool CallMethodInactive(MonoMethod* method);
+    void CallCachedMethodIfActive(int32_t index);
+    ManagedObjectRef InvokeMethodNoArgs(MonoMethod* method, ScriptingException** exception);
+    ManagedObjectRef InvokeMethodWithArgument(MonoMethod* method, ManagedObjectRef argument,
+                                              ScriptingException** exception);
+    // A returned enumerator would start a coroutine; until coroutines exist
+    // the answer is always null.
+    void* CallMethodOrStartCoroutine(MonoMethod* method);
+    void* InvokeMethodOrStartCoroutine(MonoMethod* method, ManagedObjectRef argument);
+    MonoMethod* FindMethod(const char* name) const;
+    bool CallMethodInactiveByName(const char* name);
+
+    static void HandleNotifyMessage(Object* receiver, int32_t messageIndex, MessageData& data);
+    static bool CanHandleNotifyMessage(Object* receiver, int32_t messageIndex, MessageData& data);
+    static int32_t DelayedStart(Object* object, void* userData);
 
     const BehaviourListNode& GetUpdateNode() const { return m_UpdateNode; }
     const BehaviourListNode& GetFixedUpdateNode() const { return m_FixedUpdateNode; }
     const BehaviourListNode& GetLateUpdateNode() const { return m_LateUpdateNode; }
 
 private:
-    const MonoScriptMethods* m_Script = nullptr;
-    MonoClass* m_ScriptClass = nullptr;
+    MonoMethod* Method(int32_t index) const;
+    void RunUpdatePhase(int32_t index);
+    void CallStartMethods();
+    void CopyMethodsFromCache();
+    bool IsActiveInHierarchy() const;
+
+    int32_t m_Script = 0;
+    EngineString m_Name{kMemString};
+    MonoScriptCache* m_ScriptCache = nullptr;
+    MonoMethod* const* m_Methods = nullptr;
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
+    BehaviourListNode m_GUINode;
+    BehaviourListNode m_RenderObjectNode;
+    int32_t m_GUIRegistration = 1;
+    uint8_t m_DidAwake = 0;
+    uint8_t m_DidStart = 0;
+    uint8_t m_UseGUILayout = 1;
+    uint8_t m_IsDestroying = 0;
 };
 
 // Persistent type ID 114; its initialisation puts script components in the
-// last awake bucket, ordered by execution order.
+// last awake bucket, ordered by execution order, installs the handler through
+// which engine messages reach scripts, and the field rename of older data.
 void RegisterMonoBehaviourClass();
+
+// Converts a boxed int32, float32 or float64 to the wanted element type (8
+// int32, 12 float32, 13 float64); the value itself when it already has that
+// type; null for any other pair.
+ManagedObjectRef ConvertBoxedNumber(ManagedObjectRef boxed, int32_t wantedType);

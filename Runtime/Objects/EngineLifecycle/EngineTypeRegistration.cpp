@@ -3,6 +3,7 @@
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoad/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/DelayedCallManager.h"
@@ -31,8 +32,15 @@ void RegisterAllTypes()
     RegisterTagManagerClass();
     RegisterDelayedCallManagerClass();
     RegisterMonoBehaviourClass();
+    // Scriptable objects get their OnDisable before shutdown destroys them;
+    // an observer installed earlier keeps its place.
+    EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
+    if (hooks.notifyBehaviourBeforeDestroy == nullptr)
+        hooks.notifyBehaviourBeforeDestroy = [](MonoBehaviour& behaviour) { behaviour.CallScriptableObjectOnDisable(); };
     RegisterRuntimeInitializeOnLoadManagerClass();
     RegisterMonoManagerClass();
+    RegisterTextAssetClass();
+    RegisterMonoScriptClass();
     RegisterResourceManagerClass();
     if (void (*registerMore)() = GetEngineLifecycleHooks().registerHigherLayerTypes)
         registerMore();

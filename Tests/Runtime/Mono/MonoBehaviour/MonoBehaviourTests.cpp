@@ -11,9 +11,13 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Serialization/FieldRenameRegistry.h"
+#include "Tests/Runtime/Mono/MonoBehaviour/FakeScripts.h"
 
 namespace
 {
+using orvix::test::FakeScript;
+using orvix::test::GiveFakeScript;
+
 class MonoBehaviourTest : public ::testing::Test
 {
 protected:
@@ -56,7 +60,7 @@ TEST_F(MonoBehaviourTest, JoinsOnlyTheListsOfTheScriptsMethods)
     struct Case
     {
         bool hasScript;
-        MonoScriptMethods script;
+        FakeScript script;
     };
     const Case cases[] = {
         {true, {true, false, true, 5}},
@@ -70,7 +74,7 @@ TEST_F(MonoBehaviourTest, JoinsOnlyTheListsOfTheScriptsMethods)
         holder.Activate();
         MonoBehaviour& behaviour = Produce<MonoBehaviour>();
         if (c.hasScript)
-            behaviour.SetScript(&c.script);
+            GiveFakeScript(behaviour, c.script);
         holder.AppendComponent(behaviour);
         ASSERT_TRUE(behaviour.IsRegisteredWithUpdateManager());
         EXPECT_EQ(behaviour.GetUpdateNode().IsInList(), c.script.hasUpdate);
@@ -81,18 +85,16 @@ TEST_F(MonoBehaviourTest, JoinsOnlyTheListsOfTheScriptsMethods)
         EXPECT_FALSE(behaviour.GetUpdateNode().IsInList());
         EXPECT_FALSE(behaviour.GetFixedUpdateNode().IsInList());
         EXPECT_FALSE(behaviour.GetLateUpdateNode().IsInList());
-        behaviour.SetScript(nullptr);
+        behaviour.SetScriptCache(nullptr);
     }
 }
 
 TEST_F(MonoBehaviourTest, ScriptComponentsAwakeLastInScriptOrder)
 {
-    MonoScriptMethods late{true, false, false, 10};
-    MonoScriptMethods early{true, false, false, -10};
     MonoBehaviour& first = Produce<MonoBehaviour>();
     MonoBehaviour& second = Produce<MonoBehaviour>();
-    first.SetScript(&late);
-    second.SetScript(&early);
+    GiveFakeScript(first, {true, false, false, 10});
+    GiveFakeScript(second, {true, false, false, -10});
     EXPECT_EQ(ObjectAwakeQueue::BucketOf(first), kAwakeBucketMonoBehaviour);
     ObjectAwakeQueue queue(kMemTempAlloc);
     queue.Add(first);
@@ -102,19 +104,19 @@ TEST_F(MonoBehaviourTest, ScriptComponentsAwakeLastInScriptOrder)
     ASSERT_EQ(scripts.size(), 2u);
     EXPECT_EQ(scripts[0].object, &second);
     EXPECT_EQ(scripts[1].object, &first);
-    first.SetScript(nullptr);
-    second.SetScript(nullptr);
+    first.SetScriptCache(nullptr);
+    second.SetScriptCache(nullptr);
 }
 TEST_F(MonoBehaviourTest, AClonedScriptComponentHasItsSourcesScript)
 {
-    static const MonoScriptMethods script = {true, false, true, 7};
     MonoBehaviour& source = Produce<MonoBehaviour>();
-    source.SetScript(&script);
+    GiveFakeScript(source, {true, false, true, 7});
     Object* clone = CloneObject(source);
     ASSERT_NE(clone, nullptr);
     ASSERT_NE(clone, &source);
     ASSERT_TRUE(clone->IsDerivedFrom(MonoBehaviour::GetClassType()));
-    EXPECT_EQ(static_cast<MonoBehaviour*>(clone)->GetScript(), &script);
+    EXPECT_EQ(static_cast<MonoBehaviour*>(clone)->GetScriptCache(), source.GetScriptCache());
+    EXPECT_EQ(MonoScriptCache::GetRefCount(source.GetScriptCache()), 3) << "the table, the source and the clone";
     EXPECT_EQ(static_cast<MonoBehaviour*>(clone)->GetExecutionOrder(), 7);
 }
 TEST(MonoBehaviourRenames, TheOldClassIdentifierNameIsRegisteredWhenTheClassStarts)
@@ -135,6 +137,8 @@ TEST(MonoBehaviourRenames, TheOldClassIdentifierNameIsRegisteredWhenTheClassStar
     EXPECT_TRUE(FieldRenameSetContains(
         FieldRenameRegistry::Find(GetGlobalFieldRenameRegistry(), "MonoBehaviour", "m_ScriptingClassIdentifier"),
         "m_EditorClassIdentifier"));
+    EXPECT_TRUE(FieldRenameSetContains(
+        FieldRenameRegistry::Find(GetGlobalFieldRenameRegistry(), "GUISkin", "m_CustomStyles"), "customStyles"));
     GetTypeRegistry()->CallCleanupCallbacks();
     ObjectRegistry::Destroy();
     TypeRegistry::Destroy();

@@ -332,9 +332,9 @@ TEST_F(EngineStartedTest, ScriptExecutionOrderComparesTheBehavioursScripts)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.orderA << " vs " << c.orderB << (c.aMissing ? " (a missing)" : ""));
-        MonoScriptMethods scriptA;
+        FakeScript scriptA;
         scriptA.executionOrder = c.orderA;
-        MonoScriptMethods scriptB;
+        FakeScript scriptB;
         scriptB.executionOrder = c.orderB;
         MonoBehaviour& a = NewBehaviour(&scriptA);
         MonoBehaviour& b = NewBehaviour(&scriptB);

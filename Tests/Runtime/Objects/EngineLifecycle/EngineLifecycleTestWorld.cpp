@@ -327,12 +327,13 @@ GameObject& EngineLifecycleWorld::NewNode(const char* name, GameObject* parent)
     return gameObject;
 }
 
-MonoBehaviour& EngineLifecycleWorld::NewBehaviour(const MonoScriptMethods* script, InstanceID id)
+MonoBehaviour& EngineLifecycleWorld::NewBehaviour(const FakeScript* script, InstanceID id)
 {
     Object* object = ProduceObject(MonoBehaviour::GetClassType(), MonoBehaviour::GetClassType(), id, kMemBaseObject,
                                    kObjectCreateNormal);
     auto& behaviour = *static_cast<MonoBehaviour*>(object);
-    behaviour.SetScript(script);
+    if (script != nullptr)
+        GiveFakeScript(behaviour, *script);
     return behaviour;
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ObjectTypes.h"
+#include "Tests/Runtime/Mono/MonoBehaviour/FakeScripts.h"
 
 class GameObject;
 class Transform;
@@ -84,7 +85,7 @@ protected:
     GameObject& NewNode(const char* name, GameObject* parent);
     // A GameObject without any component.
     GameObject& NewLooseGameObject(const char* name);
-    MonoBehaviour& NewBehaviour(const MonoScriptMethods* script, InstanceID id = 0);
+    MonoBehaviour& NewBehaviour(const FakeScript* script, InstanceID id = 0);
     static Transform& TransformOf(GameObject& gameObject);
     static bool IsAlive(InstanceID id);
 

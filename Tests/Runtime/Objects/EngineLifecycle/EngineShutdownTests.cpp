@@ -111,7 +111,7 @@ TEST_F(EngineShutdownTest, DestroyAllObjectsRunsItsStepsInOrder)
     NewNode("a1", &root);
     GameObject& kept = NewNode("k", nullptr);
     kept.SetHideFlags(0x4);
-    MonoScriptMethods script;
+    FakeScript script;
     MonoBehaviour& behaviour = NewBehaviour(&script);
     NewThing("t1");
     NewThing("t4").SetHideFlags(0x4);
@@ -227,7 +227,7 @@ TEST_F(EngineShutdownTest, UnregisteredBehavioursAreNotifiedStablyInExecutionOrd
 {
     // Enough behaviours that an unstable sort would reorder equal orders.
     constexpr int kBehaviourCount = 40;
-    static MonoScriptMethods scripts[5];
+    static FakeScript scripts[5];
     for (int i = 0; i < 5; ++i)
         scripts[i].executionOrder = i - 2;
     for (int i = 0; i < kBehaviourCount; ++i)
@@ -235,7 +235,7 @@ TEST_F(EngineShutdownTest, UnregisteredBehavioursAreNotifiedStablyInExecutionOrd
 
     // A behaviour registered for updates on a GameObject that outlives the
     // scene passes: it gets no notification.
-    static MonoScriptMethods updating;
+    static FakeScript updating;
     updating.hasUpdate = true;
     updating.executionOrder = -100;
     GameObject& host = NewNode("host", nullptr);
@@ -273,9 +273,9 @@ TEST_F(EngineShutdownTest, UnregisteredBehavioursAreNotifiedStablyInExecutionOrd
 
 TEST_F(EngineShutdownTest, BehaviourGoneBeforeItsTurnIsSkippedWithoutLoading)
 {
-    static MonoScriptMethods first;
+    static FakeScript first;
     first.executionOrder = -1;
-    static MonoScriptMethods second;
+    static FakeScript second;
     second.executionOrder = 1;
     // Positive IDs: the store could load such objects from their files.
     NewBehaviour(&first, 1001);

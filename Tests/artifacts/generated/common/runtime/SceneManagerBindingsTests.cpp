@@ -75,11 +75,14 @@ ScriptingWrapper* WrapperFor(void* native)
     return g_Wrappers.back().get();
 }
 
-const ScriptingObjectServiceCalls kServices = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    [](const char* text, int32_t length) { return NewString(std::string(text, size_t(length))); },
-    nullptr, nullptr, nullptr, nullptr, nullptr,
-};
+ScriptingObjectServiceCalls MakeServices()
+{
+    ScriptingObjectServiceCalls calls{};
+    calls.newString = [](const char* text, int32_t length) { return NewString(std::string(text, size_t(length))); };
+    return calls;
+}
+
+const ScriptingObjectServiceCalls kServices = MakeServices();
 
 std::string Text(ManagedStringRef managed)
 {

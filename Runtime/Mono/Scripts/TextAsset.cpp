@@ -1,0 +1,131 @@
+#include "Runtime/Mono/Scripts/TextAsset.h"
+
+#include <cstring>
+
+#include "Runtime/Mono/CoreManagedClasses.h"
+#include "Runtime/Mono/ManagedArrays.h"
+#include "Runtime/Mono/ManagedEngineErrors.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Serialization/BinaryTransfer.h"
+#include "Runtime/Serialization/PPtrRemapTransfer.h"
+#include "Runtime/Serialization/SafeReadTransfer.h"
+#include "Runtime/Serialization/TypeTreeBuildTransfer.h"
+
+namespace
+{
+TypeRecord s_TextAssetType = ORVIX_UNREGISTERED_TYPE_RECORD;
+// What the type tree records for a byte content beside the hidden bit.
+constexpr TransferMetaFlags kScriptTextMetaFlags = 0x4000001;
+
+TextAsset* NativeOf(ManagedObjectRef self)
+{
+    return static_cast<TextAsset*>(GetNativeObjectPointer(self));
+}
+
+ManagedStringRef GetTextCall(ManagedObjectRef self)
+{
+    const TextAsset* asset = NativeOf(self);
+    if (asset == nullptr)
+    {
+        RaiseNullReference(self);
+        return nullptr;
+    }
+    return TextAssetGetText(*asset);
+}
+
+ManagedObjectRef GetBytesCall(ManagedObjectRef self)
+{
+    const TextAsset* asset = NativeOf(self);
+    if (asset == nullptr)
+    {
+        RaiseNullReference(self);
+        return nullptr;
+    }
+    return TextAssetGetBytes(*asset);
+}
+
+void InitializeTextAssetClass()
+{
+    RegisterInternalCall("OrvixEngine.TextAsset::get_text", reinterpret_cast<const void*>(&GetTextCall));
+    RegisterInternalCall("OrvixEngine.TextAsset::get_bytes", reinterpret_cast<const void*>(&GetBytesCall));
+}
+} // namespace
+
+TextAsset::TextAsset(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+
+TextAsset::~TextAsset() = default;
+
+const TypeRecord* TextAsset::GetClassType()
+{
+    return &s_TextAssetType;
+}
+
+const TypeRecord* TextAsset::GetType() const
+{
+    return &s_TextAssetType;
+}
+
+void TextAsset::VirtualTransfer(BinaryWriteTransfer& transfer)
+{
+    NamedObject::VirtualTransfer(transfer);
+    transfer.Transfer(m_Script, "m_Script", kScriptTextMetaFlags);
+}
+
+void TextAsset::VirtualTransfer(BinaryReadTransfer& transfer)
+{
+    NamedObject::VirtualTransfer(transfer);
+    // The stored length is checked against the bytes left before the string
+    // is sized: a corrupted length leaves the content empty.
+    transfer.Transfer(m_Script, "m_Script", kScriptTextMetaFlags);
+}
+
+void TextAsset::VirtualTransfer(PPtrRemapTransfer& transfer)
+{
+    NamedObject::VirtualTransfer(transfer);
+}
+
+void TextAsset::VirtualTransfer(TypeTreeBuildTransfer& transfer)
+{
+    NamedObject::VirtualTransfer(transfer);
+    transfer.Transfer(m_Script, "m_Script", kScriptTextMetaFlags);
+}
+
+void TextAsset::VirtualTransfer(SafeReadTransfer& transfer)
+{
+    NamedObject::VirtualTransfer(transfer);
+    transfer.Transfer(m_Script, "m_Script", kScriptTextMetaFlags);
+}
+
+ManagedStringRef TextAssetGetText(const TextAsset& asset)
+{
+    // The managed text ends at the first NUL of the content.
+    return NewManagedString(asset.GetScript().c_str());
+}
+
+ManagedObjectRef TextAssetGetBytes(const TextAsset& asset)
+{
+    const EngineString& content = asset.GetScript();
+    const int length = static_cast<int>(content.size());
+    ManagedArrayRef array = NewManagedArray(GetStandardManagedClasses().byteClass, 1, length);
+    if (array == nullptr)
+        return nullptr;
+    if (length > 0)
+        std::memcpy(ManagedArrayElementAddress(array, 0, 1), content.c_str(), static_cast<size_t>(length));
+    return reinterpret_cast<ManagedObjectRef>(array);
+}
+
+void RegisterTextAssetClass()
+{
+    TypeRegistrationDescriptor descriptor = {};
+    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
+    descriptor.init.base = NamedObject::GetClassType();
+    descriptor.init.factory = &ProduceObjectOfClass<TextAsset>;
+    descriptor.init.className = "TextAsset";
+    descriptor.init.module = "Core";
+    descriptor.init.persistentTypeID = 49;
+    descriptor.init.size = static_cast<int32_t>(sizeof(TextAsset));
+    descriptor.type = &s_TextAssetType;
+    descriptor.initializeCallback = &InitializeTextAssetClass;
+    RegisterType(descriptor);
+}

@@ -1,0 +1,176 @@
+#pragma once
+// The real runtime started once for the process as the player starts it, a
+// scripting manager that loaded the engine assemblies and the test scripts of
+// Tests/Runtime/Mono/Managed/BehaviourScripts, and a few engine messages the
+// method tables are built against.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/FileUtilities.h"
+#include "Runtime/Logging/LogMessageCallbacks.h"
+#include "Runtime/Logging/LogMessageRecord.h"
+#include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/MessageDescriptor.h"
+#include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Objects/TypeRegistry.h"
+#include "Tests/Runtime/Mono/RealRuntimeStart.h"
+#include "Tests/Runtime/Objects/ObjectTestWorld.h"
+
+namespace orvix::test
+{
+inline const std::string kBehaviourData = ORVIX_BEHAVIOUR_DATA_FOLDER;
+
+inline const RealRuntimeStart& StartedBehaviourRuntime()
+{
+    static const RealRuntimeStart runtime = [] {
+        RealRuntimeStart result = StartRealRuntime(kBehaviourData);
+        CreateFileSystem();
+        SetCurrentDirectory(EngineString(kBehaviourData.c_str()));
+        return result;
+    }();
+    return runtime;
+}
+
+struct LoggedRecord
+{
+    std::string message;
+    std::string file;
+    LogModeFlags mode = 0;
+    int32_t instanceID = 0;
+    int32_t identifier = 0;
+};
+
+class LogRecordCapture
+{
+public:
+    LogRecordCapture() { GetLogMessageCallbacks().Register(&OnRecord, this); }
+    ~LogRecordCapture() { GetLogMessageCallbacks().Unregister(&OnRecord, this); }
+    LogRecordCapture(const LogRecordCapture&) = delete;
+    LogRecordCapture& operator=(const LogRecordCapture&) = delete;
+
+    std::vector<LoggedRecord> Records()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Records;
+    }
+    std::vector<std::string> Messages()
+    {
+        std::vector<std::string> texts;
+        for (const LoggedRecord& record : Records())
+            texts.push_back(record.message);
+        return texts;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Records.clear();
+    }
+
+private:
+    static void OnRecord(const void* self, const LogMessageRecord& record, LogMessageType, bool)
+    {
+        auto* capture = const_cast<LogRecordCapture*>(static_cast<const LogRecordCapture*>(self));
+        std::lock_guard<std::mutex> lock(capture->m_Lock);
+        capture->m_Records.push_back(
+            {record.message, record.file != nullptr ? record.file : "", record.mode, record.instanceID,
+             record.identifier});
+    }
+
+    std::mutex m_Lock;
+    std::vector<LoggedRecord> m_Records;
+};
+
+// Messages scripts receive: one with a collision, one without data and
+// numbered into the interest mask, and the level notice. The engine's own
+// descriptors of those names are used where the binary has them.
+inline const MessageDescriptor& CollisionMessage()
+{
+    return *FindMessageDescriptor("OnCollisionEnter");
+}
+inline const MessageDescriptor& QuietMessage()
+{
+    return *FindMessageDescriptor("OnQuiet");
+}
+inline const MessageDescriptor& LevelMessage()
+{
+    return *FindMessageDescriptor("OnLevelWasLoaded");
+}
+
+inline void EnsureTestMessages()
+{
+    if (GetMessageList() == nullptr)
+        CreateMessageList();
+    static MessageDescriptor collision;
+    static MessageDescriptor quiet;
+    static MessageDescriptor level;
+    auto add = [](MessageDescriptor& message, const char* name, int32_t options, const TypeRecord* type) {
+        if (FindMessageDescriptor(name) != nullptr)
+            return;
+        message.name = name;
+        message.options = options;
+        message.parameterType = type;
+        GetMessageList()->push_back(&message);
+    };
+    add(collision, "OnCollisionEnter", kMessageToScripts | kMessageSkipWhenDisabled,
+        &GetNonObjectTypeRecord(kNonObjectCollision));
+    add(quiet, "OnQuiet", kMessageToScripts | kMessageInInterestMask, nullptr);
+    add(level, "OnLevelWasLoaded", kMessageToScripts, nullptr);
+    static MessageDescriptor pause;
+    static MessageDescriptor skipped;
+    static MessageDescriptor texture;
+    add(pause, "OnApplicationPause", kMessageToScripts, &GetNonObjectTypeRecord(kNonObjectBool));
+    add(skipped, "OnSkipWhenDisabled", kMessageToScripts | kMessageSkipWhenDisabled, nullptr);
+    add(texture, "OnTexture", kMessageToScripts, &GetNonObjectTypeRecord(kNonObjectMonoObject));
+    IndexMessageList(*GetMessageList());
+}
+
+class ScriptProcessTest : public ObjectWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        ObjectWorldTest::SetUp();
+        ASSERT_TRUE(StartedBehaviourRuntime().started) << StartedBehaviourRuntime().log;
+        m_Manager = static_cast<MonoManager*>(ProduceObject(MonoManager::GetClassType(), MonoManager::GetClassType(), 0,
+                                                            kMemBaseObject, kObjectCreateNormal));
+        for (int32_t i = 0; i <= MonoManager::kFirstGameAssembly; ++i)
+        {
+            const char* name = i == 0                                 ? "OrvixEngine.dll"
+                               : i == 1                               ? "OrvixEngine.CoreModule.dll"
+                               : i == MonoManager::kFirstGameAssembly ? "BehaviourScripts.dll"
+                                                                      : "";
+            m_Manager->m_AssemblyNames.push_back(EngineString(name));
+            m_Manager->m_AssemblyTypes.push_back(i >= MonoManager::kFirstGameAssembly ? 1 : 0);
+        }
+        SetGameManagerByIndex(kMonoManager, m_Manager);
+        m_Manager->AwakeAfterLoad(0);
+        ASSERT_NE(m_Manager->GetLoadedImage(MonoManager::kFirstGameAssembly), nullptr);
+        EnsureTestMessages();
+    }
+
+    void RegisterMoreClasses() override
+    {
+        RegisterGameManagerClasses();
+        RegisterComponentClass();
+        RegisterBehaviourClass();
+        RegisterMoreScriptClasses();
+        RegisterMonoManagerClass();
+    }
+    virtual void RegisterMoreScriptClasses() {}
+
+    static MonoClass* ScriptClass(const char* nameSpace, const char* name)
+    {
+        return FindClassInLoadedImages(nameSpace, name);
+    }
+
+    MonoManager* m_Manager = nullptr;
+};
+} // namespace orvix::test
