@@ -258,7 +258,7 @@ ManagedObjectRef GetComponentByName(GameObject& gameObject, const char* name)
         Component* component = gameObject.GetComponentPtrAtIndex(i);
         if (!component->IsDerivedFrom(behaviourType))
             continue;
-        ManagedObjectRef instance = ScriptInstanceOf(*static_cast<MonoBehaviour*>(component));
+        ManagedObjectRef instance = static_cast<MonoBehaviour*>(component)->GetInstance();
         if (instance != nullptr && IsManagedSubclassOf(GetManagedObjectMonoClass(instance), klass))
             return instance;
     }

@@ -7,6 +7,7 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Mono/ManagedEngineErrors.h"
 #include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Mono/MonoBehaviour/LazyMethodCache.h"
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 #include "Runtime/Mono/ObjectApi/ScriptMethods.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -46,9 +47,9 @@ bool DeliverToComponents(GameObject& gameObject, const char* name, ManagedObject
         if (uint32_t(gameObject.GetComponentTypeIndexAtIndex(i)) != behaviourIndex)
             continue;
         MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(gameObject.GetComponentPtrAtIndex(i));
-        if (ScriptInstanceOf(behaviour) == nullptr)
+        if (behaviour.GetInstance() == nullptr)
             continue;
-        MonoMethod* method = GetScriptMethodByName(behaviour.GetScriptClass(), name);
+        MonoMethod* method = FindMethodCached(behaviour.GetScriptClass(), name);
         if (method == nullptr)
             continue;
         InvokeMessageMethod(behaviour, method, argument);

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviour/MonoScriptCache.h"
 #include "Runtime/Mono/ObjectApi/ScriptMethods.h"
 #include "Runtime/Mono/ScriptableObjects/ScriptableObjectCreation.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
@@ -80,7 +81,7 @@ void DisableBeforeDestroy(Object& object)
 bool IsScriptableBehaviour(const Object& object)
 {
     return object.IsDerivedFrom(MonoBehaviour::GetClassType()) &&
-           ScriptKindOf(static_cast<const MonoBehaviour&>(object)) == 1;
+           static_cast<const MonoBehaviour&>(object).GetScriptKind() == kScriptKindScriptableObject;
 }
 
 bool KeptInMode(Object& object, int32_t mode)

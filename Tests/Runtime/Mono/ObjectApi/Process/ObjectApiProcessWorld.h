@@ -264,7 +264,7 @@ protected:
     {
         MonoClassField* field = GetManagedClassField(behaviour.GetScriptClass(), "label");
         if (field != nullptr)
-            SetManagedFieldValue(ScriptInstanceOf(behaviour), field, NewManagedString(label));
+            SetManagedFieldValue(behaviour.GetInstance(), field, NewManagedString(label));
     }
 
     static ManagedObjectRef TypeOf(MonoClass* klass) { return GetReflectionTypeObject(klass); }

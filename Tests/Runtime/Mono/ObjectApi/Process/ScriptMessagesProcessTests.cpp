@@ -146,7 +146,7 @@ protected:
         MonoMethod* found = QueryManagedMethod(behaviour.GetScriptClass(), method, count, kManagedMethodAny);
         EXPECT_NE(found, nullptr) << method;
         MonoObject* exception = nullptr;
-        MonoObject* result = InvokeManagedMethod(found, ScriptInstanceOf(behaviour), arguments, &exception);
+        MonoObject* result = InvokeManagedMethod(found, behaviour.GetInstance(), arguments, &exception);
         EXPECT_EQ(exception, nullptr) << method;
         return result;
     }

@@ -133,8 +133,8 @@ TEST_F(ScriptObjectQueriesProcessTest, FindGivesAScriptClassItsOwnAndDerivedBeha
     const auto found = Elements(FindObjectsOfTypeForScripting(TypeOf(ScriptClass("Receiver")), 1));
     // Run-time IDs count down: the later object has the lower ID.
     ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[0], ScriptInstanceOf(derived));
-    EXPECT_EQ(found[1], ScriptInstanceOf(first));
+    EXPECT_EQ(found[0], derived.GetInstance());
+    EXPECT_EQ(found[1], first.GetInstance());
 }
 
 TEST_F(ScriptObjectQueriesProcessTest, FindRefusesAClassOutsideTheEngineObject)
@@ -164,9 +164,9 @@ TEST_F(ScriptObjectQueriesProcessTest, FindModesFilterAssetsInactiveAndHiddenObj
     EXPECT_EQ(receivers(2), 4u);
     const auto assets = Elements(FindObjectsOfTypeForScripting(TypeOf(ScriptClass("Asset")), 1));
     ASSERT_EQ(assets.size(), 1u);
-    EXPECT_EQ(assets[0], ScriptInstanceOf(scriptable));
+    EXPECT_EQ(assets[0], scriptable.GetInstance());
     EXPECT_EQ(Elements(FindObjectsOfTypeForScripting(TypeOf(ScriptClass("Receiver")), 1))[0],
-              ScriptInstanceOf(onActive));
+              onActive.GetInstance());
     fromFile.SetIsPersistent(false);
 }
 
@@ -174,14 +174,14 @@ TEST_F(ScriptObjectQueriesProcessTest, InChildrenFindsTheInactiveStartAndSkipsIn
 {
     GameObject& start = NewNode("start", nullptr, false);
     MonoBehaviour& own = AddScript(start, "Receiver");
-    EXPECT_EQ(Query(start, ScriptClass("Receiver"), true, false, kComponentSearchChildren), ScriptInstanceOf(own));
+    EXPECT_EQ(Query(start, ScriptClass("Receiver"), true, false, kComponentSearchChildren), own.GetInstance());
 
     GameObject& root = NewNode("root", nullptr, true);
     GameObject& off = NewNode("off", &root, false);
     GameObject& below = NewNode("below", &off, true);
     MonoBehaviour& deep = AddScript(below, "Receiver");
     EXPECT_EQ(Query(root, ScriptClass("Receiver"), true, false, kComponentSearchChildren), nullptr);
-    EXPECT_EQ(Query(root, ScriptClass("Receiver"), true, true, kComponentSearchChildren), ScriptInstanceOf(deep));
+    EXPECT_EQ(Query(root, ScriptClass("Receiver"), true, true, kComponentSearchChildren), deep.GetInstance());
 }
 
 TEST_F(ScriptObjectQueriesProcessTest, InParentSkipsAnInactiveParentAndReachesTheGrandparent)
@@ -191,7 +191,7 @@ TEST_F(ScriptObjectQueriesProcessTest, InParentSkipsAnInactiveParentAndReachesTh
     GameObject& leaf = NewNode("leaf", &parent, true);
     MonoBehaviour& top = AddScript(grand, "Receiver");
     AddScript(parent, "Receiver");
-    EXPECT_EQ(Query(leaf, ScriptClass("Receiver"), true, false, kComponentSearchParents), ScriptInstanceOf(top));
+    EXPECT_EQ(Query(leaf, ScriptClass("Receiver"), true, false, kComponentSearchParents), top.GetInstance());
 }
 
 TEST_F(ScriptObjectQueriesProcessTest, InterfacesScriptBasesAndEngineTypesMatchByTheirKinds)
@@ -205,11 +205,11 @@ TEST_F(ScriptObjectQueriesProcessTest, InterfacesScriptBasesAndEngineTypesMatchB
     const auto hits = QueryAll(holder, ScriptClass("IHit"));
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(GetManagedObjectMonoClass(hits[0]), s_HitCamera);
-    EXPECT_EQ(hits[1], ScriptInstanceOf(derived));
+    EXPECT_EQ(hits[1], derived.GetInstance());
     // A script base class finds derived scripts, never engine components.
     const auto receivers = QueryAll(holder, ScriptClass("Receiver"));
     ASSERT_EQ(receivers.size(), 1u);
-    EXPECT_EQ(receivers[0], ScriptInstanceOf(derived));
+    EXPECT_EQ(receivers[0], derived.GetInstance());
     // The engine wrapper class matches by type range.
     const auto cameras = QueryAll(holder, s_HitCamera);
     ASSERT_EQ(cameras.size(), 1u);
@@ -288,7 +288,7 @@ TEST_F(ScriptObjectQueriesProcessTest, TheListFormReplacesAShortArrayAndKeepsALo
         };
         ScriptingArray* before = *reinterpret_cast<ScriptingArray**>(field(items));
         const int32_t versionBefore = *reinterpret_cast<int32_t*>(field(version));
-        ComponentBindings::GetComponentsForListInternal(ScriptInstanceOf(*scripts[0]), TypeOf(ScriptClass("Receiver")),
+        ComponentBindings::GetComponentsForListInternal(scripts[0]->GetInstance(), TypeOf(ScriptClass("Receiver")),
                                                         list);
         ScriptingArray* after = *reinterpret_cast<ScriptingArray**>(field(items));
         EXPECT_EQ(after != before, c.replaced);
@@ -297,7 +297,7 @@ TEST_F(ScriptObjectQueriesProcessTest, TheListFormReplacesAShortArrayAndKeepsALo
         EXPECT_EQ(*reinterpret_cast<int32_t*>(field(version)), versionBefore + 1);
         const auto elements = Elements(after);
         for (int i = 0; i < c.matches; ++i)
-            EXPECT_EQ(elements[size_t(i)], ScriptInstanceOf(*scripts[size_t(i)]));
+            EXPECT_EQ(elements[size_t(i)], scripts[size_t(i)]->GetInstance());
     }
 }
 
