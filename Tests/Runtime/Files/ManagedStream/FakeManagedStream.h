@@ -122,7 +122,7 @@ public:
         return array;
     }
 
-    void AttachThread(ManagedDomain*) override { ++attachDepth; }
+    void AttachThread(MonoDomain*) override { ++attachDepth; }
     void DetachThread() override { --attachDepth; }
 
     std::vector<uint8_t> data;
