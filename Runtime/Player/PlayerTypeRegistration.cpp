@@ -5,6 +5,7 @@
 #include "Modules/AssetBundle/AssetBundleManifest.h"
 #include "Modules/Physics/Collider.h"
 #include "Runtime/Assets/PreloadData.h"
+#include "Runtime/Mono/TextAsset/TextAsset.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/TimeManager.h"
@@ -27,6 +28,7 @@ void RegisterPlayerLayerTypes()
     RegisterAssetBundleClass();
     RegisterAssetBundleManifestClass();
     RegisterPreloadDataClass();
+    RegisterTextAssetClass();
 }
 
 // Installed before main, so the start-up's registration step reaches them.

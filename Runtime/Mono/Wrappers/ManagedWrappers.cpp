@@ -122,7 +122,10 @@ ManagedObjectRef CreateManagedWrapperForObject(void* object)
 
 ScriptingArray* ObjectArrayToManaged(const dynamic_array<Object*>& objects, const TypeRecord* type)
 {
-    MonoClass* elementClass = FindWrapperClassForEngineType(type);
+    // The root Object type's own class counts here: asset lists are Object[].
+    ScriptingClass* ownClass = type != nullptr ? GetManagedClassOfEngineType(type) : nullptr;
+    MonoClass* elementClass =
+        ownClass != nullptr ? reinterpret_cast<MonoClass*>(ownClass) : FindWrapperClassForEngineType(type);
     if (elementClass == nullptr)
         return nullptr;
     const int count = static_cast<int>(objects.size());

@@ -35,6 +35,7 @@
 #include "artifacts/generated/common/runtime/SceneUtilityBindings.gen.h"
 #include "artifacts/generated/common/runtime/SortingLayerBindings.gen.h"
 #include "artifacts/generated/common/runtime/SystemInfoBindings.gen.h"
+#include "artifacts/generated/common/runtime/TextAssetBindings.gen.h"
 #include "artifacts/generated/common/runtime/TransformBindings.gen.h"
 #include "artifacts/generated/common/runtime/Vector3Bindings.gen.h"
 
@@ -144,7 +145,7 @@ void (*const kCoreRegistrars[])() = {
     &RegisterResourcesBindings,    &RegisterRuntimeUndoBindings,   &RegisterSortingLayerBindings,
     &RegisterTransformBindings,    &RegisterRectTransformBindings, &RegisterDrivenPropertyManagerBindings,
     &RegisterCacheBindings,        &RegisterAssetBundleManifestBindings, &RegisterAsyncOperationBindings,
-    &RegisterAssetBundleBindings,  &RegisterCachingBindings,
+    &RegisterAssetBundleBindings,  &RegisterTextAssetBindings,     &RegisterCachingBindings,
     &RegisterSystemInfoBindings,   &RegisterSceneBindings,         &RegisterSceneManagerBindings,
     &RegisterSceneUtilityBindings,
     // The profiling namespace and the player connection, one per binding file.
