@@ -108,6 +108,12 @@ void AssetBundlePatchContext::StoreClassName(uint32_t hash, const EngineString& 
     m_ClassNameByHash.push_back(entry);
 }
 
+const EngineString& AssetBundlePatchContext::BundleNameOf(int32_t index) const
+{
+    static const EngineString kNone;
+    return index >= 0 && static_cast<size_t>(index) < m_BundleNames.size() ? m_BundleNames[size_t(index)] : kNone;
+}
+
 const EngineString& AssetBundlePatchContext::ClassNameOf(uint32_t hash) const
 {
     for (const PatchClassName& entry : m_ClassNameByHash)
@@ -147,6 +153,7 @@ void AssetBundlePatchContext::Build(const dynamic_array<AssetBundle*>& bundles)
                 record.bundleIndex = static_cast<int32_t>(i);
                 record.localFileID = localID;
                 record.instanceID = store->GetInstanceIDOfPathID(path, localID);
+                EngineString scriptClassName(kMemString);
                 if (Object* object = FindInObjectRegistry(record.instanceID))
                 {
                     record.wasLoaded = true;
@@ -154,17 +161,27 @@ void AssetBundlePatchContext::Build(const dynamic_array<AssetBundle*>& bundles)
                     if (ScriptingWrapper* wrapper = GetManagedInstance(object->GetManagedHandle()))
                         NewStrongManagedHandle(record.wrapper, wrapper);
                     if (record.type == behaviourType)
-                    {
-                        const EngineString name = ScriptClassNameOf(*object);
-                        record.classNameHash = HashClassName(name);
-                        StoreClassName(record.classNameHash, name);
-                    }
+                        scriptClassName = ScriptClassNameOf(*object);
                 }
-                m_Records.push_back(record);
-                m_RecordIndexByInstanceID.Insert(record.instanceID, static_cast<int32_t>(m_Records.size() - 1));
+                AddRecord(record, scriptClassName);
             }
         }
     }
+}
+
+void AssetBundlePatchContext::AddRecord(PatchObjectRecord record, const EngineString& scriptClassName)
+{
+    if (record.wasLoaded && record.type == MonoBehaviour::GetClassType())
+    {
+        record.classNameHash = HashClassName(scriptClassName);
+        StoreClassName(record.classNameHash, scriptClassName);
+    }
+    if (!m_Records.push_back(record))
+    {
+        FreeManagedHandle(record.wrapper);
+        return;
+    }
+    m_RecordIndexByInstanceID.Insert(record.instanceID, static_cast<int32_t>(m_Records.size() - 1));
 }
 
 PatchObjectRecord* AssetBundlePatchContext::FindRecord(InstanceID id)
@@ -189,7 +206,7 @@ ScriptingWrapper* OnPatchedObjectProduced(void* userData, int32_t instanceID, co
     PatchObjectRecord* record = context.FindRecord(instanceID);
     if (record == nullptr || !record->wasLoaded || newObject == nullptr)
         return nullptr;
-    const EngineString& bundleName = context.GetBundleNames()[static_cast<size_t>(record->bundleIndex)];
+    const EngineString& bundleName = context.BundleNameOf(record->bundleIndex);
     const int32_t localID = static_cast<int32_t>(record->localFileID);
     if (type != record->type)
     {

@@ -51,10 +51,15 @@ public:
     // already unloaded bundle keeps its index with an empty name and no
     // records.
     void Build(const dynamic_array<AssetBundle*>& bundles);
+    // Appends the record; the first record of an instance ID is the one
+    // found. A script component's class name is kept under its hash.
+    void AddRecord(PatchObjectRecord record, const EngineString& scriptClassName);
     PatchObjectRecord* FindRecord(InstanceID id);
     // Loaded-before objects that the patch load did not produce, asked for
     // once more by instance ID.
     void EnsureObjectsLoaded();
+    // The internal name of the bundle at the index; empty when none.
+    const EngineString& BundleNameOf(int32_t index) const;
     // The name stored under the hash; empty when none.
     const EngineString& ClassNameOf(uint32_t hash) const;
 
