@@ -94,8 +94,11 @@ protected:
     {
         dynamic_array<LoadedAssetBundle> loaded(kMemTempAlloc);
         GetAllLoadedAssetBundles(loaded);
+        // The world's clean-up destroys what is left: a file's destruction
+        // asks the GameObject type, whose record an earlier world of this
+        // process may have left with another world's type range.
         for (const LoadedAssetBundle& entry : loaded)
-            UnloadAssetBundle(entry.bundle, true, true);
+            UnloadAssetBundle(entry.bundle, false, true);
         BundleLoadTestWorld::TearDown();
         EXPECT_EQ(handles.doubleFrees, 0);
     }
