@@ -138,7 +138,7 @@ public:
         return array;
     }
 
-    void AttachThread(ManagedDomain*) override {}
+    void AttachThread(MonoDomain*) override {}
     void DetachThread() override {}
 
 private:

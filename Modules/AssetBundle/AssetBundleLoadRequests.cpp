@@ -10,6 +10,8 @@
 #include "Runtime/Files/ManagedStream/ManagedStreamFile.h"
 #include "Runtime/Files/OpenFileAccess.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Mono/ManagedInstance.h"
+#include "Runtime/Mono/ManagedThreads.h"
 #include "Runtime/Threading/BackgroundJobQueue.h"
 
 namespace
@@ -29,10 +31,33 @@ void ScheduleBackgroundJob(JobFunction function, void* operation)
     else
         function(operation);
 }
+
+// A job may call managed code (a managed stream's reads, the converter's
+// callbacks), so its worker joins the domain of the starting thread for the
+// job's length. Without a runtime there is no domain and nothing to join.
+class JobDomainScope
+{
+public:
+    explicit JobDomainScope(MonoDomain* domain) : m_Domain(domain)
+    {
+        if (m_Domain != nullptr)
+            AttachThreadToManagedRuntime(m_Domain);
+    }
+    ~JobDomainScope()
+    {
+        if (m_Domain != nullptr)
+            DetachThreadFromManagedRuntime();
+    }
+    JobDomainScope(const JobDomainScope&) = delete;
+    JobDomainScope& operator=(const JobDomainScope&) = delete;
+
+private:
+    MonoDomain* m_Domain;
+};
 } // namespace
 
 AssetBundleLoadFromMemoryAsyncOperation::AssetBundleLoadFromMemoryAsyncOperation(MemoryLabel label)
-    : AssetBundleConvertingLoadOperation(label)
+    : AssetBundleConvertingLoadOperation(label), m_JobDomain(nullptr)
 {
     SetDisplayName(EngineString("Memory"));
     SetBackgroundConversion(true);
@@ -45,14 +70,18 @@ void AssetBundleLoadFromMemoryAsyncOperation::StartAsync(const void* data, uint6
         QueueForIntegration();
         return;
     }
+    m_JobDomain = GetManagedDomain();
     ScheduleBackgroundJob(&FinishJob, this);
 }
 
 void AssetBundleLoadFromMemoryAsyncOperation::FinishJob(void* userData)
 {
     auto* operation = static_cast<AssetBundleLoadFromMemoryAsyncOperation*>(userData);
-    if (!IsCancelled(*operation))
-        operation->FinishData();
+    {
+        JobDomainScope attached(operation->m_JobDomain);
+        if (!IsCancelled(*operation))
+            operation->FinishData();
+    }
     operation->QueueForIntegration();
 }
 
@@ -64,20 +93,27 @@ void AssetBundleLoadFromMemoryAsyncOperation::LoadNow(const void* data, uint64_t
 }
 
 AssetBundleLoadFromSourceAsyncOperation::AssetBundleLoadFromSourceAsyncOperation(MemoryLabel label)
-    : AssetBundleConvertingLoadOperation(label)
+    : AssetBundleConvertingLoadOperation(label), m_JobDomain(nullptr)
 {
 }
 
 void AssetBundleLoadFromSourceAsyncOperation::StartAsync()
 {
     PrepareStart();
+    m_JobDomain = GetManagedDomain();
     ScheduleBackgroundJob(&OpenJob, this);
 }
 
 void AssetBundleLoadFromSourceAsyncOperation::OpenJob(void* userData)
 {
     auto* operation = static_cast<AssetBundleLoadFromSourceAsyncOperation*>(userData);
-    if (IsCancelled(*operation) || operation->OpenInPlace() != 1)
+    int opened = -1;
+    {
+        JobDomainScope attached(operation->m_JobDomain);
+        if (!IsCancelled(*operation))
+            opened = operation->OpenInPlace();
+    }
+    if (opened != 1)
     {
         operation->QueueForIntegration();
         return;
@@ -89,8 +125,11 @@ void AssetBundleLoadFromSourceAsyncOperation::OpenJob(void* userData)
 void AssetBundleLoadFromSourceAsyncOperation::ConvertJob(void* userData)
 {
     auto* operation = static_cast<AssetBundleLoadFromSourceAsyncOperation*>(userData);
-    if (!IsCancelled(*operation))
-        operation->Convert();
+    {
+        JobDomainScope attached(operation->m_JobDomain);
+        if (!IsCancelled(*operation))
+            operation->Convert();
+    }
     operation->QueueForIntegration();
 }
 
@@ -179,6 +218,8 @@ void AssetBundleLoadFromStreamAsyncOperation::SetStream(ManagedObjectRef stream,
 
 void AssetBundleLoadFromStreamAsyncOperation::PrepareStart()
 {
+    // The starting thread's domain: the stream file's reads attach to it.
+    m_Domain = GetManagedDomain();
     if (m_StreamHandle.handle == -1)
         NewStrongManagedHandle(m_StreamHandle, m_Stream);
 }

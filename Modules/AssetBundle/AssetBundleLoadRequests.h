@@ -3,7 +3,9 @@
 // a file at an offset, and from a download that may already be cached. Each
 // opens the archive in place when it can, else pours the bytes through the
 // converting load, and ends queued for integration (asynchronous forms) or
-// finished on the calling thread (synchronous forms).
+// finished on the calling thread (synchronous forms). The asynchronous forms
+// run their work on the background job queue, each job attached to the
+// scripting domain of the thread that started the load.
 #include <cstdint>
 
 #include "Modules/AssetBundle/AssetBundleConvertingLoadOperation.h"
@@ -14,7 +16,7 @@
 
 class FileSystemEntry;
 class ManagedStreamCalls;
-struct ManagedDomain;
+struct MonoDomain;
 
 class AssetBundleLoadFromMemoryAsyncOperation : public AssetBundleConvertingLoadOperation
 {
@@ -27,6 +29,8 @@ public:
 
 private:
     static void FinishJob(void* operation);
+
+    MonoDomain* m_JobDomain;
 };
 
 // What the file and the stream loads share: open in place, else convert.
@@ -49,6 +53,8 @@ private:
     void Convert();
     static void OpenJob(void* operation);
     static void ConvertJob(void* operation);
+
+    MonoDomain* m_JobDomain;
 };
 
 class AssetBundleLoadFromFileAsyncOperation : public AssetBundleLoadFromSourceAsyncOperation
@@ -93,7 +99,7 @@ private:
     ManagedObjectRef m_Stream;
     ManagedHandle m_StreamHandle;
     int32_t m_ReadBufferSize;
-    ManagedDomain* m_Domain;
+    MonoDomain* m_Domain;
     ManagedStreamCalls* m_Calls;
 };
 

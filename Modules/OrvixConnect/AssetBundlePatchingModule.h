@@ -9,3 +9,12 @@ void RegisterAssetBundlePatchingModule();
 void RegisterAssetBundlePatchingModuleBindings();
 void InitializeAssetBundlePatchingModule();
 void ShutdownAssetBundlePatchingModule();
+
+#include "Runtime/Mono/ManagedArrays.h"
+
+namespace AssetBundlePatchingBindings
+{
+// "OrvixEngine.AssetBundleUtility::PatchAssetBundles": bundles and patch
+// file paths, index for index.
+void PatchAssetBundles(ManagedArrayRef bundles, ManagedArrayRef paths);
+} // namespace AssetBundlePatchingBindings

@@ -2,6 +2,7 @@
 
 #include "Runtime/Mono/CoreManagedClasses.h"
 #include "Runtime/Mono/ManagedCall.h"
+#include "Runtime/Mono/ManagedThreads.h"
 
 namespace
 {
@@ -16,6 +17,8 @@ bool HasHelperMethod(const char* method)
 {
     return HasManagedStaticMethod(kAssembly, kNamespace, kClass, method);
 }
+
+thread_local int t_SkippedAttaches = 0;
 
 class CoreModuleStreamCalls final : public ManagedStreamCalls
 {
@@ -65,10 +68,27 @@ public:
         return NewManagedArray(GetStandardManagedClasses().byteClass, 1, length);
     }
 
-    // The scripting layer offers no thread attachment yet: calls run on the
-    // calling thread as it is.
-    void AttachThread(ManagedDomain*) override {}
-    void DetachThread() override {}
+    // A null domain (no runtime yet) attaches nothing, and its detach must
+    // not undo an outer attachment of the same thread: pairs nest, so a
+    // per-thread count of skipped attaches tells them apart.
+    void AttachThread(MonoDomain* domain) override
+    {
+        if (domain == nullptr)
+        {
+            ++t_SkippedAttaches;
+            return;
+        }
+        AttachThreadToManagedRuntime(domain);
+    }
+    void DetachThread() override
+    {
+        if (t_SkippedAttaches > 0)
+        {
+            --t_SkippedAttaches;
+            return;
+        }
+        DetachThreadFromManagedRuntime();
+    }
 
 private:
     static bool Run(ManagedCall& call)

@@ -6,7 +6,7 @@
 
 #include "Runtime/Mono/ManagedArrays.h"
 
-struct ManagedDomain;
+struct MonoDomain;
 
 class ManagedStreamCalls
 {
@@ -30,7 +30,7 @@ public:
     virtual ManagedArrayRef NewByteArray(int32_t length) = 0;
 
     // Counted attachment of the calling thread to the domain for one call.
-    virtual void AttachThread(ManagedDomain* domain) = 0;
+    virtual void AttachThread(MonoDomain* domain) = 0;
     virtual void DetachThread() = 0;
 };
 

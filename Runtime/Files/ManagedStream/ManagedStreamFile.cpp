@@ -17,7 +17,7 @@ namespace
 class DomainAttachment
 {
 public:
-    DomainAttachment(ManagedStreamCalls& calls, ManagedDomain* domain) : m_Calls(calls)
+    DomainAttachment(ManagedStreamCalls& calls, MonoDomain* domain) : m_Calls(calls)
     {
         m_Calls.AttachThread(domain);
     }
@@ -30,7 +30,7 @@ private:
 };
 } // namespace
 
-ManagedStreamFile::ManagedStreamFile(ManagedObjectRef stream, ManagedHandle streamHandle, ManagedDomain* domain,
+ManagedStreamFile::ManagedStreamFile(ManagedObjectRef stream, ManagedHandle streamHandle, MonoDomain* domain,
                                      int32_t bufferSize, ManagedStreamCalls& calls)
     : m_Calls(calls), m_Stream(stream), m_StreamHandle(streamHandle),
       m_BufferSize(bufferSize > 0 ? bufferSize : kManagedStreamDefaultBufferSize), m_Domain(domain)
@@ -242,7 +242,7 @@ bool ManagedStreamFile::IsRandomAccess()
     return false;
 }
 
-bool MakeManagedStreamFileEntry(FileSystemEntry& out, MemoryLabel label, ManagedObjectRef stream, ManagedDomain* domain,
+bool MakeManagedStreamFileEntry(FileSystemEntry& out, MemoryLabel label, ManagedObjectRef stream, MonoDomain* domain,
                                 int32_t bufferSize, ManagedHandle streamHandle, ManagedStreamCalls* calls)
 {
     ManagedStreamCalls& used = calls != nullptr ? *calls : GetDefaultManagedStreamCalls();

@@ -12,7 +12,7 @@
 
 class FileSystemEntry;
 class ManagedStreamCalls;
-struct ManagedDomain;
+struct MonoDomain;
 
 constexpr int32_t kManagedStreamDefaultBufferSize = 32768;
 
@@ -21,7 +21,7 @@ class ManagedStreamFile final : public StreamFile
 public:
     // Takes over the stream handle: Close frees it. A bufferSize of 0 (or
     // below) means the default.
-    ManagedStreamFile(ManagedObjectRef stream, ManagedHandle streamHandle, ManagedDomain* domain, int32_t bufferSize,
+    ManagedStreamFile(ManagedObjectRef stream, ManagedHandle streamHandle, MonoDomain* domain, int32_t bufferSize,
                       ManagedStreamCalls& calls);
     ~ManagedStreamFile() override;
 
@@ -60,11 +60,11 @@ private:
     uint64_t m_Position = 0;
     uint64_t m_StreamPosition = 0;
     uint64_t m_CachedSize = 0;
-    ManagedDomain* m_Domain;
+    MonoDomain* m_Domain;
 };
 
 // Makes `out` an entry over a new ManagedStreamFile (allocated with label)
 // whose accessor owns it; the caller opens it with OpenFileAccess. Without
 // calls the core module's are used.
-bool MakeManagedStreamFileEntry(FileSystemEntry& out, MemoryLabel label, ManagedObjectRef stream, ManagedDomain* domain,
+bool MakeManagedStreamFileEntry(FileSystemEntry& out, MemoryLabel label, ManagedObjectRef stream, MonoDomain* domain,
                                 int32_t bufferSize, ManagedHandle streamHandle, ManagedStreamCalls* calls = nullptr);

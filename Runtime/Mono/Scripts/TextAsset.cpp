@@ -18,38 +18,6 @@ TypeRecord s_TextAssetType = ORVIX_UNREGISTERED_TYPE_RECORD;
 // What the type tree records for a byte content beside the hidden bit.
 constexpr TransferMetaFlags kScriptTextMetaFlags = 0x4000001;
 
-TextAsset* NativeOf(ManagedObjectRef self)
-{
-    return static_cast<TextAsset*>(GetNativeObjectPointer(self));
-}
-
-ManagedStringRef GetTextCall(ManagedObjectRef self)
-{
-    const TextAsset* asset = NativeOf(self);
-    if (asset == nullptr)
-    {
-        RaiseNullReference(self);
-        return nullptr;
-    }
-    return TextAssetGetText(*asset);
-}
-
-ManagedObjectRef GetBytesCall(ManagedObjectRef self)
-{
-    const TextAsset* asset = NativeOf(self);
-    if (asset == nullptr)
-    {
-        RaiseNullReference(self);
-        return nullptr;
-    }
-    return TextAssetGetBytes(*asset);
-}
-
-void InitializeTextAssetClass()
-{
-    RegisterInternalCall("OrvixEngine.TextAsset::get_text", reinterpret_cast<const void*>(&GetTextCall));
-    RegisterInternalCall("OrvixEngine.TextAsset::get_bytes", reinterpret_cast<const void*>(&GetBytesCall));
-}
 } // namespace
 
 TextAsset::TextAsset(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
@@ -126,6 +94,5 @@ void RegisterTextAssetClass()
     descriptor.init.persistentTypeID = 49;
     descriptor.init.size = static_cast<int32_t>(sizeof(TextAsset));
     descriptor.type = &s_TextAssetType;
-    descriptor.initializeCallback = &InitializeTextAssetClass;
     RegisterType(descriptor);
 }

@@ -27,7 +27,7 @@ protected:
     EngineString m_Script{kMemString};
 };
 
-// Type 49, module "Core"; its initialisation registers the scripting calls.
+// Type 49, module "Core"; its scripting calls are the core module's TextAsset bindings.
 void RegisterTextAssetClass();
 
 // The scripting calls: the text up to its first NUL, and every byte.

@@ -1,8 +1,12 @@
 #include "Runtime/Mono/Wrappers/ManagedWrappers.h"
 
+#include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/ManagedHandle.h"
 #include "Runtime/Mono/ManagedInstance.h"
+#include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
@@ -114,4 +118,26 @@ ManagedObjectRef GetOrCreateHandleWrapper(ManagedHandle* record, MonoClass* klas
 ManagedObjectRef CreateManagedWrapperForObject(void* object)
 {
     return GetOrCreateManagedWrapper(static_cast<Object*>(object));
+}
+
+ScriptingArray* ObjectArrayToManaged(const dynamic_array<Object*>& objects, const TypeRecord* type)
+{
+    // The root Object type's own class counts here: asset lists are Object[].
+    ScriptingClass* ownClass = type != nullptr ? GetManagedClassOfEngineType(type) : nullptr;
+    MonoClass* elementClass =
+        ownClass != nullptr ? reinterpret_cast<MonoClass*>(ownClass) : FindWrapperClassForEngineType(type);
+    if (elementClass == nullptr)
+        return nullptr;
+    const int count = static_cast<int>(objects.size());
+    ScriptingArray* array =
+        NewManagedArray(reinterpret_cast<ScriptingClass*>(elementClass), static_cast<int>(sizeof(void*)), count);
+    if (array == nullptr)
+        return nullptr;
+    for (int i = 0; i < count; ++i)
+    {
+        Object* object = objects[size_t(i)];
+        if (object != nullptr)
+            SetManagedArrayObject(array, i, GetManagedWrapper(object, object->GetManagedHandle()));
+    }
+    return array;
 }

@@ -10,6 +10,7 @@
 class Object;
 struct TypeRecord;
 struct MonoClass;
+struct ScriptingArray;
 
 // The class registered for the type or its nearest base; the root Object
 // type's own entry is never used.
@@ -41,3 +42,9 @@ ManagedObjectRef GetOrCreateHandleWrapper(ManagedHandle* record, MonoClass* klas
 // The creator behind GetManagedWrapper (ManagedWrapper.h): the native object
 // is an engine Object.
 ManagedObjectRef CreateManagedWrapperForObject(void* object);
+
+// A managed array of the class registered for the type (or its nearest
+// base), each element the wrapper of the object at that position (null stays
+// null); null when the type has no class or no array can be made.
+template<typename T> class dynamic_array;
+ScriptingArray* ObjectArrayToManaged(const dynamic_array<Object*>& objects, const TypeRecord* type);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Modules/AssetBundle/AssetBundle.h"
+#include "Modules/AssetBundle/AssetBundleBindings.h"
 #include "Modules/AssetBundle/AssetBundleCache.h"
 #include "Modules/AssetBundle/AssetBundleCacheInfo.h"
 #include "Modules/AssetBundle/AssetBundleCacheNames.h"
@@ -447,3 +448,108 @@ TEST_F(CacheLoadTest, NoKeyOrNoVersionLoadsNothingFromTheCache)
     EXPECT_FALSE(keyless.TryLoadFromCache());
 }
 } // namespace
+
+namespace
+{
+// Finished by the loading queue but never willing to activate in an
+// ordinary frame: the queue behind it waits for it.
+class HeldBackOperation final : public PreloadManagerOperation
+{
+public:
+    explicit HeldBackOperation(MemoryLabel label) : PreloadManagerOperation(label) {}
+    void Perform() override {}
+    bool GetAllowSceneActivation() override { return false; }
+};
+
+// A request's wrapper as the binding made it: its first field leads to the
+// operation.
+ScriptingWrapper RequestWrapperOf(AsyncOperation& operation)
+{
+    ScriptingWrapper wrapper = {};
+    wrapper.cachedNativePointer = &operation;
+    return wrapper;
+}
+} // namespace
+
+TEST_F(LoadRequestsTest, AsyncStreamReadsRunOnABackgroundWorkerInsideAnAttachment)
+{
+    for (bool streamed : {false, true})
+    {
+        FakeManagedStreamCalls calls(Bytes(WriteLoadBundle("level1.bundle", streamed)));
+        auto& load = *Make<AssetBundleLoadFromStreamAsyncOperation>();
+        load.SetStream(FakeStreamObject(), 4096, &calls);
+        load.StartAsync();
+        WaitUntilDone(load);
+        ASSERT_NE(LoadedBundle(load), nullptr) << streamed;
+        ASSERT_FALSE(calls.readThreads.empty()) << streamed;
+        for (size_t i = 0; i < calls.readThreads.size(); ++i)
+        {
+            EXPECT_FALSE(pthread_equal(calls.readThreads[i], pthread_self())) << "read " << i << " ran on the main thread";
+            EXPECT_GE(calls.attachDepthAtReads[i], 1) << "read " << i << " ran unattached";
+        }
+        EXPECT_EQ(calls.attachDepth, 0) << streamed;
+        UnloadAssetBundle(LoadedBundle(load), true, true);
+    }
+}
+
+TEST_F(LoadRequestsTest, AsyncMemoryLoadHasTakenTheBytesWhenItsStartReturns)
+{
+    for (bool streamed : {false, true})
+    {
+        std::vector<uint8_t> bytes = Bytes(WriteLoadBundle("level1.bundle", streamed));
+        auto& load = *Make<AssetBundleLoadFromMemoryAsyncOperation>();
+        load.StartAsync(bytes.data(), bytes.size());
+        // What a moving collector leaves behind at the old address.
+        std::fill(bytes.begin(), bytes.end(), uint8_t(0xCD));
+        bytes.clear();
+        bytes.shrink_to_fit();
+        WaitUntilDone(load);
+        EXPECT_EQ(load.GetResult(), kAssetBundleLoadSuccess) << streamed << ": " << S(load.GetErrorMessage());
+        ASSERT_NE(LoadedBundle(load), nullptr) << streamed;
+        UnloadAssetBundle(LoadedBundle(load), true, true);
+    }
+}
+
+TEST_F(LoadRequestsTest, BundleOfAFailedRequestIsNullOnceTheLoadCompleted)
+{
+    LogCapture log;
+    auto& load = *Make<AssetBundleLoadFromFileAsyncOperation>();
+    load.SetPath(E(folder.PathOf("missing.bundle")));
+    load.StartAsync();
+    ScriptingWrapper request = RequestWrapperOf(load);
+    EXPECT_EQ(AssetBundleBindings::CreateRequest_get_assetBundle(&request), nullptr);
+    EXPECT_TRUE(load.IsDone());
+    EXPECT_NE(load.GetResult(), kAssetBundleLoadSuccess);
+}
+
+TEST_F(LoadRequestsTest, BundleOfARequestQueuedBehindAHeldBackOperationStillArrives)
+{
+    auto* held = new (kMemDefault, 16, __FILE__, __LINE__) HeldBackOperation(kMemDefault);
+    GetPreloadManager().AddToQueue(held);
+    // Ahead of the bundle in the integration queue: the loading thread has
+    // performed it before the load starts.
+    GetPreloadManager().UpdatePreloading();
+    for (int i = 0; i < 20000 && held->GetState() != kPreloadOperationPerformed; ++i)
+        usleep(500);
+    ASSERT_EQ(held->GetState(), kPreloadOperationPerformed);
+    auto& load = *Make<AssetBundleLoadFromFileAsyncOperation>();
+    load.SetPath(E(WriteLoadBundle("level1.bundle", false)));
+    load.StartAsync();
+    ScriptingWrapper request = RequestWrapperOf(load);
+    AssetBundleBindings::CreateRequest_get_assetBundle(&request);
+    EXPECT_TRUE(load.IsDone());
+    EXPECT_TRUE(held->IsDone());
+    EXPECT_NE(LoadedBundle(load), nullptr);
+    held->Release();
+    if (AssetBundle* bundle = LoadedBundle(load))
+        UnloadAssetBundle(bundle, true, true);
+}
+
+TEST_F(LoadRequestsTest, DisablingCompatibilityChecksReachesTheLoad)
+{
+    auto& load = *Make<AssetBundleLoadFromFileAsyncOperation>();
+    ASSERT_TRUE(load.GetCompatibilityChecks());
+    ScriptingWrapper request = RequestWrapperOf(load);
+    AssetBundleBindings::CreateRequest_DisableCompatibilityChecks(&request);
+    EXPECT_FALSE(load.GetCompatibilityChecks());
+}

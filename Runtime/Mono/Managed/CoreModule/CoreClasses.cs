@@ -17,7 +17,14 @@ namespace OrvixEngine
 
     public sealed class AssemblyIsEditorAssembly : System.Attribute {}
 
-    public class AssetBundleCreateRequest : AsyncOperation {}
+    public class AssetBundleCreateRequest : AsyncOperation
+    {
+        public extern AssetBundle assetBundle
+        {
+            [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+            get;
+        }
+    }
 
     public class AssetBundleRequest : AsyncOperation {}
 
@@ -46,7 +53,13 @@ namespace OrvixEngine
 
     public struct CachedAssetBundle {}
 
-    public struct CacheIndex {}
+    // 16 bytes, as native code writes it.
+    public struct CacheIndex
+    {
+        public string name;
+        public int bytesUsed;
+        public int expires;
+    }
 
     public class Camera : Behaviour
     {
@@ -105,7 +118,14 @@ namespace OrvixEngine
 
     public class Gradient {}
 
-    public struct Hash128 {}
+    // 16 bytes, as native code writes it.
+    public struct Hash128
+    {
+        uint m_u32_0;
+        uint m_u32_1;
+        uint m_u32_2;
+        uint m_u32_3;
+    }
 
     public sealed class HelpURLAttribute : System.Attribute {}
 

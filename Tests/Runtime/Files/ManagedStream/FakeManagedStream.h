@@ -2,6 +2,8 @@
 // A managed stream without a scripting runtime: the stream's bytes live in a
 // native vector, byte arrays are native blocks laid out like managed ones,
 // and handles are counted so a test can see that each one is freed once.
+#include <pthread.h>
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -73,6 +75,8 @@ public:
     {
         ++reads;
         readCounts.push_back(count);
+        readThreads.push_back(pthread_self());
+        attachDepthAtReads.push_back(attachDepth);
         if (throwOnRead)
             return false;
         int64_t available = static_cast<int64_t>(data.size()) - position;
@@ -122,7 +126,7 @@ public:
         return array;
     }
 
-    void AttachThread(ManagedDomain*) override { ++attachDepth; }
+    void AttachThread(MonoDomain*) override { ++attachDepth; }
     void DetachThread() override { --attachDepth; }
 
     std::vector<uint8_t> data;
@@ -133,6 +137,9 @@ public:
     int arraysMade = 0;
     int attachDepth = 0;
     std::vector<int32_t> readCounts;
+    // The thread of each read and how deeply it was attached then.
+    std::vector<pthread_t> readThreads;
+    std::vector<int> attachDepthAtReads;
     std::vector<int64_t> seekTargets;
     bool hasRead = true;
     bool hasSeek = true;

@@ -1,5 +1,6 @@
 #include "artifacts/generated/common/runtime/RuntimeBindingsRegistration.h"
 
+#include "Modules/AssetBundle/AssetBundleBindings.h"
 #include "Modules/AssetBundle/AssetBundleManifestBindings.h"
 #include "Modules/AssetBundle/CacheBindings.h"
 #include "Runtime/Core/DynamicArray.h"
@@ -13,6 +14,7 @@
 #include "artifacts/generated/common/runtime/AsyncOperationBindings.gen.h"
 #include "artifacts/generated/common/runtime/BehaviourBindings.gen.h"
 #include "artifacts/generated/common/runtime/BoundsBindings.gen.h"
+#include "artifacts/generated/common/runtime/CachingBindings.gen.h"
 #include "artifacts/generated/common/runtime/ColorUtilityBindings.gen.h"
 #include "artifacts/generated/common/runtime/ComponentBindings.gen.h"
 #include "artifacts/generated/common/runtime/DrivenPropertyManagerBindings.gen.h"
@@ -38,6 +40,7 @@
 #include "artifacts/generated/common/runtime/ScriptingRuntimeBindings.gen.h"
 #include "artifacts/generated/common/runtime/SortingLayerBindings.gen.h"
 #include "artifacts/generated/common/runtime/SystemInfoBindings.gen.h"
+#include "artifacts/generated/common/runtime/TextAssetBindings.gen.h"
 #include "artifacts/generated/common/runtime/TimeBindings.gen.h"
 #include "artifacts/generated/common/runtime/TransformBindings.gen.h"
 #include "artifacts/generated/common/runtime/UnsafeUtilityBindings.gen.h"
@@ -176,6 +179,7 @@ void (*const kCoreRegistrars[])() = {
     &RegisterResourcesBindings,    &RegisterRuntimeUndoBindings,   &RegisterSortingLayerBindings,
     &RegisterTransformBindings,    &RegisterRectTransformBindings, &RegisterDrivenPropertyManagerBindings,
     &RegisterCacheBindings,        &RegisterAssetBundleManifestBindings, &RegisterAsyncOperationBindings,
+    &RegisterAssetBundleBindings,  &RegisterTextAssetBindings,     &RegisterCachingBindings,
     &RegisterSystemInfoBindings,   &RegisterSceneBindings,         &RegisterSceneManagerBindings,
     &RegisterSceneUtilityBindings,
     // The general scripting classes, one registrar per class group.

@@ -3,6 +3,7 @@
 #include "artifacts/generated/common/runtime/SceneManagerBindings.gen.h"
 #include "artifacts/generated/common/runtime/SceneUtilityBindings.gen.h"
 
+#include "Modules/AssetBundle/AssetBundleBindings.h"
 #include "Modules/AssetBundle/AssetBundleManifestBindings.h"
 #include "Modules/AssetBundle/CacheBindings.h"
 #include "Runtime/Core/DynamicArray.h"
@@ -14,8 +15,10 @@
 #include "Runtime/Profiling/Bindings/ProfilingBindings.h"
 #include "Tests/artifacts/generated/common/runtime/ObjectBindingsFixture.h"
 #include "artifacts/generated/common/runtime/ColorUtilityBindings.gen.h"
+#include "artifacts/generated/common/runtime/CachingBindings.gen.h"
 #include "artifacts/generated/common/runtime/ResourcesBindings.gen.h"
 #include "artifacts/generated/common/runtime/RuntimeUndoBindings.gen.h"
+#include "artifacts/generated/common/runtime/TextAssetBindings.gen.h"
 
 #include <gtest/gtest.h>
 
@@ -261,7 +264,8 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
           &RegisterLayerMaskBindings, &RegisterObjectBindings, &RegisterResourcesBindings, &RegisterRuntimeUndoBindings,
           &RegisterSortingLayerBindings, &RegisterTransformBindings, &RegisterRectTransformBindings,
           &RegisterDrivenPropertyManagerBindings, &RegisterCacheBindings, &RegisterAssetBundleManifestBindings,
-          &RegisterAsyncOperationBindings, &RegisterSystemInfoBindings, &RegisterSceneBindings,
+          &RegisterAsyncOperationBindings, &RegisterAssetBundleBindings, &RegisterTextAssetBindings,
+          &RegisterCachingBindings, &RegisterSystemInfoBindings, &RegisterSceneBindings,
           &RegisterSceneManagerBindings, &RegisterSceneUtilityBindings, &RegisterHash128Bindings,
           &RegisterGizmosBindings, &RegisterScriptingRuntimeBindings, &RegisterUnsafeUtilityBindings,
           &RegisterPlayerConnectionInternalBindings,
@@ -292,6 +296,13 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
         EXPECT_LT(position(name), static_cast<std::ptrdiff_t>(total)) << name;
     EXPECT_LT(position(AssetBundleManifestBindings::kInternalCalls[0].managedName), static_cast<std::ptrdiff_t>(total));
     EXPECT_LT(position("OrvixEngine.AsyncOperation::set_priority"), static_cast<std::ptrdiff_t>(total));
+    // The bundle, request, text-asset and caching calls, each group in its table's order.
+    EXPECT_LT(position("OrvixEngine.AssetBundleCreateRequest::get_assetBundle"),
+              position("OrvixEngine.AssetBundle::GetAllScenePaths"));
+    EXPECT_LT(position("OrvixEngine.AssetBundle::GetAllScenePaths"), position("OrvixEngine.TextAsset::get_text"));
+    EXPECT_LT(position("OrvixEngine.TextAsset::Internal_CreateTextAsset"),
+              position("OrvixEngine.Caching::GetCachedVersions"));
+    EXPECT_LT(position("OrvixEngine.Caching::get_index"), static_cast<std::ptrdiff_t>(total));
     EXPECT_LT(position("OrvixEngine.SystemInfo::get_supportsGPUFence"), static_cast<std::ptrdiff_t>(total));
     // The general classes, one registrar per group, in their tables' order.
     EXPECT_LT(position("OrvixEngine.Hash128::INTERNAL_CALL_Parse"),

@@ -1,0 +1,372 @@
+#include "Modules/AssetBundle/AssetBundlePatching.h"
+
+#include <gtest/gtest.h>
+
+#include <xxhash.h>
+
+#include <string>
+#include <vector>
+
+#include "Modules/AssetBundle/AssetBundle.h"
+#include "Modules/AssetBundle/AssetBundleLoadRequests.h"
+#include "Modules/AssetBundle/AssetBundleManager.h"
+#include "Modules/AssetBundle/AssetBundleUnloading.h"
+#include "Modules/OrvixConnect/AssetBundlePatchingModule.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Mono/ManagedInstance.h"
+#include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptComponentServices.h"
+#include "Runtime/Objects/ObjectRegistry.h"
+#include "Tests/Modules/AssetBundle/AssetBundleLoadTestWorld.h"
+#include "Tests/Modules/AssetBundle/AssetBundleTestWorld.h"
+#include "Tests/Runtime/Files/ManagedStream/FakeManagedStream.h"
+#include "Tests/Support/EngineMessageCapture.h"
+#include "Tests/artifacts/generated/common/runtime/FakeScriptingRuntime.h"
+
+namespace orvix::test
+{
+namespace
+{
+EngineString E(const std::string& text)
+{
+    return EngineString(text.data(), text.size());
+}
+
+// Every message, each ended by a line break; each must be an error.
+std::string Joined(const EngineMessageCapture& capture)
+{
+    std::string out;
+    for (const CapturedMessage& message : capture.Messages())
+    {
+        EXPECT_NE(message.mode & kLogModeError, 0) << message.text;
+        std::string text = message.text;
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        out += text + "\n";
+    }
+    return out;
+}
+
+TestBundleArchive PatchableBundle(const std::string& name, const std::string& file, int32_t secondClass)
+{
+    TestBundleArchive archive;
+    archive.fileName = file;
+    archive.contents.bundleName = name;
+    archive.contents.assets = {{2, kTestAssetClassID, "rock"}, {3, kTestAssetClassID, "tree"},
+                               {4, secondClass, "sky"}};
+    archive.contents.preloadTable = {2, 3, 4};
+    archive.contents.entries = {
+        {"assets/rock.asset", 2, 0, 1}, {"assets/tree.asset", 3, 1, 1}, {"assets/sky.asset", 4, 2, 1}};
+    return archive;
+}
+
+class AssetBundlePatchingTest : public BundleLoadTestWorld
+{
+protected:
+    AssetBundle* Load(const std::string& path)
+    {
+        auto* load = new (kMemDefault, 16, __FILE__, __LINE__) AssetBundleLoadFromFileAsyncOperation(kMemDefault);
+        load->SetPath(E(path));
+        load->LoadNow();
+        const InstanceID id = load->GetAssetBundleInstanceID();
+        load->Release();
+        return id != 0 ? static_cast<AssetBundle*>(FindInObjectRegistry(id)) : nullptr;
+    }
+
+    // The ID of the asset under the key in the bundle's container.
+    static InstanceID AssetID(AssetBundle& bundle, const char* key)
+    {
+        const AssetBundleEntryRange range = bundle.FindAssetsByName(E(key));
+        return range.empty() ? 0 : range.begin()->second.asset.GetInstanceID();
+    }
+
+    // A wrapper that scripts would hold for the object.
+    ScriptingWrapper* Wrap(Object& object)
+    {
+        m_Wrappers.push_back(std::make_unique<ScriptingWrapper>());
+        ScriptingWrapper* wrapper = m_Wrappers.back().get();
+        wrapper->cachedNativePointer = &object;
+        object.SetManagedWrapper(wrapper);
+        return wrapper;
+    }
+
+    void TearDown() override
+    {
+        dynamic_array<LoadedAssetBundle> loaded(kMemTempAlloc);
+        GetAllLoadedAssetBundles(loaded);
+        // The world's clean-up destroys what is left: a file's destruction
+        // asks the GameObject type, whose record an earlier world of this
+        // process may have left with another world's type range.
+        for (const LoadedAssetBundle& entry : loaded)
+            UnloadAssetBundle(entry.bundle, false, true);
+        BundleLoadTestWorld::TearDown();
+        EXPECT_EQ(handles.doubleFrees, 0);
+    }
+
+    static size_t LoadedBundleCount()
+    {
+        dynamic_array<LoadedAssetBundle> loaded(kMemTempAlloc);
+        GetAllLoadedAssetBundles(loaded);
+        return loaded.size();
+    }
+
+    FakeManagedHandles handles;
+
+private:
+    std::vector<std::unique_ptr<ScriptingWrapper>> m_Wrappers;
+};
+
+TEST_F(AssetBundlePatchingTest, CountsThatDifferChangeNothing)
+{
+    AssetBundle* bundle = Load(WriteBundle("a.bundle", PatchableBundle("a", "CAB-a", kTestAssetClassID)));
+    ASSERT_NE(bundle, nullptr);
+    struct Case
+    {
+        size_t bundles;
+        size_t paths;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1, 0, "Incorrect number of patch bundles. 1 asset bundles were provided, but 0 patch bundles were"},
+        {1, 2, "Incorrect number of patch bundles. 1 asset bundles were provided, but 2 patch bundles were"},
+        {0, 1, "Incorrect number of patch bundles. 0 asset bundles were provided, but 1 patch bundles were"},
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<AssetBundle*> bundles(kMemTempAlloc);
+        for (size_t i = 0; i < c.bundles; ++i)
+            bundles.push_back(bundle);
+        dynamic_array<EngineString> paths(kMemTempAlloc);
+        for (size_t i = 0; i < c.paths; ++i)
+            paths.push_back(E(folder.PathOf("a.bundle")));
+        EngineMessageCapture log;
+        PatchAssetBundles(bundles, paths);
+        EXPECT_EQ(Joined(log), std::string(c.message) + "\n") << c.bundles << " " << c.paths;
+        EXPECT_EQ(LoadedBundleCount(), 1u);
+        EXPECT_NE(bundle->GetArchiveReader(), nullptr);
+    }
+}
+
+TEST_F(AssetBundlePatchingTest, EmptyAndSkippedEntriesPatchNothingAndSayNothing)
+{
+    AssetBundle* bundle = Load(WriteBundle("a.bundle", PatchableBundle("a", "CAB-a", kTestAssetClassID)));
+    ASSERT_NE(bundle, nullptr);
+    EngineMessageCapture log;
+    PatchAssetBundles(dynamic_array<AssetBundle*>(kMemTempAlloc), dynamic_array<EngineString>(kMemTempAlloc));
+    dynamic_array<AssetBundle*> bundles(kMemTempAlloc);
+    bundles.push_back(nullptr);
+    dynamic_array<EngineString> paths(kMemTempAlloc);
+    paths.push_back(E(folder.PathOf("a.bundle")));
+    PatchAssetBundles(bundles, paths);
+    EXPECT_EQ(Joined(log), "");
+    EXPECT_EQ(LoadedBundleCount(), 1u);
+    EXPECT_NE(bundle->GetArchiveReader(), nullptr);
+}
+
+TEST_F(AssetBundlePatchingTest, IdenticalPatchReplacesLoadedObjectsUnderTheSameWrappers)
+{
+    const TestBundleArchive contents = PatchableBundle("a", "CAB-a", kTestAssetClassID);
+    AssetBundle* bundle = Load(WriteBundle("a.bundle", contents));
+    const std::string patchPath = WriteBundle("a-patch.bundle", contents);
+    ASSERT_NE(bundle, nullptr);
+    const InstanceID bundleID = bundle->GetInstanceID();
+    const InstanceID rock = AssetID(*bundle, "assets/rock.asset");
+    const InstanceID tree = AssetID(*bundle, "assets/tree.asset");
+    Object* oldRock = InstanceIDToObject(rock, false);
+    ASSERT_NE(oldRock, nullptr);
+    ASSERT_EQ(FindInObjectRegistry(tree), nullptr);
+    ScriptingWrapper* rockWrapper = Wrap(*oldRock);
+    ScriptingWrapper* bundleWrapper = Wrap(*bundle);
+
+    EngineMessageCapture log;
+    dynamic_array<AssetBundle*> bundles(kMemTempAlloc);
+    bundles.push_back(bundle);
+    dynamic_array<EngineString> paths(kMemTempAlloc);
+    paths.push_back(E(patchPath));
+    PatchAssetBundles(bundles, paths);
+
+    EXPECT_EQ(Joined(log), "");
+    Object* newRock = FindInObjectRegistry(rock);
+    ASSERT_NE(newRock, nullptr) << "a loaded object is loaded again";
+    EXPECT_EQ(rockWrapper->cachedNativePointer, newRock);
+    EXPECT_EQ(GetManagedInstance(newRock->GetManagedHandle()), rockWrapper);
+    EXPECT_EQ(std::string(newRock->GetName()), "rock");
+    Object* newBundle = FindInObjectRegistry(bundleID);
+    ASSERT_NE(newBundle, nullptr) << "the patch bundle comes back under the old bundle's ID";
+    EXPECT_EQ(bundleWrapper->cachedNativePointer, newBundle);
+    EXPECT_NE(static_cast<AssetBundle*>(newBundle)->GetArchiveReader(), nullptr);
+    EXPECT_EQ(FindInObjectRegistry(tree), nullptr) << "what was not loaded is not loaded by the patch";
+    EXPECT_EQ(LoadedBundleCount(), 1u);
+}
+
+TEST_F(AssetBundlePatchingTest, ObjectOfAnotherTypeKeepsAFreshWrapperAndTheRestIsPatched)
+{
+    AssetBundle* bundle = Load(WriteBundle("a.bundle", PatchableBundle("a", "CAB-a", kTestAssetClassID)));
+    const std::string patchPath = WriteBundle("a-patch.bundle", PatchableBundle("a", "CAB-a", kTestScriptClassID));
+    ASSERT_NE(bundle, nullptr);
+    const InstanceID rock = AssetID(*bundle, "assets/rock.asset");
+    const InstanceID sky = AssetID(*bundle, "assets/sky.asset");
+    ScriptingWrapper* rockWrapper = Wrap(*InstanceIDToObject(rock, false));
+    ScriptingWrapper* skyWrapper = Wrap(*InstanceIDToObject(sky, false));
+
+    EngineMessageCapture log;
+    dynamic_array<AssetBundle*> bundles(kMemTempAlloc);
+    bundles.push_back(bundle);
+    dynamic_array<EngineString> paths(kMemTempAlloc);
+    paths.push_back(E(patchPath));
+    PatchAssetBundles(bundles, paths);
+
+    EXPECT_EQ(Joined(log), "Object at local file identifier 4 in asset bundle with internal name 'a' was of type "
+                          "'TestAsset', but in the patch asset bundle is of type 'MonoScript'\n");
+    Object* newSky = FindInObjectRegistry(sky);
+    ASSERT_NE(newSky, nullptr);
+    EXPECT_NE(GetManagedInstance(newSky->GetManagedHandle()), skyWrapper);
+    EXPECT_EQ(rockWrapper->cachedNativePointer, FindInObjectRegistry(rock));
+}
+
+TEST_F(AssetBundlePatchingTest, PatchOfAnotherNameIsUnloadedAgain)
+{
+    AssetBundle* first = Load(WriteBundle("a.bundle", PatchableBundle("a", "CAB-a", kTestAssetClassID)));
+    AssetBundle* second = Load(WriteBundle("b.bundle", PatchableBundle("b", "CAB-b", kTestAssetClassID)));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const std::string patchA = WriteBundle("a-patch.bundle", PatchableBundle("a", "CAB-a", kTestAssetClassID));
+    const std::string patchB = WriteBundle("b-patch.bundle", PatchableBundle("b", "CAB-b", kTestAssetClassID));
+
+    EngineMessageCapture log;
+    dynamic_array<AssetBundle*> bundles(kMemTempAlloc);
+    bundles.push_back(first);
+    bundles.push_back(second);
+    dynamic_array<EngineString> paths(kMemTempAlloc);
+    paths.push_back(E(patchB));
+    paths.push_back(E(patchA));
+    PatchAssetBundles(bundles, paths);
+
+    EXPECT_EQ(Joined(log), "Bundle at index 0 has internal name 'a', but patch bundle has internal name 'b'\n"
+                          "Bundle at index 1 has internal name 'b', but patch bundle has internal name 'a'\n");
+    EXPECT_EQ(LoadedBundleCount(), 0u) << "the old bundles stay unloaded, the patch bundles went again";
+}
+
+TEST_F(AssetBundlePatchingTest, TheScriptingCallPassesBothArraysAndRegistersItsName)
+{
+    FakeScriptingRuntime runtime;
+    AssetBundle* bundle = Load(WriteBundle("a.bundle", PatchableBundle("a", "CAB-a", kTestAssetClassID)));
+    ASSERT_NE(bundle, nullptr);
+    ScriptingWrapper bundleWrapper = {};
+    bundleWrapper.cachedNativePointer = bundle;
+    EngineMessageCapture log;
+    // A null array counts as empty: the counts differ.
+    AssetBundlePatchingBindings::PatchAssetBundles(runtime.MakeArray<ScriptingWrapper*>({&bundleWrapper}), nullptr);
+    EXPECT_EQ(Joined(log),
+              "Incorrect number of patch bundles. 1 asset bundles were provided, but 0 patch bundles were\n");
+    // A null path becomes the empty path, whose load fails on its own.
+    AssetBundlePatchingBindings::PatchAssetBundles(runtime.MakeArray<ScriptingWrapper*>({nullptr}),
+                                                   runtime.MakeArray<ScriptingString*>({nullptr}));
+    EXPECT_EQ(LoadedBundleCount(), 1u);
+    EXPECT_TRUE(runtime.Raised().empty());
+
+    std::vector<std::string> registered;
+    static std::vector<std::string>* s_Registered = nullptr;
+    s_Registered = &registered;
+    SetScriptingAddInternalCall([](const char* name, const void*) { s_Registered->emplace_back(name); });
+    RegisterAssetBundlePatchingModuleBindings();
+    SetScriptingAddInternalCall(nullptr);
+    EXPECT_EQ(registered, (std::vector<std::string>{"OrvixEngine.AssetBundleUtility::PatchAssetBundles"}));
+}
+
+// The produced-object callback for script components, over a context of
+// records as the build makes them.
+class PatchedScriptComponentTest : public AssetBundleWorldTest
+{
+protected:
+    class NamedScripts final : public ScriptComponentServices
+    {
+    public:
+        void GetScriptFullClassName(const Object& behaviour, EngineString& out) override
+        {
+            out = E(behaviour.GetInstanceID() == renamedID ? renamedTo : original);
+        }
+        InstanceID renamedID = 0;
+        std::string original = "Game.Enemy";
+        std::string renamedTo;
+    };
+
+    void SetUp() override
+    {
+        AssetBundleWorldTest::SetUp();
+        m_Previous = SetScriptComponentServices(&scripts);
+    }
+    void TearDown() override
+    {
+        SetScriptComponentServices(m_Previous);
+        AssetBundleWorldTest::TearDown();
+    }
+
+    MonoBehaviour* NewBehaviour()
+    {
+        auto* behaviour = static_cast<MonoBehaviour*>(ProduceObject(
+            MonoBehaviour::GetClassType(), MonoBehaviour::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal));
+        return behaviour;
+    }
+
+    NamedScripts scripts;
+    FakeManagedHandles handles;
+
+private:
+    ScriptComponentServices* m_Previous = nullptr;
+};
+
+TEST_F(PatchedScriptComponentTest, ScriptClassMustKeepItsFullName)
+{
+    MonoBehaviour* oldBehaviour = NewBehaviour();
+    ASSERT_NE(oldBehaviour, nullptr);
+    ScriptingWrapper wrapper = {};
+    AssetBundlePatchContext context(kMemTempAlloc);
+    PatchObjectRecord record;
+    record.localFileID = 7;
+    record.instanceID = 5000;
+    record.wasLoaded = true;
+    record.type = MonoBehaviour::GetClassType();
+    NewStrongManagedHandle(record.wrapper, &wrapper);
+    context.AddRecord(record, E("Game.Enemy"));
+    ASSERT_NE(context.FindRecord(5000), nullptr);
+    EXPECT_EQ(context.FindRecord(5000)->classNameHash, XXH32("Game.Enemy", 10, 0x8f37154b));
+
+    struct Case
+    {
+        const char* renamedTo;
+        bool keepsWrapper;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Game.Enemy", true, ""},
+        {"Game.Boss", false,
+         "Object at local file identifier 7 in asset bundle with internal name '' was of type 'Game.Enemy', but in "
+         "the patch asset bundle is of type 'Game.Boss'\n"},
+        {"Enemy", false,
+         "Object at local file identifier 7 in asset bundle with internal name '' was of type 'Game.Enemy', but in "
+         "the patch asset bundle is of type 'Enemy'\n"},
+        {"", false,
+         "Could not find MonoScript for MonoBehavior or ScriptableObject at local file identifier 7 in asset bundle "
+         "with internal name ''. Expected MonoScript of type 'Game.Enemy'\n"},
+    };
+    for (const Case& c : cases)
+    {
+        MonoBehaviour* newBehaviour = NewBehaviour();
+        scripts.renamedID = newBehaviour->GetInstanceID();
+        scripts.renamedTo = c.renamedTo;
+        context.FindRecord(5000)->newObject = nullptr;
+        EngineMessageCapture log;
+        ScriptingWrapper* given =
+            OnPatchedObjectProduced(&context, 5000, MonoBehaviour::GetClassType(), newBehaviour);
+        EXPECT_EQ(given != nullptr, c.keepsWrapper) << c.renamedTo;
+        EXPECT_EQ(Joined(log), c.message) << c.renamedTo;
+        EXPECT_EQ(context.FindRecord(5000)->newObject, c.keepsWrapper ? newBehaviour : nullptr) << c.renamedTo;
+        EXPECT_EQ(OnPatchedObjectProduced(&context, 5001, MonoBehaviour::GetClassType(), newBehaviour), nullptr)
+            << "no record, no wrapper";
+    }
+    context.ReleaseWrappers();
+    EXPECT_EQ(handles.LiveCount(), 0u);
+}
+} // namespace
+} // namespace orvix::test
