@@ -23,6 +23,7 @@
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Tests/Runtime/Mono/RealRuntimeStart.h"
 #include "Tests/Runtime/Objects/ObjectTestWorld.h"
+#include "Tests/Support/LogRecordCapture.h"
 
 namespace orvix::test
 {
@@ -38,55 +39,6 @@ inline const RealRuntimeStart& StartedBehaviourRuntime()
     }();
     return runtime;
 }
-
-struct LoggedRecord
-{
-    std::string message;
-    std::string file;
-    LogModeFlags mode = 0;
-    int32_t instanceID = 0;
-    int32_t identifier = 0;
-};
-
-class LogRecordCapture
-{
-public:
-    LogRecordCapture() { GetLogMessageCallbacks().Register(&OnRecord, this); }
-    ~LogRecordCapture() { GetLogMessageCallbacks().Unregister(&OnRecord, this); }
-    LogRecordCapture(const LogRecordCapture&) = delete;
-    LogRecordCapture& operator=(const LogRecordCapture&) = delete;
-
-    std::vector<LoggedRecord> Records()
-    {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        return m_Records;
-    }
-    std::vector<std::string> Messages()
-    {
-        std::vector<std::string> texts;
-        for (const LoggedRecord& record : Records())
-            texts.push_back(record.message);
-        return texts;
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        m_Records.clear();
-    }
-
-private:
-    static void OnRecord(const void* self, const LogMessageRecord& record, LogMessageType, bool)
-    {
-        auto* capture = const_cast<LogRecordCapture*>(static_cast<const LogRecordCapture*>(self));
-        std::lock_guard<std::mutex> lock(capture->m_Lock);
-        capture->m_Records.push_back(
-            {record.message, record.file != nullptr ? record.file : "", record.mode, record.instanceID,
-             record.identifier});
-    }
-
-    std::mutex m_Lock;
-    std::vector<LoggedRecord> m_Records;
-};
 
 // Messages scripts receive: one with a collision, one without data and
 // numbered into the interest mask, and the level notice. The engine's own

@@ -30,6 +30,7 @@
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Tests/Runtime/Mono/RealRuntimeStart.h"
 #include "Tests/Runtime/Objects/GameObjectTestWorld.h"
+#include "Tests/Support/LogRecordCapture.h"
 
 namespace orvix::test
 {
@@ -75,49 +76,6 @@ public:
         static TypeRecord type = ORVIX_UNREGISTERED_TYPE_RECORD;
         return &type;
     }
-};
-
-// Every record the log sends to its listeners.
-struct LoggedRecord
-{
-    std::string message;
-    std::string file;
-    int32_t line = 0;
-    LogModeFlags mode = 0;
-    int32_t instanceID = 0;
-};
-
-class LogRecordCapture
-{
-public:
-    LogRecordCapture() { GetLogMessageCallbacks().Register(&OnRecord, this); }
-    ~LogRecordCapture() { GetLogMessageCallbacks().Unregister(&OnRecord, this); }
-    LogRecordCapture(const LogRecordCapture&) = delete;
-    LogRecordCapture& operator=(const LogRecordCapture&) = delete;
-
-    std::vector<LoggedRecord> Records()
-    {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        return m_Records;
-    }
-    bool Has(const std::string& text)
-    {
-        for (const LoggedRecord& record : Records())
-            if (record.message == text)
-                return true;
-        return false;
-    }
-
-private:
-    static void OnRecord(const void* self, const LogMessageRecord& record, LogMessageType, bool)
-    {
-        auto* capture = const_cast<LogRecordCapture*>(static_cast<const LogRecordCapture*>(self));
-        std::lock_guard<std::mutex> lock(capture->m_Lock);
-        capture->m_Records.push_back({record.message, record.file, record.line, record.mode, record.instanceID});
-    }
-
-    std::mutex m_Lock;
-    std::vector<LoggedRecord> m_Records;
 };
 
 class ObjectApiProcessTest : public GameObjectWorldTest

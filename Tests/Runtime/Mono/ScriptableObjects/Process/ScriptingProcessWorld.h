@@ -27,6 +27,7 @@
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Tests/Runtime/Mono/RealRuntimeStart.h"
 #include "Tests/Runtime/Objects/ObjectTestWorld.h"
+#include "Tests/Support/LogRecordCapture.h"
 
 namespace orvix::test
 {
@@ -70,46 +71,6 @@ public:
         static TypeRecord type = ORVIX_UNREGISTERED_TYPE_RECORD;
         return &type;
     }
-};
-
-// Every record the log sends to its listeners, stack traces included.
-struct LoggedRecord
-{
-    std::string message;
-    std::string stackTrace;
-    std::string logStackTrace;
-    std::string file;
-    int32_t line = 0;
-    LogModeFlags mode = 0;
-    int32_t instanceID = 0;
-};
-
-class LogRecordCapture
-{
-public:
-    LogRecordCapture() { GetLogMessageCallbacks().Register(&OnRecord, this); }
-    ~LogRecordCapture() { GetLogMessageCallbacks().Unregister(&OnRecord, this); }
-    LogRecordCapture(const LogRecordCapture&) = delete;
-    LogRecordCapture& operator=(const LogRecordCapture&) = delete;
-
-    std::vector<LoggedRecord> Records()
-    {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        return m_Records;
-    }
-
-private:
-    static void OnRecord(const void* self, const LogMessageRecord& record, LogMessageType, bool)
-    {
-        auto* capture = const_cast<LogRecordCapture*>(static_cast<const LogRecordCapture*>(self));
-        std::lock_guard<std::mutex> lock(capture->m_Lock);
-        capture->m_Records.push_back({record.message, record.stackTrace != nullptr ? record.stackTrace : "",
-                                      record.logStackTrace != nullptr ? record.logStackTrace : "", record.file,
-                                      record.line, record.mode, record.instanceID});
-    }
-
-    std::mutex m_Lock;
-    std::vector<LoggedRecord> m_Records;
 };
 
 class ScriptingProcessTest : public ObjectWorldTest
