@@ -69,3 +69,21 @@ inline bool CompareExchangeTaggedPointer(TaggedPointer* target, TaggedPointer& e
     expected = FromWord(found);
     return false;
 }
+
+// Stores a word that only its owner changes while stale readers may still
+// compare-exchange it (a recycled job bundle's head). ThreadSanitizer runs
+// 16-byte exchanges under a lock of its own as a plain read and write, so an
+// 8-byte store landing between the two would be lost: under it the store goes
+// through the exchange as well.
+inline void StoreTaggedPointer(TaggedPointer* target, void* pointer, std::uint64_t tag)
+{
+#if defined(__SANITIZE_THREAD__)
+    TaggedPointer observed = LoadTaggedPointer(target);
+    while (!CompareExchangeTaggedPointer(target, observed, TaggedPointer{pointer, tag}))
+    {
+    }
+#else
+    __atomic_store_n(&target->pointer, pointer, __ATOMIC_RELAXED);
+    __atomic_store_n(&target->tag, tag, __ATOMIC_RELAXED);
+#endif
+}

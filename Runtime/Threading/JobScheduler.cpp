@@ -319,7 +319,7 @@ JobBundle* JobScheduler::AllocateBundle(int entryCount, JobBundle* dependency, s
     // Keeps the tag: the previous use completed at exactly this value, which
     // is what stale sync points of that use compare against.
     const std::uint64_t tag = __atomic_load_n(&bundle->head.tag, __ATOMIC_RELAXED);
-    InitializeTaggedPointer(&bundle->head, first, tag);
+    StoreTaggedPointer(&bundle->head, first, tag);
     return bundle;
 }
 
@@ -425,8 +425,8 @@ JobSyncPoint JobScheduler::SubmitBundle(JobBundle* bundle, int mode)
     if (mode == kJobModeImmediate)
     {
         JobEntry* first = static_cast<JobEntry*>(__atomic_load_n(&bundle->head.pointer, __ATOMIC_RELAXED));
-        // Nobody else sees the bundle yet: a plain store dispatches it.
-        InitializeTaggedPointer(&bundle->head, nullptr, tag + 1);
+        // No one else may dispatch it yet (stale sync points only read): a store does.
+        StoreTaggedPointer(&bundle->head, nullptr, tag + 1);
         if (HasPendingDependency(bundle))
             ChainOnDependency(bundle, first, bundle->lastEntry);
         else
