@@ -114,11 +114,8 @@ void QueueDeferredDelete(DeferredDeletable* object, bool nextFrame)
         object->DestroyDeferred();
         return;
     }
-    auto* node = new (block) LockFreeQueueNode();
-    node->StoreNext(nullptr);
+    auto* node = LockFreeQueueNode::CreateIn(block);
     node->StorePayload(0, object);
-    node->StorePayload(1, nullptr);
-    node->StorePayload(2, nullptr);
     const int32_t current = record->current.load(std::memory_order_acquire);
     record->queues[nextFrame ? (current + 1) & 1 : current]->Enqueue(node);
 }

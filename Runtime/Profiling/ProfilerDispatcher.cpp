@@ -78,7 +78,7 @@ void ProfilerDispatcher::SubmitBlock(ProfilerBlock* block)
             m_Pool->ReleaseBlock(block);
             return;
         }
-        node = ::new (memory) LockFreeQueueNode;
+        node = LockFreeQueueNode::CreateIn(memory);
     }
     node->StoreNext(nullptr);
     node->StorePayload(0, block);

@@ -69,7 +69,7 @@ void BackgroundJobQueue::ScheduleMainThreadJob(JobFunction function, void* userD
             FreeMemory(nodeMemory, kMemThread);
             return;
         }
-        node = new (nodeMemory) LockFreeQueueNode();
+        node = LockFreeQueueNode::CreateIn(nodeMemory);
         node->StorePayload(0, new (recordMemory) MainThreadCallback());
     }
     MainThreadCallback* record = static_cast<MainThreadCallback*>(node->LoadPayload(0));

@@ -58,21 +58,6 @@ void TrackPoolBlock(void* block)
     allocations.blocks.push_back(block);
 }
 
-void UntrackPoolBlock(void* block)
-{
-    PoolAllocations& allocations = GetPoolAllocations();
-    Mutex::AutoLock lock(allocations.mutex);
-    for (std::size_t i = 0; i < allocations.blocks.size(); ++i)
-    {
-        if (allocations.blocks[i] == block)
-        {
-            allocations.blocks[i] = allocations.blocks.back();
-            allocations.blocks.pop_back();
-            return;
-        }
-    }
-}
-
 void EmptyPools()
 {
     s_BundlePool.PopAll();
@@ -112,7 +97,7 @@ LockFreeQueueNode* PopCarrier()
         // would be useless, so it simply waits for the final emptying.
         return nullptr;
     }
-    LockFreeQueueNode* carrier = new (nodeMemory) LockFreeQueueNode();
+    LockFreeQueueNode* carrier = LockFreeQueueNode::CreateIn(nodeMemory);
     JobBundle* bundle = new (bundleMemory) JobBundle();
     InitializeTaggedPointer(&bundle->head, nullptr, 0);
     bundle->remaining.store(0, std::memory_order_relaxed);
@@ -918,10 +903,10 @@ void JobScheduler::Shutdown(int mode)
 
     if (m_BundleQueue != nullptr)
     {
-        // The queue frees its last dummy itself; that node was recorded as a
-        // pool block, so the record must forget it.
-        UntrackPoolBlock(m_BundleQueue->GetTail());
-        DestroyLockFreeQueue(m_BundleQueue, kMemThread);
+        // Its last dummy was once a carrier that a lagging consumer of another
+        // scheduler's queue may still read: it stays a recorded pool block,
+        // freed with the pools.
+        DestroyLockFreeQueueKeepingLastNode(m_BundleQueue, kMemThread);
         m_BundleQueue = nullptr;
     }
     // Dropped ready entries stay with the recorded blocks until the emptying.

@@ -77,7 +77,7 @@ LockFreeQueue* CreateLockFreeQueue(MemoryLabel label)
         FreeMemory(dummyMemory, label);
         return nullptr;
     }
-    LockFreeQueueNode* dummy = new (dummyMemory) LockFreeQueueNode();
+    LockFreeQueueNode* dummy = LockFreeQueueNode::CreateIn(dummyMemory);
     return new (queueMemory) LockFreeQueue(dummy, label);
 }
 
@@ -88,4 +88,14 @@ void DestroyLockFreeQueue(LockFreeQueue* queue, MemoryLabel label)
     FreeMemory(queue->GetTail(), queue->GetLabel());
     queue->~LockFreeQueue();
     FreeMemory(queue, label);
+}
+
+LockFreeQueueNode* DestroyLockFreeQueueKeepingLastNode(LockFreeQueue* queue, MemoryLabel label)
+{
+    if (queue == nullptr)
+        return nullptr;
+    LockFreeQueueNode* last = queue->GetTail();
+    queue->~LockFreeQueue();
+    FreeMemory(queue, label);
+    return last;
 }

@@ -7,6 +7,8 @@
 #include "Runtime/Threading/AtomicTaggedPointer.h"
 #include "Runtime/Threading/LockFreeNode.h"
 
+#include <new>
+
 // 32 bytes: the link and three payload words. The payload travels by copy: a
 // dequeue hands back a different node carrying the payload that was enqueued.
 //
@@ -21,6 +23,17 @@ struct LockFreeQueueNode : LockFreeNode
 
     void* LoadPayload(int index) const { return __atomic_load_n(&payload[index], __ATOMIC_RELAXED); }
     void StorePayload(int index, void* value) { __atomic_store_n(&payload[index], value, __ATOMIC_RELAXED); }
+
+    // Begins an empty node in raw memory with atomic stores only: pooled
+    // nodes are made while a consumer that lost a race may still read them.
+    static LockFreeQueueNode* CreateIn(void* memory)
+    {
+        LockFreeQueueNode* node = ::new (memory) LockFreeQueueNode; // no plain writes
+        node->StoreNext(nullptr);
+        for (int i = 0; i < kPayloadWords; ++i)
+            node->StorePayload(i, nullptr);
+        return node;
+    }
 };
 static_assert(sizeof(LockFreeQueueNode) == 32);
 
@@ -67,3 +80,6 @@ LockFreeQueue* CreateLockFreeQueue(MemoryLabel label);
 // Frees the node the tail points at under the queue's label, then the queue
 // under `label`. Drain the queue first: remaining nodes are the owner's.
 void DestroyLockFreeQueue(LockFreeQueue* queue, MemoryLabel label);
+// Destroys the queue under `label` but hands its last node to the caller, for
+// pooled nodes that a lagging consumer elsewhere may still read.
+LockFreeQueueNode* DestroyLockFreeQueueKeepingLastNode(LockFreeQueue* queue, MemoryLabel label);

@@ -1,7 +1,5 @@
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 
-#include <sys/time.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -26,6 +24,7 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Player/ElapsedWallClock.h"
 #include "Runtime/Serialization/BinaryTransfer.h"
 #include "Runtime/Serialization/PPtrRemapTransfer.h"
 #include "Runtime/Serialization/SafeReadTransfer.h"
@@ -40,13 +39,6 @@ constexpr int32_t kMonoManagerVersion = 3;
 constexpr int32_t kFolderNotSearched = -2;
 constexpr int32_t kFolderManaged = -1;
 const char kManagedFolder[] = "Managed";
-
-int64_t WallClockMicroseconds()
-{
-    timeval now = {};
-    gettimeofday(&now, nullptr);
-    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_usec;
-}
 
 // New slots take the value; existing ones keep theirs.
 template<class T> bool GrowFilled(dynamic_array<T>& array, size_t count, T value)
@@ -365,7 +357,7 @@ AssemblyReloadResult MonoManager::BeginReloadAssembly(AssemblyReloadRecord& reco
     InstallEngineTypeClassQuery();
     // No object may be half loaded while wrappers go and assemblies load.
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-    record.startMicroseconds = WallClockMicroseconds();
+    record.startSeconds = ReadTimeOfDaySeconds();
     if (!m_LoadedImages.empty())
         LogManagerError("Reload Assembly may not be called multiple times in the player", 1165, kLogModeError, 0);
     ReleaseManagedObjects(record);
@@ -413,7 +405,7 @@ bool MonoManager::EndReloadAssembly(AssemblyReloadRecord& record, const Assembly
         LogManagerError("Instances of MonoBehaviour or MonoScript found during assembly reload.", 1499, kLogModeError,
                         0);
     callbacks.assemblyReloadCompleted.Invoke();
-    const double seconds = static_cast<double>(WallClockMicroseconds() - record.startMicroseconds) / 1000000.0;
+    const double seconds = ReadTimeOfDaySeconds() - record.startSeconds;
     LogPrintf("- Completed reload, in %6.3f seconds\n", seconds);
     return failed;
 }

@@ -51,7 +51,7 @@ private:
 struct AssemblyReloadRecord
 {
     dynamic_array<InstanceID> instanceIDs{kMemMono};
-    int64_t startMicroseconds = 0;
+    double startSeconds = 0;
 };
 
 enum AssemblyReloadResult : int32_t

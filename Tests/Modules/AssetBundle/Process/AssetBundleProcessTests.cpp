@@ -28,12 +28,6 @@
 #include "Tests/Runtime/Mono/RealRuntimeStart.h"
 #include "Tests/Support/TemporaryFolder.h"
 
-// The runtime keeps its own allocations until the process ends.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0.so\n";
-}
-
 namespace
 {
 const std::string kData = ORVIX_BUNDLE_DATA_FOLDER;

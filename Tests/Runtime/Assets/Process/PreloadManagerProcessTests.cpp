@@ -19,12 +19,6 @@
 #include "artifacts/generated/common/runtime/ResourcesBindings.gen.h"
 #include "artifacts/generated/common/runtime/RuntimeBindingsRegistration.h"
 
-// The runtime keeps its own allocations until the process ends.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0.so\n";
-}
-
 namespace
 {
 const std::string kData = ORVIX_PRELOAD_DATA_FOLDER;

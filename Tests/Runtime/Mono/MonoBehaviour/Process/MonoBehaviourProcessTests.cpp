@@ -21,12 +21,6 @@
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Tests/Runtime/Mono/MonoBehaviour/Process/ScriptProcessWorld.h"
 
-// The runtime keeps its own allocations until the process ends.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0.so\n";
-}
-
 namespace orvix::test
 {
 namespace

@@ -45,12 +45,6 @@
 #include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Support/SerializedFileWriter/SerializedFileWriter.h"
 
-// The runtime keeps its own allocations until the process ends.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0.so\n";
-}
-
 namespace
 {
 const std::string kData = ORVIX_MANAGER_DATA_FOLDER;

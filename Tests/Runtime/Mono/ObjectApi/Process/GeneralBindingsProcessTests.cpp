@@ -17,12 +17,6 @@
 #include "artifacts/generated/common/runtime/ScriptingRuntimeBindings.gen.h"
 #include "artifacts/generated/common/runtime/UnsafeUtilityBindings.gen.h"
 
-// The runtime keeps its own allocations until the process ends.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0.so\n";
-}
-
 namespace
 {
 using orvix::test::LogCapture;

@@ -10,12 +10,6 @@
 #include "Tests/Runtime/Mono/ScriptableObjects/Process/ScriptingProcessWorld.h"
 #include "Tests/Support/EngineMessageCapture.h"
 
-// The runtime keeps its own allocations until the process ends.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0.so\n";
-}
-
 namespace
 {
 using orvix::test::EngineMessageCapture;

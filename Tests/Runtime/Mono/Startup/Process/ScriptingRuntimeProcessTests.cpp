@@ -25,12 +25,6 @@
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Tests/Runtime/Mono/RealRuntimeStart.h"
 
-// The runtime keeps its own allocations until the process ends.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0.so\n";
-}
-
 namespace
 {
 const std::string kData = ORVIX_PROCESS_DATA_FOLDER;

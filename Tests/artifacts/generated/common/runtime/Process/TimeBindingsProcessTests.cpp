@@ -12,12 +12,6 @@
 #include "Tests/Support/LogCapture.h"
 #include "artifacts/generated/common/runtime/RuntimeBindingsRegistration.h"
 
-// The runtime keeps its own allocations until the process ends.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0.so\n";
-}
-
 namespace
 {
 const std::string kData = ORVIX_TIME_DATA_FOLDER;

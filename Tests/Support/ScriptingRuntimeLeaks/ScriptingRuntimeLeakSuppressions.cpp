@@ -1,0 +1,6 @@
+// The scripting runtime keeps its own allocations until the process ends: the
+// binaries that start it leave them out of the leak report.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n";
+}
