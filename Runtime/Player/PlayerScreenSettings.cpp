@@ -1,7 +1,7 @@
 #include "Runtime/Player/PlayerScreenSettings.h"
 
 #include "Runtime/Player/PlayerPrefsStore.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/PlayerStartupOptions.h"
 
 namespace
