@@ -5,10 +5,11 @@
 
 #include <optional>
 
+#include "Platform/Linux/PlayerPrefsFolder.h"
 #include "Platform/Linux/SDLStartup.h"
 #include "Platform/Linux/ScreenManager.h"
 #include "Platform/Linux/ScriptingRuntimePaths.h"
-#include "Platform/Linux/SingleInstanceLock.h"
+#include "Platform/Linux/InstanceLockFile.h"
 #include "Runtime/Core/BootConfigData.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineString.h"
@@ -89,13 +90,13 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
         state.singleInstance = true;
 
     Step(13, "single-instance lock");
-    std::optional<SingleInstanceLock> instanceLock;
+    std::optional<InstanceLockFile> instanceLock;
     // Without a per-user folder (no HOME) there is no place for the lock.
-    const EngineString userFolder = state.singleInstance ? GetUserPreferencesFolder() : EngineString();
+    const EngineString userFolder = state.singleInstance ? GetPlayerPrefsFolder() : EngineString();
     if (!userFolder.empty())
     {
         instanceLock.emplace(userFolder);
-        if (instanceLock->IsHeldByAnotherInstance())
+        if (instanceLock->IsAnotherInstanceRunning())
         {
             LogMessage("Player is already running", 0, "", __LINE__, kLogModeError, 0, 0, 0);
             return {kExitQuit};
@@ -162,7 +163,7 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
     PlayerMainLoopCalls calls;
     calls.processWindowEvents = &ProcessPlayerWindowEvents;
     calls.playerLoop = &PlayerLoop;
-    calls.playerCleanup = &PlayerCleanup;
+    calls.quitPlayer = &QuitPlayer;
     calls.setScreenSaverEnabled = &SetScreenSaverEnabled;
     RunPlayerMainLoop(state, calls);
 
@@ -202,11 +203,9 @@ StartupResult ReadCommandLineSteps(PlayerStartupState& state)
 int main(int argc, char** argv)
 {
     Step(1, "command line, runtime initialisers and wall clock");
-    SetMainThreadID(pthread_self());
     // Before the memory set-up: the allocator options are read from it.
     SetupCommandLine(argc, argv);
-    GetMemoryManager().InitializeMainThread();
-    StartEngineCore();
+    PlayerInitialize();
     InstallPlayerHooks();
     InitializeJobSystem();
     ElapsedWallClockSeconds();
@@ -226,6 +225,6 @@ int main(int argc, char** argv)
     PlayerPrefsStore::Reset();
     GetBootConfig().Clear();
     LogMemoryReport();
-    PlayerFinishProcess();
+    PlayerCleanup();
     return result.status;
 }

@@ -32,6 +32,7 @@
 #include "Runtime/Player/MainThreadID.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/PlayerShutdown.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileTypes.h"
 #include "Tests/Support/SerializedFileWriter/SerializedFileWriter.h"
@@ -171,10 +172,8 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     const std::string mode = argc > 2 ? argv[2] : "good";
 
-    SetMainThreadID(pthread_self());
     SetupCommandLine(1, argv);
-    GetMemoryManager().InitializeMainThread();
-    StartEngineCore();
+    PlayerInitialize();
     InitializeEngine();
 
     const std::vector<uint8_t> managers = ManagersBytes(mode);
@@ -190,8 +189,7 @@ int main(int argc, char** argv)
     }
 
     CleanupEngine();
-    StopEngineCore();
-    MemoryManager::ThreadCleanup();
+    PlayerCleanup();
     if (!written)
         std::fprintf(stderr, "could not write the %s game into %s\n", mode.c_str(), folder.c_str());
     return written ? 0 : 1;
