@@ -65,10 +65,10 @@ TEST(PlayerDataFolderDeathTest, TheFileSystemAndTheMonoFolderFollowIt)
         {
             FileSystem::SetApplicationPath(EngineString(folder.PathOf("demo").c_str()));
             SetPlayerDataFolderFunction(&GetPlayerDataFolder);
-            const bool data = GetDataFolder() == EngineString(data.c_str()) &&
-                              GetManagedFolder() == EngineString((data + "/Managed").c_str());
+            const bool answered = GetDataFolder() == EngineString(data.c_str()) &&
+                                  GetManagedFolder() == EngineString((data + "/Managed").c_str());
             const bool mono = GetMonoFolder() == EngineString((data + "/Mono/x86_64").c_str());
-            _exit(data && mono ? 0 : 1);
+            _exit(answered && mono ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
