@@ -60,6 +60,7 @@ bool LoadPlayerScriptingRuntime(const EngineString& dataFolder, int argc, char**
     const EngineString managedFolder = JoinPath(dataFolder, EngineString("Managed"));
     const EngineString configFolder = JoinPath(runtimeFolder, EngineString("etc"));
     const EngineStringVector searchFolders{managedFolder};
+    WaitForManagedDebugger();
     return LoadScriptingRuntime(searchFolders, configFolder, managedFolder, libraryPath, argc, argv, nullptr);
 }
 
@@ -195,7 +196,7 @@ StartupResult ReadCommandLineSteps(PlayerStartupState& state)
     Step(9, "window system (termination signals become quit requests)");
     InstallQuitSignalHandlers();
     // Start-up goes on without SDL: the window step then reports it.
-    InitializeSDL();
+    InitSDL();
     return {};
 }
 } // namespace

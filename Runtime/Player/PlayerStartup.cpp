@@ -16,6 +16,7 @@
 #include "Runtime/Objects/EngineLifecycle/EngineInitialization.h"
 #include "Runtime/Objects/GameManagerLoading.h"
 #include "Runtime/Player/MainThreadID.h"
+#include "Runtime/Player/PlayerDataFolder.h"
 #include "Runtime/Player/PlayerGameManagerFiles.h"
 #include "Runtime/Player/PlayerShutdown.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
@@ -109,6 +110,7 @@ bool FindGlobalGameManagers(const EngineString& dataFolder)
 
 bool PlayerInitEngineNoGraphics(const EngineString& dataFolder)
 {
+    WaitForNativeDebugger();
     FileSystem::SetCurrentDirectory(dataFolder);
     CreatePersistentStore();
     RegisterBuiltinResourceRedirects(dataFolder);

@@ -25,7 +25,7 @@ protected:
         m_HadDisplay = display != nullptr;
         m_Display = display != nullptr ? display : "";
         unsetenv("DISPLAY");
-        m_StartFailed = InitializeSDL();
+        m_StartFailed = !InitSDL();
         SetQuitRequested(false);
         SetPlayerPause(kPlayerRunning, false);
     }
