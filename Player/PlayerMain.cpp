@@ -5,10 +5,11 @@
 
 #include <optional>
 
+#include "Platform/Linux/PlayerPrefsFolder.h"
 #include "Platform/Linux/SDLStartup.h"
 #include "Platform/Linux/ScreenManager.h"
 #include "Platform/Linux/ScriptingRuntimePaths.h"
-#include "Platform/Linux/SingleInstanceLock.h"
+#include "Platform/Linux/InstanceLockFile.h"
 #include "Runtime/Core/BootConfigData.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineString.h"
@@ -31,7 +32,7 @@
 #include "Runtime/Player/PlayerMainLoop.h"
 #include "Runtime/Player/PlayerPrefsStore.h"
 #include "Runtime/Player/PlayerScreenSettings.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/PlayerShutdown.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/PlayerStartupOptions.h"
@@ -59,6 +60,7 @@ bool LoadPlayerScriptingRuntime(const EngineString& dataFolder, int argc, char**
     const EngineString managedFolder = JoinPath(dataFolder, EngineString("Managed"));
     const EngineString configFolder = JoinPath(runtimeFolder, EngineString("etc"));
     const EngineStringVector searchFolders{managedFolder};
+    WaitForManagedDebugger();
     return LoadScriptingRuntime(searchFolders, configFolder, managedFolder, libraryPath, argc, argv, nullptr);
 }
 
@@ -89,13 +91,13 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
         state.singleInstance = true;
 
     Step(13, "single-instance lock");
-    std::optional<SingleInstanceLock> instanceLock;
+    std::optional<InstanceLockFile> instanceLock;
     // Without a per-user folder (no HOME) there is no place for the lock.
-    const EngineString userFolder = state.singleInstance ? GetUserPreferencesFolder() : EngineString();
+    const EngineString userFolder = state.singleInstance ? GetPlayerPrefsFolder() : EngineString();
     if (!userFolder.empty())
     {
         instanceLock.emplace(userFolder);
-        if (instanceLock->IsHeldByAnotherInstance())
+        if (instanceLock->IsAnotherInstanceRunning())
         {
             LogMessage("Player is already running", 0, "", __LINE__, kLogModeError, 0, 0, 0);
             return {kExitQuit};
@@ -162,7 +164,7 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
     PlayerMainLoopCalls calls;
     calls.processWindowEvents = &ProcessPlayerWindowEvents;
     calls.playerLoop = &PlayerLoop;
-    calls.playerCleanup = &PlayerCleanup;
+    calls.quitPlayer = &QuitPlayer;
     calls.setScreenSaverEnabled = &SetScreenSaverEnabled;
     RunPlayerMainLoop(state, calls);
 
@@ -194,7 +196,7 @@ StartupResult ReadCommandLineSteps(PlayerStartupState& state)
     Step(9, "window system (termination signals become quit requests)");
     InstallQuitSignalHandlers();
     // Start-up goes on without SDL: the window step then reports it.
-    InitializeSDL();
+    InitSDL();
     return {};
 }
 } // namespace
@@ -202,11 +204,9 @@ StartupResult ReadCommandLineSteps(PlayerStartupState& state)
 int main(int argc, char** argv)
 {
     Step(1, "command line, runtime initialisers and wall clock");
-    SetMainThreadID(pthread_self());
     // Before the memory set-up: the allocator options are read from it.
     SetupCommandLine(argc, argv);
-    GetMemoryManager().InitializeMainThread();
-    StartEngineCore();
+    PlayerInitialize();
     InstallPlayerHooks();
     InitializeJobSystem();
     ElapsedWallClockSeconds();
@@ -226,6 +226,6 @@ int main(int argc, char** argv)
     PlayerPrefsStore::Reset();
     GetBootConfig().Clear();
     LogMemoryReport();
-    PlayerFinishProcess();
+    PlayerCleanup();
     return result.status;
 }

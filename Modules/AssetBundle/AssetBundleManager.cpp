@@ -16,7 +16,7 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
 
 namespace

@@ -1,30 +1,30 @@
 #include "Platform/Linux/LaunchApplication.h"
 
 #include <pthread.h>
-#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <string.h>
 
+#include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Memory/MemoryManager.h"
 
-extern char** environ;
-
 namespace
 {
-constexpr int32_t kArgumentsOnStack = 32;
+const EngineString g_DefaultOpener("xdg-open");
 
 void ReportLaunchFailure(const char* program)
 {
-    char message[512];
-    std::snprintf(message, sizeof(message), "LaunchApplication failed to launch %s", program);
-    LogMessage(message, 0, "", __LINE__, kLogModeError, 0, 0, 0);
+    const EngineString message = PrintfToString("LaunchApplication failed to launch %s", program);
+    LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
 }
 
-// The caller does not wait for the child; a detached thread collects its exit
-// status so that no finished child lingers as a zombie.
+// A child that was not waited for is collected by its own id once it ends,
+// never by waiting for any child: other children of the process are not ours.
 void* CollectChild(void* child)
 {
     waitpid(static_cast<pid_t>(reinterpret_cast<intptr_t>(child)), nullptr, 0);
@@ -43,71 +43,135 @@ void CollectChildInBackground(pid_t child)
     pthread_attr_destroy(&attributes);
 }
 
+void WriteAll(const char* text, size_t length)
+{
+    while (length > 0)
+    {
+        const ssize_t written = write(STDERR_FILENO, text, length);
+        if (written <= 0)
+            return;
+        text += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+// In the forked child of a threaded process only async-signal-safe calls
+// are allowed: the message is written piecewise, the reason comes from the
+// C library's static table.
+[[noreturn]] void ExecFailedInChild(const char* program)
+{
+    const int error = errno;
+    static constexpr char kPrefix[] = "Error: execv(";
+    static constexpr char kMiddle[] = "): ";
+    WriteAll(kPrefix, sizeof(kPrefix) - 1);
+    WriteAll(program, strlen(program));
+    WriteAll(kMiddle, sizeof(kMiddle) - 1);
+    const char* reason = strerrordesc_np(error);
+    if (reason != nullptr)
+        WriteAll(reason, strlen(reason));
+    WriteAll("\n", 1);
+    _exit(255);
+}
+
+// The argument vector is made before the fork: the child must not allocate.
+struct ArgumentVector
+{
+    EngineStringVector texts;
+    std::vector<char*> pointers;
+};
+
+void BuildArgumentVector(const EngineString& program, const EngineStringVector& arguments, bool quote,
+                         ArgumentVector& vector)
+{
+    vector.texts.reserve(arguments.size() + 1);
+    vector.texts.push_back(program);
+    for (const EngineString& argument : arguments)
+    {
+        if (!quote)
+        {
+            vector.texts.push_back(argument);
+            continue;
+        }
+        EngineString quoted("\"");
+        quoted += argument;
+        quoted += "\"";
+        vector.texts.push_back(quoted);
+    }
+    vector.pointers.reserve(vector.texts.size() + 1);
+    // execvp takes non-const pointers but does not write through them.
+    for (EngineString& text : vector.texts)
+        vector.pointers.push_back(const_cast<char*>(text.c_str()));
+    vector.pointers.push_back(nullptr);
+}
+
+bool LaunchFromLog(const char* program, const char* const* arguments, int32_t argumentCount)
+{
+    EngineStringVector texts;
+    for (int32_t i = 0; i < argumentCount; ++i)
+        texts.push_back(EngineString(arguments[i] != nullptr ? arguments[i] : ""));
+    return LaunchApplication(EngineString(program != nullptr ? program : ""), texts, false, false);
+}
+
 // The log lives below the platform layer and reaches the launcher through
 // this registration.
-const bool g_LauncherInstalled = (SetApplicationLauncher(&LaunchApplication), true);
+const bool g_LauncherInstalled = (SetApplicationLauncher(&LaunchFromLog), true);
 } // namespace
+
+bool LaunchApplication(const EngineString& program, const EngineStringVector& arguments, bool quoteArguments,
+                       bool waitForExit)
+{
+    if (program.empty())
+    {
+        ReportLaunchFailure("");
+        return false;
+    }
+    ArgumentVector vector;
+    BuildArgumentVector(program, arguments, quoteArguments, vector);
+    const pid_t child = fork();
+    if (child < 0)
+    {
+        ReportLaunchFailure(program.c_str());
+        return false;
+    }
+    if (child == 0)
+    {
+        execvp(vector.pointers[0], vector.pointers.data());
+        ExecFailedInChild(vector.pointers[0]);
+    }
+    const pid_t waited = waitpid(child, nullptr, waitForExit ? 0 : WNOHANG);
+    if (waited == 0)
+        CollectChildInBackground(child);
+    return waited == child || waited == 0;
+}
 
 bool LaunchApplication(const char* program, const char* const* arguments, int32_t argumentCount)
 {
-    if (program == nullptr || program[0] == '\0' || argumentCount < 0)
-    {
-        ReportLaunchFailure(program != nullptr ? program : "");
-        return false;
-    }
-    // argv: the program's name, the arguments, a terminating null.
-    const size_t slots = static_cast<size_t>(argumentCount) + 2;
-    char* stackArgv[kArgumentsOnStack + 2];
-    char** argv = stackArgv;
-    if (argumentCount > kArgumentsOnStack)
-    {
-        argv = static_cast<char**>(AllocateMemory(slots * sizeof(char*), alignof(char*), kMemDefault));
-        if (argv == nullptr)
-        {
-            ReportLaunchFailure(program);
-            return false;
-        }
-    }
-    // posix_spawnp takes non-const pointers but does not write through them.
-    argv[0] = const_cast<char*>(program);
-    for (int32_t i = 0; i < argumentCount; ++i)
-        argv[i + 1] = const_cast<char*>(arguments[i] != nullptr ? arguments[i] : "");
-    argv[argumentCount + 1] = nullptr;
-
-    // No shell: the program is looked up on PATH and gets the arguments as
-    // they are. The child is not waited for.
-    pid_t child = 0;
-    const int result = posix_spawnp(&child, program, nullptr, nullptr, argv, environ);
-    if (argv != stackArgv)
-        FreeMemory(argv, kMemDefault);
-    if (result != 0)
-    {
-        ReportLaunchFailure(program);
-        return false;
-    }
-    CollectChildInBackground(child);
-    return true;
+    return LaunchFromLog(program, arguments, argumentCount < 0 ? 0 : argumentCount);
 }
 
-bool LaunchApplication(const EngineString& program, const EngineStringVector& arguments)
+bool OpenWithDefaultApplication(const EngineString& path)
 {
-    const int32_t count = static_cast<int32_t>(arguments.size());
-    const char* stackArguments[kArgumentsOnStack];
-    const char** texts = stackArguments;
-    if (count > kArgumentsOnStack)
+    EngineStringVector arguments;
+    arguments.push_back(path);
+    return LaunchApplication(g_DefaultOpener, arguments, false, false);
+}
+
+void OpenURL(const EngineString& url)
+{
+    const char* program = g_DefaultOpener.c_str();
+    const char* text = url.c_str();
+    const pid_t child = fork();
+    if (child < 0)
     {
-        texts = static_cast<const char**>(
-            AllocateMemory(static_cast<size_t>(count) * sizeof(const char*), alignof(const char*), kMemDefault));
-        if (texts == nullptr)
-        {
-            ReportLaunchFailure(program.c_str());
-            return false;
-        }
+        const EngineString message = PrintfToString("Error spawning child process: %s", std::strerror(errno));
+        LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
+        return;
     }
-    for (int32_t i = 0; i < count; ++i)
-        texts[i] = arguments[static_cast<size_t>(i)].c_str();
-    const bool launched = LaunchApplication(program.c_str(), texts, count);
-    if (texts != stackArguments)
-        FreeMemory(texts, kMemDefault);
-    return launched;
+    if (child == 0)
+    {
+        execlp(program, program, text, static_cast<char*>(nullptr));
+        ExecFailedInChild(program);
+    }
+    if (waitpid(child, nullptr, WNOHANG | WUNTRACED) == 0)
+        CollectChildInBackground(child);
 }

@@ -15,7 +15,7 @@ bool IsEnvironmentVariableSet(const char* name)
 }
 } // namespace
 
-bool InitializeSDL()
+bool InitSDL()
 {
     SDL_SetMainReady();
     if (!IsEnvironmentVariableSet("DISPLAY") && !IsEnvironmentVariableSet("WAYLAND_DISPLAY") && !IsEnvironmentVariableSet("SDL_VIDEODRIVER"))
@@ -23,9 +23,9 @@ bool InitializeSDL()
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
     {
         LogPrintf("SDL initialization failed: %s\n", SDL_GetError());
-        return true;
+        return false;
     }
-    return false;
+    return true;
 }
 
 void ShutdownSDL()

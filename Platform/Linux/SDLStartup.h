@@ -5,8 +5,8 @@
 // Timer, video and game controllers. Without a display to reach (no DISPLAY,
 // no WAYLAND_DISPLAY and no driver asked for) SDL's "offscreen" video driver
 // is used, so that a machine without a display server still has a video
-// subsystem. True on failure, after the message.
-bool InitializeSDL();
+// subsystem (flags 0x2021). True on success; false after the message.
+bool InitSDL();
 void ShutdownSDL();
 bool IsSDLVideoStarted();
 

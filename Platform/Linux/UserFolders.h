@@ -10,8 +10,8 @@
 #include "Runtime/Logging/LogMessage.h"
 
 // The variable's value joined with "orvix3d" when it is an absolute path; otherwise HOME
-// joined with the default folder (and "orvix3d" with append). Nothing is created.
-inline EngineString GetUserFolderFromEnvironment(const char* variable, const char* defaultFolder, bool append)
+// joined with the relative folder (and "orvix3d" with append). Nothing is created.
+inline EngineString GetXdgUserFolder(const char* variable, const char* relativeFolder, bool appendProduct)
 {
     // A relative or empty value is ignored, as the XDG rules ask: it would name a
     // folder under whatever the working directory happens to be.
@@ -24,27 +24,49 @@ inline EngineString GetUserFolderFromEnvironment(const char* variable, const cha
         LogMessage("Can't get home directory!", 0, "", __LINE__, kLogModeError, 0, 0, 0);
         return EngineString();
     }
-    EngineString folder = JoinPath(EngineString(home), EngineString(defaultFolder));
-    return append ? JoinPath(folder, EngineString("orvix3d")) : folder;
+    EngineString folder = JoinPath(EngineString(home), EngineString(relativeFolder));
+    return appendProduct ? JoinPath(folder, EngineString("orvix3d")) : folder;
 }
 
-// Computed on first use and kept for the process (the first fill is not
-// guarded: it happens during start-up on the main thread).
+// The kept folders: computed while empty and kept once found, for the
+// process (main thread: start-up, preferences, script queries).
+struct UserFolderCache
+{
+    EngineString config;
+    EngineString cache;
+    EngineString data;
+};
+
+inline UserFolderCache& GetUserFolderCache()
+{
+    static UserFolderCache folders;
+    return folders;
+}
+
 inline EngineString GetUserCacheFolder()
 {
-    static const EngineString folder = GetUserFolderFromEnvironment("XDG_CACHE_HOME", ".cache", true);
+    EngineString& folder = GetUserFolderCache().cache;
+    if (folder.empty())
+        folder = GetXdgUserFolder("XDG_CACHE_HOME", ".cache", true);
     return folder;
 }
 
+// The user config folder; the file utilities keep a folder of their own
+// under the shorter name.
 inline EngineString GetUserConfigFolderFromEnvironment()
 {
-    static const EngineString folder = GetUserFolderFromEnvironment("XDG_CONFIG_HOME", ".config", true);
+    EngineString& folder = GetUserFolderCache().config;
+    if (folder.empty())
+        folder = GetXdgUserFolder("XDG_CONFIG_HOME", ".config", true);
     return folder;
 }
 
+// The file system's local handler keeps this one itself.
 inline EngineString GetUserDataFolderFromEnvironment()
 {
-    static const EngineString folder = GetUserFolderFromEnvironment("XDG_DATA_HOME", ".local/share", true);
+    EngineString& folder = GetUserFolderCache().data;
+    if (folder.empty())
+        folder = GetXdgUserFolder("XDG_DATA_HOME", ".local/share", true);
     return folder;
 }
 

@@ -6,7 +6,7 @@
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/SafeFileNames.h"
 #include "Runtime/Files/FileUtilities.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 
 namespace
 {

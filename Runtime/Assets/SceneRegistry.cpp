@@ -19,7 +19,7 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Objects/UnusedAssets/UnusedAssetMarking.h"
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Serialization/SerializedData/SerializedDataUtility.h"
 
 namespace
@@ -398,7 +398,7 @@ bool GetSceneFileInfo(const EngineString& name, int32_t buildIndex, SceneFileInf
     {
         const EngineString& path = settings->scenes[static_cast<size_t>(info.buildIndex)];
         info.scenePath.Assign(path.c_str(), path.size());
-        const EngineString level = BuildSettings::GetLevelFileName(info.buildIndex);
+        const EngineString level = settings->GetLevelFileName(info.buildIndex);
         info.levelFile.Assign(level.c_str(), level.size());
     }
     if (info.scenePath.empty() && info.levelFile.empty())

@@ -187,6 +187,9 @@ bool CreateDirectoryRecursive(const EngineString& path)
         return FileExists(path) ? false : CreateDirectory(path);
     if (parent.empty())
         return true;
+    // A root that is no folder (or that cannot be looked at) ends the walk.
+    if (parent == path)
+        return false;
     if (!CreateDirectoryRecursive(parent))
         return false;
     return CreateDirectoryRecursive(path);

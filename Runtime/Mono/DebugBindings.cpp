@@ -4,7 +4,7 @@
 #include "Runtime/Core/IMGUIModuleInterface.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Logging/LogOutput.h"
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/MainThreadID.h"
 
 namespace

@@ -11,11 +11,11 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/PlayerGraphicsStartup.h"
 #include "Runtime/Player/PlayerPrefsStore.h"
 #include "Runtime/Player/PlayerScreenSettings.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/PlayerStartupOptions.h"
 #include "Runtime/Player/QualitySettings.h"
 
@@ -246,14 +246,15 @@ bool ApplyStartupResolution()
     ScreenManager* screen = GetScreenManager();
     if (screen == nullptr)
         return false;
-    const PlayerSettings defaults;
+    // Without player settings: a 1024 x 768 window.
     const PlayerSettings* stored = PlayerSettingsInstance();
-    const PlayerSettings& settings = stored != nullptr ? *stored : defaults;
-    const bool fullScreen = PlayerPrefsStore::GetInt(kSavedFullScreenKey, settings.defaultIsFullScreen ? 1 : 0) != 0;
-    int32_t width = PlayerPrefsStore::GetInt(kSavedWidthKey, settings.defaultScreenWidth);
-    int32_t height = PlayerPrefsStore::GetInt(kSavedHeightKey, settings.defaultScreenHeight);
+    const bool defaultFullScreen = stored != nullptr && stored->defaultIsFullScreen;
+    const bool defaultNative = stored != nullptr && stored->defaultIsNativeResolution;
+    const bool fullScreen = PlayerPrefsStore::GetInt(kSavedFullScreenKey, defaultFullScreen ? 1 : 0) != 0;
+    int32_t width = PlayerPrefsStore::GetInt(kSavedWidthKey, stored != nullptr ? stored->defaultScreenWidth : 1024);
+    int32_t height = PlayerPrefsStore::GetInt(kSavedHeightKey, stored != nullptr ? stored->defaultScreenHeight : 768);
     const bool savedSize = PlayerPrefsStore::HasKey(kSavedWidthKey) && PlayerPrefsStore::HasKey(kSavedHeightKey);
-    if (fullScreen && !savedSize && settings.defaultIsNativeResolution)
+    if (fullScreen && !savedSize && defaultNative)
     {
         // The screen manager takes the display's current size for these.
         width = -1;

@@ -1,10 +1,12 @@
 #include "Runtime/Player/PlayerHooks.h"
 
 #include "Platform/Linux/SystemInfo.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/PlayerGraphicsStartup.h"
 #include "Runtime/Player/PlayerGraphicsSteps.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Threading/JobScheduler.h"
 
 namespace
@@ -21,6 +23,9 @@ void InstallPlayerHooks()
     SetJobProcessorCountFunction(&ProcessorCount);
     InstallGraphicsDeviceHooks();
     InstallScreenManagerHooks();
+    // The player settings, below the device, apply their default cursor only
+    // once a device exists.
+    SetGraphicsDeviceQuery(&IsGfxDeviceCreated);
     // The engine's initialisation stores the loop's own steps as its last act.
     GetEngineLifecycleHooks().installPlayerLoopCallbacks = &RegisterEnginePlayerLoopSteps;
 }

@@ -12,8 +12,3 @@ bool ApplyPlayerLogOptions();
 // Unless "nolog" or "logfile" was given: announces the per-user "Player.log"
 // and sends the log there.
 void OpenPlayerLog();
-
-// The per-user folder of the game: ".config/orvix3d" under the home folder,
-// then the company and the product names ("unknown" before the player
-// settings exist); missing folders are created. Empty without a home folder.
-EngineString GetUserPreferencesFolder();

@@ -64,7 +64,7 @@ bool RunPlayerMainLoopIteration(PlayerStartupState& state, const PlayerMainLoopC
         return true;
     if (state.quitLatch)
         return false;
-    if (calls.playerCleanup(false))
+    if (calls.quitPlayer(false))
     {
         state.quitLatch = true;
         return false;
@@ -79,7 +79,7 @@ void RunPlayerMainLoop(PlayerStartupState& state, const PlayerMainLoopCalls& cal
     }
 }
 
-bool PlayerCleanup(bool force)
+bool QuitPlayer(bool force)
 {
     (void)force;
     SetQuitRequested(true);

@@ -11,7 +11,7 @@ struct PlayerMainLoopCalls
     void (*processWindowEvents)() = nullptr;
     void (*playerLoop)() = nullptr;
     // False when a script cancelled the quit.
-    bool (*playerCleanup)(bool force) = nullptr;
+    bool (*quitPlayer)(bool force) = nullptr;
     void (*setScreenSaverEnabled)(bool enabled) = nullptr;
     void (*sendInitialApplicationMessages)() = nullptr;
 
@@ -33,4 +33,4 @@ void RunPlayerMainLoop(PlayerStartupState& state, const PlayerMainLoopCalls& cal
 
 // The least quit: the quit request is set and the engine's quit callbacks run;
 // no script can cancel it yet.
-bool PlayerCleanup(bool force);
+bool QuitPlayer(bool force);

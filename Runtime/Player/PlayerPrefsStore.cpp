@@ -1,105 +1,140 @@
 #include "Runtime/Player/PlayerPrefsStore.h"
 
-#include <cstring>
+#include <new>
 #include <string>
 
-#include "Runtime/Core/EngineString.h"
+#include "Platform/Linux/PlayerPrefsFolder.h"
 #include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Logging/LogMessage.h"
-#include "Runtime/Player/PlayerLogOptions.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Player/PreferencesFile.h"
 
 namespace
 {
-// Main thread only.
-struct PreferencesState
+struct PlayerPrefsState
 {
-    bool loaded = false;
-    bool changed = false;
-    PreferenceMap values;
+    PrefsTable table;
+    // Whether the file was merged under the table: values set before the
+    // first Sync of a process must not replace the stored file by themselves.
+    bool fileMerged = false;
 };
 
-PreferencesState& State()
+PlayerPrefsState* g_State = nullptr;
+
+void CreateState(void*)
 {
-    static PreferencesState state;
-    return state;
+    if (g_State != nullptr)
+        return;
+    void* memory = AllocateMemory(sizeof(PlayerPrefsState), 16, kMemDefault);
+    if (memory != nullptr)
+        g_State = new (memory) PlayerPrefsState();
 }
 
-EngineString PreferencesPath()
+void DestroyState(void*)
 {
-    const EngineString folder = GetUserPreferencesFolder();
-    return folder.empty() ? folder : JoinPath(folder, EngineString("prefs"));
+    if (g_State == nullptr)
+        return;
+    g_State->~PlayerPrefsState();
+    FreeMemory(g_State, kMemDefault);
+    g_State = nullptr;
 }
 
-PreferenceMap& Values()
+RegisterRuntimeInitializeAndCleanup g_RegisterPlayerPrefs(&CreateState, &DestroyState, 0, nullptr);
+
+// Made on first use as well: a caller that runs before the initialisers
+// (or a tool without them) still has a table.
+PlayerPrefsState& State()
 {
-    PreferencesState& state = State();
-    if (!state.loaded)
-    {
-        state.loaded = true;
-        const EngineString path = PreferencesPath();
-        if (!path.empty())
-            LoadPreferencesFile(state.values, path);
-    }
-    return state.values;
+    CreateState(nullptr);
+    return *g_State;
 }
-// The key's entry, emptied and of the type, with the store marked for writing.
-PrefValue& NewEntry(const char* key, PrefType type)
+
+std::string Bytes(const EngineString& text)
 {
-    PrefValue& entry = Values()[key];
-    entry = PrefValue();
-    entry.type = type;
-    State().changed = true;
-    return entry;
+    return std::string(text.c_str(), text.size());
 }
 } // namespace
 
-int32_t PlayerPrefsStore::GetInt(const char* key, int32_t defaultValue)
+bool PlayerPrefsStore::SetInt(const EngineString& key, int32_t value)
 {
-    const PreferenceMap& values = Values();
-    const auto found = values.find(key);
-    if (found == values.end() || found->second.type != kPrefInt)
-        return defaultValue;
-    return found->second.intValue;
-}
-
-bool PlayerPrefsStore::HasKey(const char* key)
-{
-    return Values().count(key) != 0;
-}
-
-bool PlayerPrefsStore::SetInt(const char* key, int32_t value)
-{
-    NewEntry(key, kPrefInt).intValue = value;
+    State().table.SetInt(Bytes(key), value);
     return true;
 }
 
-bool PlayerPrefsStore::SetString(const char* key, const char* value)
+bool PlayerPrefsStore::SetFloat(const EngineString& key, float value)
 {
-    NewEntry(key, kPrefString).stringValue = value;
+    State().table.SetFloat(Bytes(key), value);
     return true;
+}
+
+bool PlayerPrefsStore::SetString(const EngineString& key, const EngineString& value)
+{
+    State().table.SetString(Bytes(key), Bytes(value));
+    return true;
+}
+
+int32_t PlayerPrefsStore::GetInt(const EngineString& key, int32_t defaultValue)
+{
+    return State().table.GetInt(Bytes(key), defaultValue);
+}
+
+float PlayerPrefsStore::GetFloat(const EngineString& key, float defaultValue)
+{
+    return State().table.GetFloat(Bytes(key), defaultValue);
+}
+
+EngineString PlayerPrefsStore::GetString(const EngineString& key, const EngineString& defaultValue)
+{
+    const std::string value = State().table.GetString(Bytes(key), Bytes(defaultValue));
+    return EngineString(value.data(), value.size(), kMemString);
+}
+
+bool PlayerPrefsStore::HasKey(const EngineString& key)
+{
+    return State().table.HasKey(Bytes(key));
+}
+
+void PlayerPrefsStore::DeleteKey(const EngineString& key)
+{
+    State().table.DeleteKey(Bytes(key));
+}
+
+void PlayerPrefsStore::DeleteAll()
+{
+    PlayerPrefsState& state = State();
+    state.table.DeleteAll();
+    // What the file held is meant to go as well.
+    state.fileMerged = true;
 }
 
 bool PlayerPrefsStore::Sync()
 {
-    const PreferenceMap& values = Values();
-    PreferencesState& state = State();
-    if (!state.changed)
-        return true;
-    const EngineString path = PreferencesPath();
-    if (path.empty() || !SavePreferencesFile(values, path))
+    const EngineString folder = GetPlayerPrefsFolder();
+    if (folder.empty())
     {
         LogPrintf("Unable to synchronize player prefs\n");
         return false;
     }
-    state.changed = false;
-    return true;
+    const EngineString path = JoinPath(folder, EngineString("prefs"));
+    PlayerPrefsState& state = State();
+    if (!state.table.IsDirty())
+    {
+        state.table.ReadFile(path);
+        state.fileMerged = true;
+        return true;
+    }
+    if (!state.fileMerged)
+    {
+        PrefsTable stored;
+        if (stored.ReadFile(path))
+            state.table.MergeUnder(stored);
+        state.fileMerged = true;
+    }
+    return state.table.WriteFile(path);
 }
 
 void PlayerPrefsStore::Reset()
 {
-    PreferencesState& state = State();
-    state.values.clear();
-    state.loaded = false;
-    state.changed = false;
+    DestroyState(nullptr);
 }

@@ -1,18 +1,28 @@
 #pragma once
-// The game's player preferences: kept in memory, read from the file "prefs"
-// in the per-user folder on first use and written back by Sync.
+// The game's player preferences: one process-wide table kept in memory for
+// the run, synchronised with the file "prefs" in the per-user folder of the
+// game. Keys and string values may hold any bytes. Main thread only.
 #include <cstdint>
+
+#include "Runtime/Core/EngineString.h"
 
 class PlayerPrefsStore
 {
 public:
-    static int32_t GetInt(const char* key, int32_t defaultValue);
-    static bool HasKey(const char* key);
-    static bool SetInt(const char* key, int32_t value);
-    static bool SetString(const char* key, const char* value);
-    // "Unable to synchronize player prefs\n" and false when the file cannot
-    // be written.
+    static bool SetInt(const EngineString& key, int32_t value);
+    static bool SetFloat(const EngineString& key, float value);
+    static bool SetString(const EngineString& key, const EngineString& value);
+    static int32_t GetInt(const EngineString& key, int32_t defaultValue);
+    static float GetFloat(const EngineString& key, float defaultValue);
+    static EngineString GetString(const EngineString& key, const EngineString& defaultValue);
+    static bool HasKey(const EngineString& key);
+    static void DeleteKey(const EngineString& key);
+    static void DeleteAll();
+    // Writes the table once it was changed, else merges the file into it.
+    // The first write of a process keeps what the file holds under keys the
+    // table lacks. "Unable to synchronize player prefs\n" without a per-user
+    // folder; false then, and when the file cannot be written.
     static bool Sync();
-    // Forgets what is in memory; the next use reads the file again.
+    // Forgets the table; the next Sync reads the file again.
     static void Reset();
 };

@@ -1,7 +1,7 @@
 #include "Runtime/Player/PlayerScreenSettings.h"
 
 #include "Runtime/Player/PlayerPrefsStore.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/PlayerStartupOptions.h"
 
 namespace
@@ -14,13 +14,16 @@ constexpr char kMonitorKey[] = "OrvixSelectMonitor";
 
 PlayerScreenSettings MergePlayerScreenSettings(const PlayerStartupState& state, const PlayerSettings* settings)
 {
-    const PlayerSettings defaults;
-    const PlayerSettings& source = settings != nullptr ? *settings : defaults;
+    // Without player settings the player opens a 1024 x 768 window.
+    const bool defaultFullScreen = settings != nullptr && settings->defaultIsFullScreen;
+    const bool defaultNative = settings != nullptr && settings->defaultIsNativeResolution;
+    const int32_t defaultWidth = settings != nullptr ? settings->defaultScreenWidth : 1024;
+    const int32_t defaultHeight = settings != nullptr ? settings->defaultScreenHeight : 768;
     PlayerScreenSettings screen;
-    screen.fullScreen = PlayerPrefsStore::GetInt(kFullScreenKey, source.defaultIsFullScreen ? 1 : 0) != 0;
-    const bool nativeResolution = screen.fullScreen && source.defaultIsNativeResolution;
-    screen.width = PlayerPrefsStore::GetInt(kWidthKey, source.defaultScreenWidth);
-    screen.height = PlayerPrefsStore::GetInt(kHeightKey, source.defaultScreenHeight);
+    screen.fullScreen = PlayerPrefsStore::GetInt(kFullScreenKey, defaultFullScreen ? 1 : 0) != 0;
+    const bool nativeResolution = screen.fullScreen && defaultNative;
+    screen.width = PlayerPrefsStore::GetInt(kWidthKey, defaultWidth);
+    screen.height = PlayerPrefsStore::GetInt(kHeightKey, defaultHeight);
     screen.monitor = PlayerPrefsStore::GetInt(kMonitorKey, -1);
 
     if (state.fullScreenOverride >= 0)

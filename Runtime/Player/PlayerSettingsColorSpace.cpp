@@ -2,7 +2,7 @@
 // for the colour space; the answer comes from the player settings once the
 // global game managers have loaded them.
 #include "Runtime/Math/ActiveColorSpace.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 
 namespace
 {

@@ -1,6 +1,9 @@
 #include "Runtime/Player/PlayerShutdown.h"
 
 #include "Runtime/Assets/AsyncRead/AsyncReadManager.h"
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Memory/AllocatorInterface.h"
@@ -34,11 +37,31 @@ void LogMemoryReport()
     }
 }
 
-void PlayerFinishProcess()
+namespace
 {
+bool g_PlayerInitialized = false;
+} // namespace
+
+bool IsPlayerInitialized()
+{
+    return g_PlayerInitialized;
+}
+
+void SetPlayerInitialized(bool initialized)
+{
+    g_PlayerInitialized = initialized;
+}
+
+void PlayerCleanup()
+{
+    if (!g_PlayerInitialized)
+        return;
+    g_PlayerInitialized = false;
+    RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
+    DestroyFileSystem();
+    FileSystem::SetCurrentDirectory(EngineString());
     GetMemoryManager().FrameMaintenance(true);
     ReleaseLogState();
-    StopEngineCore();
     // Last: the main thread's teardown takes the default allocators away.
     MemoryManager::ThreadCleanup();
 }

@@ -10,6 +10,11 @@ void PlayerCleanupEngine();
 // the run used and what each allocator holds at the end.
 void LogMemoryReport();
 
-// The allocators' last maintenance, the log's release, the runtime
-// clean-ups with the file system, and the main thread's memory.
-void PlayerFinishProcess();
+// Once, after PlayerInitialize: the runtime clean-ups, the file system and
+// its current folder, the allocators' last maintenance, the log's release
+// and the main thread's memory.
+void PlayerCleanup();
+
+// The guard that PlayerInitialize sets and PlayerCleanup clears.
+bool IsPlayerInitialized();
+void SetPlayerInitialized(bool initialized);

@@ -1,5 +1,7 @@
 #include "Runtime/Player/PlayerStartup.h"
 
+#include <pthread.h>
+
 #include <climits>
 #include <unistd.h>
 
@@ -10,36 +12,31 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Objects/EngineLifecycle/EngineInitialization.h"
 #include "Runtime/Objects/GameManagerLoading.h"
+#include "Runtime/Player/MainThreadID.h"
+#include "Runtime/Player/PlayerDataFolder.h"
 #include "Runtime/Player/PlayerGameManagerFiles.h"
+#include "Runtime/Player/PlayerShutdown.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileTypes.h"
 
 namespace
 {
-bool g_EngineCoreStarted = false;
 constexpr size_t kWorkingFolderCapacity = 1024;
 } // namespace
 
-void StartEngineCore()
+void PlayerInitialize()
 {
-    if (g_EngineCoreStarted)
+    if (IsPlayerInitialized())
         return;
-    g_EngineCoreStarted = true;
+    SetPlayerInitialized(true);
+    SetMainThreadID(pthread_self());
+    GetMemoryManager().InitializeMainThread();
     // Before the initialisers: they may already reach files.
     CreateFileSystem();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-}
-
-void StopEngineCore()
-{
-    if (!g_EngineCoreStarted)
-        return;
-    g_EngineCoreStarted = false;
-    RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
-    DestroyFileSystem();
-    FileSystem::SetCurrentDirectory(EngineString());
 }
 
 EngineString GetPlayerExecutablePath(const char* argument0)
@@ -113,6 +110,7 @@ bool FindGlobalGameManagers(const EngineString& dataFolder)
 
 bool PlayerInitEngineNoGraphics(const EngineString& dataFolder)
 {
+    WaitForNativeDebugger();
     FileSystem::SetCurrentDirectory(dataFolder);
     CreatePersistentStore();
     RegisterBuiltinResourceRedirects(dataFolder);

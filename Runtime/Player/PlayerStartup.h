@@ -3,12 +3,10 @@
 // file system's folders, the persistent store and the global managers.
 class EngineString;
 
-// Once per process: creates the file system, then runs the registered
-// runtime initialisers.
-void StartEngineCore();
-// Runs the runtime clean-ups, destroys the file system and empties its
-// current folder.
-void StopEngineCore();
+// Once per process (until PlayerCleanup): records the calling thread as the
+// main thread, sets up its memory, creates the file system, then runs the
+// registered runtime initialisers. The command line is stored before.
+void PlayerInitialize();
 
 // The running executable's path from the kernel; argument 0 when the kernel
 // does not say.

@@ -9,6 +9,7 @@
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/Mesh.h"
@@ -22,6 +23,7 @@ namespace
 {
 void RegisterPlayerLayerTypes()
 {
+    RegisterPlayerSettingsClass();
     RegisterTimeManagerClass();
     RegisterBuildSettingsClass();
     RegisterQualitySettingsClass();

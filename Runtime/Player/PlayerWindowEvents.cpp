@@ -3,7 +3,7 @@
 #include "Platform/Linux/ScreenManager.h"
 #include "Platform/Linux/WindowEvents.h"
 #include "Runtime/Player/PlayerApplicationState.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 
 namespace
 {

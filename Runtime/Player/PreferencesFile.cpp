@@ -1,6 +1,7 @@
 #include "Runtime/Player/PreferencesFile.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +133,18 @@ std::string EncodeBase64(const std::string& bytes)
     return out;
 }
 
+// What the writer's "%g" gives reads back: exponents, nan and inf included
+// (locale-independent); anything else as a sign, digits and a fraction.
+float ReadFloatText(const char* text)
+{
+    float value = 0.0f;
+    const char* end = text + std::strlen(text);
+    const std::from_chars_result result = std::from_chars(text, end, value);
+    if (result.ec == std::errc() && result.ptr != text)
+        return value;
+    return StringToFloat(text);
+}
+
 bool ReadDocument(PreferenceMap& preferences, const TiXmlDocument& document)
 {
     const TiXmlElement* root = document.FirstChildElement();
@@ -160,7 +173,7 @@ bool ReadDocument(PreferenceMap& preferences, const TiXmlDocument& document)
         else if (CompareNoCase(type, "float") == 0)
         {
             value.type = kPrefFloat;
-            value.floatValue = StringToFloat(text);
+            value.floatValue = ReadFloatText(text);
         }
         else if (CompareNoCase(type, "string") == 0)
         {
@@ -238,4 +251,86 @@ EngineString GetPreferenceString(const PreferenceMap& preferences, const EngineS
     if (found == preferences.end() || found->second.type != kPrefString)
         return defaultValue;
     return EngineString(found->second.stringValue.data(), found->second.stringValue.size(), kMemString);
+}
+
+PrefValue& PrefsTable::NewEntry(const std::string& key, PrefType type)
+{
+    PrefValue& entry = m_Entries[key];
+    entry = PrefValue();
+    entry.type = type;
+    m_Dirty = true;
+    return entry;
+}
+
+void PrefsTable::SetInt(const std::string& key, int32_t value)
+{
+    NewEntry(key, kPrefInt).intValue = value;
+}
+
+void PrefsTable::SetFloat(const std::string& key, float value)
+{
+    NewEntry(key, kPrefFloat).floatValue = value;
+}
+
+void PrefsTable::SetString(const std::string& key, const std::string& value)
+{
+    NewEntry(key, kPrefString).stringValue = value;
+}
+
+int32_t PrefsTable::GetInt(const std::string& key, int32_t defaultValue) const
+{
+    const auto found = m_Entries.find(key);
+    return found != m_Entries.end() && found->second.type == kPrefInt ? found->second.intValue : defaultValue;
+}
+
+float PrefsTable::GetFloat(const std::string& key, float defaultValue) const
+{
+    const auto found = m_Entries.find(key);
+    return found != m_Entries.end() && found->second.type == kPrefFloat ? found->second.floatValue : defaultValue;
+}
+
+std::string PrefsTable::GetString(const std::string& key, const std::string& defaultValue) const
+{
+    const auto found = m_Entries.find(key);
+    return found != m_Entries.end() && found->second.type == kPrefString ? found->second.stringValue : defaultValue;
+}
+
+bool PrefsTable::HasKey(const std::string& key) const
+{
+    return m_Entries.count(key) != 0;
+}
+
+void PrefsTable::DeleteKey(const std::string& key)
+{
+    if (m_Entries.erase(key) != 0)
+        m_Dirty = true;
+}
+
+void PrefsTable::DeleteAll()
+{
+    if (m_Entries.empty())
+        return;
+    m_Entries.clear();
+    m_Dirty = true;
+}
+
+bool PrefsTable::WriteFile(const EngineString& path) const
+{
+    return SavePreferencesFile(m_Entries, path);
+}
+
+bool PrefsTable::ReadFile(const EngineString& path)
+{
+    return LoadPreferencesFile(m_Entries, path);
+}
+
+bool PrefsTable::ReadText(const char* text, size_t length)
+{
+    return ReadPreferencesText(m_Entries, text, length);
+}
+
+void PrefsTable::MergeUnder(const PrefsTable& other)
+{
+    for (const auto& [key, value] : other.m_Entries)
+        m_Entries.emplace(key, value);
 }

@@ -9,7 +9,7 @@
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogMessage.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/PlayingThisFrame.h"
 #include "Runtime/Profiling/ProfilerBlockPool.h"
 #include "Runtime/Profiling/ProfilerDataFormat.h"

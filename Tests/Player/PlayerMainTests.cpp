@@ -156,7 +156,7 @@ protected:
 
     fs::path Player() const { return m_Folder / "OrvixPlayer"; }
     fs::path DataFolder() const { return m_Folder / "OrvixPlayer_Data"; }
-    fs::path PlayerLog() const { return m_Folder / "home/.config/orvix3d/unknown/unknown/Player.log"; }
+    fs::path PlayerLog() const { return m_Folder / "home/.config/orvix3d/Orvix Demo/Demo/Player.log"; }
 
     void WriteGame(const std::string& mode)
     {

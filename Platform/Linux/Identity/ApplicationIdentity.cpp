@@ -3,7 +3,7 @@
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 
 #include <new>
 

@@ -10,6 +10,7 @@
 #include "Runtime/Serialization/BinaryTransfer.h"
 #include "Runtime/Serialization/SafeReadTransfer.h"
 #include "Runtime/Serialization/TypeTreeBuildTransfer.h"
+#include "Runtime/Player/Settings/StoredGUID.h"
 
 namespace
 {
@@ -21,20 +22,6 @@ void ExitIncompatible()
 }
 
 IncompatibleBuildSettingsAction g_IncompatibleAction = &ExitIncompatible;
-
-// The stored forms of the fields whose in-memory form differs.
-struct StoredGUID
-{
-    static const char* GetTypeString() { return "GUID"; }
-    template<class Visitor> void Transfer(Visitor& transfer)
-    {
-        transfer.Transfer(data[0], "data[0]");
-        transfer.Transfer(data[1], "data[1]");
-        transfer.Transfer(data[2], "data[2]");
-        transfer.Transfer(data[3], "data[3]");
-    }
-    uint32_t data[4] = {0, 0, 0, 0};
-};
 
 // A class is stored by its persistent type ID; -1 is no class.
 struct StoredClassHash
@@ -74,8 +61,6 @@ bool ClassHashLess(const BuildSettings::RuntimeClassHash& a, const BuildSettings
     return a.hash.u64[1] < b.hash.u64[1];
 }
 
-template<class Visitor> constexpr bool kIsReading = std::is_same_v<Visitor, BinaryReadTransfer> ||
-                                                    std::is_same_v<Visitor, SafeReadTransfer>;
 } // namespace
 
 bool IsCompatibleBuildVersion(const EngineString& version)
@@ -121,7 +106,7 @@ void BuildSettings::AwakeAfterLoad(int32_t mode)
     GlobalGameManager::AwakeAfterLoad(mode);
     levelFileNames.clear();
     for (size_t i = 0; i < scenes.size(); ++i)
-        levelFileNames.push_back(GetLevelFileName(static_cast<int32_t>(i)));
+        levelFileNames.push_back(PrintfToString("level%d", static_cast<int>(i)));
     SetBuildSettingsInstance(this);
 }
 
@@ -184,7 +169,7 @@ template<class Visitor> void BuildSettings::TransferLayout(Visitor& transfer)
     StoredGUID guid;
     std::copy(buildGUID.data, buildGUID.data + 4, guid.data);
     transfer.Transfer(guid, "buildGUID");
-    if constexpr (kIsReading<Visitor>)
+    if constexpr (kIsReadingTransfer<Visitor>)
         buildGUID = GUID(guid.data[0], guid.data[1], guid.data[2], guid.data[3]);
 
     transfer.Transfer(reserved[0], "hasPROVersion");
@@ -205,7 +190,7 @@ template<class Visitor> void BuildSettings::TransferLayout(Visitor& transfer)
 
     transfer.Transfer(m_Version, "m_Version");
     transfer.Transfer(m_AuthToken, "m_AuthToken");
-    if constexpr (kIsReading<Visitor>)
+    if constexpr (kIsReadingTransfer<Visitor>)
     {
         // A stream that ran short has its own message; what it left in the
         // version says nothing of the build.
@@ -217,7 +202,7 @@ template<class Visitor> void BuildSettings::TransferLayout(Visitor& transfer)
     }
 
     dynamic_array<StoredClassHash> classes(kMemTempAlloc);
-    if constexpr (!kIsReading<Visitor>)
+    if constexpr (!kIsReadingTransfer<Visitor>)
     {
         for (const RuntimeClassHash& entry : runtimeClassHashes)
         {
@@ -228,7 +213,7 @@ template<class Visitor> void BuildSettings::TransferLayout(Visitor& transfer)
         }
     }
     transfer.TransferContainer(classes, "runtimeClassHashes", "map");
-    if constexpr (kIsReading<Visitor>)
+    if constexpr (kIsReadingTransfer<Visitor>)
     {
         runtimeClassHashes.clear();
         if (runtimeClassHashes.reserve(classes.size()))
@@ -249,7 +234,7 @@ template<class Visitor> void BuildSettings::TransferLayout(Visitor& transfer)
     }
 
     dynamic_array<StoredScriptHash> scripts(kMemTempAlloc);
-    if constexpr (!kIsReading<Visitor>)
+    if constexpr (!kIsReadingTransfer<Visitor>)
     {
         for (const ScriptHash& entry : scriptHashes)
         {
@@ -260,7 +245,7 @@ template<class Visitor> void BuildSettings::TransferLayout(Visitor& transfer)
         }
     }
     transfer.TransferContainer(scripts, "scriptHashes", "map");
-    if constexpr (kIsReading<Visitor>)
+    if constexpr (kIsReadingTransfer<Visitor>)
     {
         scriptHashes.clear();
         if (scriptHashes.reserve(scripts.size()))

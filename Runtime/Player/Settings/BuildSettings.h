@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "Runtime/Core/DynamicArray.h"
@@ -99,19 +98,12 @@ public:
         const char* file = LastComponent(path.c_str());
         return EngineString(file, WithoutExtensionLength(file, std::strlen(file)), kMemString);
     }
-    // The stored level file name of a build index; empty out of range.
-    EngineString GetLevelFileNameForIndex(int32_t index) const
+    // The stored scene file name of a build index ("level%d"); empty out of range.
+    EngineString GetLevelFileName(int32_t index) const
     {
         if (index < 0 || static_cast<size_t>(index) >= levelFileNames.size())
             return EngineString(kMemString);
         return levelFileNames[static_cast<size_t>(index)];
-    }
-    // "level%d" of any build index: the scene file's name in the data folder.
-    static EngineString GetLevelFileName(int32_t buildIndex)
-    {
-        char text[24];
-        const int length = std::snprintf(text, sizeof text, "level%d", buildIndex);
-        return EngineString(text, static_cast<size_t>(length), kMemString);
     }
 
     // The first build scene the text names, or -1; ASCII case ignored. A text
@@ -145,7 +137,7 @@ public:
     int32_t GetSceneIndexOrLogError(const EngineString& name) const;
     EngineString GetLevelFileNameForScene(const EngineString& name) const
     {
-        return GetLevelFileNameForIndex(GetSceneIndex(name));
+        return GetLevelFileName(GetSceneIndex(name));
     }
 
     // Without the extension and, past six characters, without a leading

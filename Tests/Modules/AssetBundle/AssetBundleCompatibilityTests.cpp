@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileTypes.h"
 #include "Tests/Modules/AssetBundle/AssetBundleTestWorld.h"

@@ -55,7 +55,7 @@ class ScreenManagerTest : public ::testing::Test
 protected:
     ScreenManagerTest()
     {
-        m_StartFailed = InitializeSDL();
+        m_StartFailed = !InitSDL();
     }
     ~ScreenManagerTest() override
     {

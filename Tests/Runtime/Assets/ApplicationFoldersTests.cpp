@@ -10,7 +10,7 @@
 
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Files/FileUtilities.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Tests/Runtime/Files/FileSystemTestEnvironment.h"
 #include "Tests/Support/TemporaryFolder.h"
 

@@ -310,7 +310,7 @@ TEST_F(UserFolderTest, FoldersFollowTheEnvironmentAndAreNotCreated)
         else
             unsetenv("HOME");
         EngineMessageCapture log;
-        EXPECT_EQ(S(GetUserFolderFromEnvironment("ORVIX_TEST_XDG", ".cache", c.append)), c.expected);
+        EXPECT_EQ(S(GetXdgUserFolder("ORVIX_TEST_XDG", ".cache", c.append)), c.expected);
         EXPECT_EQ(log.CountStartingWith("Can't get home directory!"), c.logs ? 1 : 0);
         struct stat status;
         if (!c.expected.empty())
@@ -394,7 +394,7 @@ TEST_F(UserFolderTest, KeptFoldersFollowTheirVariables)
         {&GetUserDataFolderFromEnvironment, "XDG_DATA_HOME", ".local/share"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(S(c.folder()), S(GetUserFolderFromEnvironment(c.variable, c.fallback, true))) << c.variable;
+        EXPECT_EQ(S(c.folder()), S(GetXdgUserFolder(c.variable, c.fallback, true))) << c.variable;
 }
 
 TEST_F(FileUtilitiesTest, TheDirectoryCreationHookReachesTheFileUtilities)

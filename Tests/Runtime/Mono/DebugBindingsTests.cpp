@@ -11,7 +11,7 @@
 #include "Runtime/Core/IMGUIModuleInterface.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Mono/ManagedExceptions.h"
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/MainThreadID.h"
 #include "Tests/Support/EngineMessageCapture.h"
 #include "Tests/Support/FakeManagedCalls.h"

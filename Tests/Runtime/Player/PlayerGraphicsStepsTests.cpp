@@ -12,7 +12,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/Logging/LogMessage.h"
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/PlayerPrefsStore.h"
 #include "Runtime/Player/PlayerStartupOptions.h"
 #include "Tests/Runtime/Player/TemporaryHome.h"

@@ -59,7 +59,7 @@ PlayerMainLoopCalls FakeCalls()
         if (++g_World->passes >= g_World->quitAtPass)
             SetQuitRequested(true);
     };
-    calls.playerCleanup = [](bool) {
+    calls.quitPlayer = [](bool) {
         g_World->calls.push_back("cleanup");
         if (g_World->cancelledQuits > 0)
         {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Player/PlayerPrefsStore.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/PlayerStartupOptions.h"
 #include "Tests/Runtime/Player/TemporaryHome.h"
 

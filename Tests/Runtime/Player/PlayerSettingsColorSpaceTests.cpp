@@ -1,5 +1,5 @@
 #include "Runtime/Math/ActiveColorSpace.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ TEST(PlayerSettingsColorSpace, ActiveColorSpaceFollowsTheLoadedSettings)
     PlayerSettings settings;
     SetPlayerSettingsInstance(&settings);
     EXPECT_EQ(GetActiveColorSpace(), 0);
-    settings.activeColorSpace = 1;
+    settings.m_ActiveColorSpace = 1;
     EXPECT_EQ(GetActiveColorSpace(), 1);
 
     SetPlayerSettingsInstance(nullptr);

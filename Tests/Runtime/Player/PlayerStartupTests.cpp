@@ -11,6 +11,8 @@
 #include "Runtime/Objects/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileSystemBackend.h"
+#include "Runtime/Player/MainThreadID.h"
+#include "Runtime/Player/PlayerShutdown.h"
 #include "Tests/Runtime/Files/FileSystemTestEnvironment.h"
 #include "Tests/Runtime/Serialization/PersistentStore/PersistentStoreTestWorld.h"
 #include "Tests/Support/EngineMessageCapture.h"
@@ -158,24 +160,27 @@ TEST_F(BuiltinResourceRedirectTest, TheEngineResourceFilesOpenFromTheDataFolderA
     EXPECT_EQ(loaded->GetInstanceID(), cube);
 }
 
-// The engine core's span is the file system's: run in a process of its own,
-// as it ends with no file system.
-TEST(PlayerStartupDeathTest, TheEngineCoreCreatesAndDestroysTheFileSystem)
+// The process's span is the file system's: run in a process of its own, as
+// it ends with no file system. A second call of either does nothing.
+TEST(PlayerStartupDeathTest, InitializeAndCleanupRunOnceAndBracketTheFileSystem)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             DestroyFileSystem();
+            SetPlayerInitialized(false);
             const bool noneBefore = GetFileSystem() == nullptr;
-            StartEngineCore();
-            const bool created = FileSystemExists();
+            PlayerInitialize();
+            const bool created = FileSystemExists() && GetMainThreadID() == pthread_self();
             FileSystem* first = GetFileSystem();
-            StartEngineCore();
+            PlayerInitialize();
             const bool once = GetFileSystem() == first;
             FileSystem::SetCurrentDirectory(EngineString("/games/demo_Data"));
-            StopEngineCore();
+            PlayerCleanup();
             const bool destroyed = GetFileSystem() == nullptr && FileSystem::GetCurrentDirectory().empty();
-            _exit(noneBefore && created && once && destroyed ? 0 : 1);
+            PlayerCleanup();
+            const bool cleanedOnce = !IsPlayerInitialized() && GetFileSystem() == nullptr;
+            _exit(noneBefore && created && once && destroyed && cleanedOnce ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -11,7 +11,7 @@
 #include "Platform/Linux/SDLStartup.h"
 #include "Runtime/Player/PlayerApplicationState.h"
 #include "Runtime/Player/PlayerMainLoop.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/PlayerStartupOptions.h"
 
 namespace
@@ -25,7 +25,7 @@ protected:
         m_HadDisplay = display != nullptr;
         m_Display = display != nullptr ? display : "";
         unsetenv("DISPLAY");
-        m_StartFailed = InitializeSDL();
+        m_StartFailed = !InitSDL();
         SetQuitRequested(false);
         SetPlayerPause(kPlayerRunning, false);
     }
@@ -65,7 +65,7 @@ TEST_F(PlayerWindowEventsTest, SDLsQuitEventEndsTheMainLoop)
         if (++gLoopPasses == 2)
             Push(SDL_QUIT);
     };
-    calls.playerCleanup = [](bool) { return true; };
+    calls.quitPlayer = [](bool) { return true; };
     calls.setScreenSaverEnabled = [](bool) {};
     gLoopPasses = 0;
     PlayerStartupState state;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Platform/Linux/PlayerPrefsFolder.h"
 #include "Runtime/Player/PlayerPrefsStore.h"
 #include "Tests/Support/TemporaryFolder.h"
 
@@ -18,11 +19,13 @@ public:
         m_HadHome = home != nullptr;
         m_Home = home != nullptr ? home : "";
         setenv("HOME", m_Folder.Path().c_str(), 1);
+        ForgetUserFolders();
         PlayerPrefsStore::Reset();
     }
     ~TemporaryHome()
     {
         PlayerPrefsStore::Reset();
+        ForgetUserFolders();
         if (m_HadHome)
             setenv("HOME", m_Home.c_str(), 1);
         else

@@ -3,7 +3,8 @@
 // functions at the local identifier of its manager slot (the scripting
 // manager naming the engine's two assemblies, the time manager with its
 // default settings, the build settings naming one scene "level0" as made by
-// a version this player reads), the manager assets file with
+// a version this player reads, the player settings of the demo's company,
+// product and 800 x 600 window), the manager assets file with
 // its PreloadData, and a boot.config that chooses the current scripting
 // runtime. A damage mode
 // breaks the managers file the ways a bad copy or a hostile file would.
@@ -30,6 +31,8 @@
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Player/MainThreadID.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/PlayerShutdown.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileTypes.h"
 #include "Tests/Support/SerializedFileWriter/SerializedFileWriter.h"
@@ -54,6 +57,17 @@ void DescribeDemoBuild(BuildSettings& settings)
 {
     settings.m_Version = EngineString(g_OldBuild ? "4.6.0f1" : kOldestCompatibleBuildVersion);
     settings.scenes.push_back(BuildSettings::MakeScenePath(EngineString("level0")));
+}
+
+// The demo's player settings: its names and an 800 x 600 window.
+void DescribeDemoPlayer(PlayerSettings& settings)
+{
+    settings.companyName = EngineString("Orvix Demo");
+    settings.productName = EngineString("Demo");
+    settings.defaultScreenWidth = 800;
+    settings.defaultScreenHeight = 600;
+    settings.defaultIsFullScreen = false;
+    settings.defaultIsNativeResolution = false;
 }
 
 // Object 1 is the PreloadData; this game has no manager assets to list.
@@ -101,6 +115,8 @@ FixtureFile ManagersFile()
             manager->Reset();
         if (slot == kBuildSettingsManager)
             DescribeDemoBuild(*static_cast<BuildSettings*>(manager));
+        if (slot == kPlayerSettingsManager)
+            DescribeDemoPlayer(*static_cast<PlayerSettings*>(manager));
         FixtureTypeEntry typeEntry;
         typeEntry.classID = type->persistentTypeID;
         FixtureObjectEntry object;
@@ -156,10 +172,8 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     const std::string mode = argc > 2 ? argv[2] : "good";
 
-    SetMainThreadID(pthread_self());
     SetupCommandLine(1, argv);
-    GetMemoryManager().InitializeMainThread();
-    StartEngineCore();
+    PlayerInitialize();
     InitializeEngine();
 
     const std::vector<uint8_t> managers = ManagersBytes(mode);
@@ -175,8 +189,7 @@ int main(int argc, char** argv)
     }
 
     CleanupEngine();
-    StopEngineCore();
-    MemoryManager::ThreadCleanup();
+    PlayerCleanup();
     if (!written)
         std::fprintf(stderr, "could not write the %s game into %s\n", mode.c_str(), folder.c_str());
     return written ? 0 : 1;

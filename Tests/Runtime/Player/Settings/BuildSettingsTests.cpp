@@ -128,7 +128,7 @@ TEST(BuildSettingsTest, SceneLookupsFollowNamesPathsAndStrippedPaths)
     EXPECT_STREQ(settings.GetLevelFileNameForScene(EngineString("b")).c_str(), "level1");
     EXPECT_STREQ(settings.GetSceneName(1).c_str(), "B");
     EXPECT_TRUE(settings.GetSceneName(-1).empty());
-    EXPECT_TRUE(settings.GetLevelFileNameForIndex(2).empty());
+    EXPECT_TRUE(settings.GetLevelFileName(2).empty());
     EXPECT_TRUE(settings.GetLevelFileNameForScene(EngineString("C")).empty());
 }
 

@@ -9,7 +9,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/Transform.h"
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
 #include "artifacts/generated/common/runtime/ObjectBindings.gen.h"
 #include "artifacts/generated/common/runtime/SceneBindingRaise.h"
 #include "artifacts/generated/common/runtime/ScriptingObjectAccess.h"

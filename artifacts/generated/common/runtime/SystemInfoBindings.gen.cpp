@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Mono/ManagedArgumentErrors.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Rendering/RenderLoops/RenderLoopSupport.h"
 
 namespace

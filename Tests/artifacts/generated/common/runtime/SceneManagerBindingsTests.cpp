@@ -19,7 +19,7 @@
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/Transform.h"
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
 #include "Tests/Runtime/Assets/SceneTestWorld.h"
 #include "artifacts/generated/common/runtime/ObjectBindings.gen.h"
 #include "artifacts/generated/common/runtime/SceneBindings.gen.h"

@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Mono/ManagedArgumentErrors.h"
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
 
 // Inside the bindings' namespace, so that their names hide the device's own queries.
 namespace SystemInfoBindings
