@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Platform/Linux/SDLStartup.h"
+#include "Platform/Linux/SDLWindowCalls.h"
 #include "Platform/Linux/ScreenManager.h"
 #include "Platform/Linux/ScriptingRuntimePaths.h"
 #include "Platform/Linux/SingleInstanceLock.h"
@@ -156,7 +157,8 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
 
     Step(29, "automation options");
     ReadAutomationOptions();
-    RaiseWindow();
+    if (const ScreenManagerLinux* screen = GetScreenManagerPtr())
+        RaiseWindow(screen->GetWindow());
 
     LogPrintf("Main loop\n");
     PlayerMainLoopCalls calls;

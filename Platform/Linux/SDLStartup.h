@@ -9,5 +9,3 @@
 bool InitializeSDL();
 void ShutdownSDL();
 bool IsSDLVideoStarted();
-
-void SetScreenSaverEnabled(bool enabled);
