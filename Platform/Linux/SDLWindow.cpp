@@ -4,6 +4,7 @@
 #include <SDL2/SDL_syswm.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "Modules/ImageConversion/PNGReader.h"
 #include "Runtime/Logging/LogMessage.h"
@@ -21,6 +22,18 @@ void KeepFullscreenOnFocusLoss()
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
 }
 
+// A file that is not a PNG gives no icon and, unlike a damaged PNG, no
+// message from the reader either. Leaves the stream at its start.
+bool HasPNGSignature(FILE* file)
+{
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    unsigned char bytes[8] = {};
+    const bool matches = std::fread(bytes, 1, sizeof(bytes), file) == sizeof(bytes) &&
+                         std::memcmp(bytes, kSignature, sizeof(bytes)) == 0;
+    std::rewind(file);
+    return matches;
+}
+
 void SetWindowIconFromPNG(SDL_Window* window, const char* iconPath)
 {
     FILE* file = std::fopen(iconPath, "rb");
@@ -30,7 +43,7 @@ void SetWindowIconFromPNG(SDL_Window* window, const char* iconPath)
     int32_t width = 0;
     int32_t height = 0;
     PNGReader reader;
-    if (reader.ReadHeader(file))
+    if (HasPNGSignature(file) && reader.ReadHeader(file))
     {
         width = static_cast<int32_t>(reader.GetWidth());
         height = static_cast<int32_t>(reader.GetHeight());
