@@ -11,6 +11,7 @@
 #include "Platform/Linux/SDLWindow.h"
 #include "Platform/Linux/SDLWindowCalls.h"
 #include "Platform/Linux/ScreenInputCalls.h"
+#include "Platform/Linux/ScreenPlayerCalls.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Core/EngineString.h"
@@ -23,11 +24,8 @@
 #include "Runtime/GfxDevice/vulkan/VulkanWindowTarget.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Player/PlayerDataFolder.h"
-#include "Runtime/Player/PlayerPrefsStore.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/QualitySetting.h"
-#include "Runtime/Player/QualitySettings.h"
 
 namespace
 {
@@ -81,8 +79,21 @@ int32_t CurrentRenderer()
 
 const QualitySetting* CurrentQualityLevel()
 {
-    const QualitySettings* quality = QualitySettingsInstance();
-    return quality != nullptr ? &quality->GetCurrent() : nullptr;
+    const ScreenPlayerCalls& player = GetScreenPlayerCalls();
+    return player.currentQualityLevel != nullptr ? player.currentQualityLevel() : nullptr;
+}
+
+void SavePreference(const char* key, int32_t value)
+{
+    const ScreenPlayerCalls& player = GetScreenPlayerCalls();
+    if (player.setPreferenceInt != nullptr)
+        player.setPreferenceInt(key, value);
+}
+
+EngineString PlayerDataFolder()
+{
+    const ScreenPlayerCalls& player = GetScreenPlayerCalls();
+    return player.dataFolder != nullptr ? player.dataFolder() : EngineString();
 }
 
 // The back buffer as the device's render target.
@@ -344,7 +355,7 @@ void ScreenManagerLinux::CreateMainWindow(int32_t width, int32_t height, bool fu
 {
     const PlayerSettings* settings = PlayerSettingsInstance();
     const char* title = settings != nullptr ? settings->productName.c_str() : "";
-    const EngineString icon = JoinPath(GetPlayerDataFolder(), EngineString(kIconFile, sizeof(kIconFile) - 1, kMemString));
+    const EngineString icon = JoinPath(PlayerDataFolder(), EngineString(kIconFile, sizeof(kIconFile) - 1, kMemString));
     // The player settings carry no resizable-window choice yet.
     const bool resizable = false;
     SDL_Window* window =
@@ -537,10 +548,10 @@ void ScreenManagerLinux::OnWindowResized(int32_t width, int32_t height)
 
 void ScreenManagerLinux::SaveScreenPreferences() const
 {
-    PlayerPrefsStore::SetInt(kWidthPreference, m_RenderWidth);
-    PlayerPrefsStore::SetInt(kHeightPreference, m_RenderHeight);
-    PlayerPrefsStore::SetInt(kFullscreenPreference, m_IsFullscreen ? 1 : 0);
-    PlayerPrefsStore::SetInt(kMonitorPreference, m_DisplayIndex);
+    SavePreference(kWidthPreference, m_RenderWidth);
+    SavePreference(kHeightPreference, m_RenderHeight);
+    SavePreference(kFullscreenPreference, m_IsFullscreen ? 1 : 0);
+    SavePreference(kMonitorPreference, m_DisplayIndex);
 }
 
 void ScreenManagerLinux::ApplyResolutionChange(GLContext* context, int32_t renderer)
@@ -600,7 +611,7 @@ void ScreenManagerLinux::SetCurrentDisplay(int32_t displayIndex)
     ReadDesktopMode(displayIndex);
     m_Resolutions.clear();
     BuildResolutionList(m_DesktopWidth, m_DesktopHeight);
-    PlayerPrefsStore::SetInt(kMonitorPreference, displayIndex);
+    SavePreference(kMonitorPreference, displayIndex);
 }
 
 bool ScreenManagerLinux::ActivateDisplays()

@@ -5,6 +5,7 @@
 #include "Platform/Linux/Displays.h"
 #include "Platform/Linux/GLContext.h"
 #include "Platform/Linux/ScreenManager.h"
+#include "Platform/Linux/ScreenPlayerCalls.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/PlayerDataFolder.h"
 #include "Runtime/Player/PlayerGraphicsStartup.h"
 #include "Runtime/Player/PlayerPrefsStore.h"
 #include "Runtime/Player/PlayerScreenSettings.h"
@@ -132,6 +134,17 @@ void SetCurrentQualityLevel(int32_t index)
 void RunDisplayEnumeration()
 {
     EnumerateDisplays();
+}
+
+void SaveScreenPreference(const char* key, int32_t value)
+{
+    PlayerPrefsStore::SetInt(key, value);
+}
+
+const QualitySetting* CurrentScreenQualityLevel()
+{
+    const QualitySettings* quality = QualitySettingsInstance();
+    return quality != nullptr ? &quality->GetCurrent() : nullptr;
 }
 
 const PlayerGraphicsStepCalls kEngineGraphicsStepCalls = [] {
@@ -284,4 +297,8 @@ void InstallScreenManagerHooks()
     hooks.createScreenManager = &CreateScreenManager;
     hooks.destroyScreenManager = &ReleaseScreenManager;
     hooks.enumerateDisplays = &RunDisplayEnumeration;
+    ScreenPlayerCalls& player = GetScreenPlayerCalls();
+    player.setPreferenceInt = &SaveScreenPreference;
+    player.currentQualityLevel = &CurrentScreenQualityLevel;
+    player.dataFolder = &GetPlayerDataFolder;
 }

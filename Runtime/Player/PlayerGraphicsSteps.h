@@ -78,5 +78,7 @@ PlayerGraphicsStepsResult RunPlayerGraphicsSteps(PlayerStartupState& state, cons
 bool ApplyStartupResolution();
 
 // The engine's start makes the screen manager and fills the display table;
-// its shutdown releases the screen manager.
+// its shutdown releases the screen manager. The screen manager saves its
+// settings in the player preferences and reads the quality level and the
+// data folder through the player.
 void InstallScreenManagerHooks();

@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "Platform/Linux/ScreenManager.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
+#include "Runtime/Player/PlayerGraphicsSteps.h"
 #include "Runtime/Player/PlayerPrefsStore.h"
+#include "Runtime/Mono/CoreManagedClasses.h"
+#include "Runtime/Mono/ManagedArrays.h"
+#include "Tests/Support/FakeManagedCalls.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -55,6 +61,8 @@ class DisplayTableTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The player's start-up connects the screen manager to the preferences.
+        InstallScreenManagerHooks();
         ResetGfxDeviceOptions();
         PlayerPrefsStore::Reset();
         gMonitors.clear();
@@ -206,5 +214,60 @@ TEST_F(DisplayTableTest, ActivatingADisplaySwitchesTheMainWindowToFullscreenOnce
     int32_t renderingHeight = 0;
     GetDisplayRenderingSize(0, renderingWidth, renderingHeight);
     EXPECT_EQ(renderingWidth, 1920) << "display 0 is the screen";
+}
+// Managed arrays laid out as the runtime lays them out, kept for the test.
+std::deque<std::vector<unsigned char>> gArrays;
+ManagedArrayRef NewFakeArray(ScriptingClass*, int elementSize, int length)
+{
+    gArrays.emplace_back(sizeof(ScriptingArray) + static_cast<size_t>(elementSize) * static_cast<size_t>(length));
+    auto* array = reinterpret_cast<ScriptingArray*>(gArrays.back().data());
+    array->maxLength = static_cast<uintptr_t>(length);
+    return array;
+}
+
+MonoMethod* gRecreateDisplayList = nullptr;
+void FillDisplayMethods(CoreManagedClasses& table)
+{
+    table.displayRecreateDisplayList = reinterpret_cast<ScriptingMethod*>(gRecreateDisplayList);
+}
+
+TEST_F(DisplayTableTest, PublishingTheDisplayListPassesTheIndicesAsIntPtrs)
+{
+    for (int i = 0; i < 3; ++i)
+        gMonitors.push_back({{i * 800, 0, 800, 600}, 60, "M", false});
+    ASSERT_TRUE(EnumerateDisplays());
+    orvix::test::FakeManagedCalls calls;
+    gRecreateDisplayList =
+        orvix::test::FakeManagedCalls::StaticMethod("OrvixEngine.CoreModule.dll", "OrvixEngine", "Display",
+                                                    "RecreateDisplayList");
+    SetCoreManagedClassesFiller(&FillDisplayMethods);
+    FillCoreManagedClasses();
+    SetManagedArrayCreator(&NewFakeArray);
+    PublishDisplayList();
+    SetManagedArrayCreator(nullptr);
+    SetCoreManagedClassesFiller(nullptr);
+    ASSERT_EQ(calls.invocations.size(), 1u);
+    const orvix::test::FakeManagedInvocation& call = calls.invocations[0];
+    EXPECT_EQ(call.className, "Display");
+    EXPECT_EQ(call.method, "RecreateDisplayList");
+    ASSERT_FALSE(call.arguments.empty());
+    auto* list = static_cast<ScriptingArray*>(call.Reference(0));
+    ASSERT_EQ(GetManagedArrayLength(list), 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        intptr_t value = -1;
+        std::memcpy(&value, ManagedArrayElementAddress(list, i, sizeof(void*)), sizeof(value));
+        EXPECT_EQ(value, i);
+    }
+    gArrays.clear();
+}
+
+TEST_F(DisplayTableTest, WithoutARuntimeNoListIsPublished)
+{
+    gMonitors = {{{0, 0, 800, 600}, 60, "M", false}};
+    ASSERT_TRUE(EnumerateDisplays());
+    orvix::test::FakeManagedCalls calls;
+    PublishDisplayList();
+    EXPECT_TRUE(calls.invocations.empty());
 }
 } // namespace

@@ -19,6 +19,7 @@
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
+#include "Runtime/Player/PlayerGraphicsSteps.h"
 #include "Runtime/Player/PlayerPrefsStore.h"
 #include "Tests/Platform/Linux/RendererTestDevice.h"
 #include "Tests/Support/LogCapture.h"
@@ -111,6 +112,8 @@ class ScreenDecisionsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The player's start-up connects the screen manager to the preferences.
+        InstallScreenManagerHooks();
         ResetGfxDeviceOptions();
         PlayerPrefsStore::Reset();
         gDesktopQueryFails = false;

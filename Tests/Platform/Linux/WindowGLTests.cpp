@@ -9,7 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <csignal>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "Platform/Linux/Displays.h"
@@ -24,14 +28,17 @@
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/GfxDevice/opengles/GLWindowOperations.h"
 #include "Runtime/Player/PlayerDataFolder.h"
+#include "Runtime/Player/PlayerGraphicsSteps.h"
 #include "Runtime/Player/PlayerPrefsStore.h"
 #include "Runtime/Player/PlayerSettings.h"
+#include "Tests/Platform/Linux/RendererTestDevice.h"
 #include "Tests/Support/DriverAllocations.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
 {
 using orvix::test::DriverAllocations;
+using orvix::test::InstalledRendererDevice;
 using orvix::test::LogCapture;
 
 constexpr char kProductName[] = "Orvix Window Test";
@@ -101,6 +108,8 @@ protected:
     {
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "no display";
+        // The player's start-up connects the screen manager to the preferences.
+        InstallScreenManagerHooks();
         ResetGfxDeviceOptions();
         PlayerPrefsStore::Reset();
         m_Settings.productName = EngineString(kProductName, sizeof(kProductName) - 1, kMemString);
@@ -281,6 +290,86 @@ TEST_F(WindowTest, TheLadderFindsTheHighestCoreProfileTheDriverGives)
         return;
     }
     GTEST_SKIP() << "no case for the driver limit " << DriverVersionOverride();
+}
+
+extern "C" char** environ;
+
+// A window manager makes fullscreen real: it gives the window the screen.
+class WindowManagerTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (RunTool("command -v openbox").empty())
+            GTEST_SKIP() << "no window manager";
+        char program[] = "openbox";
+        char* arguments[] = {program, nullptr};
+        ASSERT_EQ(posix_spawnp(&m_WindowManager, "openbox", nullptr, nullptr, arguments, environ), 0);
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            if (RunTool("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos)
+                return;
+            usleep(50 * 1000);
+        }
+        FAIL() << "the window manager did not start";
+    }
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        if (m_WindowManager > 0)
+        {
+            kill(m_WindowManager, SIGTERM);
+            waitpid(m_WindowManager, nullptr, 0);
+        }
+    }
+
+    // The X server's own answer once the window manager has acted.
+    std::string WaitForGeometry(const char* width, const char* height)
+    {
+        std::string geometry;
+        for (int attempt = 0; attempt < 60; ++attempt)
+        {
+            SDL_PumpEvents();
+            geometry = RunTool("xwininfo -id " + std::to_string(XWindowOf(Screen().GetWindow())));
+            if (geometry.find(std::string("Width: ") + width) != std::string::npos &&
+                geometry.find(std::string("Height: ") + height) != std::string::npos)
+                break;
+            usleep(50 * 1000);
+        }
+        return geometry;
+    }
+
+    pid_t m_WindowManager = 0;
+};
+
+TEST_F(WindowManagerTest, AFullscreenStartOpensAtTheDesktopSize)
+{
+    ASSERT_TRUE(Screen().InitializeWindow(-1, -1, true, -1, false));
+    const std::string geometry = WaitForGeometry("1920", "1080");
+    EXPECT_NE(geometry.find("Width: 1920"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("Height: 1080"), std::string::npos) << geometry;
+    EXPECT_TRUE(Screen().IsFullscreen());
+}
+
+TEST_F(WindowManagerTest, ADownscaledFullscreenRendersAt1280By720InTheDesktopSizedWindow)
+{
+    InstalledRendererDevice gl(kGfxRendererOpenGLCore);
+    ASSERT_TRUE(Screen().InitializeWindow(800, 600, false, -1, false));
+    LogCapture log;
+    ASSERT_TRUE(Screen().SetResolutionImmediate(1280, 720, true, 0));
+    EXPECT_TRUE(log.Contains("Setting up downscaled viewport at 1280 x 720\n")) << log.Text();
+    const std::string geometry = WaitForGeometry("1920", "1080");
+    EXPECT_NE(geometry.find("Width: 1920"), std::string::npos) << geometry;
+    EXPECT_EQ(Screen().GetWidth(), 1280);
+    EXPECT_EQ(Screen().GetHeight(), 720);
+    // Back to a window: the window manager gives the window its size back.
+    ASSERT_TRUE(Screen().SetResolutionImmediate(1024, 768, false, 0));
+    const std::string windowed = WaitForGeometry("1024", "768");
+    EXPECT_NE(windowed.find("Width: 1024"), std::string::npos) << windowed;
+    EXPECT_FALSE(Screen().HasDownscaledViewport());
 }
 
 using GLClearColorFunction = void (*)(float, float, float, float);
