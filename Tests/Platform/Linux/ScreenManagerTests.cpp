@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Linux/DisplayWindows.h"
 #include "Platform/Linux/Displays.h"
 #include "Platform/Linux/SDLStartup.h"
 #include "Platform/Linux/SDLWindowCalls.h"
@@ -557,6 +558,38 @@ TEST_F(ScreenDecisionsTest, TheBaseDefaultsAndOrientationBits)
     screen.RequestOrientation(3);
     EXPECT_EQ(screen.GetRequestedOrientation(), 3);
     EXPECT_FALSE(screen.ReleaseDownscaledViewport()) << "no device";
+}
+
+struct RecordedTarget
+{
+    SDL_Window* window;
+    int32_t width;
+    int32_t height;
+};
+
+class TargetRecorder : public VulkanWindowTarget
+{
+public:
+    bool RebuildSwapChain(const VulkanSwapChainRequest&, VulkanSwapChainResult&) override { return true; }
+    bool CreateMainWindowTarget(SDL_Window* window, int32_t width, int32_t height) override
+    {
+        targets.push_back({window, width, height});
+        return true;
+    }
+    std::vector<RecordedTarget> targets;
+};
+
+TEST_F(ScreenDecisionsTest, TheMainWindowTargetTakesTheScreensCurrentSize)
+{
+    TargetRecorder device;
+    EXPECT_FALSE(CreateMainWindowTarget(device)) << "no screen manager";
+    CreateScreenManager();
+    ASSERT_TRUE(GetScreenManager().SetResolutionImmediate(1024, 600, false, 0));
+    EXPECT_TRUE(CreateMainWindowTarget(device));
+    ASSERT_EQ(device.targets.size(), 1u);
+    EXPECT_EQ(device.targets[0].width, 1024);
+    EXPECT_EQ(device.targets[0].height, 600);
+    ReleaseScreenManager();
 }
 
 TEST(ScreenManagerInstanceTest, TheOneManagerExistsBetweenItsCreationAndRelease)

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Platform/Linux/DisplayWindows.h"
 #include "Platform/Linux/Displays.h"
 #include "Platform/Linux/GLContext.h"
 #include "Platform/Linux/SDLStartup.h"
@@ -463,4 +464,33 @@ TEST_F(GLContextTest, ReleasingInDirectModeKeepsTheContextAndAcquiringNeedsACurr
     SetCurrentGLContext(nullptr);
 }
 
+TEST_F(GLContextTest, AnAdditionalDisplayWindowHasItsOwnContextAndPresents)
+{
+    ASSERT_GE(GetDisplayCount(), 1);
+    DisplayInfo display = *GetDisplayInfo(0);
+    display.renderingWidth = 200;
+    display.renderingHeight = 150;
+    DisplayWindowGL window;
+    EXPECT_FALSE(window.Present()) << "no window yet";
+    ASSERT_TRUE(window.Create(display, 0));
+    ASSERT_NE(window.GetWindow(), nullptr);
+    ASSERT_NE(window.GetContext(), nullptr);
+    SDL_Window* first = window.GetWindow();
+    EXPECT_TRUE(window.Create(display, 0)) << "made once";
+    EXPECT_EQ(window.GetWindow(), first);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(first, &width, &height);
+    EXPECT_EQ(width, 200);
+    EXPECT_EQ(height, 150);
+    EXPECT_EQ(SDL_GetWindowFlags(first) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u) << "display 0 is windowed";
+    const uint64_t swaps = GetGLSwapCount();
+    EXPECT_TRUE(window.Present());
+    EXPECT_EQ(GetSDLCurrentGLContext(), window.GetContext()->handle);
+    EXPECT_EQ(GetGLSwapCount(), swaps) << "the main window's count is not this window's";
+    window.Destroy();
+    EXPECT_EQ(window.GetContext(), nullptr);
+    MakeSDLGLContextCurrent(Screen().GetWindow(), GetMasterGLContext()->handle);
+    DestroySDLWindow(first);
+}
 } // namespace
