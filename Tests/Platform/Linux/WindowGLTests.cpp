@@ -140,6 +140,23 @@ protected:
 
     ScreenManagerLinux& Screen() { return GetScreenManager(); }
 
+    // The X server's own answer, once it has acted on the request.
+    std::string WaitForGeometry(const char* width, const char* height)
+    {
+        std::string geometry;
+        for (int attempt = 0; attempt < 60; ++attempt)
+        {
+            SDL_PumpEvents();
+            geometry = RunTool("xwininfo -id " + std::to_string(XWindowOf(Screen().GetWindow())));
+            if (geometry.find(std::string("Width: ") + width) != std::string::npos &&
+                geometry.find(std::string("Height: ") + height) != std::string::npos)
+                break;
+            usleep(50 * 1000);
+        }
+        return geometry;
+    }
+
+
     DriverAllocations m_Driver;
     PlayerSettings m_Settings;
     bool m_Started = false;
@@ -242,8 +259,7 @@ TEST_F(WindowTest, AWindowedResolutionChangeResizesTheXWindow)
     LogCapture log;
     ASSERT_TRUE(Screen().SetResolutionImmediate(800, 600, false, 0));
     EXPECT_TRUE(log.Contains("requesting resize 800 x 600\n")) << log.Text();
-    SDL_PumpEvents();
-    const std::string geometry = RunTool("xwininfo -id " + std::to_string(XWindowOf(Screen().GetWindow())));
+    const std::string geometry = WaitForGeometry("800", "600");
     EXPECT_NE(geometry.find("Width: 800"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("Height: 600"), std::string::npos) << geometry;
     EXPECT_EQ(PlayerPrefsStore::GetInt("Screenmanager Resolution Width", 0), 800);
@@ -325,22 +341,6 @@ protected:
             kill(m_WindowManager, SIGTERM);
             waitpid(m_WindowManager, nullptr, 0);
         }
-    }
-
-    // The X server's own answer once the window manager has acted.
-    std::string WaitForGeometry(const char* width, const char* height)
-    {
-        std::string geometry;
-        for (int attempt = 0; attempt < 60; ++attempt)
-        {
-            SDL_PumpEvents();
-            geometry = RunTool("xwininfo -id " + std::to_string(XWindowOf(Screen().GetWindow())));
-            if (geometry.find(std::string("Width: ") + width) != std::string::npos &&
-                geometry.find(std::string("Height: ") + height) != std::string::npos)
-                break;
-            usleep(50 * 1000);
-        }
-        return geometry;
     }
 
     pid_t m_WindowManager = 0;
