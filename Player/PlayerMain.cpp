@@ -7,6 +7,7 @@
 
 #include "Platform/Linux/PlayerPrefsFolder.h"
 #include "Platform/Linux/SDLStartup.h"
+#include "Platform/Linux/SDLWindowCalls.h"
 #include "Platform/Linux/ScreenManager.h"
 #include "Platform/Linux/ScriptingRuntimePaths.h"
 #include "Platform/Linux/InstanceLockFile.h"
@@ -158,7 +159,8 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
 
     Step(29, "automation options");
     ReadAutomationOptions();
-    RaiseWindow();
+    if (const ScreenManagerLinux* screen = GetScreenManagerPtr())
+        RaiseWindow(screen->GetWindow());
 
     LogPrintf("Main loop\n");
     PlayerMainLoopCalls calls;

@@ -37,13 +37,3 @@ bool IsSDLVideoStarted()
 {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0;
 }
-
-void SetScreenSaverEnabled(bool enabled)
-{
-    if (!IsSDLVideoStarted())
-        return;
-    if (enabled)
-        SDL_EnableScreenSaver();
-    else
-        SDL_DisableScreenSaver();
-}

@@ -9,5 +9,3 @@
 bool InitSDL();
 void ShutdownSDL();
 bool IsSDLVideoStarted();
-
-void SetScreenSaverEnabled(bool enabled);

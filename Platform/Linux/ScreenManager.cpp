@@ -1,165 +1,710 @@
 #include "Platform/Linux/ScreenManager.h"
 
-#include <SDL2/SDL.h>
-
+#include <algorithm>
+#include <cstdlib>
 #include <new>
 
+#include "Platform/Linux/Displays.h"
+#include "Platform/Linux/GLContext.h"
+#include "Platform/Linux/GraphicsContextHold.h"
 #include "Platform/Linux/SDLStartup.h"
+#include "Platform/Linux/SDLWindow.h"
+#include "Platform/Linux/SDLWindowCalls.h"
+#include "Platform/Linux/ScreenInputCalls.h"
+#include "Platform/Linux/ScreenPlayerCalls.h"
 #include "Runtime/Core/CommandLine.h"
+#include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Core/EngineString.h"
+#include "Runtime/Core/PathUtilities.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderer.h"
+#include "Runtime/GfxDevice/RenderTargetSetup.h"
+#include "Runtime/GfxDevice/opengles/GLWindowOperations.h"
+#include "Runtime/GfxDevice/vulkan/VulkanWindowTarget.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/QualitySetting.h"
 
 namespace
 {
 // Main thread only.
-ScreenManager* gScreenManager = nullptr;
+ScreenManagerLinux* gScreenManager = nullptr;
 
-Uint32 WindowFlags(bool fullScreen, bool popUp)
+constexpr char kWidthPreference[] = "Screenmanager Resolution Width";
+constexpr char kHeightPreference[] = "Screenmanager Resolution Height";
+constexpr char kFullscreenPreference[] = "Screenmanager Is Fullscreen mode";
+constexpr char kMonitorPreference[] = "OrvixSelectMonitor";
+constexpr char kIconFile[] = "Resources/OrvixPlayer.png";
+constexpr int32_t kListedRefreshRate = 60;
+// The sRGB and plain 8-bit colour formats of the downscaled surface.
+constexpr RenderTextureFormat kLinearDownscaleFormat = 2052;
+constexpr RenderTextureFormat kGammaDownscaleFormat = 2048;
+constexpr DepthBufferFormat kDownscaleDepthFormat = 2;
+constexpr uint32_t kDownscaleDepthFlags = 2048;
+constexpr TextureDimension kDimension2D = 2;
+constexpr uint32_t kBackBufferTargetFlags = 16;
+
+struct ListedSize
 {
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (fullScreen)
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (popUp)
-        flags |= SDL_WINDOW_BORDERLESS;
-    return flags;
+    int32_t width;
+    int32_t height;
+};
+
+constexpr ListedSize kListedSizes[] = {
+    {640, 480},     {720, 480},     {768, 480},     {800, 480},     {854, 480},     {960, 540},     {1024, 576},
+    {800, 600},     {1024, 600},    {960, 640},     {1024, 640},    {1136, 640},    {960, 720},     {1152, 720},
+    {1280, 720},    {1024, 768},    {1152, 768},    {1280, 768},    {1366, 768},    {1280, 800},    {1152, 864},
+    {1280, 864},    {1440, 900},    {1600, 900},    {1280, 960},    {1440, 960},    {1280, 1024},   {1600, 1024},
+    {1400, 1050},   {1680, 1050},   {1920, 1080},   {2560, 1080},   {2048, 1152},   {1600, 1200},   {1920, 1200},
+    {1792, 1344},   {1856, 1392},   {1920, 1440},   {2160, 1440},   {2304, 1440},   {2560, 1440},   {3440, 1440},
+    {2048, 1536},   {2560, 1600},   {2880, 1800},   {3200, 1800},   {2560, 1920},   {2560, 2048},   {3200, 2048},
+    {3840, 2160},   {4096, 2160},   {5120, 2160},   {3200, 2400},   {3840, 2400},   {3200, 2560},   {4096, 2560},
+    {5120, 2880},   {4096, 3072},   {5120, 3200},   {5760, 3240},   {5120, 4096},   {6400, 4096},   {7680, 4320},
+    {10080, 4320},  {6400, 4800},   {7680, 4800},   {8192, 5120},   {15360, 8640},  {30720, 17280}, {61440, 34560},
+    {122880, 69120},
+};
+static_assert(sizeof(kListedSizes) / sizeof(kListedSizes[0]) == 71);
+
+bool IsRunningHeadless()
+{
+    return IsBatchMode() || GetForcedGfxRenderer() == kGfxRendererNull;
+}
+
+int32_t CurrentRenderer()
+{
+    return IsGfxDeviceCreated() ? GetGfxDevice().GetRenderer() : kGfxRendererNone;
+}
+
+const QualitySetting* CurrentQualityLevel()
+{
+    const ScreenPlayerCalls& player = GetScreenPlayerCalls();
+    return player.currentQualityLevel != nullptr ? player.currentQualityLevel() : nullptr;
+}
+
+void SavePreference(const char* key, int32_t value)
+{
+    const ScreenPlayerCalls& player = GetScreenPlayerCalls();
+    if (player.setPreferenceInt != nullptr)
+        player.setPreferenceInt(key, value);
+}
+
+EngineString PlayerDataFolder()
+{
+    const ScreenPlayerCalls& player = GetScreenPlayerCalls();
+    return player.dataFolder != nullptr ? player.dataFolder() : EngineString();
+}
+
+// The back buffer as the device's render target.
+void MakeBackBufferActive()
+{
+    if (!IsGfxDeviceCreated())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    SurfaceRecord* color = device.GetBackBufferColorSurface();
+    SurfaceRecord* depth = device.GetBackBufferDepthSurface();
+    if (color == nullptr || depth == nullptr)
+        return;
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    setup.flags = kBackBufferTargetFlags;
+    device.SetRenderTargets(setup);
+}
+
+// The device keeps its own back-buffer records and copies into them: the
+// saved back buffer is a copy of its own.
+SurfaceRecord* CopyOfSurface(GfxDevice& device, SurfaceRecord* source, bool color)
+{
+    if (source == nullptr)
+        return nullptr;
+    SurfaceRecord* copy = device.AllocRenderSurface(color);
+    if (copy != nullptr)
+        device.CopySurfaceRecord(copy, source);
+    return copy;
+}
+
+void PutBackSavedBackBuffer(GfxDevice& device, SurfaceRecord*& color, SurfaceRecord*& depth)
+{
+    device.SetBackBufferColorDepthSurface(color, depth);
+    for (SurfaceRecord** saved : {&color, &depth})
+    {
+        if (*saved != nullptr)
+            device.DeallocRenderSurface(*saved);
+        *saved = nullptr;
+    }
+}
+
+bool IsStereoRequested()
+{
+    // No VR module interface asks for stereo output in this player.
+    return HasCommandLineOption(EngineString("enable-stereoscopic3d"));
 }
 } // namespace
 
-ScreenManager::~ScreenManager()
+// ---- ScreenManager ----
+
+void ScreenManager::RequestResolution(int32_t width, int32_t height, bool fullscreen, int32_t refreshRate)
 {
-    CloseWindow();
+    m_RequestedWidth = width;
+    m_RequestedHeight = height;
+    m_RequestedFullscreen = fullscreen ? 1 : 0;
+    m_RequestedRefreshRate = refreshRate;
 }
 
-ScreenManager::DesktopMode ScreenManager::GetDesktopMode() const
+void ScreenManager::ResolvePending(int32_t& width, int32_t& height, bool& fullscreen, int32_t& refreshRate) const
 {
-    DesktopMode desktop;
-    if (!IsSDLVideoStarted())
-        return desktop;
-    const int displays = SDL_GetNumVideoDisplays();
-    const int display = m_Monitor >= 0 && m_Monitor < displays ? m_Monitor : 0;
-    SDL_DisplayMode mode{};
-    if (SDL_GetDesktopDisplayMode(display, &mode) == 0)
-    {
-        desktop.width = mode.w;
-        desktop.height = mode.h;
-        desktop.refreshRate = mode.refresh_rate;
-    }
-    return desktop;
+    refreshRate = m_RequestedRefreshRate != -1 ? m_RequestedRefreshRate : GetCurrentResolution().refreshRate;
+    fullscreen = m_RequestedFullscreen != -1 ? m_RequestedFullscreen == 1 : IsFullscreen();
+    height = m_RequestedHeight != -1 ? m_RequestedHeight : GetHeight();
+    width = m_RequestedWidth != -1 ? m_RequestedWidth : GetWidth();
 }
 
-bool ScreenManager::Initialize(bool batchMode, int32_t width, int32_t height, bool fullScreen, int32_t quality,
-                               int32_t monitor, bool popUp)
+bool ScreenManager::ApplyRequestedResolution()
 {
-    // The quality level is the window layer's anti-aliasing choice once the
-    // window has OpenGL buffers of its own.
-    (void)quality;
-    m_BatchMode = batchMode;
-    m_Monitor = monitor;
-    m_PopUp = popUp;
-    m_Headless = false;
-    m_Stereoscopic3D = HasCommandLineOption(EngineString("enable-stereoscopic3d"));
+    if (m_RequestedWidth == -1 && m_RequestedHeight == -1 && m_RequestedFullscreen == -1 &&
+        m_RequestedRefreshRate == -1)
+        return false;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool fullscreen = false;
+    int32_t refreshRate = 0;
+    ResolvePending(width, height, fullscreen, refreshRate);
+    SetResolutionImmediate(width, height, fullscreen, refreshRate);
+    m_RequestedWidth = -1;
+    m_RequestedHeight = -1;
+    m_RequestedFullscreen = -1;
+    m_RequestedRefreshRate = -1;
+    return true;
+}
 
-    const DesktopMode desktop = GetDesktopMode();
-    LogPrintf("Desktop is %d x %d @ %d Hz\n", desktop.width, desktop.height, desktop.refreshRate);
-    if (width == -1 && height == -1 && fullScreen)
+bool ScreenManager::SetResolutionImmediate(int32_t, int32_t, bool, int32_t)
+{
+    return false;
+}
+
+void ScreenManager::PrepareDisplayForRendering(int32_t) {}
+
+void ScreenManager::GetResolutions(dynamic_array<Resolution>& out) const
+{
+    out.clear();
+}
+
+Resolution ScreenManager::GetCurrentResolution() const
+{
+    Resolution resolution;
+    resolution.width = GetWidth();
+    resolution.height = GetHeight();
+    return resolution;
+}
+
+void ScreenManager::SetCursorVisible(bool) {}
+
+void ScreenManager::SetCursorLock(int32_t) {}
+
+void ScreenManager::SetCursorOverWindow(bool over)
+{
+    m_CursorOverWindow = over;
+    SetCursorVisible(GetCursorVisible() && GetCursorLock() != 1);
+}
+
+Rectf ScreenManager::GetSafeArea() const
+{
+    return Rectf(0.0f, 0.0f, static_cast<float>(GetWidth()), static_cast<float>(GetHeight()));
+}
+
+void ScreenManager::ReapplyResolution()
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    bool fullscreen = false;
+    int32_t refreshRate = 0;
+    ResolvePending(width, height, fullscreen, refreshRate);
+    RequestResolution(width, height, fullscreen, refreshRate);
+}
+
+void ScreenManager::SetOrientationEnabled(uint32_t bits, bool enabled)
+{
+    if (enabled)
+        m_EnabledOrientations |= bits;
+    else
+        m_EnabledOrientations &= ~bits;
+}
+
+void ScreenManager::SetFullscreenFromScript(bool fullscreen)
+{
+    const bool pending = m_RequestedFullscreen != -1 ? m_RequestedFullscreen == 1 : IsFullscreen();
+    if (pending != fullscreen)
+        SetRequestedFullscreen(fullscreen);
+}
+
+void ScreenManager::SetFocus(bool focus)
+{
+    m_HasFocus = focus;
+    if (!focus)
+        SetCursorLock(0);
+}
+
+void ScreenManager::UpdateCursorOverWindow()
+{
+    const ScreenInputCalls& input = GetScreenInputCalls();
+    float x = 0.0f;
+    float y = 0.0f;
+    if (input.getMousePosition == nullptr || !input.getMousePosition(x, y))
+        return;
+    const float width = static_cast<float>(GetWidth());
+    const float height = static_cast<float>(GetHeight());
+    SetCursorOverWindow(x >= 0.0f && x < width && y >= 0.0f && y < height);
+}
+
+void ScreenManager::GetTargetDisplaySize(int32_t displayIndex, float& width, float& height) const
+{
+    if (displayIndex == 0)
     {
-        width = desktop.width;
-        height = desktop.height;
+        width = static_cast<float>(GetWidth());
+        height = static_cast<float>(GetHeight());
+        return;
     }
-    if (width < kMinimumSize || height < kMinimumSize)
+    if (const DisplayInfo* display = GetDisplayInfo(displayIndex))
+    {
+        width = static_cast<float>(display->renderingWidth);
+        height = static_cast<float>(display->renderingHeight);
+    }
+}
+
+int32_t ScreenManager::FindClosestResolution(const dynamic_array<Resolution>& list, int32_t width, int32_t height)
+{
+    int32_t best = -1;
+    int64_t bestDistance = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        const int64_t distance = std::llabs(static_cast<int64_t>(list[i].width) - width) +
+                                 std::llabs(static_cast<int64_t>(list[i].height) - height);
+        if (best == -1 || distance < bestDistance)
+        {
+            best = static_cast<int32_t>(i);
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// ---- ScreenManagerLinux ----
+
+ScreenManagerLinux::~ScreenManagerLinux()
+{
+    DestroyWindow();
+}
+
+void ScreenManagerLinux::DestroyWindow()
+{
+    // Without a device, with the null one or after SDL's end, SDL's own
+    // shutdown takes the window.
+    const bool ownsTeardown = IsGfxDeviceCreated() && CurrentRenderer() != kGfxRendererNull && IsSDLVideoStarted();
+    if (ownsTeardown && m_Window != nullptr)
+    {
+        ReleaseDownscaledViewport();
+        DestroySDLWindow(m_Window);
+    }
+    m_Window = nullptr;
+}
+
+void ScreenManagerLinux::ReadDesktopMode(int32_t display)
+{
+    // A failing query leaves the fields as they were.
+    const DisplaySource& source = GetDisplaySource();
+    if (source.desktopMode != nullptr)
+        source.desktopMode(std::max(display, 0), m_DesktopWidth, m_DesktopHeight, m_DesktopRefreshRate);
+    LogPrintf("Desktop is %d x %d @ %d Hz\n", m_DesktopWidth, m_DesktopHeight, m_DesktopRefreshRate);
+}
+
+bool ScreenManagerLinux::InitializeWindow(int32_t width, int32_t height, bool fullscreen, int32_t displayIndex,
+                                          bool popupWindow)
+{
+    m_PopupWindow = popupWindow;
+    m_DisplayIndex = displayIndex;
+    const bool stereo = IsStereoRequested();
+    if (!IsGfxDeviceCreated() || CurrentRenderer() == kGfxRendererOpenGLCore)
+        SetWindowGLAttributes(stereo);
+    m_Stereoscopic3D = stereo;
+    ReadDesktopMode(displayIndex);
+    if (width == -1 && height == -1 && fullscreen)
+    {
+        width = m_DesktopWidth;
+        height = m_DesktopHeight;
+    }
+    else if (width < kMinimumSize || height < kMinimumSize)
     {
         LogPrintf("Invalid initial resolution %d x %d - forcing to %d x %d\n", width, height, kMinimumSize,
                   kMinimumSize);
         width = kMinimumSize;
         height = kMinimumSize;
     }
-
-    CloseWindow();
-    if (!IsSDLVideoStarted())
-    {
-        LogPrintf("Unable to open the window: the video subsystem is not running\n");
-        return false;
-    }
-    const int displays = SDL_GetNumVideoDisplays();
-    const int display = monitor >= 0 && monitor < displays ? monitor : 0;
-    const int position = SDL_WINDOWPOS_CENTERED_DISPLAY(display);
-    const Uint32 flags = WindowFlags(fullScreen, popUp);
-    // A plain window: no device draws into it yet, so it asks for no
-    // OpenGL buffers.
-    m_Window = SDL_CreateWindow("", position, position, width, height, flags);
-    if (m_Window == nullptr)
-    {
-        LogPrintf("Unable to open the window: %s\n", SDL_GetError());
-        return false;
-    }
-    m_Width = width;
-    m_Height = height;
-    m_FullScreen = fullScreen;
-    m_RefreshRate = desktop.refreshRate;
+    const DisplaySource& source = GetDisplaySource();
+    if (displayIndex >= 0 && source.origin != nullptr)
+        source.origin(displayIndex, m_WindowX, m_WindowY);
+    CreateMainWindow(width, height, fullscreen);
+    m_Resolutions.clear();
+    BuildResolutionList(m_DesktopWidth, m_DesktopHeight);
     return true;
 }
 
-bool ScreenManager::InitializeHeadless()
+void ScreenManagerLinux::CreateMainWindow(int32_t width, int32_t height, bool fullscreen)
 {
-    CloseWindow();
-    m_Headless = true;
-    m_Width = kHeadlessWidth;
-    m_Height = kHeadlessHeight;
-    m_FullScreen = false;
-    m_RefreshRate = 0;
+    const PlayerSettings* settings = PlayerSettingsInstance();
+    const char* title = settings != nullptr ? settings->productName.c_str() : "";
+    const EngineString icon = JoinPath(PlayerDataFolder(), EngineString(kIconFile, sizeof(kIconFile) - 1, kMemString));
+    // The player settings carry no resizable-window choice yet.
+    const bool resizable = false;
+    SDL_Window* window =
+        CreateSDLWindow(title, icon.c_str(), m_WindowX, m_WindowY, width, height, fullscreen, resizable);
+    m_RenderWidth = m_WindowWidth = width;
+    m_RenderHeight = m_WindowHeight = height;
+    m_IsFullscreen = fullscreen;
+    SetWindow(window);
+}
+
+void ScreenManagerLinux::SetWindow(SDL_Window* window)
+{
+    GraphicsContextHold hold;
+    m_Window = window;
+    if (CurrentRenderer() == kGfxRendererOpenGLCore && HasMasterGLContext())
+        SetMasterGLContextWindow(window);
+}
+
+bool ScreenManagerLinux::InitializeHeadless()
+{
+    m_IsFullscreen = false;
+    NotifyScreenSizeChanged(kHeadlessWidth, kHeadlessHeight, false, nullptr);
     return true;
 }
 
-bool ScreenManager::RequestResolution(int32_t width, int32_t height, bool fullScreen, int32_t refreshRate)
+void ScreenManagerLinux::BuildResolutionList(int32_t maxWidth, int32_t maxHeight)
 {
-    ++m_ResolutionRequests;
-    if (width <= 0 || height <= 0)
+    // The player settings' aspect-ratio choices are not read yet: every size
+    // that fits is offered.
+    for (const ListedSize& size : kListedSizes)
     {
-        const DesktopMode desktop = GetDesktopMode();
-        width = desktop.width;
-        height = desktop.height;
+        if (size.width > maxWidth || size.height > maxHeight)
+            continue;
+        Resolution resolution;
+        resolution.width = size.width;
+        resolution.height = size.height;
+        resolution.refreshRate = kListedRefreshRate;
+        m_Resolutions.push_back(resolution);
     }
-    if (width <= 0 || height <= 0)
+}
+
+void ScreenManagerLinux::GetResolutions(dynamic_array<Resolution>& out) const
+{
+    out.clear();
+    for (const Resolution& resolution : m_Resolutions)
+        out.push_back(resolution);
+}
+
+Resolution ScreenManagerLinux::GetCurrentResolution() const
+{
+    Resolution resolution;
+    resolution.width = m_DesktopWidth;
+    resolution.height = m_DesktopHeight;
+    resolution.refreshRate = m_DesktopRefreshRate;
+    return resolution;
+}
+
+bool ScreenManagerLinux::SetResolutionImmediate(int32_t width, int32_t height, bool fullscreen, int32_t refreshRate)
+{
+    LogPrintf("requesting resize %d x %d\n", width, height);
+    if (IsRunningHeadless())
         return false;
-    if (m_Window != nullptr)
+    if (m_QualityLevel == nullptr)
+        m_QualityLevel = CurrentQualityLevel();
+    m_RefreshRate = refreshRate;
+    const int32_t renderer = CurrentRenderer();
+    const bool glCore = renderer == kGfxRendererOpenGLCore;
+    if (!fullscreen)
     {
-        if (SDL_SetWindowFullscreen(m_Window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
-            return false;
-        SDL_SetWindowSize(m_Window, width, height);
+        m_UsingNativeResolution = false;
+        MakeBackBufferActive();
+        ReleaseDownscaledViewport();
+        RestoreBackBuffer();
+        LogPrintf("resizing window to %d x %d\n", width, height);
+        if (m_IsFullscreen)
+            SetWindowFullscreen(m_Window, false);
+        SetWindowSize(m_Window, width, height);
+        m_RenderWidth = m_WindowWidth = width;
+        m_RenderHeight = m_WindowHeight = height;
+        m_IsFullscreen = false;
     }
-    m_Width = width;
-    m_Height = height;
-    m_FullScreen = fullScreen;
-    if (refreshRate > 0)
-        m_RefreshRate = refreshRate;
+    else
+    {
+        int32_t targetWidth = width;
+        int32_t targetHeight = height;
+        if ((width < 0 && height < 0) || width >= m_DesktopWidth || height >= m_DesktopHeight)
+        {
+            LogPrintf("Using native desktop resolution %d x %d\n", m_DesktopWidth, m_DesktopHeight);
+            m_UsingNativeResolution = true;
+            targetWidth = m_DesktopWidth;
+            targetHeight = m_DesktopHeight;
+        }
+        else
+            m_UsingNativeResolution = false;
+        MakeBackBufferActive();
+        ReleaseDownscaledViewport();
+        m_WindowWidth = m_DesktopWidth;
+        m_WindowHeight = m_DesktopHeight;
+        if (m_DesktopWidth < targetWidth || m_DesktopHeight < targetHeight)
+            LogPrintf("Clamping fullscreen resolution to %d x %d\n", m_DesktopWidth, m_DesktopHeight);
+        targetWidth = std::min(targetWidth, m_WindowWidth);
+        targetHeight = std::min(targetHeight, m_WindowHeight);
+        RestoreBackBuffer();
+        LogPrintf("requesting fullscreen %d x %d at %d Hz\n", targetWidth, targetHeight, refreshRate);
+        m_RenderWidth = targetWidth;
+        m_RenderHeight = targetHeight;
+        m_IsFullscreen = true;
+        SetWindowFullscreen(m_Window, true);
+        if (glCore && (targetWidth < m_WindowWidth || targetHeight < m_WindowHeight))
+            SetupDownscaledViewport(targetWidth, targetHeight);
+    }
+    m_QualityLevel = CurrentQualityLevel();
+    ReadDesktopMode(m_DisplayIndex);
+    GLContext* context = nullptr;
+    if (glCore)
+        context = GetCurrentGLContext();
+    else if (renderer == kGfxRendererVulkan)
+        RebuildVulkanSwapChain();
+    ApplyResolutionChange(context, renderer);
     return true;
 }
 
-void ScreenManager::RequestCurrentResolution()
+void ScreenManagerLinux::RebuildVulkanSwapChain()
 {
-    RequestResolution(m_Width, m_Height, m_FullScreen, m_RefreshRate);
+    VulkanWindowTarget* target = GetVulkanWindowTarget();
+    if (target == nullptr)
+        return;
+    VulkanSwapChainRequest request;
+    request.window = m_Window;
+    request.windowWidth = m_WindowWidth != 0 ? m_WindowWidth : m_RenderWidth;
+    request.windowHeight = m_WindowHeight != 0 ? m_WindowHeight : m_RenderHeight;
+    request.renderWidth = m_RenderWidth;
+    request.renderHeight = m_RenderHeight;
+    request.refreshRate = m_RefreshRate;
+    request.fullscreen = m_IsFullscreen;
+    request.reserved = 0;
+    request.vSyncCount = m_QualityLevel != nullptr ? m_QualityLevel->vSyncCount : 0;
+    VulkanSwapChainResult result;
+    target->RebuildSwapChain(request, result);
 }
 
-void ScreenManager::SetAllowCursorLock(bool allow)
+void ScreenManagerLinux::OnWindowResized(int32_t width, int32_t height)
 {
-    m_AllowCursorLock = allow;
-    if (!allow && m_Window != nullptr)
+    if (AreDisplaysActivated())
+        return;
+    if (width == m_WindowWidth && height == m_WindowHeight)
+        return;
+    bool downscale = false;
+    if (!m_IsFullscreen)
     {
-        SDL_SetWindowGrab(m_Window, SDL_FALSE);
-        SDL_SetRelativeMouseMode(SDL_FALSE);
+        m_RenderWidth = m_WindowWidth = width;
+        m_RenderHeight = m_WindowHeight = height;
     }
+    else
+    {
+        LogPrintf("Changing real window size to %d x %d\n", width, height);
+        m_WindowWidth = width;
+        m_WindowHeight = height;
+        if (m_UsingNativeResolution)
+        {
+            m_RenderWidth = width;
+            m_RenderHeight = height;
+        }
+        else if (width > m_RenderWidth || height > m_RenderHeight)
+            downscale = true;
+        else
+        {
+            LogPrintf("Ignoring window size change to %dx%d : waiting for fullscreen at %dx%d\n", width, height,
+                      m_RenderWidth, m_RenderHeight);
+            return;
+        }
+    }
+    const int32_t renderer = CurrentRenderer();
+    if (renderer == kGfxRendererVulkan)
+    {
+        {
+            GraphicsContextHold hold;
+            RebuildVulkanSwapChain();
+        }
+        ApplyResolutionChange(GetCurrentGLContext(), kGfxRendererVulkan);
+        return;
+    }
+    const bool glCoreFullscreen = m_IsFullscreen && renderer == kGfxRendererOpenGLCore;
+    if (glCoreFullscreen)
+        ReleaseDownscaledViewport();
+    ApplyResolutionChange(GetCurrentGLContext(), renderer);
+    if (glCoreFullscreen && downscale)
+        SetupDownscaledViewport(m_RenderWidth, m_RenderHeight);
 }
 
-void ScreenManager::CloseWindow()
+void ScreenManagerLinux::SaveScreenPreferences() const
 {
-    // SDL's end has destroyed every window already.
-    if (m_Window != nullptr && IsSDLVideoStarted())
-        SDL_DestroyWindow(m_Window);
-    m_Window = nullptr;
+    SavePreference(kWidthPreference, m_RenderWidth);
+    SavePreference(kHeightPreference, m_RenderHeight);
+    SavePreference(kFullscreenPreference, m_IsFullscreen ? 1 : 0);
+    SavePreference(kMonitorPreference, m_DisplayIndex);
 }
 
-ScreenManager* GetScreenManager()
+void ScreenManagerLinux::ApplyResolutionChange(GLContext* context, int32_t renderer)
+{
+    SaveScreenPreferences();
+    if (renderer == kGfxRendererOpenGLCore)
+        SetSwapIntervalForContext(context, m_QualityLevel != nullptr ? m_QualityLevel->vSyncCount : 0);
+    NotifyScreenSizeChanged(m_RenderWidth, m_RenderHeight, m_IsFullscreen, context);
+    ResetSDLInputAxes();
+    SetCursorVisible(m_CursorVisibleRequested);
+    SetCursorLock(m_CursorLockMode);
+}
+
+void ScreenManagerLinux::NotifyScreenSizeChanged(int32_t width, int32_t height, bool fullscreen, GLContext* context)
+{
+    GraphicsContextHold hold;
+    if (context != nullptr && CurrentRenderer() == kGfxRendererOpenGLCore)
+    {
+        context->Activate(false);
+        SetCurrentGLContext(context);
+    }
+    m_RenderWidth = width;
+    m_RenderHeight = height;
+    // Cameras with an automatic aspect ratio and the device's back-buffer
+    // size record come with the render manager and the OpenGL device.
+    GetEngineCallbacks().screenResized.Invoke(width, height, fullscreen);
+}
+
+void ScreenManagerLinux::SetCursorVisible(bool visible)
+{
+    m_CursorVisibleRequested = visible;
+    bool decided = visible;
+    if (!visible && !m_IsFullscreen && !m_CursorOverWindow)
+        decided = true;
+    if (decided == m_CursorVisibleApplied)
+        return;
+    if (decided != m_SDLCursorShown)
+    {
+        SetSDLCursorShown(decided);
+        m_SDLCursorShown = decided;
+    }
+    m_CursorVisibleApplied = decided;
+}
+
+void ScreenManagerLinux::SetCursorLock(int32_t mode)
+{
+    // Locking needs the focus; the relative-mouse and capture calls of the
+    // lock come with the event pump.
+    m_CursorLockMode = m_HasFocus ? mode : 0;
+}
+
+void ScreenManagerLinux::SetCurrentDisplay(int32_t displayIndex)
+{
+    if (m_DisplaysActivated || displayIndex == m_DisplayIndex)
+        return;
+    m_DisplayIndex = displayIndex;
+    ReadDesktopMode(displayIndex);
+    m_Resolutions.clear();
+    BuildResolutionList(m_DesktopWidth, m_DesktopHeight);
+    SavePreference(kMonitorPreference, displayIndex);
+}
+
+bool ScreenManagerLinux::ActivateDisplays()
+{
+    if (m_DisplaysActivationTried)
+        return m_DisplaysActivated;
+    m_DisplaysActivationTried = true;
+    int32_t width = m_RenderWidth;
+    int32_t height = m_RenderHeight;
+    if (const DisplayInfo* display = GetDisplayInfo(0))
+    {
+        width = display->renderingWidth;
+        height = display->renderingHeight;
+    }
+    m_DisplaysActivated = SetResolutionImmediate(width, height, true, 0);
+    return m_DisplaysActivated;
+}
+
+Vector2f ScreenManagerLinux::WindowToRenderPosition(Vector2f position) const
+{
+    if (m_WindowWidth == 0 || m_WindowHeight == 0)
+        return position;
+    return Vector2f(position.x * static_cast<float>(m_RenderWidth) / static_cast<float>(m_WindowWidth),
+                    position.y * static_cast<float>(m_RenderHeight) / static_cast<float>(m_WindowHeight));
+}
+
+void ScreenManagerLinux::SetupDownscaledViewport(int32_t width, int32_t height)
+{
+    LogPrintf("Setting up downscaled viewport at %d x %d\n", m_RenderWidth, m_RenderHeight);
+    GraphicsContextHold hold;
+    if (!IsGfxDeviceCreated())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const PlayerSettings* settings = PlayerSettingsInstance();
+    const bool linear = settings != nullptr && settings->GetColorSpace() == 1;
+    m_DownscaleColor = device.CreateRenderColorSurface(0, width, height, 1, 1, kDimension2D,
+                                                       linear ? kLinearDownscaleFormat : kGammaDownscaleFormat, 0);
+    m_DownscaleDepth = device.CreateRenderDepthSurface(0, width, height, 1, 1, kDimension2D, kDownscaleDepthFormat,
+                                                       kDownscaleDepthFlags);
+    m_SavedBackBufferColor = CopyOfSurface(device, device.GetBackBufferColorSurface(), true);
+    m_SavedBackBufferDepth = CopyOfSurface(device, device.GetBackBufferDepthSurface(), false);
+    device.SetBackBufferColorDepthSurface(m_DownscaleColor, m_DownscaleDepth);
+    MakeBackBufferActive();
+}
+
+void ScreenManagerLinux::RestoreBackBuffer()
+{
+    GraphicsContextHold hold;
+    if (!IsGfxDeviceCreated())
+        return;
+    if (m_SavedBackBufferColor != nullptr)
+    {
+        PutBackSavedBackBuffer(GetGfxDevice(), m_SavedBackBufferColor, m_SavedBackBufferDepth);
+        MakeBackBufferActive();
+    }
+    else if (CurrentRenderer() == kGfxRendererOpenGLCore)
+        BindGLWindowFramebuffer();
+}
+
+bool ScreenManagerLinux::ReleaseDownscaledViewport()
+{
+    if (!IsGfxDeviceCreated())
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    if (m_SavedBackBufferColor != nullptr)
+        PutBackSavedBackBuffer(device, m_SavedBackBufferColor, m_SavedBackBufferDepth);
+    MakeBackBufferActive();
+    if (m_DownscaleColor != nullptr)
+        device.DestroyRenderSurface(m_DownscaleColor);
+    if (m_DownscaleDepth != nullptr)
+        device.DestroyRenderSurface(m_DownscaleDepth);
+    m_DownscaleColor = nullptr;
+    m_DownscaleDepth = nullptr;
+    // No screen texture exists for the device to drop.
+    return false;
+}
+
+void ScreenManagerLinux::BlitDownscaledViewport()
+{
+    if (m_DownscaleColor == nullptr)
+        return;
+    BlitGLFramebufferToWindow(m_RenderWidth, m_RenderHeight, m_WindowWidth, m_WindowHeight);
+    ClearGLFramebuffer(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+// ---- the one instance ----
+
+ScreenManagerLinux& GetScreenManager()
+{
+    return *gScreenManager;
+}
+
+ScreenManagerLinux* GetScreenManagerPtr()
 {
     return gScreenManager;
 }
@@ -168,26 +713,20 @@ void CreateScreenManager()
 {
     if (gScreenManager != nullptr)
         return;
-    void* memory = AllocateMemory(sizeof(ScreenManager), alignof(ScreenManager), kMemManager);
+    void* memory = AllocateMemory(sizeof(ScreenManagerLinux), alignof(ScreenManagerLinux), kMemManager);
     if (memory == nullptr)
     {
         LogPrintf("Unable to allocate the screen manager\n");
         return;
     }
-    gScreenManager = new (memory) ScreenManager();
+    gScreenManager = new (memory) ScreenManagerLinux();
 }
 
-void DestroyScreenManager()
+void ReleaseScreenManager()
 {
     if (gScreenManager == nullptr)
         return;
-    gScreenManager->~ScreenManager();
+    gScreenManager->~ScreenManagerLinux();
     FreeMemory(gScreenManager, kMemManager);
     gScreenManager = nullptr;
-}
-
-void RaiseWindow()
-{
-    if (gScreenManager != nullptr && gScreenManager->GetWindow() != nullptr)
-        SDL_RaiseWindow(gScreenManager->GetWindow());
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Platform/Linux/MasterGLContext.h"
+#include "Platform/Linux/GLContext.h"
 #include "Platform/Linux/SystemInfo.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineCallbacks.h"

@@ -1,5 +1,6 @@
 // The engine's own steps of the player loop and the one place that stores
 // them into their slots. The modules store theirs when they start.
+#include "Platform/Linux/ScreenManager.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -35,8 +36,15 @@ void UpdateScreenManager()
 {
     if (IsBatchMode())
         return;
-    // The cursor-over-window update belongs to the screen manager, which
-    // this player does not have yet.
+    if (ScreenManagerLinux* screen = GetScreenManagerPtr())
+        screen->UpdateCursorOverWindow();
+}
+
+// The resolution requests scripts queued during the frame.
+void ScreenManagerPostFrame()
+{
+    if (ScreenManagerLinux* screen = GetScreenManagerPtr())
+        screen->ApplyRequestedResolution();
 }
 
 void UpdateGraphicsDeviceStateStep()
@@ -164,6 +172,7 @@ void RegisterEnginePlayerLoopSteps()
     table[kPlayerLoopEmptyEarlyStepSlot] = &EmptyStep;
     table[kPlayerLoopDrainMainThreadQueueSlot] = &DrainMainThreadQueue;
     table[kPlayerLoopUpdateScreenManagerSlot] = &UpdateScreenManager;
+    table[kPlayerLoopScreenManagerPostFrameSlot] = &ScreenManagerPostFrame;
     table[kPlayerLoopEmptyEarlyStep2Slot] = &EmptyStep;
     table[kPlayerLoopUpdateGraphicsDeviceStateSlot] = &UpdateGraphicsDeviceStateStep;
     table[kPlayerLoopGraphicsDevicePreFrameSlot] = &GraphicsDevicePreFrame;

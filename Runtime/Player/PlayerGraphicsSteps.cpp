@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-#include "Platform/Linux/MasterGLContext.h"
+#include "Platform/Linux/Displays.h"
+#include "Platform/Linux/GLContext.h"
 #include "Platform/Linux/ScreenManager.h"
+#include "Platform/Linux/ScreenPlayerCalls.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -11,6 +13,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
+#include "Runtime/Player/PlayerDataFolder.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/PlayerGraphicsStartup.h"
 #include "Runtime/Player/PlayerPrefsStore.h"
@@ -48,19 +51,22 @@ int32_t ShowNoScreenSelector()
 bool InitializeManagedScreen(bool batchMode, int32_t width, int32_t height, bool fullScreen, int32_t quality,
                       int32_t monitor, bool popUp)
 {
-    ScreenManager* screen = GetScreenManager();
-    return screen != nullptr && screen->Initialize(batchMode, width, height, fullScreen, quality, monitor, popUp);
+    // Batch mode opens the window too; its resolution changes are refused.
+    (void)batchMode;
+    (void)quality;
+    ScreenManagerLinux* screen = GetScreenManagerPtr();
+    return screen != nullptr && screen->InitializeWindow(width, height, fullScreen, monitor, popUp);
 }
 
 SDL_Window* GetManagedScreenWindow()
 {
-    const ScreenManager* screen = GetScreenManager();
+    const ScreenManagerLinux* screen = GetScreenManagerPtr();
     return screen != nullptr ? screen->GetWindow() : nullptr;
 }
 
 bool InitializeHeadlessManagedScreen()
 {
-    ScreenManager* screen = GetScreenManager();
+    ScreenManagerLinux* screen = GetScreenManagerPtr();
     return screen != nullptr && screen->InitializeHeadless();
 }
 
@@ -98,26 +104,47 @@ void HoldMainDeviceContext(bool hold)
     }
 }
 
+// The main window's own context, beside the device's master context.
 void ActivateWindowGLContext(SDL_Window* window)
 {
-    ActivateMasterGLContext(window);
+    if (GLContext* context = CreateGLContext(window))
+        SetCurrentGLContext(context);
+    ActivateCurrentGLContext();
 }
 
-void UpdateNoManagedDisplayList()
+void SetWindowGLContextVSync(int32_t count, int32_t deviceMaximum)
 {
-    // No managed display list exists in this build's scripting layer.
+    // The context bounds the count by the device's largest itself.
+    (void)deviceMaximum;
+    SetSwapIntervalForContext(GetCurrentGLContext(), count);
 }
 
-bool RequestScreenResolution(int32_t width, int32_t height, bool fullScreen, int32_t refreshRate)
+bool SetScreenResolutionImmediate(int32_t width, int32_t height, bool fullScreen, int32_t refreshRate)
 {
-    ScreenManager* screen = GetScreenManager();
-    return screen != nullptr && screen->RequestResolution(width, height, fullScreen, refreshRate);
+    ScreenManagerLinux* screen = GetScreenManagerPtr();
+    return screen != nullptr && screen->SetResolutionImmediate(width, height, fullScreen, refreshRate);
 }
 
 void SetCurrentQualityLevel(int32_t index)
 {
     if (QualitySettings* quality = QualitySettingsInstance())
         quality->SetCurrentIndex(index, true);
+}
+
+void RunDisplayEnumeration()
+{
+    EnumerateDisplays();
+}
+
+void SaveScreenPreference(const char* key, int32_t value)
+{
+    PlayerPrefsStore::SetInt(key, value);
+}
+
+const QualitySetting* CurrentScreenQualityLevel()
+{
+    const QualitySettings* quality = QualitySettingsInstance();
+    return quality != nullptr ? &quality->GetCurrent() : nullptr;
 }
 
 const PlayerGraphicsStepCalls kEngineGraphicsStepCalls = [] {
@@ -135,10 +162,10 @@ const PlayerGraphicsStepCalls kEngineGraphicsStepCalls = [] {
     calls.qualityVSyncCount = &CurrentQualityVSyncCount;
     calls.holdDeviceContext = &HoldMainDeviceContext;
     calls.activateGLContext = &ActivateWindowGLContext;
-    calls.setGLContextVSync = &SetGLContextVSync;
-    calls.updateManagedDisplayList = &UpdateNoManagedDisplayList;
+    calls.setGLContextVSync = &SetWindowGLContextVSync;
+    calls.updateManagedDisplayList = &PublishDisplayList;
     calls.applyStartupResolution = &ApplyStartupResolution;
-    calls.requestResolution = &RequestScreenResolution;
+    calls.requestResolution = &SetScreenResolutionImmediate;
     calls.setQualityLevel = &SetCurrentQualityLevel;
     return calls;
 }();
@@ -243,7 +270,7 @@ PlayerGraphicsStepsResult RunPlayerGraphicsSteps(PlayerStartupState& state, cons
 
 bool ApplyStartupResolution()
 {
-    ScreenManager* screen = GetScreenManager();
+    ScreenManagerLinux* screen = GetScreenManagerPtr();
     if (screen == nullptr)
         return false;
     // Without player settings: a 1024 x 768 window.
@@ -256,16 +283,23 @@ bool ApplyStartupResolution()
     const bool savedSize = PlayerPrefsStore::HasKey(kSavedWidthKey) && PlayerPrefsStore::HasKey(kSavedHeightKey);
     if (fullScreen && !savedSize && defaultNative)
     {
-        // The screen manager takes the display's current size for these.
-        width = -1;
-        height = -1;
+        const Resolution desktop = screen->GetCurrentResolution();
+        width = desktop.width;
+        height = desktop.height;
     }
-    return screen->RequestResolution(width, height, fullScreen, 0);
+    const bool applied = screen->SetResolutionImmediate(width, height, fullScreen, 0);
+    screen->SetCursorVisible(true);
+    return applied;
 }
 
 void InstallScreenManagerHooks()
 {
     EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
     hooks.createScreenManager = &CreateScreenManager;
-    hooks.destroyScreenManager = &DestroyScreenManager;
+    hooks.destroyScreenManager = &ReleaseScreenManager;
+    hooks.enumerateDisplays = &RunDisplayEnumeration;
+    ScreenPlayerCalls& player = GetScreenPlayerCalls();
+    player.setPreferenceInt = &SaveScreenPreference;
+    player.currentQualityLevel = &CurrentScreenQualityLevel;
+    player.dataFolder = &GetPlayerDataFolder;
 }

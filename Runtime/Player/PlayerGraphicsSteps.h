@@ -42,6 +42,7 @@ struct PlayerGraphicsStepCalls
     void (*setGLContextVSync)(int32_t count, int32_t deviceMaximum) = nullptr;
     void (*updateManagedDisplayList)() = nullptr;
     bool (*applyStartupResolution)() = nullptr;
+    // Applied at once.
     bool (*requestResolution)(int32_t width, int32_t height, bool fullScreen, int32_t refreshRate) = nullptr;
     void (*setQualityLevel)(int32_t index) = nullptr;
 };
@@ -76,5 +77,8 @@ PlayerGraphicsStepsResult RunPlayerGraphicsSteps(PlayerStartupState& state, cons
 // asked of the screen manager; false when the request fails.
 bool ApplyStartupResolution();
 
-// The engine's start makes the screen manager and its shutdown destroys it.
+// The engine's start makes the screen manager and fills the display table;
+// its shutdown releases the screen manager. The screen manager saves its
+// settings in the player preferences and reads the quality level and the
+// data folder through the player.
 void InstallScreenManagerHooks();

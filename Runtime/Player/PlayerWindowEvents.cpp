@@ -12,10 +12,10 @@ void RequestPlayerQuit()
     SetQuitRequested(true);
 }
 
-void AllowScreenCursorLock(bool allow)
+void SetScreenFocus(bool focus)
 {
-    if (ScreenManager* screen = GetScreenManager())
-        screen->SetAllowCursorLock(allow);
+    if (ScreenManagerLinux* screen = GetScreenManagerPtr())
+        screen->SetFocus(focus);
 }
 } // namespace
 
@@ -24,13 +24,13 @@ void OnPlayerWindowFocusChanged(bool focused)
     if (focused)
     {
         SetPlayerPause(kPlayerRunning, true);
-        AllowScreenCursorLock(true);
+        SetScreenFocus(true);
         return;
     }
     const PlayerSettings* settings = PlayerSettingsInstance();
     if (settings == nullptr || !settings->runInBackground)
         SetPlayerPause(kPlayerPausing, true);
-    AllowScreenCursorLock(false);
+    SetScreenFocus(false);
 }
 
 void ProcessPlayerWindowEvents()

@@ -165,8 +165,8 @@ void QualitySettings::ApplyExpensiveChanges()
 {
     // Anti-aliasing and vsync live in the window's buffers. No VR module
     // interface exists in this build to be told as well.
-    if (ScreenManager* screen = GetScreenManager())
-        screen->RequestCurrentResolution();
+    if (ScreenManagerLinux* screen = GetScreenManagerPtr())
+        screen->ReapplyResolution();
 }
 
 void QualitySettings::SetVSyncCount(int32_t count)

@@ -6,8 +6,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-#include "Platform/Linux/MasterGLContext.h"
+#include "Platform/Linux/GLContext.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/GfxDevice/vulkan/GfxDeviceVulkan.h"
@@ -61,9 +62,10 @@ TEST_F(OpenGLProbeTest, OpenGLCorePassesWithACoreContextAndKeepsIt)
         GTEST_SKIP() << "the driver reports OpenGL 3.1";
     orvix::test::LogCapture log;
     DriverAllocations driver;
+    SetGLContextVersion(kHighestGLVersion);
     EXPECT_TRUE(IsRendererSupported(kGfxRendererOpenGLCore, 0, window));
     EXPECT_TRUE(HasMasterGLContext());
-    EXPECT_GE(GetMasterGLContextLevel(), 12);
+    EXPECT_GE(GetMasterGLVersion(), 12);
     EXPECT_FALSE(log.Contains("Failed to create valid graphics context"));
 }
 
@@ -73,9 +75,10 @@ TEST_F(OpenGLProbeTest, AnOpenGL31DriverFailsTheProbe)
         GTEST_SKIP() << "the driver is not limited to OpenGL 3.1";
     orvix::test::LogCapture log;
     DriverAllocations driver;
+    SetGLContextVersion(kHighestGLVersion);
     EXPECT_FALSE(IsRendererSupported(kGfxRendererOpenGLCore, 0, window));
     EXPECT_FALSE(HasMasterGLContext());
-    EXPECT_EQ(log.Text(), kNoContext);
+    EXPECT_EQ(log.Text(), std::string("Unable to find a supported OpenGL core profile\n") + kNoContext);
 }
 
 TEST(VulkanProbeTest, ASoftwareDriverIsDetected)

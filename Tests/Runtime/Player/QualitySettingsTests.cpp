@@ -491,31 +491,35 @@ TEST_F(QualitySettingsTest, AnExpensiveChangeMakesTheScreenRequestItsResolutionA
     settings.Reset();
     settings.SetCurrentIndex(3, false);
     settings.ApplyExpensiveChanges(); // without a screen manager there is nothing to ask
-    CreateScreenManager();
-    ScreenManager* screen = GetScreenManager();
-    ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(screen->InitializeHeadless());
     const struct
     {
         const char* name;
         int32_t to;
         bool expensive;
-        int32_t requests;
+        bool requested;
     } cases[] = {
         // High to Very High differ in anti-aliasing; Medium and High share it and vsync.
-        {"anti-aliasing, expensive", 4, true, 1},
-        {"anti-aliasing, cheap", 3, false, 0},
-        {"same anti-aliasing and vsync", 2, true, 0},
-        {"vsync, expensive", 1, true, 1},
+        {"anti-aliasing, expensive", 4, true, true},
+        {"anti-aliasing, cheap", 3, false, false},
+        {"same anti-aliasing and vsync", 2, true, false},
+        {"vsync, expensive", 1, true, true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const int32_t before = screen->GetResolutionRequestCount();
+        CreateScreenManager();
+        ScreenManagerLinux* screen = GetScreenManagerPtr();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(screen->InitializeHeadless());
         settings.SetCurrentIndex(c.to, c.expensive);
-        EXPECT_EQ(screen->GetResolutionRequestCount() - before, c.requests);
+        EXPECT_EQ(screen->GetRequestedWidth() != -1, c.requested);
+        if (c.requested)
+        {
+            EXPECT_EQ(screen->GetRequestedWidth(), 640) << "the request keeps the current screen";
+            EXPECT_EQ(screen->GetRequestedHeight(), 480);
+            EXPECT_EQ(screen->GetRequestedFullscreen(), 0);
+        }
+        ReleaseScreenManager();
     }
-    EXPECT_EQ(screen->GetWidth(), 640) << "the request keeps the current screen";
-    DestroyScreenManager();
 }
 } // namespace

@@ -1,0 +1,145 @@
+#include "Platform/Linux/SDLWindowCalls.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+
+namespace
+{
+std::atomic<int32_t> gCursorShownCalls{0};
+} // namespace
+
+void DestroySDLWindow(SDL_Window* window)
+{
+    if (window != nullptr)
+        SDL_DestroyWindow(window);
+}
+
+void RaiseWindow(SDL_Window* window)
+{
+    if (window != nullptr)
+        SDL_RaiseWindow(window);
+}
+
+void SetScreenSaverEnabled(bool enabled)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return;
+    if (enabled)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+
+void SetWindowSize(SDL_Window* window, int32_t width, int32_t height)
+{
+    if (window != nullptr)
+        SDL_SetWindowSize(window, width, height);
+}
+
+bool SetWindowFullscreen(SDL_Window* window, bool fullscreen)
+{
+    if (window == nullptr)
+        return false;
+    return SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+int32_t GetWindowDisplayIndex(SDL_Window* window)
+{
+    return window != nullptr ? SDL_GetWindowDisplayIndex(window) : -1;
+}
+
+void DeleteSDLGLContext(void* handle)
+{
+    if (handle != nullptr)
+        SDL_GL_DeleteContext(handle);
+}
+
+void* GetSDLCurrentGLContext()
+{
+    return SDL_GL_GetCurrentContext();
+}
+
+SDL_Window* GetSDLCurrentGLWindow()
+{
+    return SDL_GL_GetCurrentWindow();
+}
+
+bool MakeSDLGLContextCurrent(SDL_Window* window, void* handle)
+{
+    return SDL_GL_MakeCurrent(window, handle) == 0;
+}
+
+void SwapSDLWindow(SDL_Window* window)
+{
+    if (window != nullptr)
+        SDL_GL_SwapWindow(window);
+}
+
+bool SetSwapInterval(int32_t interval)
+{
+    return SDL_GL_SetSwapInterval(interval) == 0;
+}
+
+void* GetGLProcAddress(const char* name)
+{
+    return SDL_GL_GetProcAddress(name);
+}
+
+bool IsGLExtensionSupported(const char* name)
+{
+    return SDL_GL_ExtensionSupported(name) == SDL_TRUE;
+}
+
+bool GetDesktopDisplayMode(int32_t display, int32_t& width, int32_t& height, int32_t& refreshRate)
+{
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(display, &mode) != 0)
+        return false;
+    width = mode.w;
+    height = mode.h;
+    refreshRate = mode.refresh_rate;
+    return true;
+}
+
+bool GetDisplayOrigin(int32_t display, int32_t& x, int32_t& y)
+{
+    SDL_Rect rect{};
+    if (SDL_GetDisplayBounds(display, &rect) != 0)
+        return false;
+    x = rect.x;
+    y = rect.y;
+    return true;
+}
+
+int32_t GetDisplayCountSDL()
+{
+    return SDL_GetNumVideoDisplays();
+}
+
+bool GetDisplayBoundsSDL(int32_t display, DisplayBounds& bounds)
+{
+    SDL_Rect rect{};
+    const bool ok = SDL_GetDisplayBounds(display, &rect) == 0;
+    bounds.x = rect.x;
+    bounds.y = rect.y;
+    bounds.width = rect.w;
+    bounds.height = rect.h;
+    return ok;
+}
+
+const char* GetDisplayNameSDL(int32_t display)
+{
+    return SDL_GetDisplayName(display);
+}
+
+void SetSDLCursorShown(bool shown)
+{
+    gCursorShownCalls.fetch_add(1, std::memory_order_relaxed);
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+int32_t GetSDLCursorShownCallCount()
+{
+    return gCursorShownCalls.load(std::memory_order_relaxed);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The window, OpenGL and display operations of SDL, one small function each,
+// so that no other file of the engine sees SDL's types or headers. Results
+// SDL reports as 0 on success are true on success here. No state is kept.
+#include <cstdint>
+
+struct SDL_Window;
+
+struct DisplayBounds
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+void DestroySDLWindow(SDL_Window* window);
+void RaiseWindow(SDL_Window* window);
+void SetScreenSaverEnabled(bool enabled);
+void SetWindowSize(SDL_Window* window, int32_t width, int32_t height);
+// Fullscreen at the desktop's own mode when true, windowed when false.
+bool SetWindowFullscreen(SDL_Window* window, bool fullscreen);
+int32_t GetWindowDisplayIndex(SDL_Window* window);
+
+void DeleteSDLGLContext(void* handle);
+void* GetSDLCurrentGLContext();
+SDL_Window* GetSDLCurrentGLWindow();
+bool MakeSDLGLContextCurrent(SDL_Window* window, void* handle);
+void SwapSDLWindow(SDL_Window* window);
+bool SetSwapInterval(int32_t interval);
+void* GetGLProcAddress(const char* name);
+bool IsGLExtensionSupported(const char* name);
+
+// False, outputs untouched, when SDL cannot tell.
+bool GetDesktopDisplayMode(int32_t display, int32_t& width, int32_t& height, int32_t& refreshRate);
+bool GetDisplayOrigin(int32_t display, int32_t& x, int32_t& y);
+int32_t GetDisplayCountSDL();
+bool GetDisplayBoundsSDL(int32_t display, DisplayBounds& bounds);
+// SDL's own text; null when SDL has no name.
+const char* GetDisplayNameSDL(int32_t display);
+
+// Every call passes the value on; the count is what tests of the cursor's
+// visibility observe.
+void SetSDLCursorShown(bool shown);
+int32_t GetSDLCursorShownCallCount();

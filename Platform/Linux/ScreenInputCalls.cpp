@@ -1,0 +1,18 @@
+#include "Platform/Linux/ScreenInputCalls.h"
+
+namespace
+{
+// Main thread only.
+ScreenInputCalls gScreenInputCalls;
+} // namespace
+
+ScreenInputCalls& GetScreenInputCalls()
+{
+    return gScreenInputCalls;
+}
+
+void ResetSDLInputAxes()
+{
+    if (gScreenInputCalls.resetInputAxes != nullptr)
+        gScreenInputCalls.resetInputAxes();
+}
