@@ -24,7 +24,7 @@
 #include "Runtime/GfxDevice/vulkan/VulkanWindowTarget.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/QualitySetting.h"
 
 namespace

@@ -31,7 +31,7 @@
 #include "Runtime/Player/PlayerDataFolder.h"
 #include "Runtime/Player/PlayerGraphicsSteps.h"
 #include "Runtime/Player/PlayerPrefsStore.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Tests/Platform/Linux/RendererTestDevice.h"
 #include "Tests/Support/DriverAllocations.h"
 #include "Tests/Support/LogCapture.h"
