@@ -1602,6 +1602,281 @@ TransientGeometryBuffer* GfxCommandRecorder::CreateTransientGeometryBuffer()
     return nullptr;
 }
 
+// ---- calls made on the real device ----
+
+#define ORVIX_ON_REAL(call) OnRealDevice([&](GfxDevice& real) { return real.call; })
+
+void GfxCommandRecorder::UpdateConstantBuffer(uint64_t key, const void* data, uint32_t size)
+{
+    ORVIX_ON_REAL(UpdateConstantBuffer(key, data, size));
+}
+
+void GfxCommandRecorder::ReplaceConstantBuffers(const uint64_t* a, const uint64_t* b, uint32_t count,
+                                                int32_t instances)
+{
+    ORVIX_ON_REAL(ReplaceConstantBuffers(a, b, count, instances));
+}
+
+void GfxCommandRecorder::DrawBuffersIndirect(DeviceBuffer* indexBuffer, const VertexStreamSource* streams,
+                                             int32_t streamCount, VertexDeclaration* declaration,
+                                             uint32_t channelMask, GfxPrimitiveType topology, uint32_t argumentBuffer,
+                                             uint32_t argumentOffset)
+{
+    if (streamCount < 0 || streamCount > 64)
+        return;
+    VertexStreamSource realStreams[64];
+    for (int32_t i = 0; i < streamCount; ++i)
+        realStreams[i] = VertexStreamSource{RealBufferOf(streams[i].buffer), streams[i].stride};
+    ORVIX_ON_REAL(DrawBuffersIndirect(RealBufferOf(indexBuffer), realStreams, streamCount, declaration, channelMask, topology,
+                                      argumentBuffer, argumentOffset));
+}
+
+void GfxCommandRecorder::ReleaseSharedMeshData(SharedMeshData* data)
+{
+    ORVIX_ON_REAL(ReleaseSharedMeshData(data));
+}
+
+void GfxCommandRecorder::ReleaseAsyncTextureData(AsyncTextureUploadData* data)
+{
+    ORVIX_ON_REAL(ReleaseAsyncTextureData(data));
+}
+
+void GfxCommandRecorder::ReleaseGraphicsJobData(GraphicsJobData* data)
+{
+    ORVIX_ON_REAL(ReleaseGraphicsJobData(data));
+}
+
+void GfxCommandRecorder::ResolveDepthIntoTexture(SurfaceRecord* a, SurfaceRecord* b)
+{
+    ORVIX_ON_REAL(ResolveDepthIntoTexture(RealOf(a), RealOf(b)));
+}
+
+void GfxCommandRecorder::SetColorSurfaceOption(SurfaceRecord* surface, bool value)
+{
+    ORVIX_ON_REAL(SetColorSurfaceOption(RealOf(surface), value));
+}
+
+void GfxCommandRecorder::SetDepthSurfaceOption(SurfaceRecord* surface, bool value)
+{
+    ORVIX_ON_REAL(SetDepthSurfaceOption(RealOf(surface), value));
+}
+
+void GfxCommandRecorder::SetColorSurfaceRect(SurfaceRecord* surface, uint32_t a, uint32_t b, bool c, float d)
+{
+    ORVIX_ON_REAL(SetColorSurfaceRect(RealOf(surface), a, b, c, d));
+}
+
+void GfxCommandRecorder::SetDepthSurfaceRect(SurfaceRecord* surface, bool a, uint32_t b, uint32_t c, bool d, float e)
+{
+    ORVIX_ON_REAL(SetDepthSurfaceRect(RealOf(surface), a, b, c, d, e));
+}
+
+void GfxCommandRecorder::SetSurfaceScale(SurfaceRecord* surface, float width, float height)
+{
+    ORVIX_ON_REAL(SetSurfaceScale(RealOf(surface), width, height));
+}
+
+void GfxCommandRecorder::AliasRenderSurfacePlatform(SurfaceRecord* surface, TextureID texture)
+{
+    SurfaceRecord* real = RealOf(surface);
+    if (real == nullptr)
+        return;
+    OnRealDevice([&](GfxDevice& device) {
+        AsClientSurface(surface)->CopyCommonFieldsTo(*real);
+        device.AliasRenderSurfacePlatform(real, texture);
+    });
+}
+
+void GfxCommandRecorder::SetCameraSurfaceOption(SurfaceRecord* surface, uint32_t value)
+{
+    ORVIX_ON_REAL(SetCameraSurfaceOption(RealOf(surface), value));
+}
+
+void GfxCommandRecorder::UploadTexture2DArray(TextureID texture, const uint8_t* data, uint64_t elementSize,
+                                              int32_t width, int32_t height, int32_t depth, int32_t format,
+                                              int32_t mipCount, uint32_t flags)
+{
+    ORVIX_ON_REAL(UploadTexture2DArray(texture, data, elementSize, width, height, depth, format, mipCount, flags));
+}
+
+void GfxCommandRecorder::UploadTextureCubeArray(TextureID texture, const uint8_t* data, uint64_t faceSize,
+                                                int32_t width, int32_t count, int32_t format, int32_t mipCount,
+                                                uint32_t flags)
+{
+    ORVIX_ON_REAL(UploadTextureCubeArray(texture, data, faceSize, width, count, format, mipCount, flags));
+}
+
+void GfxCommandRecorder::GenerateMips(SurfaceRecord* surface)
+{
+    ORVIX_ON_REAL(GenerateMips(RealOf(surface)));
+}
+
+void GfxCommandRecorder::CopyTexture(TextureID source, TextureID destination)
+{
+    ORVIX_ON_REAL(CopyTexture(source, destination));
+}
+
+void GfxCommandRecorder::CopyTextureElement(TextureID source, int32_t a, int32_t b, int32_t c, TextureID destination,
+                                            int32_t d, int32_t e, int32_t f)
+{
+    ORVIX_ON_REAL(CopyTextureElement(source, a, b, c, destination, d, e, f));
+}
+
+void GfxCommandRecorder::CopyTextureRegion(TextureID source, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
+                                           int32_t f, int32_t g, TextureID destination, int32_t h, int32_t i,
+                                           int32_t j, int32_t k, int32_t l)
+{
+    ORVIX_ON_REAL(CopyTextureRegion(source, a, b, c, d, e, f, g, destination, h, i, j, k, l));
+}
+
+SparseTextureTileSize GfxCommandRecorder::CreateSparseTexture(TextureID texture, int32_t width, int32_t height,
+                                                              int32_t format, int32_t mipCount)
+{
+    return ORVIX_ON_REAL(CreateSparseTexture(texture, width, height, format, mipCount));
+}
+
+void GfxCommandRecorder::OnContextChanged(GfxContextHandle context)
+{
+    OnRealDevice([&](GfxDevice& real) {
+        real.OnContextChanged(context);
+        BackBufferColor()->SetReal(real.GetBackBufferColorSurface());
+        BackBufferDepth()->SetReal(real.GetBackBufferDepthSurface());
+    });
+}
+
+void GfxCommandRecorder::SetTextureName(TextureID texture, const char* name)
+{
+    ORVIX_ON_REAL(SetTextureName(texture, name));
+}
+
+void GfxCommandRecorder::SetRenderSurfaceName(SurfaceRecord* surface, const char* name)
+{
+    ORVIX_ON_REAL(SetRenderSurfaceName(RealOf(surface), name));
+}
+
+void GfxCommandRecorder::SetBufferName(DeviceBuffer* buffer, const char* name)
+{
+    ORVIX_ON_REAL(SetBufferName(RealBufferOf(buffer), name));
+}
+
+void GfxCommandRecorder::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    ORVIX_ON_REAL(SetGpuProgramName(program, name));
+}
+
+void GfxCommandRecorder::InsertPluginEvent(int32_t eventId)
+{
+    ORVIX_ON_REAL(InsertPluginEvent(eventId));
+}
+
+void GfxCommandRecorder::SetComputeBufferData(DeviceBuffer* buffer, const void* data, size_t size, size_t offset)
+{
+    ORVIX_ON_REAL(SetComputeBufferData(RealBufferOf(buffer), data, size, offset));
+}
+
+void GfxCommandRecorder::GetComputeBufferData(DeviceBuffer* buffer, void* destination, size_t size, size_t offset)
+{
+    ORVIX_ON_REAL(GetComputeBufferData(RealBufferOf(buffer), destination, size, offset));
+}
+
+void GfxCommandRecorder::SetComputeBufferCounterValue(DeviceBuffer* buffer, uint32_t value)
+{
+    ORVIX_ON_REAL(SetComputeBufferCounterValue(RealBufferOf(buffer), value));
+}
+
+void GfxCommandRecorder::CopyComputeBufferCount(DeviceBuffer* source, DeviceBuffer* destination, uint32_t offset)
+{
+    ORVIX_ON_REAL(CopyComputeBufferCount(RealBufferOf(source), RealBufferOf(destination), offset));
+}
+
+void GfxCommandRecorder::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
+{
+    m_RandomWriteTargetActive = true;
+    ORVIX_ON_REAL(SetRandomWriteTargetTexture(index, texture));
+}
+
+void GfxCommandRecorder::SetRandomWriteTargetBuffer(int32_t index, uint32_t buffer)
+{
+    m_RandomWriteTargetActive = true;
+    ORVIX_ON_REAL(SetRandomWriteTargetBuffer(index, buffer));
+}
+
+void GfxCommandRecorder::ClearRandomWriteTargets()
+{
+    m_RandomWriteTargetActive = false;
+    ORVIX_ON_REAL(ClearRandomWriteTargets());
+}
+
+bool GfxCommandRecorder::HasActiveRandomWriteTarget() const
+{
+    // Bit 15 of the shader capabilities: random-write targets in shaders.
+    return (GetGraphicsCaps()->shaderCaps & (1 << 15)) != 0 && m_RandomWriteTargetActive;
+}
+
+void GfxCommandRecorder::ReservedCommandOperation(uint32_t value)
+{
+    ORVIX_ON_REAL(ReservedCommandOperation(value));
+}
+
+void GfxCommandRecorder::DrawNullGeometry(GfxPrimitiveType topology, int32_t vertices, int32_t instances)
+{
+    ORVIX_ON_REAL(DrawNullGeometry(topology, vertices, instances));
+}
+
+void GfxCommandRecorder::DrawNullGeometryIndirect(GfxPrimitiveType topology, uint32_t buffer, uint32_t offset)
+{
+    ORVIX_ON_REAL(DrawNullGeometryIndirect(topology, buffer, offset));
+}
+
+void GfxCommandRecorder::DrawIndexedNullGeometry(GfxPrimitiveType topology, DeviceBuffer* indexBuffer, int32_t a,
+                                                 int32_t b, int32_t c)
+{
+    ORVIX_ON_REAL(DrawIndexedNullGeometry(topology, RealBufferOf(indexBuffer), a, b, c));
+}
+
+void GfxCommandRecorder::DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, DeviceBuffer* indexBuffer,
+                                                         uint32_t buffer, uint32_t offset)
+{
+    ORVIX_ON_REAL(DrawIndexedNullGeometryIndirect(topology, RealBufferOf(indexBuffer), buffer, offset));
+}
+
+void GfxCommandRecorder::SetStereoTarget(int32_t value)
+{
+    ORVIX_ON_REAL(SetStereoTarget(value));
+}
+
+void GfxCommandRecorder::BindDefaultBackBuffer(int32_t value)
+{
+    ORVIX_ON_REAL(BindDefaultBackBuffer(value));
+}
+
+void* GfxCommandRecorder::SendVRDeviceEvent(int32_t type, int32_t data)
+{
+    return ORVIX_ON_REAL(SendVRDeviceEvent(type, data));
+}
+
+void GfxCommandRecorder::ScheduleAsyncUpload(int32_t a, int32_t b, int32_t c)
+{
+    ORVIX_ON_REAL(ScheduleAsyncUpload(a, b, c));
+}
+
+void GfxCommandRecorder::WaitForAsyncUpload(int32_t a, void* b, uint32_t c, int32_t d)
+{
+    ORVIX_ON_REAL(WaitForAsyncUpload(a, b, c, d));
+}
+
+void GfxCommandRecorder::InsertGPUFence(GPUFence* fence, int32_t stage)
+{
+    ORVIX_ON_REAL(InsertGPUFence(fence, stage));
+}
+
+void GfxCommandRecorder::WaitOnGPUFence(GPUFence* fence, int32_t stage)
+{
+    ORVIX_ON_REAL(WaitOnGPUFence(fence, stage));
+}
+
+#undef ORVIX_ON_REAL
+
 // ---- creation ----
 
 GfxDevice* CreateRecordingClientDevice(int32_t renderer, uint32_t flags)

@@ -177,6 +177,66 @@ public:
     void NextSubPassImpl() override;
     void EndRenderPassImpl() override;
 
+    // Calls without a command of their own yet: made on the real device,
+    // borrowed from the worker for the call while it owns the device.
+    void UpdateConstantBuffer(uint64_t key, const void* data, uint32_t size) override;
+    void ReplaceConstantBuffers(const uint64_t* a, const uint64_t* b, uint32_t count, int32_t instances) override;
+    void DrawBuffersIndirect(DeviceBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                             VertexDeclaration* declaration, uint32_t channelMask, GfxPrimitiveType topology,
+                             uint32_t argumentBuffer, uint32_t argumentOffset) override;
+    void ReleaseSharedMeshData(SharedMeshData* data) override;
+    void ReleaseAsyncTextureData(AsyncTextureUploadData* data) override;
+    void ReleaseGraphicsJobData(GraphicsJobData* data) override;
+    void ResolveDepthIntoTexture(SurfaceRecord* a, SurfaceRecord* b) override;
+    void SetColorSurfaceOption(SurfaceRecord* surface, bool value) override;
+    void SetDepthSurfaceOption(SurfaceRecord* surface, bool value) override;
+    void SetColorSurfaceRect(SurfaceRecord* surface, uint32_t a, uint32_t b, bool c, float d) override;
+    void SetDepthSurfaceRect(SurfaceRecord* surface, bool a, uint32_t b, uint32_t c, bool d, float e) override;
+    void SetSurfaceScale(SurfaceRecord* surface, float width, float height) override;
+    void AliasRenderSurfacePlatform(SurfaceRecord* surface, TextureID texture) override;
+    void SetCameraSurfaceOption(SurfaceRecord* surface, uint32_t value) override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, uint64_t elementSize, int32_t width,
+                              int32_t height, int32_t depth, int32_t format, int32_t mipCount, uint32_t flags) override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, uint64_t faceSize, int32_t width,
+                                int32_t count, int32_t format, int32_t mipCount, uint32_t flags) override;
+    void GenerateMips(SurfaceRecord* surface) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int32_t a, int32_t b, int32_t c, TextureID destination, int32_t d,
+                            int32_t e, int32_t f) override;
+    void CopyTextureRegion(TextureID source, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f,
+                           int32_t g, TextureID destination, int32_t h, int32_t i, int32_t j, int32_t k,
+                           int32_t l) override;
+    SparseTextureTileSize CreateSparseTexture(TextureID texture, int32_t width, int32_t height, int32_t format,
+                                              int32_t mipCount) override;
+    void OnContextChanged(GfxContextHandle context) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(SurfaceRecord* surface, const char* name) override;
+    void SetBufferName(DeviceBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    void InsertPluginEvent(int32_t eventId) override;
+    void SetComputeBufferData(DeviceBuffer* buffer, const void* data, size_t size, size_t offset) override;
+    void GetComputeBufferData(DeviceBuffer* buffer, void* destination, size_t size, size_t offset) override;
+    void SetComputeBufferCounterValue(DeviceBuffer* buffer, uint32_t value) override;
+    void CopyComputeBufferCount(DeviceBuffer* source, DeviceBuffer* destination, uint32_t offset) override;
+    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int32_t index, uint32_t buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() const override;
+    void ReservedCommandOperation(uint32_t value) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertices, int32_t instances) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, uint32_t buffer, uint32_t offset) override;
+    void DrawIndexedNullGeometry(GfxPrimitiveType topology, DeviceBuffer* indexBuffer, int32_t a, int32_t b,
+                                 int32_t c) override;
+    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, DeviceBuffer* indexBuffer, uint32_t buffer,
+                                         uint32_t offset) override;
+    void SetStereoTarget(int32_t value) override;
+    void BindDefaultBackBuffer(int32_t value) override;
+    void* SendVRDeviceEvent(int32_t type, int32_t data) override;
+    void ScheduleAsyncUpload(int32_t a, int32_t b, int32_t c) override;
+    void WaitForAsyncUpload(int32_t a, void* b, uint32_t c, int32_t d) override;
+    void InsertGPUFence(GPUFence* fence, int32_t stage) override;
+    void WaitOnGPUFence(GPUFence* fence, int32_t stage) override;
+
 private:
     struct BlendKeyLess
     {
@@ -246,6 +306,7 @@ private:
     bool m_SRGBWrite = false;
     bool m_InsideFrame = false;
     bool m_StageActive[kShaderTypeCount] = {};
+    bool m_RandomWriteTargetActive = false;
     uint32_t m_PresentCount = 0;
 };
 

@@ -471,6 +471,24 @@ TEST(RecorderOwnershipTest, OnlyTheOuterPairHandsTheDeviceOverAndCallsGoDirectIn
     EXPECT_EQ(calls[8].thread, "worker");
 }
 
+TEST(RecorderOwnershipTest, ACallWithoutACommandBorrowsTheDeviceForItself)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    client.device->SetWireframe(true);
+    client.device->CopyTexture(4, 5);
+    client.Sync();
+    const std::vector<SpyCall> calls = client.spy->Calls();
+    ASSERT_EQ(calls.size(), 6u);
+    // Everything recorded before it has run when the worker lets go.
+    EXPECT_EQ(calls[0].call, "SetWireframe 1");
+    EXPECT_EQ(calls[1].call, "ReleaseThreadOwnership");
+    EXPECT_EQ(calls[2].call, "AcquireThreadOwnership");
+    EXPECT_EQ(calls[3].call, "CopyTexture 4 5");
+    EXPECT_EQ(calls[3].thread, "main");
+    EXPECT_EQ(calls[5].call, "AcquireThreadOwnership");
+    EXPECT_EQ(calls[5].thread, "worker");
+}
+
 TEST(RecorderProgramTest, AProgramIsMadeByTheWorkerWhileTheCallerWaits)
 {
     ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);

@@ -265,6 +265,10 @@ public:
         Log("CreateDepthRenderSurfacePlatform %s %d", SurfaceName(surface).c_str(), format);
         return true;
     }
+    void CopyTexture(TextureID source, TextureID destination) override
+    {
+        Log("CopyTexture %d %d", source, destination);
+    }
     void BeginFrame() override { Log("BeginFrame"); }
     void EndFrame() override { Log("EndFrame"); }
     void PresentFrame() override { Log("PresentFrame"); }
