@@ -1487,7 +1487,7 @@ void GfxCommandRecorder::EndFrameStats()
     EndStatisticsTiming(m_Stats);
     if (m_Serialize)
     {
-        const double waited = double(TicksToNanoseconds(uint64_t(GetRingWaitMicroseconds()) * 1000)) * 1e-9;
+        const double waited = double(TicksToNanoseconds(uint64_t(GetRingWaitMicroseconds()))) * 1e-9;
         m_Stats.timing.accumulated = static_cast<float>(m_Stats.timing.accumulated - waited);
         RecordEmpty(kGfxCommandEndFrameStats, false);
     }

@@ -403,7 +403,7 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
     {
         device.EndFrameStats();
         DrawStatistics& stats = device.GetFrameStats();
-        const double waited = double(TicksToNanoseconds(uint64_t(GetWorkerWaitMicroseconds()) * 1000)) * 1e-9;
+        const double waited = double(TicksToNanoseconds(uint64_t(GetWorkerWaitMicroseconds()))) * 1e-9;
         stats.timing.accumulated = static_cast<float>(stats.timing.accumulated - waited);
         break;
     }

@@ -605,6 +605,31 @@ TEST(RecorderRingTest, MoreThanARingOfUnpublishedCommandsDoesNotHang)
     EXPECT_EQ(client.spy->Count("Clear"), 1u);
 }
 
+TEST(RecorderStatisticsTest, TimeSpentWaitingForRoomIsLeftOutOfTheFrameTime)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    bool first = true;
+    // The worker stalls on the first call, so the ring fills and the main thread waits.
+    client.spy->onWireframe = [&] {
+        if (first)
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        first = false;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    client.device->BeginFrameStats();
+    client.device->SetWireframe(true);
+    client.device->Flush();
+    for (int i = 0; i < 3000; ++i)
+        client.device->SetWorldMatrix(MatrixWith(12, static_cast<float>(i)));
+    client.device->EndFrameStats();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    client.Sync();
+    ASSERT_GT(elapsed, 0.35);
+    // Most of the span was the wait for room, which does not count.
+    EXPECT_LT(client.device->GetFrameStats().timing.accumulated, elapsed - 0.25);
+    EXPECT_GE(client.device->GetFrameStats().timing.accumulated, -0.01);
+}
+
 // ---- the worker on its own, over a ring filled by hand ----
 
 class WorkerOverRing : public testing::Test
