@@ -700,7 +700,8 @@ TEST_F(WorkerOverRing, BufferWritesOutsideTheBufferAreRefusedWithTheStreamInStep
     SpyBuffer* real = static_cast<SpyBuffer*>(spy->CreateBuffer(client.desc, nullptr, 0));
     client.SetReal(real);
     spy->ClearCalls();
-    const std::vector<uint8_t> data = Pattern(64, 5);
+    // Enough bytes for every case, the refused ones included.
+    const std::vector<uint8_t> data = Pattern(128, 5);
     struct Case
     {
         uint64_t offset;
