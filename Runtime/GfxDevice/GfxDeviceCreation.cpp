@@ -9,6 +9,7 @@
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandRecorder.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -315,15 +316,9 @@ GfxDevice* CreateRealGfxDevice(int32_t renderer)
     }
 }
 
-GfxDevice* CreateClientDevice(int32_t renderer, uint32_t)
+GfxDevice* CreateClientDevice(int32_t renderer, uint32_t flags)
 {
-    GfxDevice* device = CreateRealGfxDevice(renderer);
-    // The recording client that would stand in front of the real device in
-    // modes 1 to 3 is not built yet: those modes run direct.
-    const int mode = GetGfxThreadingMode();
-    if (device != nullptr && mode >= kGfxThreadingModeNonThreaded && mode <= kGfxThreadingModeLegacyJobs)
-        SetGfxThreadingMode(kGfxThreadingModeDirect);
-    return device;
+    return CreateRecordingClientDevice(renderer, flags);
 }
 
 GfxDevice* CreateGfxDeviceForRenderer(int32_t renderer, uint32_t flags)

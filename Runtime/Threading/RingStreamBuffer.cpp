@@ -106,6 +106,8 @@ void RingStreamBuffer::ClearFields()
     m_Reader.end = 0;
     m_Reader.size = 0;
     m_Reader.consumedLaps = 0;
+    m_Reader.commandStart = 0;
+    m_Reader.hasCommandStart = false;
     m_Reader.writerSleeping.store(0, std::memory_order_relaxed);
     m_Writer.buffer = nullptr;
     m_Writer.position = 0;
@@ -190,6 +192,17 @@ void RingStreamBuffer::PublishWrite()
     m_PublishedWrite.value.store(static_cast<std::uint32_t>(m_Writer.position) + m_Writer.writtenLaps,
                                  std::memory_order_seq_cst);
     WakeIfSleeping(m_Writer.readerSleeping, m_DataSemaphore);
+}
+
+void RingStreamBuffer::ReleaseBeforeCommandStart()
+{
+    if (m_Mode != kModeThreaded || !m_Reader.hasCommandStart)
+        return;
+    const std::uint32_t released = m_PublishedRead.value.load(std::memory_order_relaxed);
+    // Only forward: a release inside the record may already have passed the mark.
+    if (static_cast<std::int32_t>(m_Reader.commandStart - released) <= 0)
+        return;
+    m_PublishedRead.value.store(m_Reader.commandStart, std::memory_order_seq_cst);
 }
 
 void RingStreamBuffer::PublishRead()
@@ -367,6 +380,9 @@ bool RingStreamBuffer::WaitForSpace(std::size_t& position, std::size_t& end)
     }
     if (m_Mode != kModeThreaded || m_Writer.size == 0 || end - position > m_Writer.size)
         return false; // nothing will ever make room for it
+    // The reader frees room only by reading: everything written so far must
+    // be visible to it before the writer waits.
+    PublishWrite();
 
     if (end > m_Writer.size)
     {
@@ -420,6 +436,7 @@ bool RingStreamBuffer::SpinThenSleepForData(std::size_t needed)
         }
         if (m_Mode != kModeThreaded && m_Mode != kModeBlockChain)
             return false;
+        ReleaseBeforeCommandStart();
         m_Writer.readerSleeping.fetch_add(1, std::memory_order_seq_cst);
         FullMemoryFence();
         if (m_PublishedWrite.value.load(std::memory_order_acquire) != writeTotal)

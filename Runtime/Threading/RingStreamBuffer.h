@@ -63,6 +63,15 @@ public:
     void PublishWritten();
     // Hands everything read so far back to the writer.
     void ReleaseRead() { PublishRead(); }
+    // The reader is about to read a record whose fields it uses in place:
+    // when it must sleep for the rest of it, everything before the mark goes
+    // back to the writer first, so a writer waiting for room is never left
+    // waiting on bytes the reader has finished with.
+    void MarkReadCommandStart()
+    {
+        m_Reader.commandStart = static_cast<std::uint32_t>(m_Reader.position) + m_Reader.consumedLaps;
+        m_Reader.hasCommandStart = true;
+    }
     // Half of the reader's current buffer (0 for a read-only view): the
     // reader's side of the choice between inline and streamed data.
     std::size_t GetReaderHalfSize() const { return m_Mode == kModeReadOnly ? 0 : m_Reader.size / 2; }
@@ -105,6 +114,7 @@ protected:
     bool SpinThenSleepForData(std::size_t needed);
     void PublishWrite();
     void PublishRead();
+    void ReleaseBeforeCommandStart();
 
     struct alignas(64) PublishedTotal
     {
@@ -119,6 +129,8 @@ protected:
         std::size_t end;
         std::size_t size;
         std::uint32_t consumedLaps;
+        std::uint32_t commandStart;
+        bool hasCommandStart;
         std::atomic<int> writerSleeping;
     };
 

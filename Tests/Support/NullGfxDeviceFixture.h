@@ -11,16 +11,20 @@
 
 namespace orvix::test
 {
-class NullGfxDeviceFixture : public testing::Test
+// Also in the recording modes: 1 (calls forwarded at once) and 2 (a worker
+// thread replays them), as "force-gfx-st" and "force-gfx-mt" ask.
+template<class Base> class NullGfxDeviceFixtureBase : public Base
 {
 protected:
-    void SetUp() override
+    void StartInMode(int threadingMode)
     {
         ResetGfxDeviceOptions();
         SetForcedGfxRenderer(kGfxRendererNull);
+        SetGfxThreadingRequest(threadingMode);
         device = CreateGfxDevice();
         ASSERT_NE(device, nullptr);
     }
+    void SetUp() override { StartInMode(0); }
 
     void TearDown() override
     {
@@ -31,5 +35,14 @@ protected:
     }
 
     GfxDevice* device = nullptr;
+};
+
+using NullGfxDeviceFixture = NullGfxDeviceFixtureBase<testing::Test>;
+
+// Runs each case in the threading mode of its parameter (0, 1 or 2).
+class NullGfxDeviceInModeFixture : public NullGfxDeviceFixtureBase<testing::TestWithParam<int>>
+{
+protected:
+    void SetUp() override { StartInMode(GetParam()); }
 };
 } // namespace orvix::test

@@ -55,29 +55,54 @@ public:
     }
 
     bool Ok() const { return m_Ok && m_Value == m_Args.valueCount && m_Span == m_Args.spanCount; }
+    // The reader keeps a command's in-place fields until it has read them
+    // all, releasing only before inline or streamed data: the fields between
+    // two such points must fit the ring together, or both sides would wait.
+    bool FitsRing() const { return !m_Ring || m_LargestRun <= m_Stream.GetBufferSize(); }
 
     uint64_t U32(GfxValueRole role = GfxValueRole::Plain, uint64_t max = UINT32_MAX)
     {
+        Run(4);
         return Limit(NextValue(), role == GfxValueRole::Plain ? UINT32_MAX : max);
     }
-    uint64_t Bool() { return NextValue(); }
-    uint64_t Ptr(GfxValueRole = GfxValueRole::Plain) { return NextValue(); }
-    uint64_t U64(GfxValueRole = GfxValueRole::Plain, uint64_t max = UINT64_MAX) { return Limit(NextValue(), max); }
-    const GfxSpan& Block(uint64_t size) { return InPlace(size); }
-    const GfxSpan& Block8(uint64_t size) { return InPlace(size); }
-    const GfxSpan& Bytes(uint64_t size) { return InPlace(size); }
+    uint64_t Bool()
+    {
+        Run(4);
+        return NextValue();
+    }
+    uint64_t Ptr(GfxValueRole = GfxValueRole::Plain)
+    {
+        Run(12);
+        return NextValue();
+    }
+    uint64_t U64(GfxValueRole = GfxValueRole::Plain, uint64_t max = UINT64_MAX)
+    {
+        Run(12);
+        return Limit(NextValue(), max);
+    }
+    const GfxSpan& Block(uint64_t size) { return InPlace(size, 0); }
+    const GfxSpan& Block8(uint64_t size) { return InPlace(size, 4); }
+    const GfxSpan& Bytes(uint64_t size) { return InPlace(size, 0); }
     const GfxSpan& Data(uint64_t size, bool byPointer)
     {
         if (size > kGfxStreamMaxDataSize)
             m_Ok = false;
-        if (byPointer || GfxDataIsStreamed(m_Stream, size))
+        if (byPointer)
+        {
+            Run(12);
+            EndRun();
             return Span(size);
-        return InPlace(size);
+        }
+        EndRun();
+        if (GfxDataIsStreamed(m_Stream, size))
+            return Span(size);
+        return InPlace(size, 0);
     }
     const GfxSpan& Streamed(uint64_t size)
     {
         if (size > kGfxStreamMaxDataSize)
             m_Ok = false;
+        EndRun();
         return Span(size);
     }
     const GfxSpan& NullSpan() { return Span(0); }
@@ -130,11 +155,28 @@ private:
         }
         return span;
     }
-    const GfxSpan& InPlace(uint64_t size)
+    const GfxSpan& InPlace(uint64_t size, uint64_t alignmentSlack)
     {
         if (size > kGfxStreamMaxDataSize || (m_Ring && Padded(size) > m_Stream.GetBufferSize()))
             m_Ok = false;
+        else
+            Run(Padded(size) + alignmentSlack);
         return Span(size);
+    }
+    // A run shorter than the ring wraps at most once, skipping less than the
+    // field that wraps.
+    void Run(uint64_t bytes)
+    {
+        m_Run += bytes;
+        if (bytes > m_RunLargestField)
+            m_RunLargestField = bytes;
+        if (m_Run + m_RunLargestField > m_LargestRun)
+            m_LargestRun = m_Run + m_RunLargestField;
+    }
+    void EndRun()
+    {
+        m_Run = 0;
+        m_RunLargestField = 0;
     }
 
     const GfxCommandArgs& m_Args;
@@ -143,6 +185,10 @@ private:
     bool m_Ok = true;
     uint32_t m_Value = 0;
     uint32_t m_Span = 0;
+    // The id, then the fields since the last release point.
+    uint64_t m_Run = 4;
+    uint64_t m_RunLargestField = 4;
+    uint64_t m_LargestRun = 8;
 };
 
 // Stores the checked arguments field by field.
@@ -457,6 +503,14 @@ bool WriteGfxCommand(RingStreamBuffer& stream, uint32_t id, const GfxCommandArgs
     {
         char message[128];
         std::snprintf(message, sizeof(message), "Gfx command %u: arguments do not match its stream form",
+                      static_cast<unsigned>(id));
+        ReportError(message);
+        return false;
+    }
+    if (!check.FitsRing())
+    {
+        char message[128];
+        std::snprintf(message, sizeof(message), "Gfx command %u: its in-place payload is larger than the command ring",
                       static_cast<unsigned>(id));
         ReportError(message);
         return false;

@@ -296,10 +296,11 @@ TEST_F(GfxDeviceCreationTest, BeforeCreationCallbacksSeeTheResolvedModeAndNoDevi
         EXPECT_EQ(gModeSeenBeforeCreation, int(requested));
         EXPECT_FALSE(gDeviceSeenBeforeCreation);
         EXPECT_EQ(gBeforeCreationOrder, (std::vector<int>{1, 2}));
-        // Without the recording client a client mode runs direct, with the
-        // null device as the real one.
-        EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
-        EXPECT_EQ(GetRealGfxDevice(), device);
+        // The recording client stands in front of the null device.
+        EXPECT_EQ(GetGfxThreadingMode(), int(requested));
+        ASSERT_NE(GetRealGfxDevice(), nullptr);
+        EXPECT_NE(GetRealGfxDevice(), device);
+        EXPECT_EQ(GetRealGfxDevice()->GetRenderer(), kGfxRendererNull);
         DestroyMainGfxDevice();
         SetRealGfxDevice(nullptr);
         DestroyTextureHandleTable();

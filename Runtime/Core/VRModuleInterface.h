@@ -1,0 +1,12 @@
+#pragma once
+// What the graphics device asks of the VR module, when one is installed
+// (GetVRInterface).
+
+class VRModuleInterface
+{
+public:
+    virtual ~VRModuleInterface() = default;
+    // True while the VR device paces the frames itself: the recording device
+    // then does not wait for the previous present at the start of a frame.
+    virtual bool PacesFrames() = 0;
+};

@@ -1,0 +1,629 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "Runtime/Core/StringFormatting.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ThreadCapableGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxClientObjects.h"
+#include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Profiling/ProfilerTime.h"
+#include "Runtime/Threading/LockFreeQueue.h"
+#include "Runtime/Threading/RingStreamBuffer.h"
+#include "Runtime/Threading/Thread.h"
+
+namespace
+{
+struct WaitClock
+{
+    int64_t accumulated = 0;
+    int64_t start = -2;
+};
+
+WaitClock gRingWait;
+WaitClock gWorkerWait;
+
+int64_t MonotonicMicroseconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+void RecordWait(WaitClock& clock, int begin)
+{
+    const int64_t now = MonotonicMicroseconds();
+    if (begin != 0)
+    {
+        clock.start = now;
+        return;
+    }
+    if (clock.start >= 0)
+        clock.accumulated += now - clock.start;
+    clock.start = -2;
+}
+
+void WorkerError(const char* message)
+{
+    LogMessage(message, 0, __FILE__, __LINE__, kLogModeError, 0, 0, 0);
+}
+
+template<class T> T Value(const GfxCommandArgs& args, uint32_t index)
+{
+    return static_cast<T>(args.values[index]);
+}
+
+template<class T> T* Pointer(const GfxCommandArgs& args, uint32_t index)
+{
+    return reinterpret_cast<T*>(static_cast<uintptr_t>(args.values[index]));
+}
+
+template<class T> T FromSpan(const GfxSpan& span, uint32_t offset = 0)
+{
+    T value;
+    std::memcpy(&value, static_cast<const uint8_t*>(span.data) + offset, sizeof(T));
+    return value;
+}
+
+template<class Description> void* RealState(const GfxCommandArgs& args, uint32_t index)
+{
+    const auto* record = Pointer<ClientStateRecord<Description>>(args, index);
+    return record != nullptr ? record->Real() : nullptr;
+}
+
+SurfaceRecord* RealSurface(uint64_t value)
+{
+    auto* surface = reinterpret_cast<ClientRenderSurface*>(static_cast<uintptr_t>(value));
+    return surface != nullptr ? surface->Real() : nullptr;
+}
+
+DeviceBuffer* RealBuffer(uint64_t value)
+{
+    ClientDeviceBuffer* buffer = ClientDeviceBuffer::FromStreamRecord(value);
+    return buffer != nullptr ? buffer->Real() : nullptr;
+}
+
+} // namespace
+
+void RecordRingWaitTime(void*, int begin)
+{
+    RecordWait(gRingWait, begin);
+}
+
+void RecordWorkerWaitTime(void*, int begin)
+{
+    RecordWait(gWorkerWait, begin);
+}
+
+int64_t GetRingWaitMicroseconds()
+{
+    return gRingWait.accumulated;
+}
+
+void ResetRingWaitMicroseconds()
+{
+    gRingWait.accumulated = 0;
+}
+
+int64_t GetWorkerWaitMicroseconds()
+{
+    return gWorkerWait.accumulated;
+}
+
+void ResetWorkerWaitMicroseconds()
+{
+    gWorkerWait.accumulated = 0;
+}
+
+ClientDeviceBuffer* ClientDeviceBuffer::FromStreamRecord(uint64_t record)
+{
+    if (record == 0)
+        return nullptr;
+    static const ClientDeviceBuffer probe;
+    const ptrdiff_t offset =
+        reinterpret_cast<const char*>(&probe.desc) - reinterpret_cast<const char*>(&probe);
+    return reinterpret_cast<ClientDeviceBuffer*>(static_cast<uintptr_t>(record) - offset);
+}
+
+GfxDeviceWorker::GfxDeviceWorker(RingStreamBuffer* stream)
+    : m_ReadContext(kMemDynamicArray), m_Stream(stream), m_GpuProgramQueue(CreateLockFreeQueue(kMemThread))
+{
+    ResetDrawStatistics(m_Stats);
+}
+
+GfxDeviceWorker::~GfxDeviceWorker()
+{
+    if (m_Thread != nullptr)
+    {
+        m_Thread->Join(true);
+        DeleteLabelled(m_Thread, kMemThread);
+        m_Thread = nullptr;
+    }
+    SetRealGfxDeviceThread(CurrentThreadId());
+    if (m_RealDevice != nullptr && GetRealGfxDevice() == m_RealDevice)
+        DestroyRealGfxDevice();
+    else if (m_RealDevice != nullptr)
+        DeleteLabelled(m_RealDevice, kMemGfxDevice);
+    m_RealDevice = nullptr;
+    DestroyGpuProgramRequestQueue(m_GpuProgramQueue);
+}
+
+void GfxDeviceWorker::StartThread()
+{
+    m_Thread = new (kMemThread, alignof(Thread), __FILE__, __LINE__) Thread();
+    m_Thread->SetName(kGfxDeviceWorkerThreadName);
+    m_Thread->SetTempAllocatorSize(kGfxDeviceWorkerTempAllocatorSize);
+    // The worker thread takes the device as its first act.
+    m_RealDevice->ReleaseThreadOwnership();
+    m_Thread->Start(&GfxDeviceWorker::ThreadEntry, this, 0, GetThreadProcessor());
+    m_Thread->ApplyPriority(GetThreadPriority());
+}
+
+void* GfxDeviceWorker::ThreadEntry(void* userData)
+{
+    GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(userData);
+    worker->m_RealDevice->AcquireThreadOwnership();
+    SetRealGfxDeviceThread(CurrentThreadId());
+    if (ThreadCapableGfxDevice* device = dynamic_cast<ThreadCapableGfxDevice*>(worker->m_RealDevice))
+        device->AcquireMainContext(1);
+    worker->m_Stream->SetReaderWaitHook(&RecordWorkerWaitTime, nullptr);
+    worker->RunCommandLoop(*worker->m_Stream);
+    return nullptr;
+}
+
+void GfxDeviceWorker::RunCommandLoop(RingStreamBuffer& stream)
+{
+    int count = 1;
+    int result = DispatchCommand(stream);
+    while (result == 0)
+    {
+        ++count;
+        result = DispatchCommand(stream);
+        if (count >= kGfxDeviceWorkerReleaseInterval)
+        {
+            stream.ReleaseRead();
+            count = 0;
+        }
+    }
+}
+
+void GfxDeviceWorker::OnUnknownCommand(uint32_t)
+{
+    // ReadGfxCommand has reported the id with the one before it.
+}
+
+int GfxDeviceWorker::DispatchCommand(RingStreamBuffer& stream)
+{
+    // Everything before this command may be reused while the worker sleeps for it.
+    stream.MarkReadCommandStart();
+    uint32_t id = 0;
+    const GfxReadResult result = ReadGfxCommand(stream, m_ReadContext, id, m_Args);
+    if (result == GfxReadResult::NotHandled)
+    {
+        OnUnknownCommand(id);
+        m_ReadContext.lastCommand = id;
+        return 0;
+    }
+    if (result == GfxReadResult::Failed)
+    {
+        // The stream no longer agrees with the table; nothing after it can be read.
+        m_ReadContext.lastCommand = id;
+        return 1;
+    }
+    int ends = 0;
+    if (id == kGfxCommandQuit || id == kGfxCommandEndOfDisplayList || id == kGfxCommandEndSecondaryStream)
+        ends = 1;
+    Execute(id, m_Args, stream);
+    m_ReadContext.lastCommand = id;
+    return ends;
+}
+
+void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBuffer& stream)
+{
+    GfxDevice& device = *m_RealDevice;
+    switch (id)
+    {
+    case kGfxCommandInvalidateState:
+        device.InvalidateState();
+        break;
+    case kGfxCommandSetMaxQueuedFrames:
+        device.SetMaxQueuedFrames(Value<int32_t>(a, 0));
+        break;
+    case kGfxCommandClear:
+    {
+        const GfxSpan& block = a.spans[0];
+        const ColorRGBA color(FromSpan<float>(block, 4), FromSpan<float>(block, 8), FromSpan<float>(block, 12),
+                              FromSpan<float>(block, 16));
+        device.Clear(FromSpan<uint32_t>(block, 0), color, FromSpan<float>(block, 20), FromSpan<uint32_t>(block, 24));
+        break;
+    }
+    case kGfxCommandSetInvertCulling:
+        device.SetInvertCulling(a.values[0] != 0);
+        break;
+    case kGfxCommandSetForceCullMode:
+        device.SetForceCullMode(Value<int32_t>(a, 0));
+        break;
+    case kGfxCommandSetInvertProjectionMatrix:
+        device.SetInvertProjectionMatrix(a.values[0] != 0);
+        break;
+    case kGfxCommandRenderTargetBarrier:
+        device.RenderTargetBarrier();
+        break;
+    case kGfxCommandCreateBlendState:
+    {
+        auto* record = Pointer<ClientStateRecord<GfxBlendState>>(a, 0);
+        record->SetReal(device.CreateBlendState(record->desc));
+        break;
+    }
+    case kGfxCommandCreateDepthState:
+    {
+        auto* record = Pointer<ClientStateRecord<GfxDepthState>>(a, 0);
+        record->SetReal(device.CreateDepthState(record->desc));
+        break;
+    }
+    case kGfxCommandCreateStencilState:
+    {
+        auto* record = Pointer<ClientStateRecord<GfxStencilState>>(a, 0);
+        record->SetReal(device.CreateStencilState(record->desc));
+        break;
+    }
+    case kGfxCommandCreateRasterState:
+    {
+        auto* record = Pointer<ClientStateRecord<GfxRasterState>>(a, 0);
+        record->SetReal(device.CreateRasterState(record->desc));
+        break;
+    }
+    case kGfxCommandSetBlendState:
+        device.SetBlendState(static_cast<const DeviceBlendState*>(RealState<GfxBlendState>(a, 0)));
+        break;
+    case kGfxCommandSetDepthState:
+        device.SetDepthState(static_cast<const DeviceDepthState*>(RealState<GfxDepthState>(a, 0)));
+        break;
+    case kGfxCommandSetStencilState:
+        device.SetStencilState(static_cast<const DeviceStencilState*>(RealState<GfxStencilState>(a, 0)),
+                               Value<int32_t>(a, 1));
+        break;
+    case kGfxCommandSetRasterState:
+        device.SetRasterState(static_cast<const DeviceRasterState*>(RealState<GfxRasterState>(a, 0)));
+        break;
+    case kGfxCommandSetSRGBWrite:
+        device.SetSRGBWrite(a.values[0] != 0);
+        break;
+    case kGfxCommandSetWorldMatrix:
+        device.SetWorldMatrix(FromSpan<Matrix4x4f>(a.spans[0]));
+        break;
+    case kGfxCommandSetViewMatrix:
+        device.SetViewMatrix(FromSpan<Matrix4x4f>(a.spans[0]));
+        break;
+    case kGfxCommandSetProjectionMatrix:
+        device.SetProjectionMatrix(FromSpan<Matrix4x4f>(a.spans[0]));
+        break;
+    case kGfxCommandUpdateViewProjectionMatrix:
+        device.UpdateViewProjectionMatrix();
+        break;
+    case kGfxCommandSetWorldMirrored:
+        device.SetWorldMirrored(a.values[0] != 0);
+        break;
+    case kGfxCommandSetViewport:
+        device.SetViewport(FromSpan<RectInt>(a.spans[0]));
+        break;
+    case kGfxCommandSetScissorRect:
+        device.SetScissorRect(FromSpan<RectInt>(a.spans[0]));
+        break;
+    case kGfxCommandDisableScissor:
+        device.DisableScissor();
+        break;
+    case kGfxCommandSetTextures:
+    {
+        const int32_t count = FromSpan<int32_t>(a.spans[0], 4);
+        dynamic_array<GfxTextureBinding> bindings(kMemGfxThread);
+        bindings.resize_uninitialized(static_cast<size_t>(count));
+        if (count > 0)
+            std::memcpy(bindings.data(), a.spans[1].data, sizeof(GfxTextureBinding) * static_cast<size_t>(count));
+        device.SetTextures(static_cast<ShaderType>(FromSpan<int32_t>(a.spans[0], 0)), count, bindings.data());
+        break;
+    }
+    case kGfxCommandSetTextureParams:
+        device.SetTextureParams(Value<TextureID>(a, 0), FromSpan<GfxTextureParams>(a.spans[0]));
+        break;
+    case kGfxCommandSetWireframe:
+        device.SetWireframe(a.values[0] != 0);
+        break;
+    case kGfxCommandSetUserDepthBias:
+        device.SetUserDepthBias(FromSpan<float>(a.spans[0], 0), FromSpan<float>(a.spans[0], 4));
+        break;
+    case kGfxCommandUploadTexture2D:
+    {
+        const GfxSpan& head = a.spans[0];
+        device.UploadTexture2D(FromSpan<int32_t>(head, 0), FromSpan<int32_t>(head, 4),
+                               static_cast<const uint8_t*>(a.spans[1].data), FromSpan<int32_t>(head, 8),
+                               FromSpan<int32_t>(head, 12), FromSpan<int32_t>(head, 16), FromSpan<int32_t>(head, 20),
+                               FromSpan<int32_t>(head, 24), FromSpan<uint32_t>(head, 28), FromSpan<uint32_t>(head, 32));
+        stream.ReleaseRead();
+        break;
+    }
+    case kGfxCommandUploadSparseTextureTile:
+    {
+        const GfxSpan& head = a.spans[0];
+        device.UploadSparseTextureTile(FromSpan<int32_t>(head, 0), FromSpan<int32_t>(head, 4),
+                                       FromSpan<int32_t>(head, 8), FromSpan<int32_t>(head, 12),
+                                       static_cast<const uint8_t*>(a.spans[1].data), FromSpan<int32_t>(head, 16),
+                                       FromSpan<int32_t>(head, 20));
+        stream.ReleaseRead();
+        break;
+    }
+    case kGfxCommandDeleteTexture:
+        device.DeleteTexture(Value<TextureID>(a, 0));
+        break;
+    case kGfxCommandBeginFrame:
+        device.BeginFrame();
+        break;
+    case kGfxCommandEndFrame:
+        device.EndFrame();
+        break;
+    case kGfxCommandPresentFrame:
+    {
+        const GfxSpan& block = a.spans[0];
+        const int32_t interval = FromSpan<int32_t>(block, 4);
+        if (interval == -1)
+            device.PresentFrame();
+        else
+            device.PresentFrameWithInterval(interval);
+        if (FromSpan<uint8_t>(block, 0) != 0)
+            m_FrameSemaphore.Signal();
+        stream.ReleaseRead();
+        break;
+    }
+    case kGfxCommandFlush:
+        device.Flush();
+        break;
+    case kGfxCommandFinishRendering:
+        device.FinishRendering();
+        m_SignalSemaphore.Signal();
+        break;
+    case kGfxCommandInsertCPUFence:
+    {
+        uint32_t fence = m_ExecutedCPUFence.load(std::memory_order_relaxed) + 1;
+        if (fence == 0)
+            fence = 1;
+        m_ExecutedCPUFence.store(fence, std::memory_order_release);
+        m_FenceSemaphore.Signal();
+        break;
+    }
+    case kGfxCommandResetFrameStats:
+        device.ResetFrameStats();
+        break;
+    case kGfxCommandBeginFrameStats:
+        device.BeginFrameStats();
+        ResetWorkerWaitMicroseconds();
+        break;
+    case kGfxCommandEndFrameStats:
+    {
+        device.EndFrameStats();
+        DrawStatistics& stats = device.GetFrameStats();
+        const double waited = double(TicksToNanoseconds(uint64_t(GetWorkerWaitMicroseconds()))) * 1e-9;
+        stats.timing.accumulated = static_cast<float>(stats.timing.accumulated - waited);
+        break;
+    }
+    case kGfxCommandSaveStats:
+        device.SaveStats();
+        break;
+    case kGfxCommandRestoreStats:
+        device.RestoreStats();
+        break;
+    case kGfxCommandSynchronizeStats:
+    {
+        Mutex::AutoLock lock(m_StatsMutex);
+        m_Stats = device.GetFrameStats();
+        break;
+    }
+    case kGfxCommandQuit:
+        m_SignalSemaphore.Signal();
+        break;
+    case kGfxCommandCreateBuffer:
+    {
+        ClientDeviceBuffer* buffer = ClientDeviceBuffer::FromStreamRecord(a.values[0]);
+        const void* data = a.values[1] != 0 ? a.spans[0].data : nullptr;
+        buffer->SetReal(device.CreateBuffer(buffer->desc, data, Value<uint32_t>(a, 2)));
+        break;
+    }
+    case kGfxCommandDeleteBuffer:
+    {
+        ClientDeviceBuffer* buffer = ClientDeviceBuffer::FromStreamRecord(a.values[0]);
+        if (buffer->Real() != nullptr)
+            device.DeleteBuffer(buffer->Real());
+        DeleteLabelled(buffer, kMemGfxThread);
+        break;
+    }
+    case kGfxCommandUpdateBuffer:
+    {
+        const GfxSpan& head = a.spans[0];
+        const void* data = FromSpan<uint32_t>(head, 12) != 0 ? a.spans[1].data : nullptr;
+        device.UpdateBuffer(RealBuffer(FromSpan<uint64_t>(head, 0)), data, FromSpan<uint32_t>(head, 8));
+        break;
+    }
+    case kGfxCommandEndBufferWrite:
+    {
+        const GfxSpan& head = a.spans[0];
+        DeviceBuffer* real = RealBuffer(FromSpan<uint64_t>(head, 0));
+        const uint64_t offset = FromSpan<uint64_t>(head, 8);
+        const uint64_t size = FromSpan<uint64_t>(head, 16);
+        const uint64_t capacity = real != nullptr ? real->desc.size : 0;
+        if (offset > capacity || size > capacity || offset + size > capacity)
+        {
+            WorkerError("Illegal offset/size in BeginBufferWrite()");
+            break;
+        }
+        if (void* target = device.BeginBufferWrite(real, static_cast<size_t>(offset), static_cast<size_t>(size)))
+        {
+            std::memcpy(target, a.spans[1].data, static_cast<size_t>(size));
+            device.EndBufferWrite(real, static_cast<size_t>(size));
+        }
+        break;
+    }
+    case kGfxCommandDrawBuffers:
+    {
+        const GfxSpan& head = a.spans[0];
+        const uint32_t streamCount = FromSpan<uint32_t>(head, 12);
+        const uint32_t rangeCount = FromSpan<uint32_t>(head, 16);
+        dynamic_array<VertexStreamSource> streams(kMemGfxThread);
+        streams.resize_uninitialized(streamCount);
+        for (uint32_t i = 0; i < streamCount; ++i)
+        {
+            streams[i].buffer = RealBuffer(FromSpan<uint64_t>(a.spans[1], i * 16));
+            streams[i].stride = FromSpan<uint32_t>(a.spans[1], i * 16 + 8);
+        }
+        dynamic_array<DrawBuffersRange> ranges(kMemGfxThread);
+        ranges.resize_uninitialized(rangeCount);
+        if (rangeCount > 0)
+            std::memcpy(ranges.data(), a.spans[2].data, sizeof(DrawBuffersRange) * rangeCount);
+        device.DrawBuffers(RealBuffer(FromSpan<uint64_t>(head, 0)), FromSpan<uint32_t>(head, 8), streams.data(),
+                           static_cast<int32_t>(streamCount), ranges.data(), static_cast<int32_t>(rangeCount),
+                           FromSpan<VertexDeclaration*>(head, 24), FromSpan<uint32_t>(head, 32));
+        break;
+    }
+    case kGfxCommandSetRenderTargetsImpl:
+    {
+        RenderTargetSetup setup = FromSpan<RenderTargetSetup>(a.spans[0]);
+        for (int i = 0; i < setup.colorCount && i < RenderTargetSetup::kMaxColorTargets; ++i)
+        {
+            SurfaceRecord* real = RealSurface(reinterpret_cast<uint64_t>(setup.color[i]));
+            setup.color[i] = real != nullptr ? real : device.GetBackBufferColorSurface();
+        }
+        SurfaceRecord* depth = RealSurface(reinterpret_cast<uint64_t>(setup.depth));
+        setup.depth = depth != nullptr ? depth : device.GetBackBufferDepthSurface();
+        device.SetRenderTargets(setup);
+        break;
+    }
+    case kGfxCommandSetBackBufferColorDepthSurface:
+        device.SetBackBufferColorDepthSurface(RealSurface(a.values[0]), RealSurface(a.values[1]));
+        break;
+    case kGfxCommandAllocRenderSurface:
+        Pointer<ClientRenderSurface>(a, 0)->SetReal(device.AllocRenderSurface(a.values[1] != 0));
+        break;
+    case kGfxCommandDeallocRenderSurface:
+    {
+        ClientRenderSurface* surface = Pointer<ClientRenderSurface>(a, 0);
+        if (surface->Real() != nullptr)
+            device.DeallocRenderSurface(surface->Real());
+        FreeClientRenderSurface(surface);
+        break;
+    }
+    case kGfxCommandCreateColorRenderSurfacePlatform:
+    case kGfxCommandCreateDepthRenderSurfacePlatform:
+    {
+        ClientRenderSurface* surface = Pointer<ClientRenderSurface>(a, 0);
+        SurfaceRecord* real = surface->Real();
+        if (real == nullptr)
+            break;
+        surface->CopyCommonFieldsTo(*real);
+        const bool made = id == kGfxCommandCreateColorRenderSurfacePlatform
+                              ? device.CreateColorRenderSurfacePlatform(real, Value<int32_t>(a, 1))
+                              : device.CreateDepthRenderSurfacePlatform(real, Value<int32_t>(a, 1));
+        if (!made)
+        {
+            real->flags |= kSurfaceNoStorage;
+            surface->flags |= kSurfaceNoStorage;
+        }
+        break;
+    }
+    case kGfxCommandDestroyRenderSurfacePlatform:
+        if (SurfaceRecord* real = RealSurface(a.values[0]))
+            device.DestroyRenderSurfacePlatform(real);
+        break;
+    case kGfxCommandReleaseThreadOwnership:
+        device.AcquireThreadOwnership();
+        SetRealGfxDeviceThread(CurrentThreadId());
+        m_SignalSemaphore.Signal();
+        break;
+    case kGfxCommandAcquireThreadOwnership:
+        device.ReleaseThreadOwnership();
+        m_SignalSemaphore.Signal();
+        break;
+    case kGfxCommandCreateGpuProgram:
+        ProcessGpuProgramCreateRequests(m_GpuProgramQueue, device);
+        break;
+    case kGfxCommandDestroyGpuProgram:
+        device.DestroyGpuProgram(Pointer<GpuProgram>(a, 0));
+        break;
+    case kGfxCommandActivateDisplay:
+        device.ActivateDisplay(Value<int32_t>(a, 0));
+        Pointer<ClientRenderSurface>(a, 1)->SetReal(device.GetBackBufferColorSurface());
+        Pointer<ClientRenderSurface>(a, 2)->SetReal(device.GetBackBufferDepthSurface());
+        break;
+    case kGfxCommandEndOfDisplayList:
+        stream.ReleaseRead();
+        break;
+    default:
+    {
+        // Read in step by the table; its replay belongs to a later device part.
+        const EngineString message =
+            PrintfToString("Gfx command not replayed: %d (%s)", static_cast<int>(id), GetGfxCommandName(id));
+        WorkerError(message.c_str());
+        break;
+    }
+    }
+}
+
+void GfxDeviceWorker::WaitForSignal()
+{
+    m_SignalSemaphore.WaitForSignal();
+}
+
+void GfxDeviceWorker::WaitForFrameSemaphore()
+{
+    m_FrameSemaphore.WaitForSignal();
+}
+
+void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
+{
+    while (static_cast<int32_t>(fence - m_ExecutedCPUFence.load(std::memory_order_acquire)) > 0)
+        m_FenceSemaphore.WaitForSignal();
+}
+
+void GfxDeviceWorker::GetStats(DrawStatistics& out)
+{
+    Mutex::AutoLock lock(m_StatsMutex);
+    out = m_Stats;
+}
+
+GpuProgramCreateRequest* QueueGpuProgramCreateRequest(LockFreeQueue* queue, ShaderGpuProgramType type,
+                                                      const uint8_t* code, size_t codeSize,
+                                                      GpuProgramCreateParams& params, GpuProgram** result)
+{
+    auto* request = new (kMemTempJobAlloc, 16, __FILE__, __LINE__) GpuProgramCreateRequest{
+        type, dynamic_array<uint8_t>(kMemDynamicArray), &params, result, {}, {false}};
+    request->source.resize_uninitialized(codeSize);
+    if (codeSize > 0)
+        std::memcpy(request->source.data(), code, codeSize);
+    auto* node = static_cast<LockFreeQueueNode*>(AllocateLabelled(sizeof(LockFreeQueueNode), kMemThread, 16,
+                                                                   __FILE__, __LINE__));
+    new (node) LockFreeQueueNode();
+    node->StorePayload(0, request);
+    queue->Enqueue(node);
+    return request;
+}
+
+void ProcessGpuProgramCreateRequests(LockFreeQueue* queue, GfxDevice& device)
+{
+    while (!queue->IsEmpty())
+    {
+        LockFreeQueueNode* node = queue->Dequeue();
+        if (node == nullptr)
+            break;
+        auto* request = static_cast<GpuProgramCreateRequest*>(node->LoadPayload(0));
+        *request->result =
+            device.CreateGpuProgram(request->type, request->source.data(), request->source.size(), *request->params);
+        request->completed.store(true, std::memory_order_release);
+        request->done.Signal();
+        FreeMemory(node, kMemThread);
+    }
+}
+
+void DestroyGpuProgramRequestQueue(LockFreeQueue* queue)
+{
+    if (queue != nullptr)
+        DestroyLockFreeQueue(queue, kMemThread);
+}

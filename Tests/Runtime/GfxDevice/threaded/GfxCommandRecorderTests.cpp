@@ -1,0 +1,788 @@
+#include "Runtime/GfxDevice/threaded/GfxCommandRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Core/VRModuleInterface.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderer.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Threading/RingStreamBuffer.h"
+#include "Runtime/Threading/Thread.h"
+#include "Tests/Runtime/GfxDevice/threaded/SpyGfxDevice.h"
+#include "Tests/Support/EngineMessageCapture.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/NullGfxDeviceFixture.h"
+
+namespace
+{
+constexpr size_t kSmallRing = 64 * 1024;
+
+int CountThreads()
+{
+    int count = 0;
+    if (DIR* tasks = opendir("/proc/self/task"))
+    {
+        while (dirent* entry = readdir(tasks))
+            count += entry->d_name[0] != '.' ? 1 : 0;
+        closedir(tasks);
+    }
+    return count;
+}
+
+// The spy as the real device, behind a recording client in modes 1 and 2.
+class ClientOverSpy
+{
+public:
+    ClientOverSpy(int mode, size_t ringSize)
+    {
+        SetGfxThreadingMode(mode);
+        spy = new (kMemGfxDevice, 16, __FILE__, __LINE__) SpyGfxDevice();
+        if (mode == kGfxThreadingModeDirect)
+        {
+            SetRealGfxDevice(spy);
+            device = spy;
+        }
+        else
+        {
+            recorder = CreateRecordingClient(spy, ringSize);
+            device = recorder;
+        }
+        spy->ClearCalls();
+    }
+    ~ClientOverSpy()
+    {
+        if (recorder != nullptr)
+            DeleteLabelled(recorder, kMemGfxDevice);
+        else
+            DestroyRealGfxDevice();
+        SetRealGfxDevice(nullptr);
+        SetRealGfxDeviceThread(CurrentThreadId());
+        SetGfxThreadingMode(0);
+    }
+    // Returns once the worker has replayed everything recorded so far.
+    void Sync()
+    {
+        if (recorder != nullptr && recorder->IsThreaded())
+            recorder->WaitOnCPUFence(recorder->InsertCPUFence());
+    }
+
+    SpyGfxDevice* spy = nullptr;
+    GfxCommandRecorder* recorder = nullptr;
+    GfxDevice* device = nullptr;
+};
+
+Matrix4x4f MatrixWith(int index, float value)
+{
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    matrix.m_Data[index] = value;
+    return matrix;
+}
+
+std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 9));
+    return bytes;
+}
+
+// One frame's worth of calls of every kind the client records.
+void RunCallScript(GfxDevice& device, size_t bufferSize)
+{
+    GfxDepthState depthDesc;
+    depthDesc.depthFunc = 3;
+    device.SetDepthState(device.CreateDepthState(depthDesc));
+    GfxRasterState rasterDesc;
+    rasterDesc.cullMode = 1;
+    device.SetRasterState(device.CreateRasterState(rasterDesc));
+    device.SetWireframe(true);
+    device.SetWorldMatrix(MatrixWith(12, 3.0f));
+    device.SetViewMatrix(MatrixWith(13, 4.0f));
+    device.SetProjectionMatrix(MatrixWith(0, 5.0f));
+    device.SetViewport(RectInt(1, 2, 300, 200));
+    device.SetScissorRect(RectInt(3, 4, 50, 60));
+    device.DisableScissor();
+    RenderTargetSetup setup;
+    setup.color[0] = device.GetBackBufferColorSurface();
+    setup.depth = device.GetBackBufferDepthSurface();
+    setup.colorCount = 1;
+    device.SetRenderTargetsImpl(setup);
+
+    GfxBufferDesc desc;
+    desc.size = bufferSize;
+    desc.target = 1;
+    const std::vector<uint8_t> first = Pattern(bufferSize, 1);
+    const std::vector<uint8_t> second = Pattern(bufferSize, 2);
+    DeviceBuffer* buffer = device.CreateBuffer(desc, first.data(), 0);
+    device.UpdateBuffer(buffer, second.data(), 0);
+    uint8_t* write = static_cast<uint8_t*>(device.BeginBufferWrite(buffer, 16, 4096));
+    ASSERT_NE(write, nullptr);
+    const std::vector<uint8_t> third = Pattern(4096, 3);
+    std::memcpy(write, third.data(), third.size());
+    device.EndBufferWrite(buffer, third.size());
+    const std::vector<uint8_t> texture = Pattern(bufferSize / 2 + 8, 4);
+    device.UploadTexture2D(7, 2, texture.data(), static_cast<int32_t>(texture.size()), 64, 32, 4, 1, 0, 9);
+    VertexStreamSource stream{buffer, 16};
+    DrawBuffersRange range = {};
+    range.indexCount = 36;
+    range.firstIndex = 6;
+    device.DrawBuffers(nullptr, 0, &stream, 1, &range, 1, nullptr, 3);
+    device.Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA(0.25f, 0.5f, 0.75f, 1.0f), 1.0f, 0);
+    device.PresentFrame();
+    device.DeleteBuffer(buffer);
+}
+
+std::vector<std::string> DirectScriptLog(size_t bufferSize)
+{
+    ClientOverSpy direct(kGfxThreadingModeDirect, 0);
+    RunCallScript(*direct.device, bufferSize);
+    return direct.spy->CallTexts();
+}
+
+struct ScriptCase
+{
+    int mode;
+    size_t ringSize;
+    size_t bufferSize;
+};
+
+class RecorderScriptTest : public testing::TestWithParam<ScriptCase>
+{
+};
+
+TEST_P(RecorderScriptTest, TheSameCallsReachTheRealDeviceAsWithoutAClient)
+{
+    const ScriptCase test = GetParam();
+    const std::vector<std::string> expected = DirectScriptLog(test.bufferSize);
+    ASSERT_GT(expected.size(), 15u);
+
+    ClientOverSpy client(test.mode, test.ringSize);
+    RunCallScript(*client.device, test.bufferSize);
+    client.Sync();
+    EXPECT_EQ(client.spy->CallTexts(), expected);
+    const char* expectedThread = test.mode == kGfxThreadingModeThreaded ? "worker" : "main";
+    for (const SpyCall& call : client.spy->Calls())
+        EXPECT_EQ(call.thread, expectedThread) << call.call;
+}
+
+// Small buffers travel inline; those above half the 64 KiB ring are streamed
+// and pass a ring smaller than themselves.
+INSTANTIATE_TEST_SUITE_P(Modes, RecorderScriptTest,
+                         testing::Values(ScriptCase{kGfxThreadingModeNonThreaded, 0, 8192},
+                                         ScriptCase{kGfxThreadingModeThreaded, kGfxMainCommandRingSize, 8192},
+                                         ScriptCase{kGfxThreadingModeThreaded, kSmallRing, 8192},
+                                         ScriptCase{kGfxThreadingModeThreaded, kSmallRing, 100000},
+                                         ScriptCase{kGfxThreadingModeThreaded, kGfxMainCommandRingSize, 100000}));
+
+TEST(RecorderCreationTest, EachModeMakesTheClientItAsksFor)
+{
+    struct Case
+    {
+        int mode;
+        const char* line;
+        bool client;
+        bool worker;
+    } cases[] = {
+        {kGfxThreadingModeDirect, "", false, false},
+        {kGfxThreadingModeNonThreaded, "GfxDevice: creating device client; threaded=0\n", true, false},
+        {kGfxThreadingModeThreaded, "GfxDevice: creating device client; threaded=1\n", true, true},
+        {kGfxThreadingModeLegacyJobs, "GfxDevice: creating device client; threaded=1\n", true, true},
+        {kGfxThreadingModeNativeJobs, "", false, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mode);
+        SetGfxThreadingMode(test.mode);
+        orvix::test::LogCapture log;
+        GfxDevice* device = CreateClientDevice(kGfxRendererNull, 0);
+        ASSERT_NE(device, nullptr);
+        // The null device describes itself after the client's line.
+        const std::string text = log.Text();
+        EXPECT_EQ(text.compare(0, std::strlen(test.line), test.line), 0) << text;
+        EXPECT_EQ(text.find("creating device client") != std::string::npos, test.client) << text;
+        auto* recorder = dynamic_cast<GfxCommandRecorder*>(device);
+        EXPECT_EQ(recorder != nullptr, test.client);
+        if (recorder != nullptr)
+        {
+            EXPECT_EQ(recorder->GetWorker()->HasThread(), test.worker);
+            // With a worker the real device belongs to it when creation returns.
+            EXPECT_EQ(IsRealGfxDeviceThread(), !test.worker);
+            EXPECT_EQ(recorder->IsSerializing(), test.worker);
+            if (test.worker)
+            {
+                EXPECT_STREQ(recorder->GetWorker()->GetThread()->GetName(), "OrvixGfxDeviceWorker");
+                EXPECT_EQ(recorder->GetWorker()->GetThread()->GetTempAllocatorSize(), 262144u);
+            }
+            DeleteLabelled(recorder, kMemGfxDevice);
+        }
+        else
+        {
+            EXPECT_EQ(GetRealGfxDevice(), device);
+            DestroyRealGfxDevice();
+        }
+        SetRealGfxDevice(nullptr);
+        SetRealGfxDeviceThread(CurrentThreadId());
+        ResetGraphicsCaps();
+    }
+    SetGfxThreadingMode(0);
+}
+
+TEST(RecorderCreationTest, AFailingRealDeviceGivesNullAndLeavesNoThread)
+{
+    const int threadsBefore = CountThreads();
+    SetGfxThreadingMode(kGfxThreadingModeThreaded);
+    orvix::test::LogCapture log;
+    EXPECT_EQ(CreateClientDevice(999, 0), nullptr);
+    EXPECT_EQ(CountThreads(), threadsBefore);
+    SetGfxThreadingMode(0);
+}
+
+TEST(RecorderLifetimeTest, DestroyingAThreadedClientReplaysEverythingFirstAndJoinsTheWorker)
+{
+    const int threadsBefore = CountThreads();
+    SetGfxThreadingMode(kGfxThreadingModeThreaded);
+    SpyGfxDevice* spy = new (kMemGfxDevice, 16, __FILE__, __LINE__) SpyGfxDevice();
+    GfxCommandRecorder* recorder = CreateRecordingClient(spy, kSmallRing);
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(CountThreads(), threadsBefore + 1);
+    size_t wireframeCalls = 0;
+    spy->onWireframe = [&] { ++wireframeCalls; };
+    for (int i = 0; i < 3000; ++i)
+        recorder->SetWireframe((i & 1) != 0);
+    DeleteLabelled(recorder, kMemGfxDevice);
+    // The spy is gone with the worker; what it counted was counted on the worker before the join.
+    EXPECT_EQ(wireframeCalls, 3000u);
+    EXPECT_EQ(CountThreads(), threadsBefore);
+    EXPECT_EQ(GetRealGfxDevice(), nullptr);
+    SetRealGfxDeviceThread(CurrentThreadId());
+    SetGfxThreadingMode(0);
+}
+
+class RecorderModeTest : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(RecorderModeTest, LocalAnswersNeedNoRealDevice)
+{
+    ClientOverSpy client(GetParam(), kSmallRing);
+    GfxDevice& device = *client.device;
+    EXPECT_FALSE(device.IsScissorEnabled());
+    device.SetScissorRect(RectInt(0, 0, 8, 8));
+    EXPECT_TRUE(device.IsScissorEnabled());
+    device.DisableScissor();
+    EXPECT_FALSE(device.IsScissorEnabled());
+
+    device.SetInvertProjectionMatrix(false);
+    device.SetInvertProjectionMatrix(true);
+    device.SetInvertProjectionMatrix(true);
+    EXPECT_EQ(device.GetNativeBufferPointer(nullptr), nullptr);
+    EXPECT_TRUE(device.ActivateDisplay(0));
+    client.Sync();
+    EXPECT_EQ(client.spy->Count("SetInvertProjectionMatrix"), 1u);
+    EXPECT_EQ(client.spy->Count("SetInvertProjectionMatrix 1"), 1u);
+    // The null buffer never took the device from the worker.
+    EXPECT_EQ(client.spy->Count("AcquireThreadOwnership"), 0u);
+    EXPECT_EQ(client.spy->Count("ReleaseThreadOwnership"), 0u);
+}
+
+TEST_P(RecorderModeTest, EqualStateDescriptionsShareOneRecordAndOneCreation)
+{
+    ClientOverSpy client(GetParam(), kSmallRing);
+    GfxDepthState desc;
+    desc.depthWrite = false;
+    DeviceDepthState* first = client.device->CreateDepthState(desc);
+    DeviceDepthState* second = client.device->CreateDepthState(desc);
+    desc.depthFunc = 2;
+    DeviceDepthState* third = client.device->CreateDepthState(desc);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, third);
+    client.Sync();
+    EXPECT_EQ(client.spy->Count("CreateDepthState"), 2u);
+}
+
+TEST_P(RecorderModeTest, MismatchedColourAndDepthSizesAreReportedAndBoundAnyway)
+{
+    ClientOverSpy client(GetParam(), kSmallRing);
+    GfxDevice& device = *client.device;
+    SurfaceRecord* color = device.AllocRenderSurface(true);
+    SurfaceRecord* depth = device.AllocRenderSurface(false);
+    color->width = color->height = 256;
+    depth->width = depth->height = 512;
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    {
+        orvix::test::EngineMessageCapture messages;
+        device.SetRenderTargetsImpl(setup);
+        EXPECT_EQ(messages.CountStartingWith("Dimensions of color surface does not match dimensions of depth surface"), 1);
+    }
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), color);
+    EXPECT_EQ(device.GetActiveRenderDepthSurface(), depth);
+    EXPECT_EQ(device.GetActiveRenderTargetWidth(), 256);
+    {
+        orvix::test::EngineMessageCapture messages;
+        setup.color[0] = device.GetBackBufferColorSurface();
+        device.SetRenderTargetsImpl(setup);
+        EXPECT_EQ(messages.CountStartingWith("Dimensions of color surface does not match dimensions of depth surface"), 0);
+        EXPECT_TRUE(device.IsActiveRenderTargetBackBuffer());
+    }
+    device.DeallocRenderSurface(color);
+    device.DeallocRenderSurface(depth);
+    client.Sync();
+    EXPECT_EQ(client.spy->Count("SetRenderTargets"), 2u);
+}
+
+TEST_P(RecorderModeTest, ContentsStatesChangeOnlyWhileStatisticsAreGathered)
+{
+    ClientOverSpy client(GetParam(), kSmallRing);
+    GfxDevice& device = *client.device;
+    auto* a = AsClientSurface(device.AllocRenderSurface(true));
+    auto* b = AsClientSurface(device.AllocRenderSurface(true));
+    RenderTargetSetup two;
+    two.color[0] = a;
+    two.color[1] = b;
+    two.colorCount = 2;
+    RenderTargetSetup one;
+    one.color[0] = a;
+    one.colorCount = 1;
+
+    device.SetRenderTargetsImpl(two);
+    device.Clear(kGfxClearColor, ColorRGBA(), 1.0f, 0);
+    device.SetRenderTargetsImpl(one);
+    EXPECT_EQ(a->contentsState, 0);
+    EXPECT_EQ(b->contentsState, 0);
+
+    device.BeginFrameStats();
+    device.SetRenderTargetsImpl(two);
+    device.Clear(kGfxClearColor, ColorRGBA(), 1.0f, 0);
+    EXPECT_EQ(a->contentsState, 1);
+    EXPECT_EQ(b->contentsState, 1);
+    device.SetRenderTargetsImpl(one);
+    EXPECT_EQ(a->contentsState, 1);
+    EXPECT_EQ(b->contentsState, 3);
+    device.BeforeDrawCall();
+    EXPECT_EQ(a->contentsState, 2);
+    device.EndFrameStats();
+    device.DeallocRenderSurface(a);
+    device.DeallocRenderSurface(b);
+}
+
+TEST_P(RecorderModeTest, AnEmptyBufferWriteRecordsNothing)
+{
+    ClientOverSpy client(GetParam(), kSmallRing);
+    GfxBufferDesc desc;
+    desc.size = 256;
+    DeviceBuffer* buffer = client.device->CreateBuffer(desc, nullptr, 0);
+    ASSERT_NE(client.device->BeginBufferWrite(buffer, 0, 0), nullptr);
+    client.device->EndBufferWrite(buffer, 0);
+    client.device->DeleteBuffer(buffer);
+    client.Sync();
+    if (GetParam() == kGfxThreadingModeThreaded)
+    {
+        EXPECT_EQ(client.spy->Count("BeginBufferWrite"), 0u);
+        EXPECT_EQ(client.spy->Count("EndBufferWrite"), 0u);
+    }
+    EXPECT_EQ(client.spy->Count("DeleteBuffer 1"), 1u);
+}
+
+TEST_P(RecorderModeTest, ASparseTileWithASizeButNoDataCarriesNone)
+{
+    ClientOverSpy client(GetParam(), kSmallRing);
+    client.device->UploadSparseTextureTile(3, 1, 2, 0, nullptr, 4096, 64);
+    client.Sync();
+    const std::vector<std::string> calls = client.spy->CallTexts();
+    ASSERT_EQ(calls.size(), 1u);
+    if (GetParam() == kGfxThreadingModeThreaded)
+    {
+        EXPECT_EQ(calls[0], "UploadSparseTextureTile 3 1 2 0 null 0 64");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RecorderModeTest,
+                         testing::Values(kGfxThreadingModeNonThreaded, kGfxThreadingModeThreaded));
+
+TEST(RecorderDirectTest, ATargetWithoutItsRealSurfaceBindsTheRealBackBuffer)
+{
+    ClientOverSpy client(kGfxThreadingModeNonThreaded, 0);
+    ClientRenderSurface* color = AllocateClientRenderSurface(true);
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    client.device->SetRenderTargetsImpl(setup);
+    EXPECT_EQ(client.spy->CallTexts(), std::vector<std::string>{"SetRenderTargets 1 backColor backDepth"});
+    FreeClientRenderSurface(color);
+}
+
+TEST(RecorderOwnershipTest, OnlyTheOuterPairHandsTheDeviceOverAndCallsGoDirectInBetween)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    GfxCommandRecorder& recorder = *client.recorder;
+    recorder.AcquireThreadOwnership();
+    recorder.AcquireThreadOwnership();
+    EXPECT_TRUE(IsRealGfxDeviceThread());
+    EXPECT_FALSE(recorder.IsSerializing());
+    const uint32_t published = recorder.GetCommandStream()->GetPublishedWritePosition();
+    recorder.SetWireframe(true);
+    GpuProgramCreateParams* params = nullptr;
+    uint8_t code[3] = {1, 2, 3};
+    recorder.CreateGpuProgram(5, code, sizeof(code), *params);
+    GfxBufferDesc desc;
+    desc.size = 32;
+    DeviceBuffer* buffer = recorder.CreateBuffer(desc, nullptr, 0);
+    VertexStreamSource stream{buffer, 4};
+    DrawBuffersRange range = {};
+    recorder.DrawBuffers(nullptr, 0, &stream, 1, &range, 1, nullptr, 1);
+    EXPECT_EQ(recorder.GetCommandStream()->GetPublishedWritePosition(), published);
+    recorder.ReleaseThreadOwnership();
+    EXPECT_FALSE(recorder.IsSerializing());
+    recorder.ReleaseThreadOwnership();
+    EXPECT_TRUE(recorder.IsSerializing());
+    EXPECT_FALSE(IsRealGfxDeviceThread());
+    recorder.DeleteBuffer(buffer);
+    client.Sync();
+
+    const std::vector<SpyCall> calls = client.spy->Calls();
+    ASSERT_EQ(calls.size(), 9u);
+    EXPECT_EQ(calls[0].call, "ReleaseThreadOwnership");
+    EXPECT_EQ(calls[0].thread, "worker");
+    EXPECT_EQ(calls[1].call, "AcquireThreadOwnership");
+    EXPECT_EQ(calls[1].thread, "main");
+    EXPECT_EQ(calls[2].call, "SetWireframe 1");
+    EXPECT_EQ(calls[3].call, "CreateGpuProgram 5 3");
+    EXPECT_EQ(calls[4].call, "CreateBuffer 1 size 32 data none flags 0");
+    EXPECT_EQ(calls[5].call.rfind("DrawBuffers", 0), 0u);
+    for (int i = 2; i < 6; ++i)
+        EXPECT_EQ(calls[static_cast<size_t>(i)].thread, "main") << calls[static_cast<size_t>(i)].call;
+    EXPECT_EQ(calls[6].call, "ReleaseThreadOwnership");
+    EXPECT_EQ(calls[6].thread, "main");
+    EXPECT_EQ(calls[7].call, "AcquireThreadOwnership");
+    EXPECT_EQ(calls[7].thread, "worker");
+    EXPECT_EQ(calls[8].call, "DeleteBuffer 1");
+    EXPECT_EQ(calls[8].thread, "worker");
+}
+
+TEST(RecorderOwnershipTest, ACallWithoutACommandBorrowsTheDeviceForItself)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    client.device->SetWireframe(true);
+    client.device->CopyTexture(4, 5);
+    client.Sync();
+    const std::vector<SpyCall> calls = client.spy->Calls();
+    ASSERT_EQ(calls.size(), 6u);
+    // Everything recorded before it has run when the worker lets go.
+    EXPECT_EQ(calls[0].call, "SetWireframe 1");
+    EXPECT_EQ(calls[1].call, "ReleaseThreadOwnership");
+    EXPECT_EQ(calls[2].call, "AcquireThreadOwnership");
+    EXPECT_EQ(calls[3].call, "CopyTexture 4 5");
+    EXPECT_EQ(calls[3].thread, "main");
+    EXPECT_EQ(calls[5].call, "AcquireThreadOwnership");
+    EXPECT_EQ(calls[5].thread, "worker");
+}
+
+TEST(RecorderProgramTest, AProgramIsMadeByTheWorkerWhileTheCallerWaits)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    GpuProgramCreateParams* params = nullptr;
+    const std::vector<uint8_t> code = Pattern(70000, 9);
+    EXPECT_EQ(client.device->CreateGpuProgram(11, code.data(), code.size(), *params), nullptr);
+    const std::vector<SpyCall> calls = client.spy->Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].call, "CreateGpuProgram 11 70000");
+    EXPECT_EQ(calls[0].thread, "worker");
+}
+
+TEST(RecorderFenceTest, WithoutAWorkerFencesAreZeroAndRecordNothing)
+{
+    ClientOverSpy client(kGfxThreadingModeNonThreaded, 0);
+    EXPECT_EQ(client.device->InsertCPUFence(), 0u);
+    EXPECT_EQ(client.device->GetNextCPUFence(), 0u);
+    client.device->WaitOnCPUFence(5);
+    EXPECT_TRUE(client.spy->Calls().empty());
+}
+
+TEST(RecorderFenceTest, FencesWrapPastZeroOnBothSides)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    client.recorder->StartFencesAt(UINT32_MAX - 1);
+    client.recorder->GetWorker()->StartExecutedFenceAt(UINT32_MAX - 1);
+    EXPECT_EQ(client.device->GetNextCPUFence(), UINT32_MAX);
+    EXPECT_EQ(client.device->InsertCPUFence(), UINT32_MAX);
+    EXPECT_EQ(client.device->GetNextCPUFence(), 1u);
+    const uint32_t wrapped = client.device->InsertCPUFence();
+    EXPECT_EQ(wrapped, 1u);
+    client.device->WaitOnCPUFence(wrapped);
+    EXPECT_EQ(client.recorder->GetWorker()->GetExecutedCPUFence(), 1u);
+    // Passed already, with posts of earlier fences still pending or not.
+    client.device->WaitOnCPUFence(UINT32_MAX);
+    client.device->WaitOnCPUFence(wrapped);
+}
+
+TEST(RecorderFenceTest, AFenceNotYetInsertedIsReportedWithoutWaiting)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    {
+        orvix::test::EngineMessageCapture messages;
+        client.device->WaitOnCPUFence(0);
+        EXPECT_EQ(messages.CountStartingWith("CPU fence is invalid or very old!"), 0);
+    }
+    orvix::test::EngineMessageCapture messages;
+    client.device->WaitOnCPUFence(client.device->GetNextCPUFence());
+    EXPECT_EQ(messages.CountStartingWith("CPU fence is invalid or very old!"), 1);
+}
+
+class PacingVR : public VRModuleInterface
+{
+public:
+    bool PacesFrames() override { return true; }
+};
+
+TEST(RecorderPacingTest, TheMainThreadStaysAtMostOneFrameAhead)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    GfxCommandRecorder& recorder = *client.recorder;
+    recorder.BeginFrame();
+    EXPECT_FALSE(recorder.IsFramePending());
+    recorder.EndFrame();
+    recorder.EndFrame();
+    recorder.PresentFrame();
+    EXPECT_TRUE(recorder.IsFramePending());
+    recorder.PresentFrameWithInterval(2);
+    recorder.BeginFrame();
+    // The wait returned only after the worker presented the first frame.
+    EXPECT_FALSE(recorder.IsFramePending());
+    EXPECT_GE(client.spy->Count("PresentFrame"), 1u);
+    recorder.EndFrame();
+    client.Sync();
+    EXPECT_EQ(client.spy->Count("EndFrame"), 2u);
+    EXPECT_EQ(client.spy->Count("PresentFrameWithInterval 2"), 1u);
+
+    // The post of the second present was never made, so a wait now would
+    // hang unless a third present posts again.
+    recorder.PresentFrame();
+    recorder.BeginFrame();
+    EXPECT_FALSE(recorder.IsFramePending());
+}
+
+TEST(RecorderPacingTest, AVRDeviceThatPacesFramesMeansNoWaits)
+{
+    PacingVR vr;
+    SetVRInterface(&vr);
+    {
+        ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            client.recorder->BeginFrame();
+            client.recorder->EndFrame();
+            client.recorder->PresentFrame();
+        }
+        client.recorder->BeginFrame();
+        EXPECT_TRUE(client.recorder->IsFramePending());
+        client.Sync();
+        EXPECT_EQ(client.spy->Count("PresentFrame"), 3u);
+    }
+    SetVRInterface(nullptr);
+}
+
+TEST(RecorderRingTest, MoreThanARingOfUnpublishedCommandsDoesNotHang)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    // 68 bytes a command, none of them published until the clear.
+    for (int i = 0; i < 5000; ++i)
+        client.device->SetWorldMatrix(MatrixWith(12, static_cast<float>(i)));
+    client.device->Clear(kGfxClearColor, ColorRGBA(), 1.0f, 0);
+    client.Sync();
+    EXPECT_EQ(client.spy->Count("SetWorldMatrix"), 5000u);
+    EXPECT_EQ(client.spy->Count("Clear"), 1u);
+}
+
+TEST(RecorderStatisticsTest, TimeSpentWaitingForRoomIsLeftOutOfTheFrameTime)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    bool first = true;
+    // The worker stalls on the first call, so the ring fills and the main thread waits.
+    client.spy->onWireframe = [&] {
+        if (first)
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        first = false;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    client.device->BeginFrameStats();
+    client.device->SetWireframe(true);
+    client.device->Flush();
+    for (int i = 0; i < 3000; ++i)
+        client.device->SetWorldMatrix(MatrixWith(12, static_cast<float>(i)));
+    client.device->EndFrameStats();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    client.Sync();
+    ASSERT_GT(elapsed, 0.35);
+    // Most of the span was the wait for room, which does not count.
+    EXPECT_LT(client.device->GetFrameStats().timing.accumulated, elapsed - 0.25);
+    EXPECT_GE(client.device->GetFrameStats().timing.accumulated, -0.01);
+}
+
+// ---- the worker on its own, over a ring filled by hand ----
+
+class WorkerOverRing : public testing::Test
+{
+protected:
+    WorkerOverRing() : ring(RingStreamBuffer::kModeThreaded, kSmallRing, kMemGfxThread), worker(&ring)
+    {
+        spy = new (kMemGfxDevice, 16, __FILE__, __LINE__) SpyGfxDevice();
+        worker.SetRealDevice(spy);
+    }
+    ~WorkerOverRing() override
+    {
+        worker.SetRealDevice(nullptr);
+        DeleteLabelled(spy, kMemGfxDevice);
+    }
+    void Write(uint32_t id, const GfxCommandArgs& args = GfxCommandArgs())
+    {
+        ASSERT_TRUE(WriteGfxCommand(ring, id, args));
+    }
+    void WriteRawId(uint32_t id)
+    {
+        void* field = ring.ReserveField(4, 4);
+        std::memcpy(field, &id, 4);
+    }
+    void WriteWireframe(bool on)
+    {
+        GfxCommandArgs args;
+        args.AddValue(on ? 1 : 0);
+        Write(kGfxCommandSetWireframe, args);
+    }
+    void Run()
+    {
+        ring.PublishWritten();
+        worker.RunCommandLoop(ring);
+    }
+
+    RingStreamBuffer ring;
+    GfxDeviceWorker worker;
+    SpyGfxDevice* spy;
+};
+
+TEST_F(WorkerOverRing, AnUnassignedIdIsReportedWithTheOneBeforeAndTheNextWordIsAnId)
+{
+    WriteWireframe(true);
+    WriteRawId(10021);
+    WriteWireframe(false);
+    Write(kGfxCommandQuit);
+    orvix::test::EngineMessageCapture messages;
+    Run();
+    EXPECT_EQ(messages.CountStartingWith("Gfx command not handled: 10021 (Last command: 10116)"), 1);
+    EXPECT_EQ(spy->CallTexts(), (std::vector<std::string>{"SetWireframe 1", "SetWireframe 0"}));
+    EXPECT_EQ(worker.GetLastCommand(), uint32_t(kGfxCommandQuit));
+}
+
+TEST_F(WorkerOverRing, QuitEndsTheLoopAndWhatFollowsIsNeverRun)
+{
+    WriteWireframe(true);
+    Write(kGfxCommandQuit);
+    WriteWireframe(false);
+    Run();
+    EXPECT_EQ(spy->CallTexts(), std::vector<std::string>{"SetWireframe 1"});
+}
+
+TEST_F(WorkerOverRing, BufferWritesOutsideTheBufferAreRefusedWithTheStreamInStep)
+{
+    ClientDeviceBuffer client;
+    client.desc.size = 64;
+    SpyBuffer* real = static_cast<SpyBuffer*>(spy->CreateBuffer(client.desc, nullptr, 0));
+    client.SetReal(real);
+    spy->ClearCalls();
+    // Enough bytes for every case, the refused ones included.
+    const std::vector<uint8_t> data = Pattern(128, 5);
+    struct Case
+    {
+        uint64_t offset;
+        uint64_t size;
+        bool accepted;
+    } cases[] = {{0, 64, true}, {1, 64, false}, {65, 0, false}, {0, 65, false}, {32, 32, true}};
+    for (const Case& test : cases)
+    {
+        uint8_t head[24];
+        const uint64_t record = client.StreamRecord();
+        std::memcpy(head, &record, 8);
+        std::memcpy(head + 8, &test.offset, 8);
+        std::memcpy(head + 16, &test.size, 8);
+        GfxCommandArgs args;
+        args.AddSpan(head, sizeof(head));
+        args.AddSpan(data.data(), test.size);
+        Write(kGfxCommandEndBufferWrite, args);
+    }
+    WriteWireframe(true);
+    Write(kGfxCommandQuit);
+    orvix::test::EngineMessageCapture messages;
+    Run();
+    EXPECT_EQ(messages.CountStartingWith("Illegal offset/size in BeginBufferWrite()"), 3);
+    EXPECT_EQ(spy->Count("EndBufferWrite"), 2u);
+    EXPECT_EQ(spy->Count("SetWireframe 1"), 1u);
+    client.SetReal(nullptr);
+}
+
+TEST_F(WorkerOverRing, TheSixtyFourthCommandIsFollowedByARelease)
+{
+    std::vector<uint32_t> releasedAtWireframe;
+    spy->onWireframe = [&] { releasedAtWireframe.push_back(ring.GetPublishedReadPosition()); };
+    for (int i = 0; i < 63; ++i)
+        Write(kGfxCommandInvalidateState);
+    WriteWireframe(true);  // the 64th
+    WriteWireframe(false); // the 65th
+    Write(kGfxCommandQuit);
+    Run();
+    ASSERT_EQ(releasedAtWireframe.size(), 2u);
+    EXPECT_EQ(releasedAtWireframe[0], 0u);
+    EXPECT_EQ(releasedAtWireframe[1], 63u * 4 + 8);
+}
+
+TEST(CommandStreamLimitTest, ACommandLargerThanTheRingIsRefusedBeforeAnyOfItIsWritten)
+{
+    RingStreamBuffer ring(RingStreamBuffer::kModeThreaded, kSmallRing, kMemGfxThread);
+    const int32_t head[2] = {1, 4096};
+    std::vector<uint8_t> bindings(16 * 4096);
+    GfxCommandArgs args;
+    args.AddSpan(head, sizeof(head));
+    args.AddSpan(bindings.data(), bindings.size());
+    orvix::test::EngineMessageCapture messages;
+    EXPECT_FALSE(WriteGfxCommand(ring, kGfxCommandSetTextures, args));
+    EXPECT_EQ(messages.CountStartingWith("Gfx command 10032: its in-place payload is larger than the command ring"), 1);
+    ring.PublishWritten();
+    EXPECT_EQ(ring.GetPublishedWritePosition(), 0u);
+}
+
+// ---- the player's own start-up path in the recording modes ----
+
+using NullDeviceInModeTest = orvix::test::NullGfxDeviceInModeFixture;
+
+TEST_P(NullDeviceInModeTest, TheStartUpMakesTheClientOfTheModeOverTheNullDevice)
+{
+    auto* recorder = dynamic_cast<GfxCommandRecorder*>(device);
+    ASSERT_EQ(recorder != nullptr, GetParam() != 0);
+    EXPECT_EQ(GetGfxThreadingMode(), GetParam());
+    GfxBufferDesc desc;
+    desc.size = 128;
+    const std::vector<uint8_t> data = Pattern(128, 1);
+    DeviceBuffer* buffer = device->CreateBuffer(desc, data.data(), 0);
+    device->BeginFrame();
+    device->Clear(kGfxClearColor, ColorRGBA(), 1.0f, 0);
+    device->EndFrame();
+    device->PresentFrame();
+    device->FinishRendering();
+    device->DeleteBuffer(buffer);
+    EXPECT_EQ(GetRealGfxDevice()->GetRenderer(), kGfxRendererNull);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, NullDeviceInModeTest,
+                         testing::Values(kGfxThreadingModeDirect, kGfxThreadingModeNonThreaded,
+                                         kGfxThreadingModeThreaded));
+} // namespace

@@ -1,0 +1,337 @@
+#pragma once
+// A real device for the threaded-device tests: it logs every call it gets,
+// with the name of the thread that made it, the operation and its
+// arguments, in a form that is the same whichever device stood in front.
+
+#include <pthread.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Runtime/Memory/MemoryManager.h"
+#include "Tests/Runtime/GfxDevice/StubGfxDevice.h"
+
+struct SpyCall
+{
+    std::string thread;
+    std::string call;
+};
+
+struct SpyBuffer : DeviceBuffer
+{
+    int id = 0;
+    std::vector<uint8_t> bytes;
+};
+
+struct SpyState
+{
+    int id;
+};
+
+class SpyGfxDevice : public StubThreadCapableGfxDevice
+{
+public:
+    SpyGfxDevice() : m_MainThread(pthread_self())
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            SurfaceRecord* surface = static_cast<SurfaceRecord*>(
+                AllocateMemory(sizeof(SurfaceRecord), 16, kMemGfxDevice, 0, __FILE__, __LINE__));
+            *surface = SurfaceRecord{};
+            surface->backBuffer = true;
+            surface->colorSurface = i == 0;
+            surface->width = 640;
+            surface->height = 480;
+            (i == 0 ? m_BackBufferColor : m_BackBufferDepth) = surface;
+        }
+    }
+    ~SpyGfxDevice() override
+    {
+        for (SpyBuffer* buffer : m_OwnBuffers)
+            delete buffer;
+        for (SurfaceRecord* surface : m_OwnSurfaces)
+            delete surface;
+    }
+
+    std::vector<SpyCall> Calls() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Calls;
+    }
+    std::vector<std::string> CallTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const SpyCall& call : Calls())
+            texts.push_back(call.call);
+        return texts;
+    }
+    size_t Count(const std::string& prefix) const
+    {
+        size_t count = 0;
+        for (const SpyCall& call : Calls())
+            count += call.call.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+        return count;
+    }
+    void ClearCalls()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Calls.clear();
+    }
+    // Runs inside SetWireframe, on the thread that replays it.
+    std::function<void()> onWireframe;
+
+    void Log(const char* format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        char text[512];
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(text, sizeof(text), format, arguments);
+        va_end(arguments);
+        const pthread_t self = pthread_self();
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const char* thread = pthread_equal(self, m_MainThread) ? "main"
+                             : (m_HasWorker && pthread_equal(self, m_WorkerThread)) ? "worker"
+                                                                                    : "other";
+        m_Calls.push_back(SpyCall{thread, text});
+    }
+    static int IdOf(const void* object)
+    {
+        return object != nullptr ? static_cast<const SpyState*>(object)->id : 0;
+    }
+    static int BufferId(const DeviceBuffer* buffer)
+    {
+        return buffer != nullptr ? static_cast<const SpyBuffer*>(buffer)->id : 0;
+    }
+    std::string SurfaceName(const SurfaceRecord* surface) const
+    {
+        if (surface == nullptr)
+            return "null";
+        if (surface == m_BackBufferColor)
+            return "backColor";
+        if (surface == m_BackBufferDepth)
+            return "backDepth";
+        char text[32];
+        std::snprintf(text, sizeof(text), "%dx%d", surface->width, surface->height);
+        return text;
+    }
+
+    void Clear(uint32_t flags, const ColorRGBA& color, float depth, uint32_t stencil) override
+    {
+        Log("Clear %u %g %g %g %g %g %u", flags, color.r, color.g, color.b, color.a, depth, stencil);
+    }
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override
+    {
+        Log("CreateDepthState %d %d", state.depthWrite, state.depthFunc);
+        return reinterpret_cast<DeviceDepthState*>(NewState());
+    }
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override
+    {
+        Log("CreateBlendState %d", state.targets[0].writeMask);
+        return reinterpret_cast<DeviceBlendState*>(NewState());
+    }
+    DeviceStencilState* CreateStencilState(const GfxStencilState&) override
+    {
+        Log("CreateStencilState");
+        return reinterpret_cast<DeviceStencilState*>(NewState());
+    }
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override
+    {
+        Log("CreateRasterState %d", state.cullMode);
+        return reinterpret_cast<DeviceRasterState*>(NewState());
+    }
+    void SetDepthState(const DeviceDepthState* state) override { Log("SetDepthState %d", IdOf(state)); }
+    void SetBlendState(const DeviceBlendState* state) override { Log("SetBlendState %d", IdOf(state)); }
+    void SetRasterState(const DeviceRasterState* state) override { Log("SetRasterState %d", IdOf(state)); }
+    void SetStencilState(const DeviceStencilState* state, int32_t ref) override
+    {
+        Log("SetStencilState %d %d", IdOf(state), ref);
+    }
+    void SetWireframe(bool wireframe) override
+    {
+        Log("SetWireframe %d", wireframe);
+        if (onWireframe)
+            onWireframe();
+    }
+    void SetInvertProjectionMatrix(bool invert) override
+    {
+        GfxDevice::SetInvertProjectionMatrix(invert);
+        Log("SetInvertProjectionMatrix %d", invert);
+    }
+    void SetWorldMatrix(const Matrix4x4f& matrix) override
+    {
+        GfxDevice::SetWorldMatrix(matrix);
+        Log("SetWorldMatrix %g", matrix.m_Data[12]);
+    }
+    void SetViewMatrix(const Matrix4x4f& matrix) override
+    {
+        GfxDevice::SetViewMatrix(matrix);
+        Log("SetViewMatrix %g", matrix.m_Data[13]);
+    }
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override
+    {
+        GfxDevice::SetProjectionMatrix(matrix);
+        Log("SetProjectionMatrix %g", matrix.m_Data[0]);
+    }
+    void SetViewport(const RectInt& r) override { Log("SetViewport %d %d %d %d", r.x, r.y, r.width, r.height); }
+    void SetScissorRect(const RectInt& r) override { Log("SetScissorRect %d %d %d %d", r.x, r.y, r.width, r.height); }
+    void DisableScissor() override { Log("DisableScissor"); }
+    DeviceBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* data, uint32_t flags) override
+    {
+        SpyBuffer* buffer = new SpyBuffer();
+        buffer->desc = desc;
+        buffer->id = static_cast<int>(m_OwnBuffers.size()) + 1;
+        buffer->bytes.assign(static_cast<size_t>(desc.size), 0);
+        if (data != nullptr)
+            std::memcpy(buffer->bytes.data(), data, static_cast<size_t>(desc.size));
+        m_OwnBuffers.push_back(buffer);
+        Log("CreateBuffer %d size %llu data %s flags %u", buffer->id, static_cast<unsigned long long>(desc.size),
+            data != nullptr ? Checksum(buffer->bytes.data(), buffer->bytes.size()).c_str() : "none", flags);
+        return buffer;
+    }
+    void UpdateBuffer(DeviceBuffer* buffer, const void* data, uint32_t flags) override
+    {
+        SpyBuffer* spy = static_cast<SpyBuffer*>(buffer);
+        if (data != nullptr)
+            std::memcpy(spy->bytes.data(), data, spy->bytes.size());
+        Log("UpdateBuffer %d %s %u", BufferId(buffer),
+            data != nullptr ? Checksum(spy->bytes.data(), spy->bytes.size()).c_str() : "none", flags);
+    }
+    void* BeginBufferWrite(DeviceBuffer* buffer, size_t offset, size_t size) override
+    {
+        Log("BeginBufferWrite %d %zu %zu", BufferId(buffer), offset, size);
+        m_WriteOffset = offset;
+        return static_cast<SpyBuffer*>(buffer)->bytes.data() + offset;
+    }
+    void EndBufferWrite(DeviceBuffer* buffer, size_t bytes) override
+    {
+        SpyBuffer* spy = static_cast<SpyBuffer*>(buffer);
+        Log("EndBufferWrite %d %zu %s", BufferId(buffer), bytes,
+            Checksum(spy->bytes.data() + m_WriteOffset, bytes).c_str());
+    }
+    void DeleteBuffer(DeviceBuffer* buffer) override { Log("DeleteBuffer %d", BufferId(buffer)); }
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, int32_t size,
+                         int32_t width, int32_t height, int32_t format, int32_t mips, uint32_t flags,
+                         uint32_t passThrough) override
+    {
+        Log("UploadTexture2D %d %d %s %d %d %d %d %d %u %u", texture, dimension,
+            data != nullptr ? Checksum(data, static_cast<size_t>(size)).c_str() : "none", size, width, height, format,
+            mips, flags, passThrough);
+    }
+    void UploadSparseTextureTile(TextureID texture, int32_t x, int32_t y, int32_t mip, const uint8_t* data,
+                                 int32_t size, int32_t pitch) override
+    {
+        Log("UploadSparseTextureTile %d %d %d %d %s %d %d", texture, x, y, mip, data != nullptr ? "data" : "null",
+            size, pitch);
+    }
+    void DrawBuffers(DeviceBuffer* index, uint32_t indexFormat, const VertexStreamSource* streams, int32_t streamCount,
+                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration*, uint32_t mask) override
+    {
+        std::string text = "DrawBuffers index " + std::to_string(BufferId(index)) + " format " +
+                           std::to_string(indexFormat) + " streams";
+        for (int32_t i = 0; i < streamCount; ++i)
+            text += " " + std::to_string(BufferId(streams[i].buffer)) + "/" + std::to_string(streams[i].stride);
+        text += " ranges";
+        for (int32_t i = 0; i < rangeCount; ++i)
+            text += " " + std::to_string(ranges[i].indexCount) + "@" + std::to_string(ranges[i].firstIndex);
+        Log("%s mask %u", text.c_str(), mask);
+    }
+    void SetRenderTargetsImpl(const RenderTargetSetup& setup) override
+    {
+        Log("SetRenderTargets %d %s %s", setup.colorCount, SurfaceName(setup.color[0]).c_str(),
+            SurfaceName(setup.depth).c_str());
+    }
+    SurfaceRecord* AllocRenderSurface(bool isColor) override
+    {
+        SurfaceRecord* surface = new SurfaceRecord{};
+        surface->colorSurface = isColor;
+        m_OwnSurfaces.push_back(surface);
+        Log("AllocRenderSurface %d", isColor);
+        return surface;
+    }
+    void DeallocRenderSurface(SurfaceRecord*) override { Log("DeallocRenderSurface"); }
+    bool CreateColorRenderSurfacePlatform(SurfaceRecord* surface, RenderTextureFormat format) override
+    {
+        Log("CreateColorRenderSurfacePlatform %s %d", SurfaceName(surface).c_str(), format);
+        return true;
+    }
+    bool CreateDepthRenderSurfacePlatform(SurfaceRecord* surface, DepthBufferFormat format) override
+    {
+        Log("CreateDepthRenderSurfacePlatform %s %d", SurfaceName(surface).c_str(), format);
+        return true;
+    }
+    void CopyTexture(TextureID source, TextureID destination) override
+    {
+        Log("CopyTexture %d %d", source, destination);
+    }
+    void BeginFrame() override { Log("BeginFrame"); }
+    void EndFrame() override { Log("EndFrame"); }
+    void PresentFrame() override { Log("PresentFrame"); }
+    void PresentFrameWithInterval(int32_t interval) override
+    {
+        if (interval == -1)
+            PresentFrame();
+        else
+            Log("PresentFrameWithInterval %d", interval);
+    }
+    void FinishRendering() override { Log("FinishRendering"); }
+    GpuProgram* CreateGpuProgram(ShaderGpuProgramType type, const uint8_t*, size_t size,
+                                 GpuProgramCreateParams&) override
+    {
+        Log("CreateGpuProgram %d %zu", type, size);
+        return nullptr;
+    }
+    void AcquireThreadOwnership() override { Log("AcquireThreadOwnership"); }
+    void ReleaseThreadOwnership() override { Log("ReleaseThreadOwnership"); }
+    void AcquireMainContext(int32_t fromWorker) override
+    {
+        if (fromWorker != 0)
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_WorkerThread = pthread_self();
+            m_HasWorker = true;
+        }
+        Log("AcquireMainContext %d", fromWorker);
+    }
+    bool ActivateDisplay(int32_t index) override
+    {
+        Log("ActivateDisplay %d", index);
+        return false;
+    }
+    void* GetNativeBufferPointer(DeviceBuffer* buffer) override
+    {
+        Log("GetNativeBufferPointer %d", BufferId(buffer));
+        return buffer;
+    }
+
+private:
+    static std::string Checksum(const void* data, size_t size)
+    {
+        uint32_t sum = 2166136261u;
+        for (size_t i = 0; i < size; ++i)
+            sum = (sum ^ static_cast<const uint8_t*>(data)[i]) * 16777619u;
+        char text[16];
+        std::snprintf(text, sizeof(text), "%08x", sum);
+        return text;
+    }
+    SpyState* NewState()
+    {
+        m_States.push_back(SpyState{static_cast<int>(m_States.size()) + 1});
+        return &m_States.back();
+    }
+
+    mutable std::mutex m_Mutex;
+    pthread_t m_MainThread;
+    pthread_t m_WorkerThread = {};
+    bool m_HasWorker = false;
+    std::vector<SpyCall> m_Calls;
+    std::vector<SpyBuffer*> m_OwnBuffers;
+    std::vector<SurfaceRecord*> m_OwnSurfaces;
+    std::deque<SpyState> m_States;
+    size_t m_WriteOffset = 0;
+};
