@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Mono/ExecutionOrderTable.h"
 #include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/ManagedHandle.h"
 #include "Runtime/Mono/MonoBehaviour/MonoScriptCache.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Objects/CloneObject.h"
 #include "Runtime/Objects/DelayedCallManager.h"
+#include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandlerRegistry.h"
 #include "Runtime/Objects/ObjectLookup.h"
@@ -28,11 +30,22 @@ constexpr float kStartCallDelay = -10.0f;
 // The awake mode bit of an animation having written the object.
 constexpr int32_t kAwakeFromAnimation = 0x10;
 
-int32_t ScriptOrderOf(const Object& object)
+bool ScriptOrderOf(const Object& object, int32_t& order)
 {
     if (!object.IsDerivedFrom(MonoBehaviour::GetClassType()))
-        return 0;
-    return static_cast<const MonoBehaviour&>(object).GetExecutionOrder();
+        return false;
+    order = static_cast<const MonoBehaviour&>(object).GetExecutionOrder();
+    return true;
+}
+
+void CreateExecutionOrderTable()
+{
+    ExecutionOrderTable::Create(GetTypeTable().count);
+}
+
+void DestroyExecutionOrderTable()
+{
+    ExecutionOrderTable::Destroy();
 }
 
 void CopyScriptOfClone(Object& clone, const Object& source)
@@ -50,13 +63,13 @@ void InitializeMonoBehaviourClass()
     RegisterRenamedSerializedField("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     SetCloneScriptCopier(&CopyScriptOfClone);
     RegisterAwakeQueueBucket(MonoBehaviour::GetClassType(), kAwakeBucketMonoBehaviour);
-    RegisterAwakeQueueScriptOrder(&ScriptOrderOf);
+    SetScriptExecutionOrderReader(&ScriptOrderOf);
 }
 
 void CleanupMonoBehaviourClass()
 {
     SetCloneScriptCopier(nullptr);
-    RegisterAwakeQueueScriptOrder(nullptr);
+    SetScriptExecutionOrderReader(nullptr);
 }
 
 bool IsStartDispatch(void*, void*)
@@ -540,4 +553,7 @@ void RegisterMonoBehaviourClass()
     descriptor.initializeCallback = &InitializeMonoBehaviourClass;
     descriptor.cleanupCallback = &CleanupMonoBehaviourClass;
     RegisterType(descriptor);
+    EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
+    hooks.createScriptExecutionOrderTable = &CreateExecutionOrderTable;
+    hooks.destroyScriptExecutionOrderTable = &DestroyExecutionOrderTable;
 }
