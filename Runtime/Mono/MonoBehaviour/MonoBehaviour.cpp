@@ -90,6 +90,7 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this),
       m_RenderObjectNode(this)
 {
+    m_ActiveCoroutines.InitAsList();
 }
 
 MonoBehaviour::~MonoBehaviour() = default;
@@ -111,6 +112,9 @@ void MonoBehaviour::CleanupBeforeDestroy()
     m_LateUpdateNode.RemoveFromList();
     m_GUINode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
+    // Queued steps run their clean-ups now; records a handle still refers
+    // to must not keep pointing at this component.
+    StopAllCoroutines();
     SetScriptCache(nullptr);
     Behaviour::CleanupBeforeDestroy();
 }
@@ -515,8 +519,7 @@ void MonoBehaviour::WillRemoveFromGameObject()
 
 void MonoBehaviour::Deactivate(int32_t deactivationMode)
 {
-    // Coroutines are not built yet: nothing of this behaviour waits in the
-    // delayed-call queue but its start call.
+    StopAllCoroutines();
     Behaviour::Deactivate(deactivationMode);
 }
 
