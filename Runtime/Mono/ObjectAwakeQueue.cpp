@@ -96,6 +96,17 @@ void RegisterAwakeQueueBucket(const TypeRecord* type, int32_t bucket)
         g_Rules[g_RuleCount++] = {type, bucket};
 }
 
+void UnregisterAwakeQueueBucket(const TypeRecord* type)
+{
+    for (int i = 0; i < g_RuleCount; ++i)
+    {
+        if (g_Rules[i].type != type)
+            continue;
+        g_Rules[i] = g_Rules[--g_RuleCount];
+        return;
+    }
+}
+
 void RegisterAwakeQueueComponentType(const TypeRecord* componentType)
 {
     g_ComponentType = componentType;

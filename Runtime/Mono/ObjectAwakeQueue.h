@@ -93,6 +93,7 @@ bool CompareByExecutionOrder(const AwakeQueueItem& a, const AwakeQueueItem& b);
 // components (Component's range) go to 14, anything else to 7. A rule for
 // a class registered again replaces the old one; at most 64 rules.
 void RegisterAwakeQueueBucket(const TypeRecord* type, int32_t bucket);
+void UnregisterAwakeQueueBucket(const TypeRecord* type);
 void RegisterAwakeQueueComponentType(const TypeRecord* componentType);
 void ClearAwakeQueueBuckets();
 

@@ -76,7 +76,13 @@ void CreateActiveGameObjectLists()
     RegisterAwakeQueueBucket(GameObject::GetClassType(), kAwakeBucketGameObject);
     if (const TypeRecord* transform = GetTransformClassTypeForGameObjects())
         RegisterAwakeQueueBucket(transform, kAwakeBucketTransform);
-    RegisterAwakeQueueBucket(GameManager::GetClassType(), kAwakeBucketGameManager);
+    // Type records outlive a registry: a manager class that this registry
+    // lacks must not keep a rule over the indices of an earlier one.
+    const TypeRecord* manager = GameManager::GetClassType();
+    if (GetTypeByRuntimeIndex(manager->typeIndex) == manager)
+        RegisterAwakeQueueBucket(manager, kAwakeBucketGameManager);
+    else
+        UnregisterAwakeQueueBucket(manager);
     RegisterAwakeQueueLookup(&FindLiveObject);
     AwakeQueueRegistryCalls calls{};
     calls.lock = &LockObjectRegistry;

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/ExecutionOrderTable.h"
 #include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/ManagedHandle.h"
+#include "Runtime/Mono/MonoBehaviour/MonoBehaviourEnabledBinding.h"
 #include "Runtime/Mono/MonoBehaviour/MonoScriptCache.h"
 #include "Runtime/Mono/ObjectAwakeQueue.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
@@ -64,12 +65,14 @@ void InitializeMonoBehaviourClass()
     SetCloneScriptCopier(&CopyScriptOfClone);
     RegisterAwakeQueueBucket(MonoBehaviour::GetClassType(), kAwakeBucketMonoBehaviour);
     SetScriptExecutionOrderReader(&ScriptOrderOf);
+    CreateMonoBehaviourEnabledBinding();
 }
 
 void CleanupMonoBehaviourClass()
 {
     SetCloneScriptCopier(nullptr);
     SetScriptExecutionOrderReader(nullptr);
+    DestroyMonoBehaviourEnabledBinding();
 }
 
 bool IsStartDispatch(void*, void*)
