@@ -1,6 +1,7 @@
 #include "Runtime/Player/PlayerHooks.h"
 
 #include "Platform/Linux/SystemInfo.h"
+#include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/PlayerGraphicsStartup.h"
 #include "Runtime/Player/PlayerGraphicsSteps.h"
@@ -21,6 +22,7 @@ void InstallPlayerHooks()
     SetJobProcessorCountFunction(&ProcessorCount);
     InstallGraphicsDeviceHooks();
     InstallScreenManagerHooks();
+    InstallScriptExecutionOrderHooks();
     // The engine's initialisation stores the loop's own steps as its last act.
     GetEngineLifecycleHooks().installPlayerLoopCallbacks = &RegisterEnginePlayerLoopSteps;
 }

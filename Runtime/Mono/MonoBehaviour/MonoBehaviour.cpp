@@ -559,6 +559,10 @@ void RegisterMonoBehaviourClass()
     descriptor.initializeCallback = &InitializeMonoBehaviourClass;
     descriptor.cleanupCallback = &CleanupMonoBehaviourClass;
     RegisterType(descriptor);
+}
+
+void InstallScriptExecutionOrderHooks()
+{
     EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
     hooks.createScriptExecutionOrderTable = &CreateExecutionOrderTable;
     hooks.destroyScriptExecutionOrderTable = &DestroyExecutionOrderTable;

@@ -146,6 +146,10 @@ private:
 // last awake bucket, ordered by execution order, installs the handler through
 // which engine messages reach scripts, and the field rename of older data.
 void RegisterMonoBehaviourClass();
+// The engine's start makes the execution-order table (one entry per
+// registered type) and its shutdown frees it; the player's start-up installs
+// these before the engine starts.
+void InstallScriptExecutionOrderHooks();
 
 // Converts a boxed int32, float32 or float64 to the wanted element type (8
 // int32, 12 float32, 13 float64); the value itself when it already has that

@@ -96,9 +96,8 @@ protected:
         RecordingObject<4>::Register();
         GetTypeRegistry()->InitializeAllTypes();
         GetTypeRegistry()->CallInitializeCallbacks();
-        // What engine start-up does with the hook the script component's
-        // registration installed.
-        ASSERT_NE(GetEngineLifecycleHooks().createScriptExecutionOrderTable, nullptr);
+        // What engine start-up does with the hooks the player installs.
+        InstallScriptExecutionOrderHooks();
         GetEngineLifecycleHooks().createScriptExecutionOrderTable();
         Awoken().clear();
     }
