@@ -262,6 +262,8 @@ TEST_F(CoroutineProcessTest, AFinalizedHandleReleasesItsRecordOnTheNextFrame)
     Frame();
     EXPECT_EQ(JournalText(), "step 1,step 2,step 3");
     EXPECT_FALSE(m_Stepper->HasActiveCoroutines());
+    // The handle's own finalizer must not release the record a second time.
+    handle->cachedNativePointer = nullptr;
 }
 
 TEST_F(CoroutineProcessTest, BindingArgumentsAreCheckedBeforeTheBehaviour)
@@ -300,7 +302,10 @@ TEST_F(CoroutineProcessTest, AReleasedRecordStillListedLeavesTheListBeforeItIsDe
 {
     Coroutine* coroutine = m_Stepper->StartCoroutineByNameNative("Steps", nullptr);
     ASSERT_NE(coroutine, nullptr);
-    ASSERT_NE(WrapCoroutine(coroutine), nullptr);
+    ManagedObjectRef handle = WrapCoroutine(coroutine);
+    ASSERT_NE(handle, nullptr);
+    // The release below stands in for the handle's finalizer.
+    handle->cachedNativePointer = nullptr;
     // The queued step goes: the record is cleaned up but kept for its handle.
     m_Stepper->StopAllCoroutines();
     ASSERT_EQ(coroutine->m_RefCount, 0);
