@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Mono/ExecutionOrderTable.h"
 #include "Runtime/Mono/ManagedClassQueries.h"
@@ -299,6 +300,9 @@ void MonoBehaviour::RegisterWithUpdateManager()
         if (Method(kScriptLateUpdate) != nullptr)
             GetLateUpdateBehaviourUpdateList().AddBehaviour(m_LateUpdateNode, order);
     }
+    // A build without the GUI module runs no GUI code; each activation says so.
+    if (Method(kScriptOnGUI) != nullptr && GetIMGUIInterface() == nullptr)
+        LogPrintf("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
     if (m_DidAwake == 0)
     {
         CallAwake();

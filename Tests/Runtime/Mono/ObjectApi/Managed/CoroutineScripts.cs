@@ -156,4 +156,9 @@ namespace ObjectApiTests
             Journal.Add(useGUILayout ? "layout" : "no layout");
         }
     }
+
+    public class GuiScript : MonoBehaviour
+    {
+        void OnGUI() { Journal.Add("gui"); }
+    }
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Tests/Runtime/Mono/ObjectApi/Process/ObjectApiProcessWorld.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace orvix::test
 {
@@ -318,6 +319,36 @@ TEST_F(CoroutineProcessTest, AReleasedRecordStillListedLeavesTheListBeforeItIsDe
     EXPECT_EQ(Starting(capture, "coroutine->IsInList()"), 1);
     EXPECT_FALSE(m_Stepper->HasActiveCoroutines()) << "no link left to the freed record";
     m_Stepper->StopAllCoroutines();
+}
+} // namespace
+} // namespace orvix::test
+
+namespace orvix::test
+{
+namespace
+{
+TEST_F(CoroutineProcessTest, WithoutTheGUIModuleEachActivationOfAnOnGUIScriptSaysSoOnce)
+{
+    const std::string line = "OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is "
+                             "stripped.\n";
+    auto count = [&line](const std::string& text) {
+        size_t found = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++found;
+        return found;
+    };
+    LogCapture capture;
+    GameObject& holder = NewGameObject("GuiHolder");
+    holder.Activate();
+    AddScript(holder, "GuiScript");
+    EXPECT_EQ(count(capture.Text()), 1u);
+    holder.SetActive(false);
+    holder.SetActive(true);
+    EXPECT_EQ(count(capture.Text()), 2u) << "once more for the second activation";
+    EXPECT_EQ(count(capture.Text()), 2u);
+    AddScript(*m_Holder, "Stepper");
+    EXPECT_EQ(count(capture.Text()), 2u) << "a script without OnGUI says nothing";
+    EXPECT_EQ(JournalText(), "") << "no GUI code ran";
 }
 } // namespace
 } // namespace orvix::test
