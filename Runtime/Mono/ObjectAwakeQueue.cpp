@@ -1,7 +1,9 @@
 #include "Runtime/Mono/ObjectAwakeQueue.h"
 
 #include <algorithm>
+#include <new>
 
+#include "Runtime/Mono/ExecutionOrderTable.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/TypeRegistry.h"
 
@@ -20,7 +22,11 @@ BucketRule g_Rules[kMaxBucketRules] = {};
 int g_RuleCount = 0;
 const TypeRecord* g_ComponentType = nullptr;
 AwakeQueueLookup g_Lookup = nullptr;
-AwakeQueueScriptOrder g_ScriptOrder = nullptr;
+AwakeQueueRegistryCalls g_Registry;
+
+// The restriction value while GameObjects of a loaded batch wake.
+constexpr uint32_t kGameObjectAwakeRestrictions = 4;
+constexpr int32_t kLoadAwakeMode = 3;
 
 bool InRange(uint32_t typeIndex, const TypeRecord* type)
 {
@@ -30,9 +36,38 @@ bool InRange(uint32_t typeIndex, const TypeRecord* type)
 // The object is looked up again: an earlier awake may have destroyed it.
 Object* StillExisting(const AwakeQueueItem& item)
 {
+    if (item.instanceID == 0)
+        return nullptr;
     if (g_Lookup != nullptr)
         return g_Lookup(item.instanceID);
     return item.object;
+}
+
+int32_t RuleGroupOf(uint32_t typeIndex)
+{
+    const TypeRecord* narrowest = nullptr;
+    int32_t bucket = -1;
+    for (int i = 0; i < g_RuleCount; ++i)
+    {
+        const TypeRecord* type = g_Rules[i].type;
+        if (!InRange(typeIndex, type))
+            continue;
+        if (narrowest == nullptr || type->descendantCount < narrowest->descendantCount)
+        {
+            narrowest = type;
+            bucket = g_Rules[i].bucket;
+        }
+    }
+    if (bucket >= 0)
+        return bucket;
+    if (g_ComponentType != nullptr && InRange(typeIndex, g_ComponentType))
+        return kAwakeBucketOtherComponent;
+    return kAwakeBucketOtherObject;
+}
+
+bool ByInstanceID(const AwakeQueueItem& a, const AwakeQueueItem& b)
+{
+    return a.instanceID < b.instanceID;
 }
 
 void CheckBucket(const dynamic_array<AwakeQueueItem>& bucket)
@@ -61,6 +96,17 @@ void RegisterAwakeQueueBucket(const TypeRecord* type, int32_t bucket)
         g_Rules[g_RuleCount++] = {type, bucket};
 }
 
+void UnregisterAwakeQueueBucket(const TypeRecord* type)
+{
+    for (int i = 0; i < g_RuleCount; ++i)
+    {
+        if (g_Rules[i].type != type)
+            continue;
+        g_Rules[i] = g_Rules[--g_RuleCount];
+        return;
+    }
+}
+
 void RegisterAwakeQueueComponentType(const TypeRecord* componentType)
 {
     g_ComponentType = componentType;
@@ -77,9 +123,23 @@ void RegisterAwakeQueueLookup(AwakeQueueLookup lookup)
     g_Lookup = lookup;
 }
 
-void RegisterAwakeQueueScriptOrder(AwakeQueueScriptOrder order)
+Object* FindObjectForAwake(InstanceID id)
 {
-    g_ScriptOrder = order;
+    return g_Lookup != nullptr && id != 0 ? g_Lookup(id) : nullptr;
+}
+
+void RegisterAwakeQueueRegistryCalls(const AwakeQueueRegistryCalls& calls)
+{
+    g_Registry = calls;
+}
+
+bool CompareByExecutionOrder(const AwakeQueueItem& a, const AwakeQueueItem& b)
+{
+    const int32_t orderA = GetExecutionOrderForObject(a.instanceID, a.type);
+    const int32_t orderB = GetExecutionOrderForObject(b.instanceID, b.type);
+    if (orderA != orderB)
+        return orderA < orderB;
+    return a.instanceID > b.instanceID;
 }
 
 ObjectAwakeQueue::ObjectAwakeQueue(MemoryLabel label)
@@ -92,8 +152,18 @@ ObjectAwakeQueue::~ObjectAwakeQueue() = default;
 
 void ObjectAwakeQueue::Reserve(size_t count)
 {
+    for (int32_t index = kAwakeBucketGameObject; index < kAwakeBucketCount; ++index)
+        m_Buckets[index].reserve(count);
+}
+
+void ObjectAwakeQueue::Clear()
+{
     for (dynamic_array<AwakeQueueItem>& bucket : m_Buckets)
-        bucket.reserve(count);
+    {
+        const MemoryLabel label = bucket.GetMemoryLabel();
+        bucket.~dynamic_array<AwakeQueueItem>();
+        new (&bucket) dynamic_array<AwakeQueueItem>(label);
+    }
 }
 
 size_t ObjectAwakeQueue::GetCount() const
@@ -106,30 +176,53 @@ size_t ObjectAwakeQueue::GetCount() const
 
 int32_t ObjectAwakeQueue::BucketOf(const Object& object)
 {
-    const uint32_t typeIndex = object.GetType()->typeIndex;
-    const TypeRecord* narrowest = nullptr;
-    int32_t bucket = -1;
-    for (int i = 0; i < g_RuleCount; ++i)
-    {
-        const TypeRecord* type = g_Rules[i].type;
-        if (!InRange(typeIndex, type))
-            continue;
-        if (narrowest == nullptr || type->descendantCount < narrowest->descendantCount)
-        {
-            narrowest = type;
-            bucket = g_Rules[i].bucket;
-        }
-    }
-    if (bucket >= 0)
-        return bucket;
-    if (g_ComponentType != nullptr && InRange(typeIndex, g_ComponentType))
-        return kAwakeBucketOtherComponent;
-    return kAwakeBucketOtherObject;
+    return ComputeLoadGroup(object.GetType());
+}
+
+int32_t ObjectAwakeQueue::ComputeLoadGroup(const TypeRecord* type)
+{
+    if (type == nullptr)
+        return kAwakeBucketOtherObject;
+    const int32_t chosen = ExecutionOrderTable::GetLoadGroup(type);
+    if (chosen >= 0 && chosen < kAwakeBucketCount)
+        return chosen;
+    return RuleGroupOf(type->typeIndex);
 }
 
 void ObjectAwakeQueue::Add(Object& object)
 {
     m_Buckets[BucketOf(object)].push_back({&object, object.GetInstanceID(), object.GetType()});
+}
+
+void ObjectAwakeQueue::RegisterObjects()
+{
+    if (g_Registry.lock == nullptr || g_Registry.registerNoLock == nullptr || g_Registry.unlock == nullptr)
+        return;
+    g_Registry.lock();
+    for (const dynamic_array<AwakeQueueItem>& bucket : m_Buckets)
+    {
+        for (const AwakeQueueItem& item : bucket)
+        {
+            if (item.object != nullptr)
+                g_Registry.registerNoLock(item.object);
+        }
+    }
+    g_Registry.unlock();
+}
+
+void ObjectAwakeQueue::AwakeBucket(int32_t index, int32_t mode, bool checkConsistency)
+{
+    dynamic_array<AwakeQueueItem>& bucket = m_Buckets[index];
+    const bool checkedAlready = index == kAwakeBucketGameObject || index == kAwakeBucketTransform;
+    if (checkConsistency && !checkedAlready)
+        CheckBucket(bucket);
+    // The size is read again: an awake may queue nothing here, but a bucket
+    // is never shortened while it is walked.
+    for (size_t i = 0; i < bucket.size(); ++i)
+    {
+        if (Object* object = StillExisting(bucket[i]))
+            object->AwakeAfterLoad(mode);
+    }
 }
 
 void ObjectAwakeQueue::AwakeAll(int32_t mode, bool checkConsistency)
@@ -140,24 +233,26 @@ void ObjectAwakeQueue::AwakeAll(int32_t mode, bool checkConsistency)
         CheckBucket(m_Buckets[kAwakeBucketTransform]);
     }
     dynamic_array<AwakeQueueItem>& scripts = m_Buckets[kAwakeBucketMonoBehaviour];
-    if (g_ScriptOrder != nullptr && scripts.size() > 1)
+    std::sort(scripts.begin(), scripts.end(), &CompareByExecutionOrder);
+    for (int32_t index = 0; index < kAwakeBucketCount; ++index)
+        AwakeBucket(index, mode, checkConsistency);
+}
+
+void ObjectAwakeQueue::AwakeAllInInstanceIDOrder(bool checkConsistency)
+{
+    for (dynamic_array<AwakeQueueItem>& bucket : m_Buckets)
+        std::sort(bucket.begin(), bucket.end(), &ByInstanceID);
+    if (checkConsistency)
     {
-        std::stable_sort(scripts.begin(), scripts.end(), [](const AwakeQueueItem& a, const AwakeQueueItem& b) {
-            return g_ScriptOrder(*a.object) < g_ScriptOrder(*b.object);
-        });
+        CheckBucket(m_Buckets[kAwakeBucketGameObject]);
+        CheckBucket(m_Buckets[kAwakeBucketTransform]);
     }
     for (int32_t index = 0; index < kAwakeBucketCount; ++index)
     {
-        dynamic_array<AwakeQueueItem>& bucket = m_Buckets[index];
-        const bool checkedAlready = index == kAwakeBucketGameObject || index == kAwakeBucketTransform;
-        if (checkConsistency && !checkedAlready)
-            CheckBucket(bucket);
-        // The size is read again: an awake may queue nothing here, but a
-        // bucket is never shortened while it is walked.
-        for (size_t i = 0; i < bucket.size(); ++i)
-        {
-            if (Object* object = StillExisting(bucket[i]))
-                object->AwakeAfterLoad(mode);
-        }
+        const bool restrict = index == kAwakeBucketGameObject && g_Registry.setRestrictions != nullptr;
+        const uint32_t previous = restrict ? g_Registry.setRestrictions(kGameObjectAwakeRestrictions) : 0;
+        AwakeBucket(index, kLoadAwakeMode, checkConsistency);
+        if (restrict)
+            g_Registry.setRestrictions(previous);
     }
 }

@@ -4,6 +4,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/ObjectAwakeQueue.h"
 #include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObjectTransformAccess.h"
 #include "Runtime/Objects/MessageHandlerRegistry.h"
 #include "Runtime/Objects/ObjectLookup.h"
@@ -55,7 +56,9 @@ GameObject* GameObjectOfTransform(Component* transform)
 
 Object* FindLiveObject(InstanceID id)
 {
-    return FindInObjectRegistry(id);
+    if (Object* object = FindInObjectRegistry(id))
+        return object;
+    return LoadObjectByInstanceID(id);
 }
 
 void CreateActiveGameObjectLists()
@@ -73,7 +76,20 @@ void CreateActiveGameObjectLists()
     RegisterAwakeQueueBucket(GameObject::GetClassType(), kAwakeBucketGameObject);
     if (const TypeRecord* transform = GetTransformClassTypeForGameObjects())
         RegisterAwakeQueueBucket(transform, kAwakeBucketTransform);
+    // Type records outlive a registry: a manager class that this registry
+    // lacks must not keep a rule over the indices of an earlier one.
+    const TypeRecord* manager = GameManager::GetClassType();
+    if (GetTypeByRuntimeIndex(manager->typeIndex) == manager)
+        RegisterAwakeQueueBucket(manager, kAwakeBucketGameManager);
+    else
+        UnregisterAwakeQueueBucket(manager);
     RegisterAwakeQueueLookup(&FindLiveObject);
+    AwakeQueueRegistryCalls calls{};
+    calls.lock = &LockObjectRegistry;
+    calls.registerNoLock = &RegisterObjectNoLock;
+    calls.unlock = &UnlockObjectRegistry;
+    calls.setRestrictions = &SetObjectOperationRestrictions;
+    RegisterAwakeQueueRegistryCalls(calls);
 }
 
 void DestroyActiveGameObjectLists()

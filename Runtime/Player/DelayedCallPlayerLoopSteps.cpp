@@ -1,5 +1,6 @@
 #include "Runtime/Player/DelayedCallPlayerLoopSteps.h"
 
+#include "Runtime/Mono/MonoBehaviour/Coroutine.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/FrameRenderingEnabled.h"
 #include "Runtime/Player/PlayingThisFrame.h"
@@ -15,6 +16,9 @@ void RunDelayedCalls(int32_t mask)
 
 void DelayedCallsPass4()
 {
+    // Once a frame, before any coroutine runs: the handles the garbage
+    // collector finalized on its own thread let their records go.
+    Coroutine::ProcessReleasesFromManaged();
     RunDelayedCalls(kRunFrameStart);
 }
 

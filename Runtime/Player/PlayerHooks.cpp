@@ -2,6 +2,7 @@
 
 #include "Platform/Linux/SystemInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/PlayerGraphicsStartup.h"
 #include "Runtime/Player/PlayerGraphicsSteps.h"
@@ -26,6 +27,7 @@ void InstallPlayerHooks()
     // The player settings, below the device, apply their default cursor only
     // once a device exists.
     SetGraphicsDeviceQuery(&IsGfxDeviceCreated);
+    InstallScriptExecutionOrderHooks();
     // The engine's initialisation stores the loop's own steps as its last act.
     GetEngineLifecycleHooks().installPlayerLoopCallbacks = &RegisterEnginePlayerLoopSteps;
 }

@@ -318,7 +318,7 @@ void SceneLoadOperation::ActivateSceneObjects()
         m_Scene->ActivateLevelManagers();
     EngineCallbacks& callbacks = GetEngineCallbacks();
     callbacks.beforeSceneIntegration.Invoke(m_Scene->GetHandle(), m_AwakeQueue, m_LoadMode);
-    m_AwakeQueue.queue.AwakeAll(kAwakeFromLoad, true);
+    m_AwakeQueue.queue.AwakeAllInInstanceIDOrder(true);
     callbacks.afterSceneIntegration.Invoke(m_Scene->GetHandle(), m_AwakeQueue, m_LoadMode);
 }
 

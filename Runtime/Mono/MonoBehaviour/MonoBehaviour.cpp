@@ -3,14 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Mono/ExecutionOrderTable.h"
 #include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/ManagedHandle.h"
+#include "Runtime/Mono/MonoBehaviour/MonoBehaviourEnabledBinding.h"
 #include "Runtime/Mono/MonoBehaviour/MonoScriptCache.h"
 #include "Runtime/Mono/ObjectAwakeQueue.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Objects/CloneObject.h"
 #include "Runtime/Objects/DelayedCallManager.h"
+#include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandlerRegistry.h"
 #include "Runtime/Objects/ObjectLookup.h"
@@ -28,11 +32,22 @@ constexpr float kStartCallDelay = -10.0f;
 // The awake mode bit of an animation having written the object.
 constexpr int32_t kAwakeFromAnimation = 0x10;
 
-int32_t ScriptOrderOf(const Object& object)
+bool ScriptOrderOf(const Object& object, int32_t& order)
 {
     if (!object.IsDerivedFrom(MonoBehaviour::GetClassType()))
-        return 0;
-    return static_cast<const MonoBehaviour&>(object).GetExecutionOrder();
+        return false;
+    order = static_cast<const MonoBehaviour&>(object).GetExecutionOrder();
+    return true;
+}
+
+void CreateExecutionOrderTable()
+{
+    ExecutionOrderTable::Create(GetTypeTable().count);
+}
+
+void DestroyExecutionOrderTable()
+{
+    ExecutionOrderTable::Destroy();
 }
 
 void CopyScriptOfClone(Object& clone, const Object& source)
@@ -50,13 +65,15 @@ void InitializeMonoBehaviourClass()
     RegisterRenamedSerializedField("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     SetCloneScriptCopier(&CopyScriptOfClone);
     RegisterAwakeQueueBucket(MonoBehaviour::GetClassType(), kAwakeBucketMonoBehaviour);
-    RegisterAwakeQueueScriptOrder(&ScriptOrderOf);
+    SetScriptExecutionOrderReader(&ScriptOrderOf);
+    CreateMonoBehaviourEnabledBinding();
 }
 
 void CleanupMonoBehaviourClass()
 {
     SetCloneScriptCopier(nullptr);
-    RegisterAwakeQueueScriptOrder(nullptr);
+    SetScriptExecutionOrderReader(nullptr);
+    DestroyMonoBehaviourEnabledBinding();
 }
 
 bool IsStartDispatch(void*, void*)
@@ -77,6 +94,7 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this),
       m_RenderObjectNode(this)
 {
+    m_ActiveCoroutines.InitAsList();
 }
 
 MonoBehaviour::~MonoBehaviour() = default;
@@ -98,6 +116,9 @@ void MonoBehaviour::CleanupBeforeDestroy()
     m_LateUpdateNode.RemoveFromList();
     m_GUINode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
+    // Queued steps run their clean-ups now; records a handle still refers
+    // to must not keep pointing at this component.
+    StopAllCoroutines();
     SetScriptCache(nullptr);
     Behaviour::CleanupBeforeDestroy();
 }
@@ -279,6 +300,9 @@ void MonoBehaviour::RegisterWithUpdateManager()
         if (Method(kScriptLateUpdate) != nullptr)
             GetLateUpdateBehaviourUpdateList().AddBehaviour(m_LateUpdateNode, order);
     }
+    // A build without the GUI module runs no GUI code; each activation says so.
+    if (Method(kScriptOnGUI) != nullptr && GetIMGUIInterface() == nullptr)
+        LogPrintf("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
     if (m_DidAwake == 0)
     {
         CallAwake();
@@ -502,8 +526,7 @@ void MonoBehaviour::WillRemoveFromGameObject()
 
 void MonoBehaviour::Deactivate(int32_t deactivationMode)
 {
-    // Coroutines are not built yet: nothing of this behaviour waits in the
-    // delayed-call queue but its start call.
+    StopAllCoroutines();
     Behaviour::Deactivate(deactivationMode);
 }
 
@@ -540,4 +563,11 @@ void RegisterMonoBehaviourClass()
     descriptor.initializeCallback = &InitializeMonoBehaviourClass;
     descriptor.cleanupCallback = &CleanupMonoBehaviourClass;
     RegisterType(descriptor);
+}
+
+void InstallScriptExecutionOrderHooks()
+{
+    EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
+    hooks.createScriptExecutionOrderTable = &CreateExecutionOrderTable;
+    hooks.destroyScriptExecutionOrderTable = &DestroyExecutionOrderTable;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/EngineString.h"
+#include "Runtime/Mono/MonoBehaviour/Coroutine.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/BehaviourUpdateList.h"
@@ -86,10 +87,25 @@ public:
     ManagedObjectRef InvokeMethodNoArgs(MonoMethod* method, ScriptingException** exception);
     ManagedObjectRef InvokeMethodWithArgument(MonoMethod* method, ManagedObjectRef argument,
                                               ScriptingException** exception);
-    // A returned enumerator would start a coroutine; until coroutines exist
-    // the answer is always null.
-    void* CallMethodOrStartCoroutine(MonoMethod* method);
-    void* InvokeMethodOrStartCoroutine(MonoMethod* method, ManagedObjectRef argument);
+    // A returned enumerator starts a coroutine: the running record, or null.
+    Coroutine* CallMethodOrStartCoroutine(MonoMethod* method);
+    Coroutine* InvokeMethodOrStartCoroutine(MonoMethod* method, ManagedObjectRef argument);
+
+    // Coroutines. Starting needs an active game object; the managed handle
+    // of a record that still runs is returned, else null.
+    ManagedObjectRef StartCoroutine_Auto(ManagedObjectRef enumerator);
+    ManagedObjectRef StartCoroutineByName(const char* name, ManagedObjectRef argument);
+    Coroutine* StartCoroutineByNameNative(const char* name, ManagedObjectRef argument);
+    // Starts one when the method returns the enumeration interface.
+    Coroutine* StartCoroutineForMethodResult(MonoMethod* method, ManagedObjectRef returned);
+    // Queued steps of every coroutine of that method name go; the first
+    // listed one of that name stops.
+    void StopCoroutineByName(const char* name);
+    void StopCoroutineByEnumerator(ManagedObjectRef enumerator);
+    void StopCoroutine(Coroutine* coroutine);
+    void StopAllCoroutines();
+    void LinkCoroutine(Coroutine& coroutine);
+    bool HasActiveCoroutines() const { return m_ActiveCoroutines.m_Next != &m_ActiveCoroutines; }
     MonoMethod* FindMethod(const char* name) const;
     bool CallMethodInactiveByName(const char* name);
 
@@ -107,6 +123,7 @@ private:
     void CallStartMethods();
     void CopyMethodsFromCache();
     bool IsActiveInHierarchy() const;
+    void StopOneCoroutine(Coroutine& coroutine);
 
     int32_t m_Script = 0;
     EngineString m_Name{kMemString};
@@ -117,6 +134,7 @@ private:
     BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_GUINode;
     BehaviourListNode m_RenderObjectNode;
+    CoroutineLink m_ActiveCoroutines;
     int32_t m_GUIRegistration = 1;
     uint8_t m_DidAwake = 0;
     uint8_t m_DidStart = 0;
@@ -128,6 +146,10 @@ private:
 // last awake bucket, ordered by execution order, installs the handler through
 // which engine messages reach scripts, and the field rename of older data.
 void RegisterMonoBehaviourClass();
+// The engine's start makes the execution-order table (one entry per
+// registered type) and its shutdown frees it; the player's start-up installs
+// these before the engine starts.
+void InstallScriptExecutionOrderHooks();
 
 // Converts a boxed int32, float32 or float64 to the wanted element type (8
 // int32, 12 float32, 13 float64); the value itself when it already has that

@@ -210,25 +210,37 @@ ManagedObjectRef MonoBehaviour::InvokeMethodWithArgument(MonoMethod* method, Man
     return CoreInvoker::SetupCoroutineInvokeMember(GetInstance(), name, argument, exception);
 }
 
-void* MonoBehaviour::CallMethodOrStartCoroutine(MonoMethod* method)
+Coroutine* MonoBehaviour::CallMethodOrStartCoroutine(MonoMethod* method)
 {
     // Read before the call: the script may destroy this component.
     const InstanceID id = GetInstanceID();
+    ManagedObjectRef self = GetInstance();
     ScriptingException* exception = nullptr;
-    InvokeMethodNoArgs(method, &exception);
+    ManagedObjectRef returned = InvokeMethodNoArgs(method, &exception);
     if (exception != nullptr)
+    {
         LogManagedException(exception, id, nullptr, true);
-    return nullptr;
+        return nullptr;
+    }
+    if (self == nullptr || self->cachedNativePointer == nullptr)
+        return nullptr;
+    return StartCoroutineForMethodResult(method, returned);
 }
 
-void* MonoBehaviour::InvokeMethodOrStartCoroutine(MonoMethod* method, ManagedObjectRef argument)
+Coroutine* MonoBehaviour::InvokeMethodOrStartCoroutine(MonoMethod* method, ManagedObjectRef argument)
 {
     const InstanceID id = GetInstanceID();
+    ManagedObjectRef self = GetInstance();
     ScriptingException* exception = nullptr;
-    InvokeMethodWithArgument(method, argument, &exception);
+    ManagedObjectRef returned = InvokeMethodWithArgument(method, argument, &exception);
     if (exception != nullptr)
+    {
         LogManagedException(exception, id, nullptr, true);
-    return nullptr;
+        return nullptr;
+    }
+    if (self == nullptr || self->cachedNativePointer == nullptr)
+        return nullptr;
+    return StartCoroutineForMethodResult(method, returned);
 }
 
 MonoMethod* MonoBehaviour::FindMethod(const char* name) const

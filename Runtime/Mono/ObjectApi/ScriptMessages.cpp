@@ -119,52 +119,6 @@ InstanceID IDOf(const MonoBehaviour* behaviour)
     return behaviour != nullptr ? behaviour->GetInstanceID() : 0;
 }
 
-MonoBehaviour* BehaviourOfSelf(ManagedObjectRef self)
-{
-    Object* native = static_cast<Object*>(GetNativeObjectPointer(self));
-    if (native == nullptr)
-    {
-        RaiseNullReference(self);
-        return nullptr;
-    }
-    return static_cast<MonoBehaviour*>(native);
-}
-
-void InvokeBinding(ManagedObjectRef self, ManagedStringRef name, float delay)
-{
-    if (MonoBehaviour* behaviour = BehaviourOfSelf(self))
-        InvokeScriptMethod(behaviour, name, delay, 0.0f);
-}
-
-void InvokeRepeatingBinding(ManagedObjectRef self, ManagedStringRef name, float delay, float repeatRate)
-{
-    if (MonoBehaviour* behaviour = BehaviourOfSelf(self))
-        InvokeScriptMethod(behaviour, name, delay, repeatRate);
-}
-
-void CancelInvokeBinding(ManagedObjectRef self, ManagedStringRef name)
-{
-    if (MonoBehaviour* behaviour = BehaviourOfSelf(self))
-        CancelInvoke(behaviour, name);
-}
-
-void CancelInvokeAllBinding(ManagedObjectRef self)
-{
-    if (MonoBehaviour* behaviour = BehaviourOfSelf(self))
-        CancelAllInvokes(behaviour);
-}
-
-bool IsInvokingBinding(ManagedObjectRef self, ManagedStringRef name)
-{
-    MonoBehaviour* behaviour = BehaviourOfSelf(self);
-    return behaviour != nullptr && IsInvoking(behaviour, name);
-}
-
-bool IsInvokingAllBinding(ManagedObjectRef self)
-{
-    MonoBehaviour* behaviour = BehaviourOfSelf(self);
-    return behaviour != nullptr && IsInvokingAny(behaviour);
-}
 } // namespace
 
 bool SendScriptMessage(GameObject& gameObject, const char* name, ManagedObjectRef argument)
@@ -262,18 +216,4 @@ bool IsInvokingAny(MonoBehaviour* behaviour)
 {
     DelayedCallManager* manager = GetDelayedCallManager();
     return manager != nullptr && manager->HasDelayedCall(IDOf(behaviour), &InvokeCallback, nullptr, nullptr);
-}
-
-void RegisterMonoBehaviourInvokeBindings()
-{
-    RegisterInternalCall("OrvixEngine.MonoBehaviour::Invoke", reinterpret_cast<const void*>(&InvokeBinding));
-    RegisterInternalCall("OrvixEngine.MonoBehaviour::InvokeRepeating",
-                         reinterpret_cast<const void*>(&InvokeRepeatingBinding));
-    RegisterInternalCall("OrvixEngine.MonoBehaviour::CancelInvoke",
-                         reinterpret_cast<const void*>(&CancelInvokeBinding));
-    RegisterInternalCall("OrvixEngine.MonoBehaviour::CancelInvokeAll",
-                         reinterpret_cast<const void*>(&CancelInvokeAllBinding));
-    RegisterInternalCall("OrvixEngine.MonoBehaviour::IsInvoking", reinterpret_cast<const void*>(&IsInvokingBinding));
-    RegisterInternalCall("OrvixEngine.MonoBehaviour::IsInvokingAll",
-                         reinterpret_cast<const void*>(&IsInvokingAllBinding));
 }

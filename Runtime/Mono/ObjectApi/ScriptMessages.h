@@ -32,6 +32,7 @@ void CancelAllInvokes(MonoBehaviour* behaviour);
 bool IsInvoking(MonoBehaviour* behaviour, ManagedStringRef name);
 bool IsInvokingAny(MonoBehaviour* behaviour);
 
-// "Invoke", "InvokeRepeating", "CancelInvoke", "CancelInvokeAll",
-// "IsInvoking" and "IsInvokingAll" of OrvixEngine.MonoBehaviour.
-void RegisterMonoBehaviourInvokeBindings();
+// The fifteen internal calls of OrvixEngine.MonoBehaviour (invocations,
+// coroutines, the GUI-layout flag, the script class name), in their fixed
+// order, and the finalizer call of OrvixEngine.Coroutine.
+void RegisterMonoBehaviourBindings();

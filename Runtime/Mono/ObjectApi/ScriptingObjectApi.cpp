@@ -60,5 +60,5 @@ void AddScriptingObjectApiCalls(ScriptingObjectServiceCalls& calls)
 
 void RegisterScriptingObjectApiBindings()
 {
-    RegisterMonoBehaviourInvokeBindings();
+    RegisterMonoBehaviourBindings();
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Core/ModuleCallbacks.h"
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Mono/ExecutionOrderTable.h"
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 #include "Runtime/Objects/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
@@ -33,13 +34,6 @@ void RegisterOnce(EngineCallbacks::EventList& list, void (*callback)())
         list.Register(callback);
 }
 
-int32_t ExecutionOrderOf(int32_t instanceID)
-{
-    Object* object = FindInObjectRegistry(instanceID);
-    if (object == nullptr || !object->IsDerivedFrom(MonoBehaviour::GetClassType()))
-        return 0;
-    return static_cast<MonoBehaviour*>(object)->GetExecutionOrder();
-}
 } // namespace
 
 bool InitializeEngine()
@@ -142,5 +136,5 @@ void LoadAlwaysIncludedShaders()
 
 bool CompareScriptExecutionOrder(int32_t a, int32_t b)
 {
-    return ExecutionOrderOf(a) < ExecutionOrderOf(b);
+    return CompareExecutionOrder(a, b);
 }

@@ -22,5 +22,6 @@ void ClearSceneRenderers();
 // always-included shader of the graphics settings.
 void LoadAlwaysIncludedShaders();
 // True when script behaviour a runs before b; equal orders give false.
-// Both are looked up in the instance-ID map only; a missing one has order 0.
+// Objects the map does not hold are loaded; one that resolves to nothing
+// has order 0.
 bool CompareScriptExecutionOrder(int32_t a, int32_t b);

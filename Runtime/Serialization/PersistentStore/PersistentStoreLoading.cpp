@@ -55,7 +55,7 @@ void RegisterAndAwake(dynamic_array<PendingItem>& items)
     queue.Reserve(items.size());
     for (const PendingItem& item : items)
         queue.Add(*item.object);
-    queue.AwakeAll(kAwakeFromLoad, false);
+    queue.AwakeAllInInstanceIDOrder();
 }
 } // namespace
 

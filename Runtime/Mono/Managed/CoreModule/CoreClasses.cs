@@ -74,7 +74,22 @@ namespace OrvixEngine
 
     public sealed class ContextMenu : System.Attribute {}
 
-    public class Coroutine : YieldInstruction {}
+    // The handle of a native coroutine record, whose address it keeps in its
+    // first field; the record lives at least as long as the handle.
+    public sealed class Coroutine : YieldInstruction
+    {
+        internal System.IntPtr m_Ptr;
+
+        private Coroutine() {}
+
+        ~Coroutine()
+        {
+            ReleaseCoroutine(m_Ptr);
+        }
+
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        static extern void ReleaseCoroutine(System.IntPtr ptr);
+    }
 
     public class CullingGroup
     {
@@ -201,7 +216,14 @@ namespace OrvixEngine
     public static class SetupCoroutine
     {
         internal static object InvokeMember(object p0, string p1, object p2) { return null; }
-        internal static void InvokeMoveNext(object p0, System.IntPtr p1) { }
+        // The engine reads MoveNext's answer as one byte at the address.
+        internal static void InvokeMoveNext(object enumerator, System.IntPtr returnValueAddress)
+        {
+            if (returnValueAddress == System.IntPtr.Zero)
+                throw new System.ArgumentException("Return value address cannot be 0.", "returnValueAddress");
+            bool more = ((System.Collections.IEnumerator)enumerator).MoveNext();
+            System.Runtime.InteropServices.Marshal.WriteByte(returnValueAddress, more ? (byte)1 : (byte)0);
+        }
     }
 
     public class Texture : Object {}
@@ -218,11 +240,20 @@ namespace OrvixEngine
 
     public struct Vector4 {}
 
-    public class WaitForEndOfFrame : YieldInstruction {}
+    public sealed class WaitForEndOfFrame : YieldInstruction {}
 
-    public class WaitForFixedUpdate : YieldInstruction {}
+    public sealed class WaitForFixedUpdate : YieldInstruction {}
 
-    public class WaitForSeconds : YieldInstruction {}
+    public sealed class WaitForSeconds : YieldInstruction
+    {
+        // Read by the engine as the first field.
+        internal float m_Seconds;
+
+        public WaitForSeconds(float seconds)
+        {
+            m_Seconds = seconds;
+        }
+    }
 }
 
 namespace OrvixEngine.Collections

@@ -23,23 +23,72 @@ namespace OrvixEngine
         public extern void CancelInvoke(string methodName);
 
         [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
-        extern void CancelInvokeAll();
+        extern void Internal_CancelInvokeAll();
 
         public void CancelInvoke()
         {
-            CancelInvokeAll();
+            Internal_CancelInvokeAll();
         }
 
         [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
         public extern bool IsInvoking(string methodName);
 
         [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
-        extern bool IsInvokingAll();
+        extern bool Internal_IsInvokingAll();
 
         public bool IsInvoking()
         {
-            return IsInvokingAll();
+            return Internal_IsInvokingAll();
         }
+
+        public Coroutine StartCoroutine(System.Collections.IEnumerator routine)
+        {
+            return StartCoroutine_Auto_Internal(routine);
+        }
+
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        extern Coroutine StartCoroutine_Auto_Internal(System.Collections.IEnumerator routine);
+
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        public extern Coroutine StartCoroutine(string methodName, object value);
+
+        public Coroutine StartCoroutine(string methodName)
+        {
+            return StartCoroutine(methodName, null);
+        }
+
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        public extern void StopCoroutine(string methodName);
+
+        public void StopCoroutine(System.Collections.IEnumerator routine)
+        {
+            StopCoroutineViaEnumerator_Auto(routine);
+        }
+
+        public void StopCoroutine(Coroutine routine)
+        {
+            StopCoroutine_Auto(routine);
+        }
+
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        extern void StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator routine);
+
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        extern void StopCoroutine_Auto(Coroutine routine);
+
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        public extern void StopAllCoroutines();
+
+        public extern bool useGUILayout
+        {
+            [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+            get;
+            [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        extern string GetScriptClassName();
     }
 
     public class ScriptableObject : Object

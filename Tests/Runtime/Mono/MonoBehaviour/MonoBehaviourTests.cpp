@@ -4,6 +4,9 @@
 
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+#include "Modules/Animation/AnimationModuleInterface.h"
+#include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Mono/MonoBehaviour/MonoBehaviourEnabledBinding.h"
 #include "Runtime/Mono/ObjectAwakeQueue.h"
 #include "Runtime/Objects/CloneObject.h"
 #include "Runtime/Objects/GameObject.h"
@@ -107,6 +110,70 @@ TEST_F(MonoBehaviourTest, ScriptComponentsAwakeLastInScriptOrder)
     first.SetScriptCache(nullptr);
     second.SetScriptCache(nullptr);
 }
+struct RecordingAnimation : AnimationModuleInterface
+{
+    void RegisterBinding(const TypeRecord* type, int32_t customType, AnimationPropertyBinding* binding) override
+    {
+        registeredType = type;
+        registeredCustomType = customType;
+        registered = binding;
+    }
+    const TypeRecord* registeredType = nullptr;
+    int32_t registeredCustomType = 0;
+    AnimationPropertyBinding* registered = nullptr;
+};
+
+TEST_F(MonoBehaviourTest, AnimationDrivesTheEnabledSwitchThroughTheClassBinding)
+{
+    EXPECT_EQ(GetMonoBehaviourEnabledBinding(), nullptr) << "no animation module: no binding";
+    RecordingAnimation animation;
+    SetAnimationInterface(&animation);
+    // The class starts again, now with the module present.
+    GetTypeRegistry()->CallCleanupCallbacks();
+    GetTypeRegistry()->CallInitializeCallbacks();
+    SetAnimationInterface(nullptr);
+    ASSERT_NE(animation.registered, nullptr);
+    EXPECT_EQ(animation.registeredType, MonoBehaviour::GetClassType());
+    EXPECT_EQ(animation.registeredCustomType, 24);
+    const AnimationPropertyBinding& binding = *animation.registered;
+
+    GameObject& holder = Produce<GameObject>();
+    holder.Activate();
+    MonoBehaviour& behaviour = Produce<MonoBehaviour>();
+    holder.AppendComponent(behaviour);
+    BoundProperty bound;
+    bound.targetObject = &behaviour;
+    struct Case
+    {
+        float value;
+        bool enabled;
+    };
+    const Case cases[] = {{0.0005f, false}, {-0.5f, true}, {0.0f, false}, {0.002f, true}, {-0.0009f, false},
+                          {1.0f, true}};
+    for (const Case& c : cases)
+    {
+        binding.SetFloatValue(bound, c.value);
+        EXPECT_EQ(behaviour.GetEnabled(), c.enabled) << c.value;
+        EXPECT_EQ(binding.GetFloatValue(bound), c.enabled ? 1.0f : 0.0f) << c.value;
+    }
+    struct BindCase
+    {
+        const char* attribute;
+        bool reference;
+        bool binds;
+    };
+    const BindCase bindCases[] = {{"m_Enabled", false, true}, {"m_Enabled", true, false}, {"m_Name", false, false}};
+    for (const BindCase& c : bindCases)
+    {
+        GenericBinding generic;
+        EXPECT_EQ(binding.GenerateBinding(EngineString(c.attribute), c.reference, generic), c.binds) << c.attribute;
+    }
+    EXPECT_EQ(binding.GetValueType(GenericBinding{}), &GetNonObjectTypeRecord(kNonObjectBool));
+    EXPECT_EQ(binding.GetPPtrValue(bound), 0);
+    EXPECT_STREQ(binding.SerializedPropertyPathToCurveAttribute(EngineString("m_Enabled")).c_str(), "");
+    EXPECT_STREQ(binding.CurveAttributeToSerializedPath(GenericBinding{}).c_str(), "");
+}
+
 TEST_F(MonoBehaviourTest, AClonedScriptComponentHasItsSourcesScript)
 {
     MonoBehaviour& source = Produce<MonoBehaviour>();

@@ -823,6 +823,18 @@ TEST_F(MonoManagerProcessTest, AttributeQueriesAskTheCoreModule)
     EXPECT_EQ(GetDefaultExecutionOrderFor(nullptr), 0);
     EXPECT_TRUE(messages.Messages().empty());
 }
+
+TEST_F(MonoManagerProcessTest, ADefaultOrderQueryThatRaisesIsLoggedAndGivesZero)
+{
+    MonoManager& manager = MakeStandardManager();
+    manager.AwakeAfterLoad(0);
+    orvix::test::EngineMessageCapture messages;
+    // The managed attribute lookup refuses a missing type.
+    EXPECT_EQ(CoreInvoker::AttributeHelperEngineGetDefaultExecutionOrderFor(nullptr), 0);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_NE(messages.Messages()[0].text.find("ArgumentNullException"), std::string::npos)
+        << messages.Messages()[0].text;
+}
 } // namespace
 
 namespace

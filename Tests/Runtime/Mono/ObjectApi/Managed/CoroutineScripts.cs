@@ -1,0 +1,164 @@
+// Coroutines started by the scripts themselves through the engine's calls,
+// each step written to the journal.
+using System.Collections;
+using OrvixEngine;
+
+namespace ObjectApiTests
+{
+    public class Stepper : MonoBehaviour
+    {
+        static Stepper s_Kept;
+        static Coroutine s_Inner;
+
+        static void Try(System.Action action)
+        {
+            try
+            {
+                action();
+                Journal.Add("ok");
+            }
+            catch (System.Exception e)
+            {
+                Journal.Add(e.GetType().Name + ":" + e.Message);
+            }
+        }
+
+        IEnumerator Steps()
+        {
+            Journal.Add("step 1");
+            yield return null;
+            Journal.Add("step 2");
+            yield return null;
+            Journal.Add("step 3");
+        }
+
+        IEnumerator Seconds()
+        {
+            yield return new WaitForSeconds(1.0f);
+            Journal.Add("after a second");
+        }
+
+        IEnumerator NaNSeconds()
+        {
+            yield return new WaitForSeconds(float.NaN);
+            Journal.Add("never");
+        }
+
+        IEnumerator Fixed()
+        {
+            yield return new WaitForFixedUpdate();
+            Journal.Add("fixed");
+        }
+
+        IEnumerator EndOfFrame()
+        {
+            yield return new WaitForEndOfFrame();
+            Journal.Add("end of frame");
+        }
+
+        IEnumerator AtOnce()
+        {
+            Journal.Add("at once");
+            yield break;
+        }
+
+        IEnumerator Throws()
+        {
+            throw new System.InvalidOperationException("step refused");
+        }
+
+        IEnumerator Inner()
+        {
+            Journal.Add("inner 1");
+            yield return null;
+            Journal.Add("inner 2");
+        }
+
+        IEnumerator Outer()
+        {
+            s_Inner = StartCoroutine(Inner());
+            yield return s_Inner;
+            Journal.Add("outer resumed");
+        }
+
+        IEnumerator SecondWaiter()
+        {
+            yield return s_Inner;
+            Journal.Add("second resumed");
+        }
+
+        IEnumerator Nesting()
+        {
+            yield return Inner();
+            Journal.Add("after nested");
+        }
+
+        IEnumerator Waiting()
+        {
+            yield return new WaitForSeconds(5.0f);
+            Journal.Add("never");
+        }
+
+        public void StartOuterAndSecondWaiter()
+        {
+            StartCoroutine(Outer());
+            StartCoroutine(SecondWaiter());
+        }
+
+        public void StartByEnumerator(string which)
+        {
+            IEnumerator routine = which == "Steps" ? Steps() : which == "AtOnce" ? AtOnce() : Nesting();
+            Journal.Add(StartCoroutine(routine) == null ? "no handle" : "handle");
+        }
+
+        public void StartTwoWaitingAndStopByName()
+        {
+            StartCoroutine("Waiting");
+            StartCoroutine("Waiting");
+            StopCoroutine("Waiting");
+        }
+
+        public void StartAndStopByEnumerator()
+        {
+            IEnumerator routine = Nesting();
+            StartCoroutine(routine);
+            StopCoroutine(routine);
+        }
+
+        public void ArgumentChecks()
+        {
+            Try(() => StartCoroutine((IEnumerator)null));
+            Try(() => StartCoroutine((string)null, null));
+            Try(() => StopCoroutine((IEnumerator)null));
+            Try(() => StopCoroutine((Coroutine)null));
+        }
+
+        public void Keep()
+        {
+            s_Kept = this;
+        }
+
+        public static void CallsOnKept()
+        {
+            Try(() => s_Kept.StopAllCoroutines());
+            Try(() => s_Kept.StartCoroutine(s_Kept.Steps()));
+            Try(() => s_Kept.StartCoroutine("Steps"));
+            Try(() => s_Kept.StopCoroutine("Steps"));
+            Try(() => s_Kept.IsInvoking());
+            Try(() => s_Kept.CancelInvoke());
+            Try(() => { bool layout = s_Kept.useGUILayout; });
+        }
+
+        public void GUILayoutFlag()
+        {
+            Journal.Add(useGUILayout ? "layout" : "no layout");
+            useGUILayout = false;
+            Journal.Add(useGUILayout ? "layout" : "no layout");
+        }
+    }
+
+    public class GuiScript : MonoBehaviour
+    {
+        void OnGUI() { Journal.Add("gui"); }
+    }
+}
