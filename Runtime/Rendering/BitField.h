@@ -12,8 +12,8 @@ struct BitField
     {
         transfer.SetVersion(2);
         transfer.Transfer(m_Bits, "m_Bits", 0x400001);
-        // Masks of the first version kept 16 layers: a mask with bit 5 set
-        // (the all-layers sentinel of that format) covers the new upper ones.
+        // A first-version mask with bit 5 set also covers the upper 16 layers,
+        // which that version did not store.
         if (transfer.StoredVersionEquals(1) && (m_Bits & 0x20u) != 0)
             m_Bits |= 0xFFFF0000u;
     }

@@ -403,6 +403,7 @@ ElementArrayTransferFunction GetValueArrayTransfer(uint8_t kind, int32_t row)
 {
     if (row < 0 || row >= kManagedValueRowCount)
         return nullptr;
+    row = SharedFunctionRow(row);
     switch (kind)
     {
     case kManagedBinaryRead: return kArrayTable<kManagedBinaryRead>[row];

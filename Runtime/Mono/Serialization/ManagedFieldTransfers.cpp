@@ -130,6 +130,7 @@ CommandTransferFunction GetValueSingleTransfer(uint8_t kind, int32_t row)
 {
     if (row < 0 || row >= kManagedValueRowCount)
         return nullptr;
+    row = SharedFunctionRow(row);
     switch (kind)
     {
     case kManagedBinaryRead: return kSingleTable<BinaryReadTransfer>[row];

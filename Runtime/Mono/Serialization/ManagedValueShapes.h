@@ -79,5 +79,12 @@ inline void SwapBytesInPlace(void* value, int32_t size)
     }
 }
 
+// Boolean is stored as Byte and Char as UInt16: the pairs share functions and
+// differ only in their entries' meta flags.
+inline int32_t SharedFunctionRow(int32_t row)
+{
+    return row == kRowBoolean ? kRowByte : row == kRowChar ? kRowUInt16 : row;
+}
+
 // A reference stored into managed memory, through the collector's barrier.
 void StoreManagedReference(void* slot, void* value);

@@ -155,3 +155,26 @@ namespace Serial
         public Vector3[] vectors;
     }
 }
+
+namespace Serial
+{
+    public class SwapProbe : OrvixEngine.MonoBehaviour
+    {
+        public float single;
+        public OrvixEngine.Color32 color;
+        public short half;
+        public long wide;
+        public string text;
+    }
+
+    public static class Make
+    {
+        public static System.Collections.Generic.List<int> IntList(int size, int capacity)
+        {
+            var list = new System.Collections.Generic.List<int>(capacity);
+            for (int i = 0; i < size; ++i)
+                list.Add(100 + i);
+            return list;
+        }
+    }
+}
