@@ -14,26 +14,9 @@
 
 namespace orvix::fuzz
 {
-class ManagedFieldsWorld : public orvix::test::ObjectWorldTest
-{
-public:
-    void TestBody() override {}
-    bool Start()
-    {
-        SetUp();
-        if (!orvix::test::StartedSerializationRuntime().started)
-            return false;
-        MonoManager* manager = orvix::test::LoadSerializationManager();
-        return manager->GetLoadedImage(MonoManager::kFirstGameAssembly) != nullptr;
-    }
-
-protected:
-    void RegisterMoreClasses() override { orvix::test::RegisterSerializationWorldClasses(); }
-};
-
 inline bool ManagedFieldsWorldReady()
 {
-    static ManagedFieldsWorld* world = new ManagedFieldsWorld();
+    static orvix::test::SerializationWorld* world = new orvix::test::SerializationWorld();
     static const bool ready = world->Start();
     return ready;
 }

@@ -118,16 +118,18 @@ template<class V, int32_t Row> void ReadElements(const SerializationCommand& com
                                                 : (!kSwappingReader<V> && Row != kRowMatrix4x4 && Row != kRowPropertyName);
         if (block)
         {
-            visitor.ReadDirect(elements.data(), count * size);
+            visitor.GetCachedReader().ReadDirect(elements.data(),
+                                                 static_cast<uint64_t>(count) * static_cast<uint64_t>(size));
         }
         else
         {
             for (int32_t i = 0; i < count; ++i)
             {
+                uint8_t* element = elements.data() + static_cast<size_t>(i) * static_cast<size_t>(size);
                 if (primitive != nullptr)
-                    ReadPrimitiveValue(visitor, elements.data() + i * size, size);
+                    ReadPrimitiveValue(visitor, element, size);
                 else
-                    ReadShapeValue(visitor, elements.data() + i * size, *shape);
+                    ReadShapeValue(visitor, element, *shape);
             }
         }
         visitor.Align();
@@ -148,12 +150,12 @@ template<int32_t Row> void WriteElements(const SerializationCommand&, ManagedCol
     if constexpr (Row == kRowString)
     {
         for (int32_t i = 0; i < count; ++i)
-            WriteManagedString(visitor, LoadFrom<ManagedStringRef>(elements + i * size));
+            WriteManagedString(visitor, LoadFrom<ManagedStringRef>(elements + static_cast<size_t>(i) * sizeof(void*)));
     }
     else if (const ManagedValueShape* shape = GetManagedValueShape(Row))
     {
         for (int32_t i = 0; i < count; ++i)
-            WriteShapeValue(visitor, elements + i * size, *shape);
+            WriteShapeValue(visitor, elements + static_cast<size_t>(i) * static_cast<size_t>(size), *shape);
     }
     else if (count > 0)
     {
@@ -236,7 +238,7 @@ void SafeReadElements(const SerializationCommand& command, ManagedCollectionCont
                 const int32_t storedSize = transfer.GetCurrentNode().GetNode().m_ByteSize;
                 for (int32_t i = 0; i < count; ++i)
                 {
-                    uint8_t* element = elements.data() + i * size;
+                    uint8_t* element = elements.data() + static_cast<size_t>(i) * static_cast<size_t>(size);
                     reader.PlaceCursor(first + static_cast<uint64_t>(i) * static_cast<uint64_t>(storedSize));
                     reader.ReadFast(element, static_cast<uint64_t>(size));
                     if (transfer.ConvertEndianess())
@@ -250,7 +252,7 @@ void SafeReadElements(const SerializationCommand& command, ManagedCollectionCont
                     transfer.EndField();
                 for (int32_t i = 0; i < count; ++i)
                 {
-                    uint8_t* element = elements.data() + i * size;
+                    uint8_t* element = elements.data() + static_cast<size_t>(i) * static_cast<size_t>(size);
                     if (primitive != nullptr)
                         SafeReadPrimitive(transfer, "data", primitive->typeName, size, element);
                     else

@@ -2,7 +2,9 @@
 // the real runtime and the scripts of Tests/Runtime/Mono/Managed/SerializationScripts.
 #include <cmath>
 
+#include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Mono/MonoBehaviour/MonoScriptCache.h"
+#include "Runtime/Serialization/SerializedFile/FileCacheReader.h"
 #include "Tests/Runtime/Mono/Serialization/Process/SerializationProcessWorld.h"
 
 namespace
@@ -480,5 +482,43 @@ TEST_F(ManagedFieldTransfersProcessTest, ASafeReadOfWhatTheWriterStoredRestoresT
     transfer.EndField();
     transfer.GetCachedReader().End();
     EXPECT_EQ(Write(copy), bytes);
+}
+} // namespace
+
+namespace
+{
+// As the player reads a script's fields: the registries built by the
+// manager's assembly load, the class's shared script record (its command
+// cache freed through the hook managed serialization installs), and the bytes
+// read back from a file through the serialized files' block cache.
+TEST_F(ManagedFieldTransfersProcessTest, FieldsWrittenToAFileAreReadBackThroughTheFileCache)
+{
+    MonoClass* klass = ScriptClass("Values");
+    MonoScriptCache* record = AcquireMonoScriptCache(klass, false, nullptr, 0);
+    ASSERT_NE(record, nullptr);
+    ManagedObjectRef values = NewScript("Values");
+    SetString(values, "text", "from a file");
+    Set<int32_t>(values, "intValue", -99);
+    const float position[3] = {7, 8, 9};
+    std::memcpy(FieldAddress(values, "position"), position, sizeof position);
+    const Bytes bytes = Write(values, record);
+    const EngineString path((orvix::test::kSerializationData + "/fields.bytes").c_str());
+    ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path));
+
+    ManagedObjectRef copy = NewScript("Values");
+    {
+        FileCacheReader file(kMemTempAlloc, path, 256, false);
+        ASSERT_EQ(file.GetFileLength(), bytes.size());
+        BinaryReadTransfer reader(0);
+        reader.GetCachedReader().InitRead(file, 0, file.GetFileLength());
+        TransferManagedFields(reader, copy, klass, record);
+        EXPECT_FALSE(reader.GetCachedReader().IsOutOfBounds());
+        reader.GetCachedReader().End();
+    }
+    EXPECT_EQ(GetString(copy, "text"), "from a file");
+    EXPECT_EQ(Get<int32_t>(copy, "intValue"), -99);
+    EXPECT_EQ(Write(copy, record), bytes);
+    EXPECT_NE(record->m_CommandCache, nullptr);
+    MonoScriptCache::Release(record);
 }
 } // namespace

@@ -79,6 +79,24 @@ inline void RegisterSerializationWorldClasses()
     RegisterMonoManagerClass();
 }
 
+// The same world for a process without a test runner (harnesses, benchmarks):
+// set up once and kept for the process.
+class SerializationWorld : public ObjectWorldTest
+{
+public:
+    void TestBody() override {}
+    bool Start()
+    {
+        SetUp();
+        if (!StartedSerializationRuntime().started)
+            return false;
+        return LoadSerializationManager()->GetLoadedImage(MonoManager::kFirstGameAssembly) != nullptr;
+    }
+
+protected:
+    void RegisterMoreClasses() override { RegisterSerializationWorldClasses(); }
+};
+
 class SerializationProcessTest : public ObjectWorldTest
 {
 protected:
