@@ -109,19 +109,26 @@ template<class V, int32_t Row> void ReadElements(const SerializationCommand& com
     }
     else
     {
-        dynamic_array<uint8_t> elements(kMemTempAlloc);
-        if (!elements.ResizeInitialized(static_cast<size_t>(count) * static_cast<size_t>(size), true))
-            return;
         const ManagedPrimitiveInfo* primitive = GetManagedPrimitiveInfo(Row);
         const ManagedValueShape* shape = GetManagedValueShape(Row);
         const bool block = primitive != nullptr ? (!kSwappingReader<V> || size == 1)
                                                 : (!kSwappingReader<V> && Row != kRowMatrix4x4 && Row != kRowPropertyName);
         if (block)
         {
-            visitor.GetCachedReader().ReadDirect(elements.data(),
-                                                 static_cast<uint64_t>(count) * static_cast<uint64_t>(size));
+            // The stored form is the managed one and the count fits the bytes
+            // left: straight into the array, kept or replaced as the counts say.
+            ManagedArrayHolder& holder = *context.holder;
+            if (!MakeRoomFor(command, holder, count, size))
+                return;
+            if (count > 0)
+                visitor.GetCachedReader().ReadDirect(ManagedArrayElementAddress(holder.array, 0, size),
+                                                     static_cast<uint64_t>(count) * static_cast<uint64_t>(size));
+            visitor.Align();
+            return;
         }
-        else
+        dynamic_array<uint8_t> elements(kMemTempAlloc);
+        if (!elements.ResizeInitialized(static_cast<size_t>(count) * static_cast<size_t>(size), true))
+            return;
         {
             for (int32_t i = 0; i < count; ++i)
             {
