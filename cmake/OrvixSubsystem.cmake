@@ -8,6 +8,7 @@ set(ORVIX_ROOT "${PROJECT_SOURCE_DIR}")
 # them (target orvix_threaded_tests, ctest -L threads).
 set(ORVIX_THREADED_TESTS
   orvix_threading_tests
+  orvix_mono_serialization_tests
   orvix_memory_tests
   orvix_objects_tests
   orvix_files_tests

@@ -158,11 +158,16 @@ TableEntry* LowerBound(uint64_t key)
                             [](const TableEntry& entry, uint64_t value) { return entry.key < value; });
 }
 
+// Set while no record is being freed (start-up and shut-down).
+CommandCacheDestroyer g_CommandCacheDestroyer = nullptr;
+
 void FreeCache(MonoScriptCache* cache)
 {
-    // The serialization commands belong to managed serialization; without it
-    // nothing is ever made here.
-    FreeMemory(cache->m_CommandCache, kMemMono);
+    // The serialization commands belong to managed serialization.
+    if (g_CommandCacheDestroyer != nullptr)
+        g_CommandCacheDestroyer(cache->m_CommandCache);
+    else
+        FreeMemory(cache->m_CommandCache, kMemMono);
     cache->~MonoScriptCache();
     FreeMemory(cache, kMemScriptManager);
 }
@@ -359,6 +364,11 @@ void MonoScriptCache::Retain(MonoScriptCache* cache)
     // Relaxed: a new reference is taken from one already held.
     cache->m_RefCount.fetch_add(1, std::memory_order_relaxed);
     AddScriptCache(cache);
+}
+
+void SetCommandCacheDestroyer(CommandCacheDestroyer destroyer)
+{
+    g_CommandCacheDestroyer = destroyer;
 }
 
 void MonoScriptCache::Release(MonoScriptCache* cache)

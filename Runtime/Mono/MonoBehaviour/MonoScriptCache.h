@@ -107,6 +107,11 @@ void AddScriptCache(MonoScriptCache* cache);
 void DropScriptCache(uint64_t key);
 size_t GetScriptCacheCount();
 
+// Managed serialization installs how a record's command cache is freed;
+// without it the cache is one block under the label "Mono".
+using CommandCacheDestroyer = void (*)(void* cache);
+void SetCommandCacheDestroyer(CommandCacheDestroyer destroyer);
+
 bool IsValidScriptKind(int32_t kind);
 // Empty for the valid kinds; "Unknown" stands for an empty class name.
 EngineString GetScriptKindMessage(int32_t kind, const char* className);

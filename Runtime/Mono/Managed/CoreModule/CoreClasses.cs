@@ -47,9 +47,17 @@ namespace OrvixEngine
 
     public struct BoneWeight {}
 
-    public struct Bounds {}
+    public struct Bounds
+    {
+        public Vector3 m_Center;
+        public Vector3 m_Extents;
+    }
 
-    public struct BoundsInt {}
+    public struct BoundsInt
+    {
+        public Vector3Int m_Position;
+        public Vector3Int m_Size;
+    }
 
     public struct CachedAssetBundle {}
 
@@ -68,7 +76,10 @@ namespace OrvixEngine
         internal static void FireOnPreRender(object p0) { }
     }
 
-    public struct Color32 {}
+    public struct Color32
+    {
+        public byte r, g, b, a;
+    }
 
     public enum ColorGamut {}
 
@@ -160,13 +171,23 @@ namespace OrvixEngine
         void OnBeforeSerialize();
     }
 
-    public struct LayerMask {}
+    public struct LayerMask
+    {
+        public int m_Mask;
+    }
 
     public class LightmapData {}
 
     public struct LOD {}
 
-    public struct Matrix4x4 {}
+    // Column after column: m<row><column>.
+    public struct Matrix4x4
+    {
+        public float m00, m10, m20, m30;
+        public float m01, m11, m21, m31;
+        public float m02, m12, m22, m32;
+        public float m03, m13, m23, m33;
+    }
 
     public struct NetworkMessageInfo {}
 
@@ -180,13 +201,25 @@ namespace OrvixEngine
 
     public class ProceduralPropertyDescription {}
 
-    public struct PropertyName {}
+    public struct PropertyName
+    {
+        public int id;
+    }
 
-    public struct Quaternion {}
+    public struct Quaternion
+    {
+        public float x, y, z, w;
+    }
 
-    public struct Rect {}
+    public struct Rect
+    {
+        public float m_XMin, m_YMin, m_Width, m_Height;
+    }
 
-    public struct RectInt {}
+    public struct RectInt
+    {
+        public int m_XMin, m_YMin, m_Width, m_Height;
+    }
 
     public class RectOffset {}
 
@@ -230,15 +263,30 @@ namespace OrvixEngine
 
     public class TrackedReference {}
 
-    public struct Vector2 {}
+    public struct Vector2
+    {
+        public float x, y;
+    }
 
-    public struct Vector2Int {}
+    public struct Vector2Int
+    {
+        public int m_X, m_Y;
+    }
 
-    public struct Vector3 {}
+    public struct Vector3
+    {
+        public float x, y, z;
+    }
 
-    public struct Vector3Int {}
+    public struct Vector3Int
+    {
+        public int m_X, m_Y, m_Z;
+    }
 
-    public struct Vector4 {}
+    public struct Vector4
+    {
+        public float x, y, z, w;
+    }
 
     public sealed class WaitForEndOfFrame : YieldInstruction {}
 

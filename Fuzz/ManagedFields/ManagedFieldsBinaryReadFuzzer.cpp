@@ -1,0 +1,8 @@
+// A script object's fields read from fuzzed stream bytes in the writer's
+// byte order: no read outside the data, no count sized beyond it.
+#include "Fuzz/ManagedFields/ManagedFieldsFuzzWorld.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return orvix::fuzz::ReadFuzzedStream<BinaryReadTransfer>(data, size);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The real runtime and a scripting manager that loaded the engine assemblies
+// and the serialization test scripts, set up once for the process on the
+// first input; each input is read into new objects of the test script
+// classes. First input byte: bit 0 the byte order, bits 1-2 the class.
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/Mono/ManagedClassQueries.h"
+#include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/Serialization/TransferManagedFields.h"
+#include "Runtime/Serialization/MemoryCache.h"
+#include "Tests/Runtime/Mono/Serialization/Process/SerializationProcessWorld.h"
+
+namespace orvix::fuzz
+{
+inline bool ManagedFieldsWorldReady()
+{
+    static orvix::test::SerializationWorld* world = new orvix::test::SerializationWorld();
+    static const bool ready = world->Start();
+    return ready;
+}
+
+inline MonoClass* FuzzedScriptClass(uint8_t selector)
+{
+    static const char* const kClasses[4] = {"Values", "Collections", "SwapProbe", "Callbacks"};
+    return FindClassInLoadedImages("Serial", kClasses[(selector >> 1) & 3]);
+}
+
+inline void CopyInput(dynamic_array<uint8_t>& bytes, const uint8_t* data, size_t size)
+{
+    if (size != 0 && bytes.resize_uninitialized(size))
+        std::memcpy(bytes.data(), data, size);
+}
+
+// Reads the input after its first byte into a new object with the stream reader.
+template<class Reader> int ReadFuzzedStream(const uint8_t* data, size_t size)
+{
+    if (size < 1 || !ManagedFieldsWorldReady())
+        return 0;
+    MonoClass* klass = FuzzedScriptClass(data[0]);
+    ManagedObjectRef object = NewManagedObjectWithConstructor(klass);
+    if (object == nullptr)
+        return 0;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    CopyInput(bytes, data + 1, size - 1);
+    MemoryCacheReader cache(bytes);
+    Reader reader(0);
+    reader.GetCachedReader().InitRead(cache, 0, bytes.size());
+    TransferManagedFields(reader, object, klass, nullptr);
+    reader.GetCachedReader().End();
+    return 0;
+}
+} // namespace orvix::fuzz
