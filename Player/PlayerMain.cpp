@@ -153,6 +153,7 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
     if (TimeManager* time = TimeManagerInstanceOrNull())
         time->ResetTime(true);
     state.splashActive = false;
+    SendInitialFocusAndPause();
 
     Step(29, "automation options");
     ReadAutomationOptions();
@@ -164,6 +165,7 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
     calls.playerLoop = &PlayerLoop;
     calls.playerCleanup = &PlayerCleanup;
     calls.setScreenSaverEnabled = &SetScreenSaverEnabled;
+    calls.sendInitialApplicationMessages = &SendInitialFocusAndPause;
     RunPlayerMainLoop(state, calls);
 
     ShutdownSDL();

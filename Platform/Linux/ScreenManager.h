@@ -47,6 +47,14 @@ public:
     bool IsStereoscopic3D() const { return m_Stereoscopic3D; }
     bool IsHeadless() const { return m_Headless; }
 
+    // The start-up takes its initial application focus from it.
+    bool HasApplicationFocus() const { return true; }
+    // Pausing and quitting drop the focus and leave the window.
+    void SetFocus(bool focus) { m_HasFocus = focus; }
+    bool HasFocus() const { return m_HasFocus; }
+    void SetCursorOverWindow(bool over) { m_CursorOverWindow = over; }
+    bool IsCursorOverWindow() const { return m_CursorOverWindow; }
+
     // Clearing it releases any cursor lock.
     void SetAllowCursorLock(bool allow);
     bool GetAllowCursorLock() const { return m_AllowCursorLock; }
@@ -75,6 +83,8 @@ private:
     bool m_Stereoscopic3D = false;
     bool m_Headless = false;
     bool m_AllowCursorLock = false;
+    bool m_HasFocus = false;
+    bool m_CursorOverWindow = false;
 };
 
 // Null before the engine's start and after its shutdown.

@@ -1,10 +1,12 @@
 #include "Runtime/Player/PlayerHooks.h"
 
+#include "Platform/Linux/Input/SDLInput.h"
 #include "Platform/Linux/SystemInfo.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/PlayerGraphicsStartup.h"
 #include "Runtime/Player/PlayerGraphicsSteps.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Threading/JobScheduler.h"
 
 namespace
@@ -12,6 +14,20 @@ namespace
 int ProcessorCount()
 {
     return static_cast<int>(GetProcessorCount());
+}
+
+void InitializeInputBackend()
+{
+    const PlayerSettings* settings = PlayerSettingsInstance();
+    if (settings == nullptr)
+    {
+        InitSDLInput(nullptr);
+        return;
+    }
+    SDLInputSwitches switches;
+    switches.enableNativeBackends = settings->enableNativePlatformBackendsForNewInputSystem;
+    switches.disableOldInputManager = settings->disableOldInputManagerSupport;
+    InitSDLInput(&switches);
 }
 } // namespace
 
@@ -21,6 +37,7 @@ void InstallPlayerHooks()
     SetJobProcessorCountFunction(&ProcessorCount);
     InstallGraphicsDeviceHooks();
     InstallScreenManagerHooks();
+    GetEngineLifecycleHooks().initializeInputBackend = &InitializeInputBackend;
     // The engine's initialisation stores the loop's own steps as its last act.
     GetEngineLifecycleHooks().installPlayerLoopCallbacks = &RegisterEnginePlayerLoopSteps;
 }

@@ -26,6 +26,10 @@ struct PlayerSettings
     bool defaultIsNativeResolution = false;
     // The game keeps running while its window does not have the input focus.
     bool runInBackground = false;
+    // Which input systems the player feeds: the native one for the managed
+    // input module, and the legacy input manager unless it is switched off.
+    bool enableNativePlatformBackendsForNewInputSystem = false;
+    bool disableOldInputManagerSupport = false;
 
     int GetColorSpace() const { return activeColorSpace; }
 };

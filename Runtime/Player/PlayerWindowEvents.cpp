@@ -3,7 +3,6 @@
 #include "Platform/Linux/ScreenManager.h"
 #include "Platform/Linux/WindowEvents.h"
 #include "Runtime/Player/PlayerApplicationState.h"
-#include "Runtime/Player/PlayerSettings.h"
 
 namespace
 {
@@ -21,16 +20,21 @@ void AllowScreenCursorLock(bool allow)
 
 void OnPlayerWindowFocusChanged(bool focused)
 {
+    SetApplicationFocus(focused);
+    ScreenManager* screen = GetScreenManager();
+    if (screen == nullptr)
+        return;
     if (focused)
     {
         SetPlayerPause(kPlayerRunning, true);
+        screen->SetFocus(true);
         AllowScreenCursorLock(true);
         return;
     }
-    const PlayerSettings* settings = PlayerSettingsInstance();
-    if (settings == nullptr || !settings->runInBackground)
-        SetPlayerPause(kPlayerPausing, true);
+    screen->SetFocus(false);
     AllowScreenCursorLock(false);
+    if (!IsRunInBackgroundAllowed())
+        SetPlayerPause(kPlayerPausing, true);
 }
 
 void ProcessPlayerWindowEvents()
