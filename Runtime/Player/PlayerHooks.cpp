@@ -1,7 +1,9 @@
 #include "Runtime/Player/PlayerHooks.h"
 
+#include "Platform/Linux/Input/NativeInputSystem.h"
 #include "Platform/Linux/Input/SDLInput.h"
 #include "Platform/Linux/SystemInfo.h"
+#include "Runtime/Mono/MonoManager/ManagedLookup.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/PlayerGraphicsStartup.h"
 #include "Runtime/Player/PlayerGraphicsSteps.h"
@@ -38,6 +40,8 @@ void InstallPlayerHooks()
     InstallGraphicsDeviceHooks();
     InstallScreenManagerHooks();
     GetEngineLifecycleHooks().initializeInputBackend = &InitializeInputBackend;
+    // The managed input module's methods are found again after every load of the assemblies.
+    RegisterManagedClassCacheCallbacks(&RefillNativeInputMethodCache, &ClearNativeInputMethodCache);
     // The engine's initialisation stores the loop's own steps as its last act.
     GetEngineLifecycleHooks().installPlayerLoopCallbacks = &RegisterEnginePlayerLoopSteps;
 }

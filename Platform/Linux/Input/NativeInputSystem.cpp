@@ -5,10 +5,10 @@
 
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/ManagedCall.h"
-#include "Runtime/Mono/MonoManager/ManagedLookup.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Player/ElapsedWallClock.h"
 #include "Runtime/Player/MainThreadID.h"
@@ -102,39 +102,25 @@ struct ManagedMethodCache
     MonoMethod* notifyUpdate = nullptr;
 };
 ManagedMethodCache* g_MethodCache = nullptr;
-bool g_CacheCallbacksRegistered = false;
 
-void ClearMethodCache()
+MonoMethod* FindInputModuleMethod(const char* method)
 {
-    DeleteLabelled(g_MethodCache, kMemScriptManager);
-    g_MethodCache = nullptr;
-}
-
-void FillMethodCache()
-{
-    if (g_MethodCache == nullptr)
-        g_MethodCache = new (kMemScriptManager, 16, __FILE__, __LINE__) ManagedMethodCache;
-    if (g_MethodCache == nullptr)
-        return;
-    auto find = [](const char* method) {
-        return FindManagedMethod(kInputModuleAssembly, kInputModuleNamespace, kInputModuleClass, method);
-    };
-    g_MethodCache->notifyDeviceDiscovered = find("NotifyDeviceDiscovered");
-    g_MethodCache->notifyEvents = find("NotifyEvents");
-    g_MethodCache->notifyUpdate = find("NotifyUpdate");
+    ManagedCall lookup;
+    lookup.InitForMethodByName(kInputModuleAssembly, kInputModuleNamespace, kInputModuleClass, method);
+    MonoMethod* found = lookup.GetMethod();
+    if (found == nullptr)
+    {
+        const EngineString message = PrintfToString("Unable to find method %s in [%s]%s.%s", method,
+                                                    kInputModuleAssembly, kInputModuleNamespace, kInputModuleClass);
+        LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0, 0, 0);
+    }
+    return found;
 }
 
 const ManagedMethodCache* GetMethodCache()
 {
     if (g_MethodCache == nullptr)
-    {
-        FillMethodCache();
-        if (!g_CacheCallbacksRegistered)
-        {
-            RegisterManagedClassCacheCallbacks(&FillMethodCache, &ClearMethodCache);
-            g_CacheCallbacksRegistered = true;
-        }
-    }
+        RefillNativeInputMethodCache();
     return g_MethodCache;
 }
 
@@ -305,6 +291,23 @@ void CleanupState(void*)
 
 const RegisterRuntimeInitializeAndCleanup s_NativeInputRegistration(&InitializeState, &CleanupState, 0);
 } // namespace
+
+void RefillNativeInputMethodCache()
+{
+    if (g_MethodCache == nullptr)
+        g_MethodCache = new (kMemScriptManager, 16, __FILE__, __LINE__) ManagedMethodCache;
+    if (g_MethodCache == nullptr)
+        return;
+    g_MethodCache->notifyDeviceDiscovered = FindInputModuleMethod("NotifyDeviceDiscovered");
+    g_MethodCache->notifyEvents = FindInputModuleMethod("NotifyEvents");
+    g_MethodCache->notifyUpdate = FindInputModuleMethod("NotifyUpdate");
+}
+
+void ClearNativeInputMethodCache()
+{
+    DeleteLabelled(g_MethodCache, kMemScriptManager);
+    g_MethodCache = nullptr;
+}
 
 void SetNativeInputCallbacks(const NativeInputCallbacks* callbacks)
 {

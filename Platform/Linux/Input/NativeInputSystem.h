@@ -77,6 +77,10 @@ struct NativeInputCallbacks
 };
 // Null goes back to the managed calls.
 void SetNativeInputCallbacks(const NativeInputCallbacks* callbacks);
+// The managed methods are looked up on first use and again after the
+// assemblies load; the start-up installs these in the class-cache lists.
+void RefillNativeInputMethodCache();
+void ClearNativeInputMethodCache();
 
 // Any thread.
 int32_t ReportNativeInputDevice(const EngineString& descriptor, NativeInputDevice* device);
