@@ -96,8 +96,7 @@ void ConcurrentRingBuffer::Write(const Reservation& reservation, const void* dat
     // Release: the length and payload written above are visible to the
     // consumer that acquires the commit offset. Records commit in
     // reservation order, so a later producer waits for the earlier ones.
-    while (!m_CommitOffset.compare_exchange_weak(expected, next, std::memory_order_release,
-                                                 std::memory_order_relaxed))
+    while (!m_CommitOffset.compare_exchange_weak(expected, next, std::memory_order_release, std::memory_order_relaxed))
     {
         if (expected != reservation.offset)
             SleepOneMicrosecond();

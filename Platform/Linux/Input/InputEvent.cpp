@@ -8,10 +8,9 @@
 namespace
 {
 const char* const kTypeNames[] = {
-    "kMouseDown",   "kMouseUp",         "kMouseMove",       "kMouseDrag",   "kKeyDown",        "kKeyUp",
-    "kScrollWheel", "kRepaint",         "kLayout",          "kDragUpdated", "kDragPerform",    "kIgnore",
-    "kUsed",        "kValidateCommand", "kExecuteCommand",  "kContextClick", "kMouseEnterWindow",
-    "kMouseLeaveWindow",
+    "kMouseDown",   "kMouseUp",         "kMouseMove",      "kMouseDrag",    "kKeyDown",          "kKeyUp",
+    "kScrollWheel", "kRepaint",         "kLayout",         "kDragUpdated",  "kDragPerform",      "kIgnore",
+    "kUsed",        "kValidateCommand", "kExecuteCommand", "kContextClick", "kMouseEnterWindow", "kMouseLeaveWindow",
 };
 
 const struct
@@ -19,16 +18,15 @@ const struct
     uint32_t bit;
     const char* word;
 } kModifierWords[] = {
-    {InputEvent::kShift, "shift "},   {InputEvent::kControl, "ctrl "},      {InputEvent::kAlt, "alt "},
-    {InputEvent::kCommand, "cmd "},   {InputEvent::kNumeric, "num "},       {InputEvent::kCapsLock, "capslock "},
+    {InputEvent::kShift, "shift "},      {InputEvent::kControl, "ctrl "}, {InputEvent::kAlt, "alt "},
+    {InputEvent::kCommand, "cmd "},      {InputEvent::kNumeric, "num "},  {InputEvent::kCapsLock, "capslock "},
     {InputEvent::kFunctionKey, "fkey "},
 };
 } // namespace
 
 InputEvent::InputEvent(int32_t display) : displayIndex(display) {}
 
-InputEvent::InputEvent(const EngineString& command, bool execute)
-    : type(execute ? kExecuteCommand : kValidateCommand)
+InputEvent::InputEvent(const EngineString& command, bool execute) : type(execute ? kExecuteCommand : kValidateCommand)
 {
     commandName = new char[command.size() + 1];
     std::memcpy(commandName, command.c_str(), command.size());
@@ -121,8 +119,8 @@ EngineString InputEvent::DebugText() const
     EngineString text = PrintfToString("Event: %s for display %d\n", TypeName(type), displayIndex);
     if (IsPointerType(type))
     {
-        text.append(PrintfToString("  Pos (%f, %f) \t   Delta: (%f, %f)\n", mousePosition.x, mousePosition.y,
-                                   delta.x, delta.y));
+        text.append(PrintfToString("  Pos (%f, %f) \t   Delta: (%f, %f)\n", mousePosition.x, mousePosition.y, delta.x,
+                                   delta.y));
         text.append(PrintfToString("  Button: %d", button));
         text.append(PrintfToString("  Click count: %d", clickCount));
     }

@@ -458,8 +458,8 @@ void InputManager::SerializeState(dynamic_array<uint8_t>& out) const
         writer.Bytes(keys->Words(), keys->WordCount() * 4);
         writer.Align();
     }
-    for (float v : {mouseDelta.x, mouseDelta.y, mouseScrollDelta.x, mouseScrollDelta.y, mousePosition.x,
-                    mousePosition.y})
+    for (float v :
+         {mouseDelta.x, mouseDelta.y, mouseScrollDelta.x, mouseScrollDelta.y, mousePosition.x, mousePosition.y})
         writer.Value(v);
     writer.Value(reservedStateWords[0]);
     writer.Value(reservedStateWords[1]);

@@ -136,7 +136,8 @@ void ManagedNotifyDeviceDiscovered(int32_t deviceId, const EngineString& descrip
     const ManagedMethodCache* cache = GetMethodCache();
     if (cache == nullptr || cache->notifyDeviceDiscovered == nullptr)
         return;
-    ManagedDiscoveryRecord record{deviceId, NewManagedStringLen(descriptor.c_str(), static_cast<int32_t>(descriptor.size()))};
+    ManagedDiscoveryRecord record{deviceId,
+                                  NewManagedStringLen(descriptor.c_str(), static_cast<int32_t>(descriptor.size()))};
     ManagedCall call;
     call.InitForMethod(cache->notifyDeviceDiscovered);
     call.AddValueRef(&record);
@@ -437,8 +438,8 @@ void QueueNativeClickEvent(uint32_t type, int32_t deviceId, double time, bool pr
     QueueNativeInputEvent(event);
 }
 
-void QueueNativePointerEvent(uint32_t type, int32_t deviceId, double time, float x, float y, float deltaX,
-                             float deltaY, int32_t displayIndex)
+void QueueNativePointerEvent(uint32_t type, int32_t deviceId, double time, float x, float y, float deltaX, float deltaY,
+                             int32_t displayIndex)
 {
     uint8_t event[80] = {};
     FillHeader(event, type, sizeof event, deviceId, time);

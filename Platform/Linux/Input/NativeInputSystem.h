@@ -95,8 +95,8 @@ void QueueNativeControlEvent(uint32_t type, int32_t deviceId, double time, int32
                              double floatValue);
 void QueueNativeClickEvent(uint32_t type, int32_t deviceId, double time, bool pressed, int32_t button,
                            int32_t clickCount);
-void QueueNativePointerEvent(uint32_t type, int32_t deviceId, double time, float x, float y, float deltaX,
-                             float deltaY, int32_t displayIndex);
+void QueueNativePointerEvent(uint32_t type, int32_t deviceId, double time, float x, float y, float deltaX, float deltaY,
+                             int32_t displayIndex);
 void QueueNativeTrackingEvent(uint32_t type, int32_t deviceId, double time, int32_t value,
                               const uint8_t (&trackingState)[80]);
 

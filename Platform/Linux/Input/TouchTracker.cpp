@@ -70,8 +70,8 @@ bool TouchTracker::WithinTapRadius(Vector2f a, Vector2f b) const
     return DistanceSquared(a, b) < TapRadiusSquared();
 }
 
-void TouchTracker::AddTouchReport(int32_t pointerId, int32_t phase, int64_t timestamp, int64_t unitsPerSecond,
-                                  float x, float y)
+void TouchTracker::AddTouchReport(int32_t pointerId, int32_t phase, int64_t timestamp, int64_t unitsPerSecond, float x,
+                                  float y)
 {
     if (!GetMultiTouchEnabled() && pointerId >= 1)
         return;
@@ -143,8 +143,8 @@ void TouchTracker::UpdateTouch(int32_t pointerId, Vector2f position, int32_t pha
         }
         else if (phase == kTouchMoved)
         {
-            if (chosen->phase == kTouchStationary && DistanceSquared(position, chosen->position) >=
-                                                         kMoveThreshold * kMoveThreshold)
+            if (chosen->phase == kTouchStationary &&
+                DistanceSquared(position, chosen->position) >= kMoveThreshold * kMoveThreshold)
                 chosen->phase = kTouchMoved;
         }
         if (std::fabs(chosen->position.x) > 0.00001f || std::fabs(chosen->position.y) > 0.00001f)

@@ -65,8 +65,7 @@ public:
     TouchTracker(const TouchTracker&) = delete;
     TouchTracker& operator=(const TouchTracker&) = delete;
 
-    void AddTouchReport(int32_t pointerId, int32_t phase, int64_t timestamp, int64_t unitsPerSecond, float x,
-                        float y);
+    void AddTouchReport(int32_t pointerId, int32_t phase, int64_t timestamp, int64_t unitsPerSecond, float x, float y);
     void UpdateTouch(int32_t pointerId, Vector2f position, int32_t phase, int64_t time, int64_t frameNumber);
     void Reset();
     void NextFrame();

@@ -75,7 +75,9 @@ TEST(InputEventTest, TheDebugDumpNamesTypeDisplayAndModifiers)
     {
         uint16_t character;
         const char* line;
-    } characters[] = {{32, "  character: ' '\n"}, {127, "  character: '\x7f'\n"}, {31, "  character: code 31\n"},
+    } characters[] = {{32, "  character: ' '\n"},
+                      {127, "  character: '\x7f'\n"},
+                      {31, "  character: code 31\n"},
                       {128, "  character: code 128\n"}};
     for (const auto& c : characters)
     {

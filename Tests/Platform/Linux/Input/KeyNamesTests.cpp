@@ -28,11 +28,28 @@ TEST_P(KeyNamesTest, NamesMapToTheirCodes)
         const char* name;
         KeyCode code;
     } cases[] = {
-        {"space", 32},       {"joystick 2 button 5", 375}, {"mouse 6", 329}, {"Space", 0},   {"", 0},
-        {"a", 97},           {"!", 33},                    {"@", 64},        {"[", 91},      {"`", 96},
-        {"z", 122},          {"f1", 282},                  {"f15", 296},     {"world 0", 160}, {"world 95", 255},
-        {"joystick button 0", 330}, {"joystick 1 button 0", 350}, {"joystick 16 button 19", 669},
-        {"undo", 322},       {"A", 0},                     {"f16", 0},       {"%", 0},
+        {"space", 32},
+        {"joystick 2 button 5", 375},
+        {"mouse 6", 329},
+        {"Space", 0},
+        {"", 0},
+        {"a", 97},
+        {"!", 33},
+        {"@", 64},
+        {"[", 91},
+        {"`", 96},
+        {"z", 122},
+        {"f1", 282},
+        {"f15", 296},
+        {"world 0", 160},
+        {"world 95", 255},
+        {"joystick button 0", 330},
+        {"joystick 1 button 0", 350},
+        {"joystick 16 button 19", 669},
+        {"undo", 322},
+        {"A", 0},
+        {"f16", 0},
+        {"%", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StringToKey(c.name), c.code) << c.name;
@@ -45,8 +62,17 @@ TEST_P(KeyNamesTest, CodesMapToTheirNames)
         KeyCode code;
         const char* name;
     } cases[] = {
-        {37, ""}, {90, ""}, {669, "joystick 16 button 19"}, {670, ""}, {-1, ""}, {0, ""}, {298, ""},
-        {13, "return"}, {271, "enter"}, {323, "mouse 0"}, {349, "joystick button 19"},
+        {37, ""},
+        {90, ""},
+        {669, "joystick 16 button 19"},
+        {670, ""},
+        {-1, ""},
+        {0, ""},
+        {298, ""},
+        {13, "return"},
+        {271, "enter"},
+        {323, "mouse 0"},
+        {349, "joystick button 19"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(std::string(KeyToString(c.code).c_str()), c.name) << c.code;

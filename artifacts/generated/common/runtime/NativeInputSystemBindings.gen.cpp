@@ -65,7 +65,10 @@ void ReportInputDeviceReconnect(int32_t deviceId)
     ReportNativeInputDeviceReconnect(deviceId, -1.0);
 }
 
-#define ORVIX_NATIVE_INPUT_CALL(name) {"OrvixEngineInternal.Input.NativeInputSystem::" #name, InternalCallAddress(&name)}
+#define ORVIX_NATIVE_INPUT_CALL(name)                                                                                  \
+    {                                                                                                                  \
+        "OrvixEngineInternal.Input.NativeInputSystem::" #name, InternalCallAddress(&name)                              \
+    }
 const InternalCallEntry kInternalCalls[] = {
     ORVIX_NATIVE_INPUT_CALL(get_zeroEventTime),
     ORVIX_NATIVE_INPUT_CALL(set_hasDeviceDiscoveredCallback),

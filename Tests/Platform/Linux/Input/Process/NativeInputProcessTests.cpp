@@ -6,19 +6,19 @@
 #include <string>
 
 #include "Platform/Linux/Input/NativeInputSystem.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Mono/ManagedCall.h"
+#include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Player/MainThreadID.h"
 #include "Tests/Runtime/Mono/RealRuntimeStart.h"
 #include "Tests/Runtime/Objects/ObjectTestWorld.h"
-#include "Runtime/Files/FileSystem.h"
-#include "Runtime/Files/FileUtilities.h"
-#include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
-#include "Runtime/Objects/Component.h"
 
 // The runtime keeps its own allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions()

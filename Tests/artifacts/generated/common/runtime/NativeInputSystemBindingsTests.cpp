@@ -19,11 +19,17 @@ using namespace NativeInputSystemBindings;
 
 TEST(NativeInputSystemBindingsTest, TheElevenCallsAreNamedInTableOrder)
 {
-    const std::vector<std::string> expected = {
-        "get_zeroEventTime",          "set_hasDeviceDiscoveredCallback", "SendInput",
-        "SendOutput",                 "GetControlConfiguration",         "SetPollingFrequencyInternal",
-        "SendEvents",                 "Update",                          "ReportNewInputDevice",
-        "ReportInputDeviceDisconnect", "ReportInputDeviceReconnect"};
+    const std::vector<std::string> expected = {"get_zeroEventTime",
+                                               "set_hasDeviceDiscoveredCallback",
+                                               "SendInput",
+                                               "SendOutput",
+                                               "GetControlConfiguration",
+                                               "SetPollingFrequencyInternal",
+                                               "SendEvents",
+                                               "Update",
+                                               "ReportNewInputDevice",
+                                               "ReportInputDeviceDisconnect",
+                                               "ReportInputDeviceReconnect"};
     ASSERT_EQ(kInternalCallCount, expected.size());
     for (size_t i = 0; i < kInternalCallCount; ++i)
     {
