@@ -156,6 +156,7 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
     if (TimeManager* time = TimeManagerInstanceOrNull())
         time->ResetTime(true);
     state.splashActive = false;
+    SendInitialFocusAndPause();
 
     Step(29, "automation options");
     ReadAutomationOptions();
@@ -168,6 +169,7 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
     calls.playerLoop = &PlayerLoop;
     calls.quitPlayer = &QuitPlayer;
     calls.setScreenSaverEnabled = &SetScreenSaverEnabled;
+    calls.sendInitialApplicationMessages = &SendInitialFocusAndPause;
     RunPlayerMainLoop(state, calls);
 
     ShutdownSDL();

@@ -1,5 +1,6 @@
 #include "Platform/Linux/NativeInputModule.h"
 
+#include "Platform/Linux/Input/NativeInputSystem.h"
 #include "Runtime/Core/ModuleCallbacks.h"
 
 void RegisterNativeInputModule()
@@ -10,8 +11,16 @@ void RegisterNativeInputModule()
     callbacks.shutdown.Register(&ShutdownNativeInputModule);
 }
 
+// The system's internal calls sit with the core module's generated
+// bindings, which the scripting domain registers in one pass.
 void RegisterNativeInputModuleBindings() {}
 
-void InitializeNativeInputModule() {}
+void InitializeNativeInputModule()
+{
+    StoreNativeInputPlayerLoopSteps();
+}
 
-void ShutdownNativeInputModule() {}
+void ShutdownNativeInputModule()
+{
+    ClearNativeInputPlayerLoopSteps();
+}

@@ -13,4 +13,6 @@ public:
     // A single scene load replaces the open scenes: every movie and video
     // texture stops. A module without them has nothing to stop.
     virtual void StopVideoTexturesForSceneReplacement() {}
+    // The sound pauses with the player and resumes with it.
+    virtual void SetPause(bool paused) { (void)paused; }
 };

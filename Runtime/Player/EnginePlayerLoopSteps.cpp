@@ -1,6 +1,8 @@
 // The engine's own steps of the player loop and the one place that stores
 // them into their slots. The modules store theirs when they start.
 #include "Platform/Linux/ScreenManager.h"
+#include "Platform/Linux/Input/InputEventQueue.h"
+#include "Platform/Linux/Input/InputManager.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -9,6 +11,8 @@
 #include "Runtime/Player/BehaviourPlayerLoopSteps.h"
 #include "Runtime/Player/DelayedCallPlayerLoopSteps.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayingThisFrame.h"
+#include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/ProceduralMaterial/SubstanceSystem.h"
 #include "Runtime/Rendering/Texture/AsyncUploadManager.h"
@@ -30,6 +34,44 @@ void DrainMainThreadQueue()
 {
     if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
         queue->ExecuteMainThreadJobs();
+}
+
+void InputUpdate()
+{
+    if (!IsPlayingThisFrame())
+        return;
+    InputManager* input = InputManagerInstance();
+    const TimeManager* time = TimeManagerInstanceOrNull();
+    if (input != nullptr)
+        input->ProcessInput(time != nullptr ? time->GetDeltaTime() : 0.0f);
+}
+
+// After the fixed-step loop: whether a text field had the keyboard then.
+void SampleInputManagerState()
+{
+    const InputManager* input = InputManagerInstance();
+    SetTextFieldInputAtFrameStart(input != nullptr && input->GetTextFieldInput());
+}
+
+void ResetInputFrameState()
+{
+    if (InputManager* input = InputManagerInstance())
+        input->ResetFrameState();
+}
+
+void ClearInputEventQueue()
+{
+    if (InputEventQueue* queue = InputEventQueueInstance())
+        queue->Clear();
+}
+
+// A text field that took the keyboard during the frame drops every held key,
+// so those keys stop driving the game.
+void InputEndFrame()
+{
+    InputManager* input = InputManagerInstance();
+    if (input != nullptr && input->GetTextFieldInput() && !GetTextFieldInputAtFrameStart())
+        input->ResetInputAxes();
 }
 
 void UpdateScreenManager()
@@ -173,6 +215,11 @@ void RegisterEnginePlayerLoopSteps()
     table[kPlayerLoopDrainMainThreadQueueSlot] = &DrainMainThreadQueue;
     table[kPlayerLoopUpdateScreenManagerSlot] = &UpdateScreenManager;
     table[kPlayerLoopScreenManagerPostFrameSlot] = &ScreenManagerPostFrame;
+    table[kPlayerLoopInputUpdateSlot] = &InputUpdate;
+    table[kPlayerLoopSampleInputManagerStateSlot] = &SampleInputManagerState;
+    table[kPlayerLoopResetInputFrameStateSlot] = &ResetInputFrameState;
+    table[kPlayerLoopClearInputEventQueueSlot] = &ClearInputEventQueue;
+    table[kPlayerLoopInputEndFrameSlot] = &InputEndFrame;
     table[kPlayerLoopEmptyEarlyStep2Slot] = &EmptyStep;
     table[kPlayerLoopUpdateGraphicsDeviceStateSlot] = &UpdateGraphicsDeviceStateStep;
     table[kPlayerLoopGraphicsDevicePreFrameSlot] = &GraphicsDevicePreFrame;

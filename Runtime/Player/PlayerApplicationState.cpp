@@ -4,13 +4,26 @@
 
 #include <atomic>
 
+#include "Modules/Director/PlayableGraphRegistry.h"
+#include "Platform/Linux/Input/InputManager.h"
+#include "Platform/Linux/ScreenManager.h"
+#include "Runtime/Core/AudioModuleInterface.h"
 #include "Runtime/Core/EngineCallbacks.h"
+#include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Core/VideoModuleInterface.h"
+#include "Runtime/Objects/ComponentQueries.h"
+#include "Runtime/Objects/MessageDescriptor.h"
+#include "Runtime/Objects/MessageHandlerRegistry.h"
+#include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 
 namespace
 {
 // Main thread only, like the loop that reads them.
 PlayerPauseState g_PauseState = kPlayerRunning;
+bool g_ApplicationFocused = false;
 bool g_QuitRequested = false;
 // Written by the signal handler: lock-free and relaxed, as the main loop
 // only needs to see it eventually.
@@ -21,37 +34,144 @@ struct sigaction g_PreviousInterrupt;
 struct sigaction g_PreviousTerminate;
 bool g_HandlersInstalled = false;
 
+MessageDescriptor kApplicationPauseMessage;
+MessageDescriptor kApplicationFocusMessage;
+
+const bool g_MessagesRegistered = [] {
+    MessageDescriptor::Init(kApplicationPauseMessage, "OnApplicationPause", kMessageToScripts,
+                            &GetNonObjectTypeRecord(kNonObjectBool), nullptr);
+    MessageDescriptor::Init(kApplicationFocusMessage, "OnApplicationFocus", kMessageToScripts,
+                            &GetNonObjectTypeRecord(kNonObjectBool), nullptr);
+    return true;
+}();
+
 void OnQuitSignal(int)
 {
     g_QuitSignal.store(true, std::memory_order_relaxed);
 }
+
+void SendBoolToAllActiveGameObjects(const MessageDescriptor& message, bool value)
+{
+    MessageData data;
+    data.type = &GetNonObjectTypeRecord(kNonObjectBool);
+    data.data = value ? 1 : 0;
+    SendMessageToAllActiveGameObjects(message, data);
+}
+
+// The window layer's input reset: every axis and key state dropped.
+void ResetInputAxes()
+{
+    if (InputManager* input = InputManagerInstance())
+        input->ResetInputAxes();
+}
+
+void TellModulesPaused(bool paused)
+{
+    if (AudioModuleInterface* audio = GetAudioInterface())
+        audio->SetPause(paused);
+    if (VideoModuleInterface* video = GetVideoInterface())
+        video->SetPause(paused);
+    GetPlayableGraphRegistry().SetPlayerPaused(paused);
+}
 } // namespace
 
-PlayerPauseState GetPlayerPause()
+PlayerPauseState GetPlayerPauseState()
 {
     return g_PauseState;
 }
 
+void SetPlayerPauseState(PlayerPauseState state)
+{
+    g_PauseState = state;
+}
+
 void SetPlayerPause(PlayerPauseState state, bool notify)
 {
-    (void)notify;
-    if (g_PauseState == state)
+    if (state == g_PauseState)
         return;
-    g_PauseState = state;
+    if (g_PauseState == kPlayerPaused && state == kPlayerPausing)
+        return;
+    if (BuildSettingsInstance() == nullptr)
+        return;
+    TellModulesPaused(state != kPlayerRunning);
     // Time spent paused is dropped: the next frame advances by one fixed step.
     if (TimeManager* time = TimeManagerInstanceOrNull())
         time->SetNextFrameFixedDelta();
-    GetEngineCallbacks().pauseStateChanged.Invoke(static_cast<int>(state));
+    if (state == kPlayerPaused)
+    {
+        if (ScreenManager* screen = GetScreenManager())
+        {
+            screen->SetCursorOverWindow(false);
+            screen->SetFocus(false);
+        }
+    }
+    else if (state == kPlayerRunning)
+    {
+        ResetInputAxes();
+    }
+    g_PauseState = state;
+    if (state == kPlayerPausing || !notify)
+        return;
+    const bool paused = state == kPlayerPaused;
+    GetEngineCallbacks().pauseStateChanged.Invoke(paused ? 1 : 0);
+    SendBoolToAllActiveGameObjects(kApplicationPauseMessage, paused);
+}
+
+void SetApplicationFocus(bool focused)
+{
+    if (BuildSettingsInstance() == nullptr)
+        return;
+    g_ApplicationFocused = focused;
+    if (!focused)
+        ResetInputAxes();
+    SendBoolToAllActiveGameObjects(kApplicationFocusMessage, focused);
+}
+
+bool IsApplicationFocused()
+{
+    return g_ApplicationFocused;
+}
+
+void SendInitialFocusAndPause()
+{
+    SendBoolToAllActiveGameObjects(kApplicationPauseMessage, g_PauseState == kPlayerPaused);
+    const ScreenManager* screen = GetScreenManager();
+    SetApplicationFocus(screen != nullptr && screen->HasApplicationFocus());
+}
+
+bool GetRunInBackground()
+{
+    const PlayerSettings* settings = PlayerSettingsInstance();
+    return settings != nullptr && settings->runInBackground;
+}
+
+void SetRunInBackground(bool run)
+{
+    PlayerSettings* settings = PlayerSettingsInstance();
+    if (settings == nullptr || settings->runInBackground == run)
+        return;
+    settings->runInBackground = run;
+    if (run)
+        SetPlayerPause(kPlayerRunning, true);
+}
+
+bool IsRunInBackgroundAllowed()
+{
+    return GetRunInBackground();
 }
 
 bool IsQuitRequested()
 {
+    if (const InputManager* input = InputManagerInstance())
+        return input->quitRequested || g_QuitRequested;
     return g_QuitRequested;
 }
 
 void SetQuitRequested(bool requested)
 {
     g_QuitRequested = requested;
+    if (InputManager* input = InputManagerInstance())
+        input->quitRequested = requested;
 }
 
 void InstallQuitSignalHandlers()
@@ -79,5 +199,5 @@ void RemoveQuitSignalHandlers()
 void ProcessQuitSignals()
 {
     if (g_QuitSignal.exchange(false, std::memory_order_relaxed))
-        g_QuitRequested = true;
+        SetQuitRequested(true);
 }

@@ -1,8 +1,11 @@
 #include "Runtime/Player/PlayerHooks.h"
 
+#include "Platform/Linux/Input/NativeInputSystem.h"
+#include "Platform/Linux/Input/SDLInput.h"
 #include "Platform/Linux/SystemInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager/ManagedLookup.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/PlayerGraphicsStartup.h"
 #include "Runtime/Player/PlayerGraphicsSteps.h"
@@ -16,6 +19,20 @@ int ProcessorCount()
 {
     return static_cast<int>(GetProcessorCount());
 }
+
+void InitializeInputBackend()
+{
+    const PlayerSettings* settings = PlayerSettingsInstance();
+    if (settings == nullptr)
+    {
+        InitSDLInput(nullptr);
+        return;
+    }
+    SDLInputSwitches switches;
+    switches.enableNativeBackends = settings->enableNativePlatformBackendsForNewInputSystem;
+    switches.disableOldInputManager = settings->disableOldInputManagerSupport;
+    InitSDLInput(&switches);
+}
 } // namespace
 
 void InstallPlayerHooks()
@@ -28,6 +45,9 @@ void InstallPlayerHooks()
     // once a device exists.
     SetGraphicsDeviceQuery(&IsGfxDeviceCreated);
     InstallScriptExecutionOrderHooks();
+    GetEngineLifecycleHooks().initializeInputBackend = &InitializeInputBackend;
+    // The managed input module's methods are found again after every load of the assemblies.
+    RegisterManagedClassCacheCallbacks(&RefillNativeInputMethodCache, &ClearNativeInputMethodCache);
     // The engine's initialisation stores the loop's own steps as its last act.
     GetEngineLifecycleHooks().installPlayerLoopCallbacks = &RegisterEnginePlayerLoopSteps;
 }

@@ -31,7 +31,7 @@ void RunSplashIteration(PlayerStartupState& state, const PlayerMainLoopCalls& ca
 void RunNormalIteration(const PlayerStartupState& state, const PlayerMainLoopCalls& calls)
 {
     calls.processWindowEvents();
-    switch (GetPlayerPause())
+    switch (GetPlayerPauseState())
     {
     case kPlayerPaused:
         GetEngineCallbacks().pausedLoopPass.Invoke();

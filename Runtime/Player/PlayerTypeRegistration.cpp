@@ -5,6 +5,7 @@
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManifest.h"
 #include "Modules/Physics/Collider.h"
+#include "Platform/Linux/Input/InputManager.h"
 #include "Runtime/Assets/PreloadData.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/QualitySettings.h"
@@ -25,6 +26,7 @@ void RegisterPlayerLayerTypes()
 {
     RegisterPlayerSettingsClass();
     RegisterTimeManagerClass();
+    RegisterInputManagerClass();
     RegisterBuildSettingsClass();
     RegisterQualitySettingsClass();
     RegisterRendererClasses();

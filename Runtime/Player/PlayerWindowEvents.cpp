@@ -3,7 +3,6 @@
 #include "Platform/Linux/ScreenManager.h"
 #include "Platform/Linux/WindowEvents.h"
 #include "Runtime/Player/PlayerApplicationState.h"
-#include "Runtime/Player/Settings/PlayerSettings.h"
 
 namespace
 {
@@ -11,26 +10,24 @@ void RequestPlayerQuit()
 {
     SetQuitRequested(true);
 }
-
-void SetScreenFocus(bool focus)
-{
-    if (ScreenManagerLinux* screen = GetScreenManagerPtr())
-        screen->SetFocus(focus);
-}
 } // namespace
 
 void OnPlayerWindowFocusChanged(bool focused)
 {
+    SetApplicationFocus(focused);
+    ScreenManagerLinux* screen = GetScreenManagerPtr();
+    if (screen == nullptr)
+        return;
     if (focused)
     {
         SetPlayerPause(kPlayerRunning, true);
-        SetScreenFocus(true);
+        screen->SetFocus(true);
         return;
     }
-    const PlayerSettings* settings = PlayerSettingsInstance();
-    if (settings == nullptr || !settings->runInBackground)
+    // Losing the focus also lets go of a cursor lock.
+    screen->SetFocus(false);
+    if (!IsRunInBackgroundAllowed())
         SetPlayerPause(kPlayerPausing, true);
-    SetScreenFocus(false);
 }
 
 void ProcessPlayerWindowEvents()

@@ -480,9 +480,9 @@ TEST_F(PlayerProcessTest, ADamagedOrIncompleteManagersFileEndsTheRunWithTheStore
         const RunResult run = RunPlayer({});
         EXPECT_EQ(run.exitCode, 1) << run.console;
         EXPECT_EQ(Count(run.console, kUnreadable), c.unreadable ? 1 : 0) << run.console;
-        // The build settings are the first of the start-up managers this build has.
+        // The input manager is the first of the start-up managers this build has.
         EXPECT_EQ(Count(run.console, "PlayerInitEngineNoGraphics settings: Failed to load "
-                                     "BuildSettings (internal index #10).\r\n"),
+                                     "InputManager (internal index #1).\r\n"),
                   1)
             << run.console;
         EXPECT_EQ(Count(run.console, "Failed to initialize player\n"), 1) << run.console;

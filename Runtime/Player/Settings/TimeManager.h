@@ -95,6 +95,8 @@ public:
     int32_t GetCaptureFrameRate() const { return m_CaptureFrameRate; }
     bool IsInsideFixedStep() const { return m_InFixedTimeStep; }
     double GetLastFrameRateSync() const { return m_LastFrameRateSync; }
+    // The real clock's reading that real time since start-up counts from.
+    double GetTimeReference() const { return m_TimeReference; }
 
     static void SetClock(ClockFunction clock);
     static void SetSleep(SleepFunction sleep);

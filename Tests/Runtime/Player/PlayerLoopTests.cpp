@@ -18,6 +18,7 @@
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Player/DelayedCallPlayerLoopSteps.h"
 #include "Runtime/Player/PlayerApplicationState.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -274,8 +275,12 @@ TEST_F(PlayerLoopTest, APauseChangeDropsThePausedTimeFromTheNextFrame)
     time->Update();
     time->Update();
     const double before = time->GetFrameTime();
+    // Pausing needs the build settings of a loaded game.
+    BuildSettings settings;
+    SetBuildSettingsInstance(&settings);
     SetPlayerPause(kPlayerPaused, true);
     SetPlayerPause(kPlayerRunning, true);
+    SetBuildSettingsInstance(nullptr);
     time->Update();
     EXPECT_EQ(time->GetFrameTime(), before + static_cast<double>(0.02f));
 }

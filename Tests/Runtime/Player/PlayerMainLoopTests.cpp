@@ -11,6 +11,7 @@
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Player/PlayerApplicationState.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
 #include "Tests/Runtime/Player/TemporaryHome.h"
 
 namespace
@@ -97,13 +98,16 @@ protected:
     {
         g_World = &m_World;
         SetQuitRequested(false);
-        SetPlayerPause(kPlayerRunning, false);
+        SetPlayerPauseState(kPlayerRunning);
+        // Pausing needs the build settings of a loaded game.
+        SetBuildSettingsInstance(&m_BuildSettings);
     }
     void TearDown() override
     {
         g_World = nullptr;
         SetQuitRequested(false);
-        SetPlayerPause(kPlayerRunning, false);
+        SetPlayerPauseState(kPlayerRunning);
+        SetBuildSettingsInstance(nullptr);
         SetBatchMode(false);
     }
     void Run()
@@ -116,6 +120,7 @@ protected:
     LoopWorld m_World;
     PlayerStartupState m_State;
     orvix::test::TemporaryHome m_Home;
+    BuildSettings m_BuildSettings;
 };
 
 TEST_F(PlayerMainLoopTest, AQuitEndsTheLoopAfterTheCleanUp)
@@ -146,7 +151,7 @@ TEST_F(PlayerMainLoopTest, PausingBecomesPausedWithOnePassThenOnlyThePausedCallb
     GetEngineCallbacks().pausedLoopPass.Unregister(&CountPausedPass);
     EXPECT_EQ(m_World.calls, (Calls{"events", "screensaver on", "loop batch", "events", "events", "events", "cleanup"}));
     EXPECT_EQ(g_PausedPasses, 3);
-    EXPECT_EQ(GetPlayerPause(), kPlayerPaused);
+    EXPECT_EQ(GetPlayerPauseState(), kPlayerPaused);
     // The paused iterations rest instead of spinning.
     EXPECT_GE(elapsed, std::chrono::milliseconds(30));
 }

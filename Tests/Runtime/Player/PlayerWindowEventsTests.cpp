@@ -12,6 +12,8 @@
 #include "Runtime/Player/PlayerApplicationState.h"
 #include "Runtime/Player/PlayerMainLoop.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
+#include "Platform/Linux/ScreenManager.h"
 #include "Runtime/Player/PlayerStartupOptions.h"
 
 namespace
@@ -27,14 +29,19 @@ protected:
         unsetenv("DISPLAY");
         m_StartFailed = !InitSDL();
         SetQuitRequested(false);
-        SetPlayerPause(kPlayerRunning, false);
+        SetPlayerPauseState(kPlayerRunning);
+        // The focus pauses a loaded game that has a screen.
+        SetBuildSettingsInstance(&m_BuildSettings);
+        CreateScreenManager();
     }
     ~PlayerWindowEventsTest() override
     {
+        ReleaseScreenManager();
         ShutdownSDL();
         SetPlayerSettingsInstance(nullptr);
+        SetBuildSettingsInstance(nullptr);
         SetQuitRequested(false);
-        SetPlayerPause(kPlayerRunning, false);
+        SetPlayerPauseState(kPlayerRunning);
         if (m_HadDisplay)
             setenv("DISPLAY", m_Display.c_str(), 1);
     }
@@ -47,6 +54,7 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
 
+    BuildSettings m_BuildSettings;
     bool m_StartFailed = true;
     bool m_HadDisplay = false;
     std::string m_Display;
@@ -65,7 +73,7 @@ TEST_F(PlayerWindowEventsTest, SDLsQuitEventEndsTheMainLoop)
         if (++gLoopPasses == 2)
             Push(SDL_QUIT);
     };
-    calls.quitPlayer = [](bool) { return true; };
+    calls.playerCleanup = [](bool) { return true; };
     calls.setScreenSaverEnabled = [](bool) {};
     gLoopPasses = 0;
     PlayerStartupState state;
@@ -104,13 +112,13 @@ TEST_F(PlayerWindowEventsTest, LosingTheFocusPausesUnlessTheGameRunsInTheBackgro
         PlayerSettings settings;
         settings.runInBackground = c.runInBackground;
         SetPlayerSettingsInstance(c.hasSettings ? &settings : nullptr);
-        SetPlayerPause(kPlayerRunning, false);
+        SetPlayerPauseState(kPlayerRunning);
         Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
         ProcessPlayerWindowEvents();
-        EXPECT_EQ(GetPlayerPause(), c.afterLoss);
+        EXPECT_EQ(GetPlayerPauseState(), c.afterLoss);
         Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);
         ProcessPlayerWindowEvents();
-        EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
+        EXPECT_EQ(GetPlayerPauseState(), kPlayerRunning);
         SetPlayerSettingsInstance(nullptr);
     }
     EXPECT_FALSE(IsQuitRequested());

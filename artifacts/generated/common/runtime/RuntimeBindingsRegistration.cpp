@@ -25,6 +25,7 @@
 #include "artifacts/generated/common/runtime/Hash128Bindings.gen.h"
 #include "artifacts/generated/common/runtime/LayerMaskBindings.gen.h"
 #include "artifacts/generated/common/runtime/MathfBindings.gen.h"
+#include "artifacts/generated/common/runtime/NativeInputSystemBindings.gen.h"
 #include "artifacts/generated/common/runtime/Matrix4x4Bindings.gen.h"
 #include "artifacts/generated/common/runtime/ObjectBindings.gen.h"
 #include "artifacts/generated/common/runtime/OrvixEventQueueSystemBindings.gen.h"
@@ -169,6 +170,11 @@ void RegisterUnsafeUtilityBindings()
     RegisterTable(UnsafeUtilityBindings::kInternalCalls, UnsafeUtilityBindings::kInternalCallCount);
 }
 
+void RegisterNativeInputSystemBindings()
+{
+    RegisterTable(NativeInputSystemBindings::kInternalCalls, NativeInputSystemBindings::kInternalCallCount);
+}
+
 namespace
 {
 // The core module's registrars in registration order.
@@ -190,6 +196,7 @@ void (*const kCoreRegistrars[])() = {
     // The rendering namespace's GPU fences.
     &RegisterGPUFenceBindings,
     &RegisterTimeBindings,
+    &RegisterNativeInputSystemBindings,
 };
 } // namespace
 

@@ -34,6 +34,8 @@ void RegisterHash128Bindings();
 void RegisterGizmosBindings();
 void RegisterScriptingRuntimeBindings();
 void RegisterUnsafeUtilityBindings();
+// The native input system's calls for the managed input module.
+void RegisterNativeInputSystemBindings();
 // OrvixEngine.Resources: ResourcesBindings.gen.h. OrvixEngine.Cache and
 // AssetBundleManifest: the asset-bundle library's CacheBindings.h and
 // AssetBundleManifestBindings.h. The profiling and player-connection

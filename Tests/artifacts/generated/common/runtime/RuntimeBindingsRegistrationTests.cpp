@@ -270,7 +270,8 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
           &RegisterGizmosBindings, &RegisterScriptingRuntimeBindings, &RegisterUnsafeUtilityBindings,
           &RegisterPlayerConnectionInternalBindings,
           &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
-          &RegisterRecorderBindings, &RegisterProfilerBindings, &RegisterGPUFenceBindings, &RegisterTimeBindings})
+          &RegisterRecorderBindings, &RegisterProfilerBindings, &RegisterGPUFenceBindings, &RegisterTimeBindings,
+          &RegisterNativeInputSystemBindings})
     {
         std::vector<std::string> all = gRegisteredNames;
         gRegisteredNames.clear();
