@@ -99,7 +99,7 @@ void SetPlayerPause(PlayerPauseState state, bool notify)
         time->SetNextFrameFixedDelta();
     if (state == kPlayerPaused)
     {
-        if (ScreenManager* screen = GetScreenManager())
+        if (ScreenManager* screen = GetScreenManagerPtr())
         {
             screen->SetCursorOverWindow(false);
             screen->SetFocus(false);
@@ -135,7 +135,7 @@ bool IsApplicationFocused()
 void SendInitialFocusAndPause()
 {
     SendBoolToAllActiveGameObjects(kApplicationPauseMessage, g_PauseState == kPlayerPaused);
-    const ScreenManager* screen = GetScreenManager();
+    const ScreenManager* screen = GetScreenManagerPtr();
     SetApplicationFocus(screen != nullptr && screen->HasApplicationFocus());
 }
 

@@ -91,15 +91,15 @@ TEST_F(PlayerPauseFocusTest, ResumingBeforeTheNextPassSendsOnlyTheResume)
 TEST_F(PlayerPauseFocusTest, ThePausedStateRunsTheCallbacksAndLeavesTheWindow)
 {
     CreateScreenManager();
-    GetScreenManager()->SetFocus(true);
-    GetScreenManager()->SetCursorOverWindow(true);
+    GetScreenManagerPtr()->SetFocus(true);
+    GetScreenManagerPtr()->SetCursorOverWindow(true);
     SetPlayerPause(kPlayerPausing, true);
     m_Log.clear();
     SetPlayerPause(kPlayerPaused, true);
     EXPECT_EQ(m_Log, (Log{"audio paused", "video paused", "callback paused"}));
-    EXPECT_FALSE(GetScreenManager()->HasFocus());
-    EXPECT_FALSE(GetScreenManager()->IsCursorOverWindow());
-    DestroyScreenManager();
+    EXPECT_FALSE(GetScreenManagerPtr()->HasFocus());
+    EXPECT_FALSE(GetScreenManagerPtr()->IsCursorOverWindow());
+    ReleaseScreenManager();
 }
 
 TEST_F(PlayerPauseFocusTest, PausedToPausingIsRefused)
@@ -147,7 +147,7 @@ TEST_F(PlayerPauseFocusTest, FocusIsStoredOnlyWithBuildSettings)
     CreateScreenManager();
     SendInitialFocusAndPause();
     EXPECT_TRUE(IsApplicationFocused());
-    DestroyScreenManager();
+    ReleaseScreenManager();
     SendInitialFocusAndPause();
     EXPECT_FALSE(IsApplicationFocused());
 }

@@ -73,7 +73,7 @@ TEST_F(PlayerWindowEventsTest, SDLsQuitEventEndsTheMainLoop)
         if (++gLoopPasses == 2)
             Push(SDL_QUIT);
     };
-    calls.playerCleanup = [](bool) { return true; };
+    calls.quitPlayer = [](bool) { return true; };
     calls.setScreenSaverEnabled = [](bool) {};
     gLoopPasses = 0;
     PlayerStartupState state;
