@@ -480,9 +480,9 @@ TEST_F(PlayerProcessTest, ADamagedOrIncompleteManagersFileEndsTheRunWithTheStore
         const RunResult run = RunPlayer({});
         EXPECT_EQ(run.exitCode, 1) << run.console;
         EXPECT_EQ(Count(run.console, kUnreadable), c.unreadable ? 1 : 0) << run.console;
-        // The input manager is the first of the start-up managers this build has.
+        // The player settings are the first of the start-up managers.
         EXPECT_EQ(Count(run.console, "PlayerInitEngineNoGraphics settings: Failed to load "
-                                     "InputManager (internal index #1).\r\n"),
+                                     "PlayerSettings (internal index #0).\r\n"),
                   1)
             << run.console;
         EXPECT_EQ(Count(run.console, "Failed to initialize player\n"), 1) << run.console;
@@ -500,7 +500,9 @@ TEST_F(PlayerProcessTest, WithoutTheDataFolderThePlayerSaysSoAndEnds)
 
 TEST_F(PlayerProcessTest, WithoutTheScriptingRuntimeThePlayerSaysSoAndEnds)
 {
+    // A data folder is one that holds the global managers.
     fs::create_directories(DataFolder());
+    std::ofstream(DataFolder() / "globalgamemanagers") << "x";
     const RunResult run = RunPlayer({"-nographics"});
     EXPECT_EQ(run.exitCode, 1) << run.console;
     EXPECT_EQ(Count(run.console, "Unable to load mono library from " + DataFolder().string() +
@@ -512,16 +514,13 @@ TEST_F(PlayerProcessTest, WithoutTheScriptingRuntimeThePlayerSaysSoAndEnds)
     EXPECT_EQ(Count(run.console, "Failed to initialize player\n"), 0) << run.console;
 }
 
+// A folder beside the player without the global managers is no data folder.
 TEST_F(PlayerProcessTest, WithoutAGameThePlayerSaysSoAndEnds)
 {
     LayOutScriptingRuntime();
     const RunResult run = RunPlayer({});
     EXPECT_EQ(run.exitCode, 1) << run.console;
-    EXPECT_EQ(Count(run.console, "No GlobalGameManagers file was found at " + DataFolder().string() +
-                                     "/globalgamemanagers, quitting player!\n"),
-              1)
-        << run.console;
-    EXPECT_EQ(Count(run.console, "Failed to initialize player\n"), 1) << run.console;
+    EXPECT_EQ(Count(run.console, "There is no data folder\n"), 1) << run.console;
 }
 
 // A second player of the same game, asked for by the option or by the boot
@@ -559,8 +558,10 @@ TEST_F(PlayerProcessTest, ASecondSingleInstanceEndsAtOnce)
         const RunResult firstRun = FinishPlayer(first);
         EXPECT_EQ(firstRun.exitCode, 0) << firstRun.console;
         EXPECT_EQ(Count(firstRun.console, "Player is already running"), 0) << firstRun.console;
-        const fs::perms lock = fs::status(PlayerLog().parent_path() / "Lock").permissions();
-        EXPECT_EQ(lock, fs::perms::owner_read | fs::perms::owner_write);
+        // Taken before the player settings are read: in the "unknown" folders.
+        const fs::perms lock =
+            fs::status(m_Folder / "home/.config/orvix3d/unknown/unknown/Lock").permissions();
+        EXPECT_EQ(lock, fs::perms::owner_all);
     }
 }
 
@@ -574,14 +575,15 @@ TEST_F(PlayerProcessTest, TheScreenAndQualityOptionsAreSavedAsPreferences)
         std::vector<std::pair<std::string, std::string>> present;
         std::vector<std::string> absent;
     } cases[] = {
+        // The demo's player settings: an 800 x 600 window.
         {{"-nographics"},
-         {{"Screenmanager Resolution Width", "1024"},
-          {"Screenmanager Resolution Height", "768"},
+         {{"Screenmanager Resolution Width", "800"},
+          {"Screenmanager Resolution Height", "600"},
           {"Screenmanager Is Fullscreen mode", "0"},
           {"OrvixSelectMonitor", "-1"}},
          {"OrvixGraphicsQuality"}},
         {{"-nographics", "-screen-width", "299", "-screen-height", "199"},
-         {{"Screenmanager Resolution Width", "1024"}, {"Screenmanager Resolution Height", "768"}},
+         {{"Screenmanager Resolution Width", "800"}, {"Screenmanager Resolution Height", "600"}},
          {}},
         {{"-nographics", "-screen-width", "300", "-screen-height", "200", "-monitor", "1"},
          {{"Screenmanager Resolution Width", "300"},

@@ -87,7 +87,8 @@ protected:
         ASSERT_EQ(chdir(folder.Path().c_str()), 0);
         for (const char* path : {"Assets/Level0.orvix", "Assets/Level1.orvix", "Assets/Other.orvix"})
             m_Settings.scenes.push_back(EngineString(path));
-        SetBuildSettingsInstance(&m_Settings);
+        // As after a load: the level file names follow the scenes.
+        m_Settings.AwakeAfterLoad(0);
         GetEngineCallbacks().rootAddedToScene.Register(&RecordRoot);
         g_ActiveDuringIntegration = nullptr;
     }
@@ -587,6 +588,7 @@ TEST_F(SceneLoadTest, StoredLightingSettingsBecomeCurrentWithTheirScene)
     // level3: root E and LightmapSettings stored with real-time lightmaps off.
     WriteBuild();
     m_Settings.scenes.push_back(EngineString("Assets/Lit.orvix"));
+    m_Settings.AwakeAfterLoad(0);
     FixtureLevel level3;
     level3.roots = {{"E", 0}};
     level3.managers = {LevelManagerType(2)};

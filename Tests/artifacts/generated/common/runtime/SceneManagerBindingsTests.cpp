@@ -108,7 +108,8 @@ protected:
         m_PreviousServices = SetScriptingObjectServiceCalls(&kServices);
         for (const char* path : {"Assets/Level0.orvix", "Assets/Sub/Level1.orvix", "Assets/Other.orvix"})
             m_Settings.scenes.push_back(EngineString(path));
-        SetBuildSettingsInstance(&m_Settings);
+        // As after a load: the level file names follow the scenes.
+        m_Settings.AwakeAfterLoad(0);
         Registry().CreateInitialScene();
     }
     void TearDown() override
