@@ -17,6 +17,17 @@ constexpr Uint32 kNormalWindowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL
 static_assert(kNormalWindowFlags == 0x606);
 static_assert((kNormalWindowFlags | SDL_WINDOW_FULLSCREEN_DESKTOP) == 0x1607);
 
+// The headless fallback driver gets plain windows: loading an OpenGL driver
+// there gives no device to draw with, and the driver's own teardown at exit
+// runs after the engine's memory manager is gone.
+Uint32 WindowFlagsForDriver(Uint32 flags)
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "offscreen") == 0)
+        flags &= ~static_cast<Uint32>(SDL_WINDOW_OPENGL);
+    return flags;
+}
+
 void KeepFullscreenOnFocusLoss()
 {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -81,7 +92,7 @@ SDL_Window* CreateSDLWindow(const char* title, const char* iconPath, int32_t x, 
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (resizable)
         flags |= SDL_WINDOW_RESIZABLE;
-    SDL_Window* window = SDL_CreateWindow(title, positionX, positionY, width, height, flags);
+    SDL_Window* window = SDL_CreateWindow(title, positionX, positionY, width, height, WindowFlagsForDriver(flags));
     if (window != nullptr && iconPath != nullptr)
         SetWindowIconFromPNG(window, iconPath);
     return window;
@@ -90,7 +101,8 @@ SDL_Window* CreateSDLWindow(const char* title, const char* iconPath, int32_t x, 
 SDL_Window* CreateCaptureWindow(const char* title, int32_t width, int32_t height)
 {
     KeepFullscreenOnFocusLoss();
-    return SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, kNormalWindowFlags);
+    return SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                            WindowFlagsForDriver(kNormalWindowFlags));
 }
 
 SDL_Window* CreateDisplayWindow(const char* title, int32_t width, int32_t height, int32_t displayIndex,
@@ -101,7 +113,7 @@ SDL_Window* CreateDisplayWindow(const char* title, int32_t width, int32_t height
     Uint32 flags = kNormalWindowFlags;
     if (fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    return SDL_CreateWindow(title, position, position, width, height, flags);
+    return SDL_CreateWindow(title, position, position, width, height, WindowFlagsForDriver(flags));
 }
 
 void SetWindowGLAttributes(bool stereo)
