@@ -37,9 +37,14 @@ bool AskForSystemAllocator(const char* name, char* value, size_t valueCapacity)
 // had, so the engine's failure path runs instead of the fuzzer stopping on
 // its malloc limit: sizes the archive formats prescribe reach 4 GiB, and a
 // harness reading through a stream cannot tell ahead what its reader sees.
+// Freed blocks wait in a 16 MB quarantine, not the default 256 MB: one input
+// frees far less, so a use after free is still caught, while the default
+// made every allocation land on memory not touched for hundreds of inputs
+// (page faults and cache misses cost most harnesses five to ten times their
+// speed; the system allocator's address set allocates on nearly every block).
 extern "C" const char* __asan_default_options()
 {
-    return "allocator_may_return_null=1:max_allocation_size_mb=1024";
+    return "allocator_may_return_null=1:max_allocation_size_mb=1024:quarantine_size_mb=16";
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -894,6 +894,27 @@ TEST_F(ArchiveReaderTest, AWindowDecodedIncompletelyIsReturnedByTheReadThatDecod
     }
 }
 
+TEST_F(ArchiveReaderTest, AStreamedBlockHoldingNoCompressedBytesDeliversNothing)
+{
+    // The finishing decode then has no input at all: the decoder still gets
+    // a real address, and the read answers nothing, each time.
+    const std::vector<uint8_t> data = NoiseData(1000, 6);
+    ArchiveTestBuilder builder = StreamedArchive(data, 1);
+    builder.blocks[0].compressedSize = 0;
+    builder.blocks[0].stored.clear();
+    std::vector<uint8_t> bytes = builder.Build();
+    int code = 99;
+    ArchiveReader* reader = OpenMemory(bytes, &code);
+    ASSERT_EQ(code, 0);
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        std::vector<uint8_t> out(data.size());
+        uint64_t got = 7;
+        reader->Read(0, out.size(), out.data(), &got);
+        EXPECT_EQ(got, 0u) << attempt;
+    }
+}
+
 TEST_F(ArchiveReaderTest, CompressedSizesBeyondTheFileAreRefusedBeforeAnythingIsReserved)
 {
     struct Case
