@@ -1,7 +1,9 @@
 #include "Runtime/Player/PlayerHooks.h"
 
+#include "Platform/Linux/Input/InputManager.h"
 #include "Platform/Linux/Input/NativeInputSystem.h"
 #include "Platform/Linux/Input/SDLInput.h"
+#include "Platform/Linux/ScreenInputCalls.h"
 #include "Platform/Linux/SystemInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
@@ -33,6 +35,22 @@ void InitializeInputBackend()
     switches.disableOldInputManager = settings->disableOldInputManagerSupport;
     InitSDLInput(&switches);
 }
+
+bool ReadInputManagerMousePosition(float& x, float& y)
+{
+    const InputManager* input = InputManagerInstance();
+    if (input == nullptr)
+        return false;
+    x = input->mousePosition.x;
+    y = input->mousePosition.y;
+    return true;
+}
+
+void ResetInputManagerAxes()
+{
+    if (InputManager* input = InputManagerInstance())
+        input->ResetInputAxes();
+}
 } // namespace
 
 void InstallPlayerHooks()
@@ -41,6 +59,10 @@ void InstallPlayerHooks()
     SetJobProcessorCountFunction(&ProcessorCount);
     InstallGraphicsDeviceHooks();
     InstallScreenManagerHooks();
+    // The screen manager sits below the input manager and reaches it through these.
+    ScreenInputCalls& screenInput = GetScreenInputCalls();
+    screenInput.getMousePosition = &ReadInputManagerMousePosition;
+    screenInput.resetInputAxes = &ResetInputManagerAxes;
     // The player settings, below the device, apply their default cursor only
     // once a device exists.
     SetGraphicsDeviceQuery(&IsGfxDeviceCreated);

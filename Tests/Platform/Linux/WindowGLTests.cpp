@@ -27,6 +27,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/opengles/GLWindowOperations.h"
 #include "Runtime/Player/PlayerDataFolder.h"
 #include "Runtime/Player/PlayerGraphicsSteps.h"
@@ -35,6 +36,7 @@
 #include "Tests/Platform/Linux/RendererTestDevice.h"
 #include "Tests/Support/DriverAllocations.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 namespace
 {
@@ -75,6 +77,20 @@ std::string RunTool(const std::string& command)
     return output;
 }
 
+// The player takes its data folder (where the icon lies) from beside its
+// executable, once per process: this process gets a game of its own, made
+// before the first look.
+void UseTestDataFolder()
+{
+    static orvix::test::TemporaryFolder game;
+    static const bool made = [] {
+        game.WriteFile("game_Data/globalgamemanagers", "x");
+        FileSystem::SetApplicationPath(EngineString(game.PathOf("game").c_str()));
+        return true;
+    }();
+    (void)made;
+}
+
 std::string IconPath()
 {
     return std::string(GetPlayerDataFolder().c_str()) + "/Resources/OrvixPlayer.png";
@@ -109,6 +125,7 @@ protected:
     {
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "no display";
+        UseTestDataFolder();
         // The player's start-up connects the screen manager to the preferences.
         InstallScreenManagerHooks();
         ResetGfxDeviceOptions();
