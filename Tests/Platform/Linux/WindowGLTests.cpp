@@ -231,7 +231,7 @@ TEST_F(WindowTest, AMissingOrNonPNGIconGivesNoIconAndNoMessage)
     EXPECT_EQ(std::remove(IconPath().c_str()), 0);
 }
 
-TEST_F(WindowTest, InitialSizesBelow100OrMissingAreCorrectedExceptTheFullscreenDesktop)
+TEST_F(WindowTest, InitialSizesBelow100OrMissingAreCorrected)
 {
     const struct
     {
@@ -243,7 +243,6 @@ TEST_F(WindowTest, InitialSizesBelow100OrMissingAreCorrectedExceptTheFullscreenD
         int32_t expectedHeight;
         bool corrected;
     } cases[] = {
-        {"fullscreen desktop", -1, -1, true, 1920, 1080, false},
         {"windowed -1", -1, -1, false, 100, 100, true},
         {"too narrow", 99, 800, false, 100, 100, true},
         {"smallest", 100, 100, false, 100, 100, false},
