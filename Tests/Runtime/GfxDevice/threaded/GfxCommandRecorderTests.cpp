@@ -1,3 +1,4 @@
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecorder.h"
 
 #include <gtest/gtest.h>
@@ -433,9 +434,9 @@ TEST(RecorderOwnershipTest, OnlyTheOuterPairHandsTheDeviceOverAndCallsGoDirectIn
     EXPECT_FALSE(recorder.IsSerializing());
     const uint32_t published = recorder.GetCommandStream()->GetPublishedWritePosition();
     recorder.SetWireframe(true);
-    GpuProgramCreateParams* params = nullptr;
+    GpuProgramCreateParams params = {};
     uint8_t code[3] = {1, 2, 3};
-    recorder.CreateGpuProgram(5, code, sizeof(code), *params);
+    recorder.CreateGpuProgram(5, code, sizeof(code), params);
     GfxBufferDesc desc;
     desc.size = 32;
     DeviceBuffer* buffer = recorder.CreateBuffer(desc, nullptr, 0);
@@ -492,9 +493,9 @@ TEST(RecorderOwnershipTest, ACallWithoutACommandBorrowsTheDeviceForItself)
 TEST(RecorderProgramTest, AProgramIsMadeByTheWorkerWhileTheCallerWaits)
 {
     ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
-    GpuProgramCreateParams* params = nullptr;
+    GpuProgramCreateParams params = {};
     const std::vector<uint8_t> code = Pattern(70000, 9);
-    EXPECT_EQ(client.device->CreateGpuProgram(11, code.data(), code.size(), *params), nullptr);
+    EXPECT_EQ(client.device->CreateGpuProgram(11, code.data(), code.size(), params), nullptr);
     const std::vector<SpyCall> calls = client.spy->Calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].call, "CreateGpuProgram 11 70000");
