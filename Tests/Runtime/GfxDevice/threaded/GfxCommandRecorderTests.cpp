@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -34,6 +35,33 @@ int CountThreads()
         while (dirent* entry = readdir(tasks))
             count += entry->d_name[0] != '.' ? 1 : 0;
         closedir(tasks);
+    }
+    return count;
+}
+
+// The count once no thread of an earlier case is still leaving.
+int SettledThreadCount()
+{
+    int count = CountThreads();
+    for (int steady = 0, attempt = 0; steady < 3 && attempt < 200; ++attempt)
+    {
+        usleep(10 * 1000);
+        const int now = CountThreads();
+        steady = now == count ? steady + 1 : 0;
+        count = now;
+    }
+    return count;
+}
+
+// A joined thread leaves the process's task list a moment after the join returns:
+// the kernel wakes the joiner before it reaps the thread.
+int CountThreadsOnceSettledAt(int expected)
+{
+    int count = CountThreads();
+    for (int attempt = 0; attempt < 500 && count != expected; ++attempt)
+    {
+        usleep(10 * 1000);
+        count = CountThreads();
     }
     return count;
 }
@@ -239,17 +267,17 @@ TEST(RecorderCreationTest, EachModeMakesTheClientItAsksFor)
 
 TEST(RecorderCreationTest, AFailingRealDeviceGivesNullAndLeavesNoThread)
 {
-    const int threadsBefore = CountThreads();
+    const int threadsBefore = SettledThreadCount();
     SetGfxThreadingMode(kGfxThreadingModeThreaded);
     orvix::test::LogCapture log;
     EXPECT_EQ(CreateClientDevice(999, 0), nullptr);
-    EXPECT_EQ(CountThreads(), threadsBefore);
+    EXPECT_EQ(CountThreadsOnceSettledAt(threadsBefore), threadsBefore);
     SetGfxThreadingMode(0);
 }
 
 TEST(RecorderLifetimeTest, DestroyingAThreadedClientReplaysEverythingFirstAndJoinsTheWorker)
 {
-    const int threadsBefore = CountThreads();
+    const int threadsBefore = SettledThreadCount();
     SetGfxThreadingMode(kGfxThreadingModeThreaded);
     SpyGfxDevice* spy = new (kMemGfxDevice, 16, __FILE__, __LINE__) SpyGfxDevice();
     GfxCommandRecorder* recorder = CreateRecordingClient(spy, kSmallRing);
@@ -262,7 +290,7 @@ TEST(RecorderLifetimeTest, DestroyingAThreadedClientReplaysEverythingFirstAndJoi
     DeleteLabelled(recorder, kMemGfxDevice);
     // The spy is gone with the worker; what it counted was counted on the worker before the join.
     EXPECT_EQ(wireframeCalls, 3000u);
-    EXPECT_EQ(CountThreads(), threadsBefore);
+    EXPECT_EQ(CountThreadsOnceSettledAt(threadsBefore), threadsBefore);
     EXPECT_EQ(GetRealGfxDevice(), nullptr);
     SetRealGfxDeviceThread(CurrentThreadId());
     SetGfxThreadingMode(0);
