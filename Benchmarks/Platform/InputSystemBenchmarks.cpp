@@ -2,12 +2,14 @@
 // over the 18 default axes against an unordered_map<string, float> lookup;
 // queueing 24-byte native events on the main thread against appending to a
 // byte vector; and from 4 producer threads, drained by the main thread,
-// against a mutex-guarded deque. Goals: the axis lookup at least as fast,
-// main-thread queueing at least 0.9 times, the threaded queueing at least as fast.
+// against a mutex-guarded deque, unbounded and held to the ring's capacity.
+// Goals: the axis lookup at least as fast, main-thread queueing at least 0.9
+// times, the threaded queueing at least as fast.
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -177,6 +179,59 @@ void BM_StdMutexDequeFromFourThreads(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kProducers * kEventsPerProducer);
 }
 BENCHMARK(BM_StdMutexDequeFromFourThreads)->UseRealTime();
+
+// The same deque held to the ring's capacity (4096 bytes of 28-byte records)
+// with the ring's back-off: a producer that finds it full sleeps 1 ms. The
+// unbounded deque above never makes a producer wait; this one compares the
+// queueing itself under the same back-pressure.
+void BM_StdMutexDequeBoundedFromFourThreads(benchmark::State& state)
+{
+    constexpr size_t kCapacityRecords = (kNativeInputRingSize - 1) / 28;
+    std::mutex mutex;
+    std::deque<Event24> queue;
+    for (auto _ : state)
+    {
+        std::vector<std::thread> producers;
+        for (int t = 0; t < kProducers; ++t)
+        {
+            producers.emplace_back([t, &mutex, &queue] {
+                const Event24 event = MakeEvent(t);
+                for (int i = 0; i < kEventsPerProducer; ++i)
+                {
+                    for (;;)
+                    {
+                        {
+                            std::lock_guard<std::mutex> lock(mutex);
+                            if (queue.size() < kCapacityRecords)
+                            {
+                                queue.push_back(event);
+                                break;
+                            }
+                        }
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                }
+            });
+        }
+        int64_t taken = 0;
+        std::vector<uint8_t> batch;
+        while (taken < kProducers * kEventsPerProducer)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            while (!queue.empty())
+            {
+                batch.insert(batch.end(), queue.front().bytes, queue.front().bytes + 24);
+                queue.pop_front();
+                ++taken;
+            }
+            batch.clear();
+        }
+        for (std::thread& producer : producers)
+            producer.join();
+    }
+    state.SetItemsProcessed(state.iterations() * kProducers * kEventsPerProducer);
+}
+BENCHMARK(BM_StdMutexDequeBoundedFromFourThreads)->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();

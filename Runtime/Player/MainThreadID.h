@@ -22,9 +22,20 @@ inline pthread_t GetMainThreadID()
     return MainThreadID.load(std::memory_order_relaxed);
 }
 
+// The calling thread's identity, asked of the C library once per thread: the
+// hot paths that ask IsMainThread per event or per allocation then pay one
+// thread-local load instead of a library call.
+inline pthread_t CurrentThreadHandle()
+{
+    static thread_local pthread_t self = 0;
+    if (__builtin_expect(self == 0, 0))
+        self = pthread_self();
+    return self;
+}
+
 // True on the thread whose identity is stored; false everywhere before it is stored.
 inline bool IsMainThread()
 {
     const pthread_t mainThread = GetMainThreadID();
-    return mainThread != 0 && pthread_equal(mainThread, pthread_self()) != 0;
+    return mainThread != 0 && pthread_equal(mainThread, CurrentThreadHandle()) != 0;
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Threading/ConcurrentRingBuffer.h"
 
+#include <sched.h>
 #include <time.h>
 
 #include <cstring>
@@ -8,6 +9,9 @@
 
 namespace
 {
+constexpr int kCommitSpinTries = 64;
+constexpr int kCommitYieldTries = 16;
+
 void SleepOneMicrosecond()
 {
     const timespec pause = {0, 1000};
@@ -96,10 +100,22 @@ void ConcurrentRingBuffer::Write(const Reservation& reservation, const void* dat
     // Release: the length and payload written above are visible to the
     // consumer that acquires the commit offset. Records commit in
     // reservation order, so a later producer waits for the earlier ones.
-    while (!m_CommitOffset.compare_exchange_weak(expected, next, std::memory_order_release, std::memory_order_relaxed))
+    // The earlier producer is usually a few instructions from its commit, and a
+    // sleep rounds up to the timer slack (tens of microseconds): spin a little,
+    // then give the core away, and sleep only when the wait goes on.
+    for (int tries = 0;
+         !m_CommitOffset.compare_exchange_weak(expected, next, std::memory_order_release, std::memory_order_relaxed);
+         ++tries)
     {
         if (expected != reservation.offset)
-            SleepOneMicrosecond();
+        {
+            if (tries < kCommitSpinTries)
+                __builtin_ia32_pause();
+            else if (tries < kCommitSpinTries + kCommitYieldTries)
+                sched_yield();
+            else
+                SleepOneMicrosecond();
+        }
         expected = reservation.offset;
     }
 }

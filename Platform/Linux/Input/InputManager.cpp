@@ -219,6 +219,7 @@ void InputManager::Reset()
 
 void InputManager::MakeDefaultAxes()
 {
+    m_AxisIndexStale = true;
     auto keyAxis = [this](const char* name, const char* positive, const char* negative, const char* altPositive,
                           const char* altNegative) {
         InputAxis axis(name);
@@ -262,6 +263,12 @@ void InputManager::MakeDefaultAxes()
 
 template<class Match> void InputManager::ForEachAxisNamed(const EngineString& name, Match match) const
 {
+    if (!m_AxisIndexStale && m_AxisIndex.ForEachNamed(m_Axes, name.c_str(), name.size(), match))
+        return;
+    m_AxisIndexStale = !m_AxisIndex.Rebuild(m_Axes);
+    if (!m_AxisIndexStale && m_AxisIndex.ForEachNamed(m_Axes, name.c_str(), name.size(), match))
+        return;
+    // Without the index's tables the list is walked.
     const uint32_t hash = HashInputAxisName(name.c_str(), name.size());
     for (const InputAxis& axis : m_Axes)
         if (axis.HasName(hash, name.c_str(), name.size()))
@@ -552,6 +559,7 @@ bool InputManager::DeserializeState(const void* data, size_t size)
     m_Axes.clear();
     for (const InputAxis& axis : axes)
         m_Axes.push_back(axis);
+    m_AxisIndexStale = true;
     m_JoystickRowCount = rowCount;
     std::memcpy(m_JoystickAxes, table, sizeof table);
     std::memcpy(m_JoystickRowLength, rowLengths, sizeof rowLengths);
@@ -571,6 +579,7 @@ bool InputManager::DeserializeState(const void* data, size_t size)
 
 void InputManager::RecomputeAxisHashes()
 {
+    m_AxisIndexStale = true;
     for (InputAxis& axis : m_Axes)
         axis.RecomputeNameHash();
 }
@@ -579,6 +588,7 @@ template<class Visitor> void InputManager::TransferLayout(Visitor& transfer)
 {
     transfer.SetVersion(kInputManagerVersion);
     transfer.Transfer(m_Axes, "m_Axes");
+    m_AxisIndexStale = true;
     if constexpr (std::is_same_v<Visitor, SafeReadTransfer>)
     {
         if (transfer.StoredVersionAtMost(1))

@@ -8,6 +8,7 @@
 
 #include "Platform/Linux/Input/DynamicBitSet.h"
 #include "Platform/Linux/Input/InputAxis.h"
+#include "Platform/Linux/Input/InputAxisNameIndex.h"
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Math/Vector2f.h"
@@ -81,7 +82,12 @@ public:
 
     void MakeDefaultAxes();
 
-    dynamic_array<InputAxis>& GetAxes() { return m_Axes; }
+    // The name index is rebuilt before the next query by name.
+    dynamic_array<InputAxis>& GetAxes()
+    {
+        m_AxisIndexStale = true;
+        return m_Axes;
+    }
     const dynamic_array<InputAxis>& GetAxes() const { return m_Axes; }
     const DynamicBitSet& GetHeldKeys() const { return heldKeys; }
     const DynamicBitSet& GetDownKeys() const { return downKeys; }
@@ -112,6 +118,9 @@ private:
     void RecomputeAxisHashes();
 
     dynamic_array<InputAxis> m_Axes{kMemDynamicArray};
+    // Built on the first query by name after the axes changed.
+    mutable InputAxisNameIndex m_AxisIndex;
+    mutable bool m_AxisIndexStale = true;
     DynamicBitSet heldKeys{kMemDefault};
     DynamicBitSet downKeys{kMemDefault};
     DynamicBitSet upKeys{kMemDefault};

@@ -42,6 +42,27 @@ struct NativeDeviceEntry
     NativeInputDevice* device;
 };
 
+// Events are 8 to 256 bytes. Two overlapping fixed-size copies per block
+// beat the string-move instruction the compiler picks for a variable size,
+// whose start-up cost is several times that of a 24-byte event.
+inline void CopyEventBytes(uint8_t* destination, const uint8_t* source, uint32_t size)
+{
+    if (size <= 16)
+    {
+        uint64_t head;
+        uint64_t tail;
+        std::memcpy(&head, source, 8);
+        std::memcpy(&tail, source + size - 8, 8);
+        std::memcpy(destination, &head, 8);
+        std::memcpy(destination + size - 8, &tail, 8);
+        return;
+    }
+    uint32_t offset = 0;
+    for (; offset + 16 < size; offset += 16)
+        std::memcpy(destination + offset, source + offset, 16);
+    std::memcpy(destination + size - 16, source + size - 16, 16);
+}
+
 // A batch of events back to back; only the main thread touches it.
 struct EventBatch
 {
@@ -52,16 +73,18 @@ struct EventBatch
     bool Append(const void* event, uint32_t size)
     {
         const size_t needed = static_cast<size_t>(usedBytes) + size;
-        if (needed > bytes.size())
-        {
-            const size_t grown = bytes.size() + (size > kNativeInputBufferGrowth ? size : kNativeInputBufferGrowth);
-            if (!bytes.resize_uninitialized(grown, true))
-                return false;
-        }
-        std::memcpy(bytes.data() + usedBytes, event, size);
+        if (__builtin_expect(needed > bytes.size(), 0) && !Grow(size))
+            return false;
+        CopyEventBytes(bytes.data() + usedBytes, static_cast<const uint8_t*>(event), size);
         usedBytes += static_cast<int32_t>(size);
         ++eventCount;
         return true;
+    }
+    // Out of line: the queueing path stays small enough to need few registers.
+    __attribute__((noinline)) bool Grow(uint32_t size)
+    {
+        const size_t grown = bytes.size() + (size > kNativeInputBufferGrowth ? size : kNativeInputBufferGrowth);
+        return bytes.resize_uninitialized(grown, true);
     }
     void Empty()
     {
@@ -190,7 +213,7 @@ bool IsValidEventSize(uint32_t size)
     return size >= kNativeInputEventMinSize && size <= kNativeInputEventMaxSize;
 }
 
-void QueueFromOtherThread(NativeInputState& state, const void* event, uint32_t size)
+__attribute__((noinline)) void QueueFromOtherThread(NativeInputState& state, const void* event, uint32_t size)
 {
     ConcurrentRingBuffer::Reservation reservation;
     while (!state.ring.Reserve(size, reservation))
@@ -397,10 +420,7 @@ void QueueNativeInputEvent(const void* event)
         QueueFromOtherThread(*state, event, size);
         return;
     }
-    if (state->delivering)
-        state->lateEvents.Append(event, size);
-    else
-        state->events.Append(event, size);
+    (state->delivering ? state->lateEvents : state->events).Append(event, size);
 }
 
 void SendNativeInputEvent(const void* event)

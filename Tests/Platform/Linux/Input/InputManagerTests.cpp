@@ -430,3 +430,63 @@ TEST_F(InputManagerTest, ARefusedStateStreamChangesNothingAndIsReported)
     }
 }
 } // namespace
+
+namespace
+{
+// Queries by name go through an index of the axis list: what changes the list
+// between queries must be seen by the next one, and the first of equal
+// magnitudes in list order still wins.
+TEST_F(InputManagerTest, QueriesByNameFollowTheListAsItChanges)
+{
+    const EngineString horizontal = Name("Horizontal");
+    EXPECT_TRUE(m_Input.HasAxis(horizontal));
+    EXPECT_FALSE(m_Input.HasAxis(Name("Steer")));
+
+    InputAxis steer("Steer");
+    steer.value = -0.5f;
+    m_Input.GetAxes().push_back(steer);
+    EXPECT_FLOAT_EQ(m_Input.GetAxis(Name("Steer")), -0.5f);
+
+    // A second axis of the name with the same magnitude: the earlier one answers.
+    InputAxis steerAgain("Steer");
+    steerAgain.value = 0.5f;
+    m_Input.GetAxes().push_back(steerAgain);
+    EXPECT_FLOAT_EQ(m_Input.GetAxis(Name("Steer")), -0.5f);
+
+    // Renamed in place: the old name loses it, the new name finds it.
+    const size_t last = m_Input.GetAxes().size() - 1;
+    AxisAt(m_Input, last).m_Name = EngineString("Throttle");
+    AxisAt(m_Input, last).RecomputeNameHash();
+    EXPECT_FLOAT_EQ(m_Input.GetAxis(Name("Throttle")), 0.5f);
+    EXPECT_FLOAT_EQ(m_Input.GetAxis(Name("Steer")), -0.5f);
+
+    m_Input.GetAxes().clear();
+    EXPECT_FALSE(m_Input.HasAxis(horizontal));
+    EXPECT_FALSE(m_Input.HasAxis(Name("")));
+    m_Input.Reset();
+    EXPECT_TRUE(m_Input.HasAxis(horizontal));
+}
+
+TEST_F(InputManagerTest, ManyAxesAreEachFoundWithEveryAxisOfTheirName)
+{
+    m_Input.GetAxes().clear();
+    for (int i = 0; i < 300; ++i)
+    {
+        InputAxis axis(("Axis " + std::to_string(i % 100)).c_str());
+        axis.value = static_cast<float>(i) / 1000.0f;
+        m_Input.GetAxes().push_back(axis);
+    }
+    InputAxis empty("");
+    empty.value = 0.25f;
+    m_Input.GetAxes().push_back(empty);
+    for (int i = 0; i < 100; ++i)
+    {
+        // Axes i, i + 100 and i + 200 share a name: the largest is the last.
+        EXPECT_FLOAT_EQ(m_Input.GetAxis(Name(("Axis " + std::to_string(i)).c_str())),
+                        static_cast<float>(i + 200) / 1000.0f)
+            << i;
+    }
+    EXPECT_FLOAT_EQ(m_Input.GetAxis(Name("")), 0.25f);
+    EXPECT_FALSE(m_Input.HasAxis(Name("Axis 100")));
+}
+} // namespace
