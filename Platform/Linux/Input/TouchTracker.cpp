@@ -277,18 +277,7 @@ bool TouchTracker::GetTouch(int32_t index, Touch& touch) const
             continue;
         if (seen++ != index)
             continue;
-        touch.id = slot.id;
-        touch.position = slot.position;
-        touch.startPosition = slot.startPosition;
-        touch.deltaPosition = slot.deltaPosition;
-        touch.deltaTime = slot.deltaTime;
-        touch.tapCount = slot.tapCount;
-        touch.phase = slot.phase;
-        touch.reserved = slot.reserved;
-        touch.ones[0] = slot.ones[0];
-        touch.ones[1] = slot.ones[1];
-        for (int k = 0; k < 4; ++k)
-            touch.zeros[k] = slot.zeros[k];
+        touch = static_cast<const Touch&>(slot);
         return true;
     }
     return false;

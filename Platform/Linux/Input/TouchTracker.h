@@ -15,29 +15,6 @@ enum TouchPhase : int32_t
     kTouchCanceled = 4,
 };
 
-struct TouchSlot
-{
-    int32_t id;
-    Vector2f position;
-    Vector2f startPosition;
-    Vector2f deltaPosition;
-    float deltaTime;
-    int32_t tapCount;
-    int32_t phase;
-    int32_t reserved;
-    float ones[2];
-    float zeros[4];
-    int64_t lastTime;
-    int32_t pointerId;
-    int64_t lastFrame;
-    int64_t beganFrame;
-    int32_t pendingPhase;
-
-    void Reset();
-    bool IsEmpty() const { return id == -1; }
-    bool HasEnded() const { return phase == kTouchEnded || phase == kTouchCanceled; }
-};
-
 // What GetTouch copies: the slot from id through the four floats.
 struct Touch
 {
@@ -51,6 +28,20 @@ struct Touch
     int32_t reserved;
     float ones[2];
     float zeros[4];
+};
+
+// A contact as the tracker keeps it: the reported touch and its bookkeeping.
+struct TouchSlot : Touch
+{
+    int64_t lastTime;
+    int32_t pointerId;
+    int64_t lastFrame;
+    int64_t beganFrame;
+    int32_t pendingPhase;
+
+    void Reset();
+    bool IsEmpty() const { return id == -1; }
+    bool HasEnded() const { return phase == kTouchEnded || phase == kTouchCanceled; }
 };
 
 class TouchTracker
