@@ -6,6 +6,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/PersistentStoreCalls.h"
 #include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Player/MainThreadID.h"
 #include "Runtime/Threading/Mutex.h"
 
 namespace
@@ -155,11 +156,31 @@ bool ObjectRegistry::Contains(InstanceID id) const
     }
 }
 
+void ObjectRegistry::FreeRetiredTablesIfQuiet()
+{
+    Table* table = m_Table.load(std::memory_order_relaxed);
+    if (table->retired == nullptr || !IsMainThread() || m_Walks.load(std::memory_order_relaxed) != 0)
+        return;
+    Table* retired = table->retired;
+    table->retired = nullptr;
+    while (retired != nullptr)
+    {
+        Table* older = retired->retired;
+        FreeMemory(retired, m_Label);
+        retired = older;
+    }
+}
+
 bool ObjectRegistry::Insert(Object* object)
 {
     if (m_InsertionsLeft == 0)
         Grow();
     Table* table = m_Table.load(std::memory_order_relaxed);
+    if (table->retired != nullptr)
+    {
+        FreeRetiredTablesIfQuiet();
+        table = m_Table.load(std::memory_order_relaxed);
+    }
     const InstanceID id = object->GetInstanceID();
     const uint32_t hash = HashInstanceID(static_cast<uint32_t>(id));
     const uint32_t stored = hash & kRegistryHashMask;
@@ -209,6 +230,8 @@ void ObjectRegistry::InsertInto(Table* table, uint32_t storedHash, InstanceID ke
 void ObjectRegistry::Erase(InstanceID id)
 {
     Table* table = m_Table.load(std::memory_order_relaxed);
+    if (table->retired != nullptr)
+        FreeRetiredTablesIfQuiet();
     const uint32_t hash = HashInstanceID(static_cast<uint32_t>(id));
     const uint32_t stored = hash & kRegistryHashMask;
     uint32_t slot = (hash & table->mask) >> 3;
@@ -239,7 +262,10 @@ void ObjectRegistry::Grow()
     Table* old = m_Table.load(std::memory_order_relaxed);
     const bool hadStorage = old != reinterpret_cast<Table*>(&g_EmptyTable);
     const uint32_t oldCapacity = old->mask / 8 + 1;
-    const uint32_t capacity = hadStorage ? oldCapacity * 2 : 64;
+    // Erase-and-insert churn uses up the insertions with deleted slots while
+    // the live count stays small: such a map is rebuilt at its size, which
+    // drops them, instead of doubling for ever.
+    const uint32_t capacity = !hadStorage ? 64 : m_Count >= oldCapacity / 3 ? oldCapacity * 2 : oldCapacity;
     Table* table = AllocateTable(capacity, m_Label);
     if (hadStorage)
     {
@@ -254,9 +280,10 @@ void ObjectRegistry::Grow()
         }
         table->retired = old;
     }
-    // Readers that loaded the old table finish on it; it is freed with the map.
+    // Readers that loaded the old table finish on it before it is freed.
     m_Table.store(table, std::memory_order_release);
     m_InsertionsLeft = RegistryInsertionBudget(capacity, m_Count);
+    FreeRetiredTablesIfQuiet();
 }
 
 void LockObjectRegistry()

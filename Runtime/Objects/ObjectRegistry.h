@@ -7,8 +7,10 @@
 // insert and grow it under the lock. Entries are published with a release
 // store of their hash after key and object, and a grown table is published
 // whole by one pointer store, so a reader sees either the old table or the
-// new one, each consistent; old tables stay allocated until the map is
-// destroyed because a reader may still be walking one.
+// new one, each consistent. Only the main thread reads without the lock, so
+// a replaced table is freed once the main thread itself changes the map
+// under the lock (it cannot be inside a lookup then), unless it is walking
+// the entries at the time.
 #include <atomic>
 #include <cstdint>
 
@@ -76,6 +78,8 @@ public:
     // Calls visit(key, object) for every live slot in slot order.
     template<typename Visit> void ForEachEntry(Visit&& visit) const
     {
+        // A visitor that makes objects may grow the map under this walk.
+        WalkGuard walking(m_Walks);
         const Table* table = m_Table.load(std::memory_order_acquire);
         const uint32_t capacity = table->mask / 8 + 1;
         for (uint32_t slot = 0; slot < capacity; ++slot)
@@ -97,10 +101,26 @@ private:
         Entry entries[1];
     };
 
+    class WalkGuard
+    {
+    public:
+        explicit WalkGuard(std::atomic<uint32_t>& walks) : m_Walks(walks) { m_Walks.fetch_add(1, std::memory_order_relaxed); }
+        ~WalkGuard() { m_Walks.fetch_sub(1, std::memory_order_relaxed); }
+        WalkGuard(const WalkGuard&) = delete;
+        WalkGuard& operator=(const WalkGuard&) = delete;
+
+    private:
+        std::atomic<uint32_t>& m_Walks;
+    };
+
     static Table* AllocateTable(uint32_t capacity, MemoryLabel label);
+    // Under the lock: frees the tables the current one replaced when no
+    // lock-free reader can still be on one.
+    void FreeRetiredTablesIfQuiet();
     static void InsertInto(Table* table, uint32_t storedHash, InstanceID key, Object* value);
 
     std::atomic<Table*> m_Table;
+    mutable std::atomic<uint32_t> m_Walks{0};
     uint32_t m_Count = 0;
     uint32_t m_InsertionsLeft = 0;
     MemoryLabel m_Label;

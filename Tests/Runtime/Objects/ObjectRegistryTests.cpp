@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cstddef>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "Runtime/Objects/EventList.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/ObjectLookup.h"
+#include "Runtime/Player/MainThreadID.h"
 #include "Tests/Runtime/Objects/ObjectTestWorld.h"
 
 namespace orvix::test
@@ -91,6 +94,55 @@ TEST(ObjectRegistryMapTest, AFreshMapGrowsOnlyWhenItsInsertionsAreUsedUp)
     EXPECT_EQ(map.GetCount(), 174763u);
     for (int i = 0; i < 174763; i += 997)
         EXPECT_EQ(map.Find(objects[static_cast<size_t>(i)].GetInstanceID()), &objects[static_cast<size_t>(i)]);
+}
+
+TEST(ObjectRegistryMapTest, EraseAndInsertChurnKeepsTheMapAtItsSizeAndEveryLiveObjectFound)
+{
+    // On the main thread, so the tables each rebuild replaces are freed as it goes
+    // (the sanitizer build sees any lookup that lands on a freed one).
+    const pthread_t previousMain = GetMainThreadID();
+    SetMainThreadID(pthread_self());
+    ObjectRegistry map(kMemBaseObject, 64);
+    std::vector<TestThing> objects;
+    constexpr int kLive = 16;
+    constexpr int kMore = 40;
+    objects.reserve(kLive + kMore);
+    for (int i = 0; i < kLive; ++i)
+        objects.emplace_back(kMemTest, kObjectCreateNormal);
+    InstanceID next = -12;
+    for (int round = 0; round < 20000; ++round)
+    {
+        TestThing& thing = objects[static_cast<size_t>(round % kLive)];
+        if (round >= kLive)
+            map.Erase(thing.GetInstanceID());
+        thing.SetInstanceID(next);
+        next -= 2;
+        ASSERT_TRUE(map.Insert(&thing));
+        if (round % 997 != 0)
+            continue;
+        for (const TestThing& live : objects)
+        {
+            if (live.GetInstanceID() != 0)
+            {
+                EXPECT_EQ(map.Find(live.GetInstanceID()), &live);
+            }
+        }
+    }
+    EXPECT_EQ(map.GetCount(), static_cast<uint32_t>(kLive));
+    EXPECT_EQ(map.GetCapacity(), 64u) << "deleted slots are dropped at the same size";
+    // A map whose live entries fill a third of it still doubles.
+    for (int i = 0; i < kMore; ++i)
+    {
+        objects.emplace_back(kMemTest, kObjectCreateNormal);
+        objects.back().SetInstanceID(next);
+        next -= 2;
+    }
+    for (size_t i = kLive; i < objects.size(); ++i)
+        ASSERT_TRUE(map.Insert(&objects[i]));
+    EXPECT_EQ(map.GetCapacity(), 128u);
+    for (const TestThing& live : objects)
+        EXPECT_EQ(map.Find(live.GetInstanceID()), &live);
+    SetMainThreadID(previousMain);
 }
 
 TEST(ObjectRegistryMapTest, ALookupPassesAnErasedSlotOnItsProbePath)
