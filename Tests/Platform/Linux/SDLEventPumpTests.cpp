@@ -15,6 +15,7 @@
 #include "Platform/Linux/SDLKeyCodeMaps.h"
 #include "Platform/Linux/SDLWindowCalls.h"
 #include "Platform/Linux/ScreenManager.h"
+#include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/ObjectLookup.h"
@@ -99,9 +100,11 @@ protected:
         TypeRegistry::Destroy();
     }
 
-    // The pump's GUI events, taken out of the queue.
+    // One frame: the last frame's presses and releases cleared, then the
+    // pump; its GUI events, taken out of the queue.
     std::vector<InputEvent> Pump()
     {
+        input->ResetFrameState();
         InputEventQueueInstance()->Clear();
         ProcessSDLEvents();
         std::vector<InputEvent> events;
@@ -446,16 +449,16 @@ TEST_F(SDLEventPumpTest, MotionScalesToRenderingPixelsAndMakesEventsOnlyForWhole
     }
 }
 
-TEST_F(SDLEventPumpTest, LessThanAPixelInAPumpMakesNoEventButMovesThePosition)
+TEST_F(SDLEventPumpTest, MotionThatSumsToLessThanAPixelMakesNoEventButMovesThePosition)
 {
-    // SDL reports whole pixels; a pump's sum below one arises from a reset in between.
-    AddSDLEvent(Motion(50, 50, 1, 0));
-    ResetSDLInputAxes();
-    EXPECT_EQ(GetSDLMouseDeltaSum().x, 0.0f);
-    AddSDLEvent(Motion(60, 50, 0, 0));
+    AddSDLEvent(Motion(51, 50, 1, 0));
+    AddSDLEvent(Motion(50, 50, -1, 0));
     const std::vector<InputEvent> gui = Pump();
-    EXPECT_EQ(gui.size(), 1u) << "the event before the reset still counted";
-    EXPECT_EQ(GetSDLLastMousePosition().x, 60.0f);
+    ASSERT_EQ(gui.size(), 1u) << "back where the pump began";
+    EXPECT_EQ(gui[0].mousePosition.x, 51.0f);
+    EXPECT_EQ(GetSDLLastMousePosition().x, 50.0f);
+    EXPECT_EQ(input->mousePosition.x, 50.0f);
+    EXPECT_EQ(input->mouseDelta.x, 0.0f);
 }
 
 TEST_F(SDLEventPumpTest, WhilePausedOnlyWindowEventsAndTheQuitGetThrough)
@@ -561,7 +564,7 @@ TEST_F(SDLEventPumpTest, ControllerButtonsAndAxesReachTheirJoystickAndTheAnyJoys
         AddSDLEvent(ControllerButton(instance, c.sdlButton, true));
         AddSDLEvent(ControllerButton(instance, c.sdlButton, false));
         Pump();
-        EXPECT_FALSE(input->GetKey(own)) << "the joystick's own key ends released";
+        EXPECT_FALSE(input->GetHeldKeys().Test(own)) << "the joystick's own key ends released";
         EXPECT_TRUE(input->GetKey(any)) << "the any-joystick key keeps the pump's press";
         AddSDLEvent(ControllerButton(instance, c.sdlButton, false));
         Pump();
