@@ -2,12 +2,14 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 
 #include "Platform/Linux/Input/NativeInputSystem.h"
 #include "Platform/Linux/SDLInputDevices.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Core/UtfConversion.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Objects/GameManagerAllocator.h"
 
@@ -162,37 +164,12 @@ double SDLTimeStampToSeconds(uint32_t timeStampMs)
 
 uint32_t DecodeFirstUTF8CodePoint(const char* text)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    const unsigned char lead = bytes[0];
-    if (lead < 0x80)
-        return lead;
-    int32_t following = 0;
-    uint32_t codePoint = 0;
-    if ((lead & 0xE0) == 0xC0)
-    {
-        following = 1;
-        codePoint = lead & 0x1F;
-    }
-    else if ((lead & 0xF0) == 0xE0)
-    {
-        following = 2;
-        codePoint = lead & 0x0F;
-    }
-    else if ((lead & 0xF8) == 0xF0)
-    {
-        following = 3;
-        codePoint = lead & 0x07;
-    }
-    else
-        return 0;
-    // A missing continuation byte (the terminator included) ends the text there.
-    for (int32_t i = 1; i <= following; ++i)
-    {
-        if ((bytes[i] & 0xC0) != 0x80)
-            return 0;
-        codePoint = codePoint << 6 | (bytes[i] & 0x3F);
-    }
-    return codePoint;
+    const size_t length = strnlen(text, 4);
+    const auto* source = reinterpret_cast<const uint8_t*>(text);
+    uint32_t values[4] = {};
+    uint32_t* target = values;
+    DecodeUtf8ToUtf32(&source, source + length, &target, values + 4, kUtfStrict);
+    return target != values ? values[0] : 0;
 }
 
 void QueueNativeKeyEvent(const SDL_KeyboardEvent& event)

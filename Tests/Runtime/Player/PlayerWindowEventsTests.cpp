@@ -12,6 +12,7 @@
 #include "Platform/Linux/SDLEventPump.h"
 #include "Platform/Linux/SDLStartup.h"
 #include "Runtime/Player/PlayerApplicationState.h"
+#include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/PlayerMainLoop.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
@@ -30,7 +31,8 @@ protected:
         m_Display = display != nullptr ? display : "";
         unsetenv("DISPLAY");
         m_StartFailed = !InitSDL();
-        InstallPlayerWindowEventCalls();
+        // The pump reaches the player through the calls the start-up installs.
+        InstallPlayerHooks();
         SetQuitRequested(false);
         SetPlayerPauseState(kPlayerRunning);
         // The focus pauses a loaded game that has a screen.
