@@ -609,7 +609,13 @@ TEST_F(SDLEventPumpTest, TheNativeMouseGetsControlsClicksPointerAndWheelEvents)
     native.Deliver();
     ASSERT_EQ(native.descriptors.size(), 2u);
     EXPECT_EQ(native.descriptors[0], SDLMouseDescriptor().c_str()) << "the mouse comes first";
+    EXPECT_EQ(native.descriptors[1],
+              "{\"interface\":\"SDL\",\"type\":\"Keyboard\",\"product\":\"\",\"manufacturer\":\"\",\"serial\":\"\","
+              "\"version\":\"\"}");
     EXPECT_EQ(native.descriptors[1].size(), 93u);
+    EXPECT_EQ(native.descriptors[0],
+              "{\"interface\":\"SDL\",\"type\":\"Mouse\",\"product\":\"\",\"manufacturer\":\"\",\"serial\":\"\","
+              "\"version\":\"\",\"numButtons\":255,\"hasVerticalScrollWheel\":true,\"hasHorizontalScrollWheel\":true}");
     EXPECT_EQ(native.descriptors[0].size(), 169u);
     EXPECT_EQ(GetSDLKeyboardDeviceId(), GetSDLMouseDeviceId() + 1);
 
@@ -705,6 +711,14 @@ TEST(SDLEventPumpNamesTest, ControllerTablesAndControlNames)
     for (const auto& c : names)
         EXPECT_STREQ(GetMouseOrKeyName(c.code).c_str(), c.name) << c.code;
     DestroyKeyNameMap();
+}
+
+TEST(InputDeviceDescriptorTest, TextIsEscapedAsJSONRequires)
+{
+    EngineString out;
+    BeginInputDeviceDescriptor(out, "SDL", "Gamepad", "Pad \"2\" \\ x\n", "", "", "1");
+    EXPECT_STREQ(out.c_str(), "{\"interface\":\"SDL\",\"type\":\"Gamepad\",\"product\":\"Pad \\\"2\\\" \\\\ x\\u000a\","
+                              "\"manufacturer\":\"\",\"serial\":\"\",\"version\":\"1\"");
 }
 
 TEST(SDLEventBuildersTest, BuildersFillOnlyTheirFields)
