@@ -7,6 +7,9 @@
 namespace
 {
 std::atomic<int32_t> gCursorShownCalls{0};
+// Main thread only, like the cursor lock that sets them.
+bool gRelativeMouseMode = false;
+bool gMouseCapture = false;
 } // namespace
 
 void DestroySDLWindow(SDL_Window* window)
@@ -142,4 +145,28 @@ void SetSDLCursorShown(bool shown)
 int32_t GetSDLCursorShownCallCount()
 {
     return gCursorShownCalls.load(std::memory_order_relaxed);
+}
+
+void SetRelativeMouseMode(bool relative)
+{
+    gRelativeMouseMode = relative;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+}
+
+void CaptureMouse(bool capture)
+{
+    gMouseCapture = capture;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+}
+
+bool GetRequestedRelativeMouseMode()
+{
+    return gRelativeMouseMode;
+}
+
+bool GetRequestedMouseCapture()
+{
+    return gMouseCapture;
 }

@@ -42,4 +42,10 @@ const char* GetDisplayNameSDL(int32_t display);
 // Every call passes the value on; the count is what tests of the cursor's
 // visibility observe.
 void SetSDLCursorShown(bool shown);
+// The cursor lock's two switches; nothing without a video subsystem. The
+// last values passed are what tests of the lock observe.
+void SetRelativeMouseMode(bool relative);
+void CaptureMouse(bool capture);
+bool GetRequestedRelativeMouseMode();
+bool GetRequestedMouseCapture();
 int32_t GetSDLCursorShownCallCount();

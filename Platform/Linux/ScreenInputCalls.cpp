@@ -11,8 +11,3 @@ ScreenInputCalls& GetScreenInputCalls()
     return gScreenInputCalls;
 }
 
-void ResetSDLInputAxes()
-{
-    if (gScreenInputCalls.resetInputAxes != nullptr)
-        gScreenInputCalls.resetInputAxes();
-}

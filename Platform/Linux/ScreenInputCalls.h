@@ -13,5 +13,3 @@ struct ScreenInputCalls
 
 ScreenInputCalls& GetScreenInputCalls();
 
-// The accumulated mouse motion and every input axis back to rest.
-void ResetSDLInputAxes();

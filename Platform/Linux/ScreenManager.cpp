@@ -7,6 +7,7 @@
 #include "Platform/Linux/Displays.h"
 #include "Platform/Linux/GLContext.h"
 #include "Platform/Linux/GraphicsContextHold.h"
+#include "Platform/Linux/SDLEventPump.h"
 #include "Platform/Linux/SDLStartup.h"
 #include "Platform/Linux/SDLWindow.h"
 #include "Platform/Linux/SDLWindowCalls.h"
@@ -598,9 +599,31 @@ void ScreenManagerLinux::SetCursorVisible(bool visible)
 
 void ScreenManagerLinux::SetCursorLock(int32_t mode)
 {
-    // Locking needs the focus; the relative-mouse and capture calls of the
-    // lock come with the event pump.
-    m_CursorLockMode = m_HasFocus ? mode : 0;
+    // Locking needs the focus: without it the pointer is let go whatever was asked.
+    if (!m_HasFocus)
+    {
+        m_CursorLockMode = 0;
+        SetRelativeMouseMode(false);
+        CaptureMouse(false);
+        return;
+    }
+    m_CursorLockMode = mode;
+    switch (mode)
+    {
+    case 0:
+        SetRelativeMouseMode(false);
+        CaptureMouse(false);
+        break;
+    case 1:
+        SetRelativeMouseMode(true);
+        break;
+    case 2:
+        SetRelativeMouseMode(false);
+        CaptureMouse(true);
+        break;
+    default:
+        break;
+    }
 }
 
 void ScreenManagerLinux::SetCurrentDisplay(int32_t displayIndex)

@@ -2,7 +2,8 @@
 
 #include "Platform/Linux/Input/InputManager.h"
 #include "Platform/Linux/Input/NativeInputSystem.h"
-#include "Platform/Linux/Input/SDLInput.h"
+#include "Platform/Linux/Input/VirtualJoystickRegistry.h"
+#include "Platform/Linux/SDLEventPump.h"
 #include "Platform/Linux/ScreenInputCalls.h"
 #include "Platform/Linux/SystemInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Player/PlayerGraphicsStartup.h"
 #include "Runtime/Player/PlayerGraphicsSteps.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerWindowEvents.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Threading/JobScheduler.h"
 
@@ -68,6 +70,10 @@ void InstallPlayerHooks()
     SetGraphicsDeviceQuery(&IsGfxDeviceCreated);
     InstallScriptExecutionOrderHooks();
     GetEngineLifecycleHooks().initializeInputBackend = &InitializeInputBackend;
+    // The event pump reaches the pause state, the quit request and the focus through these.
+    InstallPlayerWindowEventCalls();
+    // The system joysticks the virtual joysticks are numbered after are the pump's controllers.
+    VirtualJoystickRegistry::SetSystemJoystickNameSource(&GetSDLJoystickNames);
     // The managed input module's methods are found again after every load of the assemblies.
     RegisterManagedClassCacheCallbacks(&RefillNativeInputMethodCache, &ClearNativeInputMethodCache);
     // The engine's initialisation stores the loop's own steps as its last act.

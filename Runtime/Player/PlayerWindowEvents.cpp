@@ -1,7 +1,7 @@
 #include "Runtime/Player/PlayerWindowEvents.h"
 
 #include "Platform/Linux/ScreenManager.h"
-#include "Platform/Linux/WindowEvents.h"
+#include "Platform/Linux/SDLEventPump.h"
 #include "Runtime/Player/PlayerApplicationState.h"
 
 namespace
@@ -10,7 +10,20 @@ void RequestPlayerQuit()
 {
     SetQuitRequested(true);
 }
+
+bool IsPlayerPaused()
+{
+    return GetPlayerPauseState() == kPlayerPaused;
+}
 } // namespace
+
+void InstallPlayerWindowEventCalls()
+{
+    SDLEventPumpCalls& calls = GetSDLEventPumpCalls();
+    calls.isPlayerPaused = &IsPlayerPaused;
+    calls.requestQuit = &RequestPlayerQuit;
+    calls.focusChanged = &OnPlayerWindowFocusChanged;
+}
 
 void OnPlayerWindowFocusChanged(bool focused)
 {
@@ -33,8 +46,5 @@ void OnPlayerWindowFocusChanged(bool focused)
 void ProcessPlayerWindowEvents()
 {
     ProcessQuitSignals();
-    WindowEventActions actions;
-    actions.requestQuit = &RequestPlayerQuit;
-    actions.focusChanged = &OnPlayerWindowFocusChanged;
-    ProcessWindowEvents(actions);
+    ProcessSDLEvents();
 }

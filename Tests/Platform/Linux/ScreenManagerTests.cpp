@@ -16,7 +16,7 @@
 #include "Platform/Linux/SDLStartup.h"
 #include "Platform/Linux/SDLWindowCalls.h"
 #include "Platform/Linux/ScreenInputCalls.h"
-#include "Platform/Linux/WindowEvents.h"
+#include "Platform/Linux/SDLEventPump.h"
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
@@ -634,20 +634,30 @@ struct EventTally
 };
 EventTally* gTally = nullptr;
 
-WindowEventActions TallyActions()
+// The pump's calls into the player, counted; reset when the tally goes.
+class TallyCalls
 {
-    WindowEventActions actions;
-    actions.requestQuit = [] { ++gTally->quits; };
-    actions.focusChanged = [](bool focused) { gTally->focus.push_back(focused); };
-    return actions;
-}
+public:
+    explicit TallyCalls(EventTally& tally)
+    {
+        gTally = &tally;
+        SDLEventPumpCalls& calls = GetSDLEventPumpCalls();
+        calls.requestQuit = [] { ++gTally->quits; };
+        calls.focusChanged = [](bool focused) { gTally->focus.push_back(focused); };
+    }
+    ~TallyCalls()
+    {
+        GetSDLEventPumpCalls() = SDLEventPumpCalls();
+        gTally = nullptr;
+    }
+};
 
-TEST_F(SDLStartTest, TheEventDrainTurnsQuitCloseAndFocusIntoTheActions)
+TEST_F(SDLStartTest, TheEventPumpTurnsQuitCloseAndFocusIntoThePlayersCalls)
 {
     ASSERT_FALSE(m_StartFailed) << SDL_GetError();
     EventTally tally;
-    gTally = &tally;
-    ProcessWindowEvents(TallyActions()); // whatever the window system queued at start
+    TallyCalls calls(tally);
+    ProcessSDLEvents(); // whatever the window system queued at start
     tally = EventTally();
 
     SDL_Event event{};
@@ -662,23 +672,21 @@ TEST_F(SDLStartTest, TheEventDrainTurnsQuitCloseAndFocusIntoTheActions)
         windowEvent.window.event = which;
         ASSERT_EQ(SDL_PushEvent(&windowEvent), 1);
     }
-    ProcessWindowEvents(TallyActions());
+    ProcessSDLEvents();
     EXPECT_EQ(tally.quits, 2) << "the quit event and the window close";
     EXPECT_EQ(tally.focus, (std::vector<bool>{false, true}));
 
     tally = EventTally();
-    ProcessWindowEvents(TallyActions());
+    ProcessSDLEvents();
     EXPECT_EQ(tally.quits, 0) << "the queue was drained";
-    gTally = nullptr;
 }
 
 TEST(WindowEventsTest, WithoutVideoNothingIsDrainedOrReported)
 {
     ASSERT_FALSE(IsSDLVideoStarted());
     EventTally tally;
-    gTally = &tally;
-    ProcessWindowEvents(TallyActions());
+    TallyCalls calls(tally);
+    ProcessSDLEvents();
     EXPECT_EQ(tally.quits, 0);
-    gTally = nullptr;
 }
 } // namespace

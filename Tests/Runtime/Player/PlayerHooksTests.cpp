@@ -1,5 +1,6 @@
 #include "Runtime/Player/PlayerHooks.h"
 
+#include "Platform/Linux/SDLEventPump.h"
 #include "Platform/Linux/ScreenInputCalls.h"
 
 #include <gtest/gtest.h>

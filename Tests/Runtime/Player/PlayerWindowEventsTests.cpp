@@ -8,8 +8,11 @@
 
 #include <cstdlib>
 
+#include "Platform/Linux/Input/InputEventQueue.h"
+#include "Platform/Linux/SDLEventPump.h"
 #include "Platform/Linux/SDLStartup.h"
 #include "Runtime/Player/PlayerApplicationState.h"
+#include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/PlayerMainLoop.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
@@ -28,6 +31,8 @@ protected:
         m_Display = display != nullptr ? display : "";
         unsetenv("DISPLAY");
         m_StartFailed = !InitSDL();
+        // The pump reaches the player through the calls the start-up installs.
+        InstallPlayerHooks();
         SetQuitRequested(false);
         SetPlayerPauseState(kPlayerRunning);
         // The focus pauses a loaded game that has a screen.
@@ -38,6 +43,7 @@ protected:
     {
         ReleaseScreenManager();
         ShutdownSDL();
+        GetSDLEventPumpCalls() = SDLEventPumpCalls();
         SetPlayerSettingsInstance(nullptr);
         SetBuildSettingsInstance(nullptr);
         SetQuitRequested(false);
@@ -122,5 +128,38 @@ TEST_F(PlayerWindowEventsTest, LosingTheFocusPausesUnlessTheGameRunsInTheBackgro
         SetPlayerSettingsInstance(nullptr);
     }
     EXPECT_FALSE(IsQuitRequested());
+}
+
+// While paused the pump keeps only the window's events, yet SDL's quit event
+// (which a termination signal also raises) still ends the player.
+TEST_F(PlayerWindowEventsTest, WhilePausedOnlyWindowEventsAndSDLsQuitGetThrough)
+{
+    ASSERT_FALSE(m_StartFailed) << SDL_GetError();
+    ProcessPlayerWindowEvents();
+    CreateInputEventQueue();
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_a;
+    for (PlayerPauseState pause : {kPlayerPaused, kPlayerRunning})
+    {
+        SetPlayerPauseState(pause);
+        InputEventQueueInstance()->Clear();
+        ASSERT_EQ(SDL_PeepEvents(&key, 1, SDL_ADDEVENT, 0, 0), 1);
+        ProcessPlayerWindowEvents();
+        EXPECT_EQ(InputEventQueueInstance()->Size(), pause == kPlayerPaused ? 0u : 1u) << pause;
+    }
+    DestroyInputEventQueue();
+    EXPECT_FALSE(IsQuitRequested());
+    SetPlayerPauseState(kPlayerPaused);
+
+    Push(SDL_QUIT);
+    PlayerMainLoopCalls calls;
+    calls.processWindowEvents = &ProcessPlayerWindowEvents;
+    calls.playerLoop = [] { ADD_FAILURE() << "no frame runs while paused"; };
+    calls.quitPlayer = [](bool) { return true; };
+    calls.setScreenSaverEnabled = [](bool) {};
+    PlayerStartupState state;
+    EXPECT_FALSE(RunPlayerMainLoopIteration(state, calls)) << "the quit ends the loop while paused";
+    EXPECT_TRUE(IsQuitRequested());
 }
 } // namespace

@@ -1,0 +1,664 @@
+#include "Platform/Linux/SDLEventPump.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "Platform/Linux/Input/InputEventQueue.h"
+#include "Platform/Linux/Input/InputManager.h"
+#include "Platform/Linux/SDLInputDevices.h"
+#include "Platform/Linux/SDLKeyCodeMaps.h"
+#include "Platform/Linux/SDLStartup.h"
+#include "Platform/Linux/SDLWindowCalls.h"
+#include "Platform/Linux/ScreenInputCalls.h"
+#include "Platform/Linux/ScreenManager.h"
+#include "Runtime/Core/StringFormatting.h"
+#include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Objects/GameManagerAllocator.h"
+
+namespace
+{
+// The "joystick button %d" keys set in this pump: the OR of the states
+// reported for each, applied by the flush in ascending name order.
+struct AnyJoystickButton
+{
+    EngineString name;
+    uint8_t pressed;
+};
+
+using OpenControllerMap =
+    std::map<int32_t, SDL_GameController*, std::less<int32_t>,
+             GameManagerAllocator<std::pair<const int32_t, SDL_GameController*>, kMemInput>>;
+
+struct SDLInputState
+{
+    bool legacyInputEnabled = true;
+    bool nativeInputEnabled = false;
+    uint32_t modifiers = 0;
+    Vector2f lastMousePosition{0.0f, 0.0f};
+    Vector2f mouseDeltaSum{0.0f, 0.0f};
+    Vector2f scrollDeltaSum{0.0f, 0.0f};
+    OpenControllerMap openControllers;
+    std::vector<AnyJoystickButton, GameManagerAllocator<AnyJoystickButton, kMemInput>> anyJoystickButtons;
+};
+
+struct InputEventBuilderState
+{
+    int64_t lastMouseDownTime = 0;
+    int64_t lastMouseUpTime = 0;
+    Vector2f lastPointerPosition{0.0f, 0.0f};
+};
+
+// Main thread only, like the main loop that pumps.
+SDLInputState g_State;
+InputEventBuilderState g_Builder;
+SDLEventPumpCalls g_Calls;
+
+constexpr int64_t kDoubleClickMs = 250;
+constexpr KeyCode kFirstMouseKey = 323;
+constexpr int32_t kDPadVerticalAxis = 7;
+constexpr int32_t kDPadHorizontalAxis = 6;
+
+// SDL's controller buttons 0 to 10 as joystick buttons; the d-pad (11 to 14) is an axis.
+constexpr int32_t kControllerButtonToJoystickButton[] = {0, 1, 2, 3, 6, 8, 7, 9, 10, 4, 5};
+constexpr int32_t kControllerAxisToJoystickAxis[] = {0, 1, 3, 4, 2, 5};
+
+// SDL's 56-byte event union from temporary memory.
+SDL_Event* TakeTempEvent()
+{
+    return static_cast<SDL_Event*>(AllocateMemory(sizeof(SDL_Event), alignof(SDL_Event), kMemTempAlloc,
+                                                  kAllocateOptionNone, __FILE__, __LINE__));
+}
+
+void ReleaseTempEvent(SDL_Event* event)
+{
+    FreeMemory(event, kMemTempAlloc);
+}
+
+InputManager* LegacyInputManager()
+{
+    return g_State.legacyInputEnabled ? InputManagerInstance() : nullptr;
+}
+
+void PushInputEvent(const InputEvent& event)
+{
+    if (InputEventQueue* queue = InputEventQueueInstance())
+        queue->PushBack(event);
+}
+
+float RenderingHeight()
+{
+    const ScreenManagerLinux* screen = GetScreenManagerPtr();
+    return screen != nullptr ? static_cast<float>(screen->GetHeight()) : 0.0f;
+}
+
+void RequestQuit()
+{
+    if (InputManager* input = InputManagerInstance())
+        input->quitRequested = true;
+    if (g_Calls.requestQuit != nullptr)
+        g_Calls.requestQuit();
+}
+
+void FocusChanged(bool focused)
+{
+    if (g_Calls.focusChanged != nullptr)
+        g_Calls.focusChanged(focused);
+}
+
+void HandleWindowEvent(const SDL_WindowEvent& event)
+{
+    ScreenManagerLinux* screen = GetScreenManagerPtr();
+    switch (event.event)
+    {
+    case SDL_WINDOWEVENT_MOVED:
+        if (screen != nullptr)
+        {
+            const int32_t display = GetWindowDisplayIndex(SDL_GetWindowFromID(event.windowID));
+            // A window SDL no longer knows has no display to move to.
+            if (display >= 0)
+                screen->SetCurrentDisplay(display);
+        }
+        break;
+    case SDL_WINDOWEVENT_RESIZED:
+        if (screen != nullptr)
+            screen->OnWindowResized(event.data1, event.data2);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        FocusChanged(true);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        FocusChanged(false);
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        RequestQuit();
+        break;
+    default:
+        break;
+    }
+}
+
+void SetAnyJoystickButton(int32_t button, bool pressed)
+{
+    char name[100];
+    std::snprintf(name, sizeof name, "joystick button %d", button);
+    auto& buttons = g_State.anyJoystickButtons;
+    size_t at = 0;
+    while (at < buttons.size() && std::strcmp(buttons[at].name.c_str(), name) < 0)
+        ++at;
+    if (at == buttons.size() || std::strcmp(buttons[at].name.c_str(), name) != 0)
+    {
+        buttons.insert(buttons.begin() + static_cast<std::ptrdiff_t>(at),
+                       AnyJoystickButton{EngineString(name, std::strlen(name), kMemInput), 0});
+    }
+    buttons[at].pressed |= pressed ? 1 : 0;
+}
+
+void FlushIntoInputManager()
+{
+    InputManager* input = InputManagerInstance();
+    if (input != nullptr)
+    {
+        input->mouseDelta = g_State.mouseDeltaSum;
+        input->mouseScrollDelta = g_State.scrollDeltaSum;
+        input->mousePosition = g_State.lastMousePosition;
+    }
+    g_State.mouseDeltaSum = Vector2f(0.0f, 0.0f);
+    g_State.scrollDeltaSum = Vector2f(0.0f, 0.0f);
+    // Without an input manager the buttons wait for the next pump.
+    if (input == nullptr)
+        return;
+    for (const AnyJoystickButton& button : g_State.anyJoystickButtons)
+        input->SetKeyState(StringToKey(button.name), button.pressed != 0);
+    g_State.anyJoystickButtons.clear();
+}
+
+void DispatchEvent(const SDL_Event& event)
+{
+    const bool native = g_State.nativeInputEnabled;
+    const bool legacy = g_State.legacyInputEnabled;
+    switch (event.type)
+    {
+    case SDL_QUIT:
+        RequestQuit();
+        break;
+    case SDL_WINDOWEVENT:
+        HandleWindowEvent(event.window);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        HandleSDLKeyEvent(event.key, event.type == SDL_KEYDOWN);
+        if (native)
+            QueueNativeKeyEvent(event.key);
+        break;
+    case SDL_TEXTINPUT:
+        if (native)
+            QueueNativeTextEvent(event.text);
+        break;
+    case SDL_MOUSEMOTION:
+        HandleSDLMouseMotionEvent(event.motion);
+        if (native)
+            ForwardMouseMotionToNativeInput(event.motion);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        HandleSDLMouseButtonEvent(event.button, event.type == SDL_MOUSEBUTTONDOWN);
+        if (native)
+            ForwardMouseButtonToNativeInput(event.button);
+        break;
+    case SDL_MOUSEWHEEL:
+        HandleSDLMouseWheelEvent(event.wheel);
+        if (native)
+            ForwardMouseWheelToNativeInput(event.wheel);
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        if (legacy)
+            HandleSDLControllerAxisEvent(event.caxis);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (legacy)
+            HandleSDLControllerButtonEvent(event.cbutton, event.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        if (legacy)
+            HandleSDLControllerAdded(event.cdevice);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (legacy)
+            HandleSDLControllerRemoved(event.cdevice);
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
+
+SDLEventPumpCalls& GetSDLEventPumpCalls()
+{
+    return g_Calls;
+}
+
+uint32_t SDLModifiersToInputModifiers(uint32_t sdlModifiers)
+{
+    uint32_t modifiers = 0;
+    if ((sdlModifiers & KMOD_CTRL) != 0)
+        modifiers |= InputEvent::kControl;
+    if ((sdlModifiers & KMOD_SHIFT) != 0)
+        modifiers |= InputEvent::kShift;
+    if ((sdlModifiers & KMOD_CAPS) != 0)
+        modifiers |= InputEvent::kCapsLock;
+    if ((sdlModifiers & KMOD_ALT) != 0)
+        modifiers |= InputEvent::kAlt;
+    if ((sdlModifiers & KMOD_GUI) != 0)
+        modifiers |= InputEvent::kCommand;
+    return modifiers;
+}
+
+void ProcessSDLEvents()
+{
+    if (!IsSDLVideoStarted())
+        return;
+    SDL_Event* event = TakeTempEvent();
+    if (event == nullptr)
+        return;
+    while (SDL_PollEvent(event) != 0)
+    {
+        const bool paused = g_Calls.isPlayerPaused != nullptr && g_Calls.isPlayerPaused();
+        if (paused)
+        {
+            // Paused, only the window's own events count; SDL's quit event
+            // (a termination signal among them) must still end the player.
+            if (event->type == SDL_WINDOWEVENT)
+                HandleWindowEvent(event->window);
+            else if (event->type == SDL_QUIT)
+                RequestQuit();
+            continue;
+        }
+        DispatchEvent(*event);
+    }
+    ReleaseTempEvent(event);
+    if (g_State.legacyInputEnabled)
+        FlushIntoInputManager();
+}
+
+void InitSDLInput(const SDLInputSwitches* switches)
+{
+    if (switches != nullptr)
+    {
+        if (switches->enableNativeBackends)
+        {
+            g_State.nativeInputEnabled = true;
+            ReportSDLMouseDevice();
+            ReportSDLKeyboardDevice();
+        }
+        if (switches->disableOldInputManager)
+        {
+            LogPrintf("Disable old input system\n");
+            g_State.legacyInputEnabled = false;
+            return;
+        }
+    }
+    g_State.mouseDeltaSum = Vector2f(0.0f, 0.0f);
+    g_State.lastMousePosition = Vector2f(0.0f, 0.0f);
+    g_State.scrollDeltaSum = Vector2f(0.0f, 0.0f);
+}
+
+void ResetSDLInputState()
+{
+    g_State.legacyInputEnabled = true;
+    g_State.nativeInputEnabled = false;
+    g_State.modifiers = 0;
+    g_State.lastMousePosition = Vector2f(0.0f, 0.0f);
+    g_State.mouseDeltaSum = Vector2f(0.0f, 0.0f);
+    g_State.scrollDeltaSum = Vector2f(0.0f, 0.0f);
+    g_State.openControllers.clear();
+    g_State.anyJoystickButtons.clear();
+    g_Builder = InputEventBuilderState();
+}
+
+bool IsLegacyInputEnabled()
+{
+    return g_State.legacyInputEnabled;
+}
+
+bool IsNativeInputEnabled()
+{
+    return g_State.nativeInputEnabled;
+}
+
+uint32_t GetSDLInputModifiers()
+{
+    return g_State.modifiers;
+}
+
+Vector2f GetSDLLastMousePosition()
+{
+    return g_State.lastMousePosition;
+}
+
+Vector2f GetSDLMouseDeltaSum()
+{
+    return g_State.mouseDeltaSum;
+}
+
+Vector2f GetSDLScrollDeltaSum()
+{
+    return g_State.scrollDeltaSum;
+}
+
+void ResetSDLInputAxes()
+{
+    g_State.mouseDeltaSum = Vector2f(0.0f, 0.0f);
+    if (!g_State.legacyInputEnabled)
+        return;
+    const ScreenInputCalls& calls = GetScreenInputCalls();
+    if (calls.resetInputAxes != nullptr)
+        calls.resetInputAxes();
+}
+
+void GetSDLJoystickNames(std::vector<EngineString>& names)
+{
+    names.clear();
+    for (const auto& [instance, controller] : g_State.openControllers)
+    {
+        const char* name = SDL_GameControllerName(controller);
+        names.emplace_back(name != nullptr ? name : "");
+    }
+}
+
+bool IsSDLJoystickPreconfigured(const EngineString& name)
+{
+    for (const auto& [instance, controller] : g_State.openControllers)
+    {
+        const char* controllerName = SDL_GameControllerName(controller);
+        if (controllerName != nullptr && std::strlen(controllerName) == name.size() &&
+            std::memcmp(controllerName, name.c_str(), name.size()) == 0)
+            return true;
+    }
+    return false;
+}
+
+int32_t ControllerButtonToJoystickButton(int32_t button)
+{
+    if (button < 0 || button >= static_cast<int32_t>(std::size(kControllerButtonToJoystickButton)))
+        return -1;
+    return kControllerButtonToJoystickButton[button];
+}
+
+int32_t ControllerAxisToJoystickAxis(int32_t axis)
+{
+    if (axis >= 0 && axis < static_cast<int32_t>(std::size(kControllerAxisToJoystickAxis)))
+        return kControllerAxisToJoystickAxis[axis];
+    if (axis == SDL_CONTROLLER_BUTTON_DPAD_UP || axis == SDL_CONTROLLER_BUTTON_DPAD_DOWN)
+        return kDPadVerticalAxis;
+    if (axis == SDL_CONTROLLER_BUTTON_DPAD_LEFT || axis == SDL_CONTROLLER_BUTTON_DPAD_RIGHT)
+        return kDPadHorizontalAxis;
+    return -1;
+}
+
+bool IsControllerDPadButton(int32_t button)
+{
+    return button >= SDL_CONTROLLER_BUTTON_DPAD_UP && button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+}
+
+EngineString FormatJoystickAxisName(int32_t joystick, int32_t axis)
+{
+    return PrintfToString("joystick %d axis %d", joystick, axis);
+}
+
+EngineString GetMouseOrKeyName(int32_t keyCode)
+{
+    switch (keyCode)
+    {
+    case 323:
+        return EngineString("Left Mouse");
+    case 324:
+        return EngineString("Right Mouse");
+    case 325:
+        return EngineString("Middle Mouse");
+    default:
+        return KeyToString(keyCode);
+    }
+}
+
+void HandleSDLKeyEvent(const SDL_KeyboardEvent& event, bool pressed)
+{
+    const KeyCode keyCode = SDLKeyToKeyCode(event.keysym.sym);
+    uint32_t character = static_cast<uint32_t>(SDLKeypadKeyToCharacter(event.keysym.sym));
+    g_State.modifiers = SDLModifiersToInputModifiers(event.keysym.mod);
+    InputManager* input = LegacyInputManager();
+    if (pressed)
+    {
+        // The key's text follows it in SDL's queue; the GUI event carries it.
+        SDL_Event* text = TakeTempEvent();
+        if (text != nullptr && SDL_PeepEvents(text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
+        {
+            if (input != nullptr && text->text.text[0] != '\0')
+                input->inputString.append(text->text.text);
+            character = DecodeFirstUTF8CodePoint(text->text.text);
+        }
+        else if (input != nullptr && (keyCode == 8 || keyCode == 13))
+            input->inputString.push_back(static_cast<char>(keyCode));
+        if (text != nullptr)
+            ReleaseTempEvent(text);
+    }
+    if (input != nullptr && keyCode != 0 && !(input->GetEatKeyPressOnTextFieldFocus() && input->GetTextFieldInput()))
+        input->SetKeyState(keyCode, pressed);
+    InputEvent gui;
+    MakeKeyInputEvent(gui, pressed ? InputEvent::kKeyDown : InputEvent::kKeyUp, keyCode, character,
+                      g_State.modifiers, g_State.lastMousePosition);
+    if (keyCode != 0 || gui.character != 0)
+        PushInputEvent(gui);
+}
+
+void HandleSDLMouseButtonEvent(const SDL_MouseButtonEvent& event, bool pressed)
+{
+    int32_t button = event.button;
+    if (button == SDL_BUTTON_LEFT)
+        button = 0;
+    else if (button == SDL_BUTTON_RIGHT)
+        button = 1;
+    if (InputManager* input = LegacyInputManager())
+        input->SetKeyState(kFirstMouseKey + button, pressed);
+    const Vector2f position(g_State.lastMousePosition.x, RenderingHeight() - g_State.lastMousePosition.y);
+    InputEvent gui;
+    MakeMouseInputEvent(gui, pressed ? InputEvent::kMouseDown : InputEvent::kMouseUp, position, button,
+                        g_State.modifiers, event.timestamp);
+    PushInputEvent(gui);
+}
+
+void HandleSDLMouseMotionEvent(const SDL_MouseMotionEvent& event)
+{
+    Vector2f position(static_cast<float>(event.x), static_cast<float>(event.y));
+    if (const ScreenManagerLinux* screen = GetScreenManagerPtr())
+        position = screen->WindowToRenderPosition(position);
+    const uint32_t held = event.state;
+    const bool dragging = (held & (SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK)) != 0;
+    const int32_t button = ((held & SDL_BUTTON_RMASK) != 0 ? 1 : 0) + ((held & SDL_BUTTON_MMASK) != 0 ? 2 : 0);
+    g_State.mouseDeltaSum.x += static_cast<float>(event.xrel);
+    g_State.mouseDeltaSum.y -= static_cast<float>(event.yrel);
+    g_State.lastMousePosition = Vector2f(position.x, RenderingHeight() - position.y);
+    // Less than a whole pixel of movement makes no GUI event.
+    if (static_cast<int64_t>(g_State.mouseDeltaSum.x) == 0 && static_cast<int64_t>(g_State.mouseDeltaSum.y) == 0)
+        return;
+    InputEvent gui;
+    MakeMouseInputEvent(gui, dragging ? InputEvent::kMouseDrag : InputEvent::kMouseMove, position, button,
+                        g_State.modifiers, event.timestamp);
+    PushInputEvent(gui);
+}
+
+void HandleSDLMouseWheelEvent(const SDL_MouseWheelEvent& event)
+{
+    if (event.x == 0 && event.y == 0)
+        return;
+    g_State.scrollDeltaSum.y += 0.5f * static_cast<float>(event.y);
+    g_State.scrollDeltaSum.x += 0.5f * static_cast<float>(event.x);
+    InputEvent gui;
+    MakeScrollWheelInputEvent(gui, g_State.scrollDeltaSum, g_State.lastMousePosition, g_State.modifiers);
+    PushInputEvent(gui);
+}
+
+void HandleSDLControllerAxisEvent(const SDL_ControllerAxisEvent& event)
+{
+    InputManager* input = InputManagerInstance();
+    if (input == nullptr)
+        return;
+    const int32_t axis = ControllerAxisToJoystickAxis(event.axis);
+    if (axis < 0)
+        return;
+    input->SetJoystickAxis(event.which + 1, axis, static_cast<float>(event.value) / 32767.0f);
+}
+
+void HandleSDLControllerButtonEvent(const SDL_ControllerButtonEvent& event, bool pressed)
+{
+    InputManager* input = InputManagerInstance();
+    if (input == nullptr)
+        return;
+    const int32_t joystick = event.which + 1;
+    const int32_t sdlButton = event.button;
+    if (IsControllerDPadButton(sdlButton))
+    {
+        const bool vertical =
+            sdlButton == SDL_CONTROLLER_BUTTON_DPAD_UP || sdlButton == SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+        const bool negative =
+            sdlButton == SDL_CONTROLLER_BUTTON_DPAD_UP || sdlButton == SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+        const float value = pressed ? (negative ? -1.0f : 1.0f) : 0.0f;
+        input->SetJoystickAxis(joystick, vertical ? kDPadVerticalAxis : kDPadHorizontalAxis, value);
+        return;
+    }
+    int32_t button = ControllerButtonToJoystickButton(sdlButton);
+    if (button < 0)
+        button = 0;
+    char name[100];
+    std::snprintf(name, sizeof name, "joystick %d button %d", joystick, button);
+    input->SetKeyState(StringToKey(name), pressed);
+    SetAnyJoystickButton(button, pressed);
+}
+
+void HandleSDLControllerAdded(const SDL_ControllerDeviceEvent& event)
+{
+    if (InputManagerInstance() == nullptr)
+        return;
+    const int32_t deviceIndex = event.which;
+    if (!SDL_IsGameController(deviceIndex))
+        return;
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (controller == nullptr)
+        return;
+    const int32_t instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    auto found = g_State.openControllers.find(instance);
+    if (found != g_State.openControllers.end())
+    {
+        // SDL counts the opens of one device: the reference held before goes.
+        SDL_GameControllerClose(found->second);
+        found->second = controller;
+        return;
+    }
+    g_State.openControllers.emplace(instance, controller);
+}
+
+void HandleSDLControllerRemoved(const SDL_ControllerDeviceEvent& event)
+{
+    if (InputManagerInstance() == nullptr)
+        return;
+    auto found = g_State.openControllers.find(event.which);
+    if (found == g_State.openControllers.end())
+        return;
+    SDL_GameControllerClose(found->second);
+    g_State.openControllers.erase(found);
+}
+
+void MakeKeyInputEvent(InputEvent& event, InputEvent::Type type, KeyCode keyCode, uint32_t character,
+                       uint32_t modifiers, Vector2f position)
+{
+    event = InputEvent();
+    event.type = type;
+    event.keyCode = static_cast<uint16_t>(keyCode);
+    event.character = static_cast<uint16_t>(character);
+    event.mousePosition = position;
+    switch (keyCode)
+    {
+    case 305:
+    case 306:
+        modifiers |= InputEvent::kControl;
+        break;
+    case 303:
+    case 304:
+        modifiers |= InputEvent::kShift;
+        break;
+    case 301:
+        modifiers |= InputEvent::kCapsLock;
+        break;
+    case 307:
+    case 308:
+        modifiers |= InputEvent::kAlt;
+        break;
+    case 311:
+    case 312:
+        modifiers |= InputEvent::kCommand;
+        break;
+    default:
+        break;
+    }
+    if (keyCode == 8 || keyCode == 127 || (keyCode >= 273 && keyCode <= 314))
+    {
+        modifiers |= InputEvent::kFunctionKey;
+        event.character = 0;
+    }
+    else if (event.character == 13)
+        event.character = 10;
+    event.modifiers = modifiers;
+}
+
+void MakeMouseInputEvent(InputEvent& event, InputEvent::Type type, Vector2f position, int32_t button,
+                         uint32_t modifiers, int64_t timeStampMs)
+{
+    event = InputEvent();
+    event.type = type;
+    switch (type)
+    {
+    case InputEvent::kMouseDown:
+    case InputEvent::kMouseUp: {
+        int64_t& last = type == InputEvent::kMouseDown ? g_Builder.lastMouseDownTime : g_Builder.lastMouseUpTime;
+        event.button = button;
+        // Unsigned, so that a clock gone backwards counts as far apart.
+        const uint64_t sinceLast = static_cast<uint64_t>(timeStampMs) - static_cast<uint64_t>(last);
+        event.clickCount = button == 0 && sinceLast < static_cast<uint64_t>(kDoubleClickMs) ? 2 : 1;
+        if (button == 0)
+            last = timeStampMs;
+        break;
+    }
+    case InputEvent::kMouseMove:
+        event.button = 0;
+        break;
+    case InputEvent::kMouseDrag:
+    case InputEvent::kDragUpdated:
+    case InputEvent::kDragPerform:
+    case InputEvent::kContextClick:
+        event.button = button;
+        break;
+    default:
+        event.type = InputEvent::kIgnore;
+        break;
+    }
+    event.mousePosition = position;
+    event.delta = position - g_Builder.lastPointerPosition;
+    g_Builder.lastPointerPosition = position;
+    event.modifiers = modifiers;
+}
+
+void MakeScrollWheelInputEvent(InputEvent& event, Vector2f delta, Vector2f position, uint32_t modifiers)
+{
+    event = InputEvent();
+    event.type = InputEvent::kScrollWheel;
+    event.delta = delta;
+    event.modifiers = modifiers;
+    event.mousePosition = position;
+    g_Builder.lastPointerPosition = position;
+}

@@ -1,0 +1,159 @@
+#include "Platform/Linux/SDLInputDevices.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+
+#include "Platform/Linux/Input/NativeInputSystem.h"
+#include "Platform/Linux/SDLKeyCodeMaps.h"
+#include "Platform/Linux/ScreenManager.h"
+
+namespace
+{
+// Main thread only, like the event pump that reads them.
+int32_t g_KeyboardDeviceId = 0;
+int32_t g_MouseDeviceId = 0;
+
+constexpr int32_t kMouseHorizontalWheelControl = 3;
+constexpr int32_t kMouseVerticalWheelControl = 4;
+
+void AppendJSONString(EngineString& out, const char* text)
+{
+    out.push_back('"');
+    for (const char* c = text; *c != '\0'; ++c)
+    {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte == '"' || byte == '\\')
+        {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(byte));
+        }
+        else if (byte < 0x20)
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out.append(escaped);
+        }
+        else
+            out.push_back(static_cast<char>(byte));
+    }
+    out.push_back('"');
+}
+
+void AppendMember(EngineString& out, const char* name, const char* value, bool first)
+{
+    if (!first)
+        out.push_back(',');
+    AppendJSONString(out, name);
+    out.push_back(':');
+    AppendJSONString(out, value);
+}
+
+// SDL's left, middle and right (1, 2, 3) are controls 0, 2 and 1; the
+// extra buttons follow the wheel controls.
+int32_t MouseButtonControl(uint8_t sdlButton)
+{
+    switch (sdlButton)
+    {
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    default:
+        return sdlButton + 2;
+    }
+}
+
+void QueueWheelControl(int32_t control, int32_t amount, double time)
+{
+    if (amount != 0)
+        QueueNativeControlEvent(kNativeEventControl, g_MouseDeviceId, time, control, amount,
+                                static_cast<double>(amount));
+}
+} // namespace
+
+void BeginInputDeviceDescriptor(EngineString& out, const char* interfaceName, const char* type, const char* product,
+                                const char* manufacturer, const char* serial, const char* version)
+{
+    out.push_back('{');
+    AppendMember(out, "interface", interfaceName, true);
+    AppendMember(out, "type", type, false);
+    AppendMember(out, "product", product, false);
+    AppendMember(out, "manufacturer", manufacturer, false);
+    AppendMember(out, "serial", serial, false);
+    AppendMember(out, "version", version, false);
+}
+
+EngineString SDLKeyboardDescriptor()
+{
+    EngineString out(kMemInput);
+    BeginInputDeviceDescriptor(out, "SDL", "Keyboard", "", "", "", "");
+    out.push_back('}');
+    return out;
+}
+
+EngineString SDLMouseDescriptor()
+{
+    EngineString out(kMemInput);
+    BeginInputDeviceDescriptor(out, "SDL", "Mouse", "", "", "", "");
+    out.append(",\"numButtons\":255,\"hasVerticalScrollWheel\":true,\"hasHorizontalScrollWheel\":true}");
+    return out;
+}
+
+int32_t GetSDLKeyboardDeviceId()
+{
+    return g_KeyboardDeviceId;
+}
+
+int32_t GetSDLMouseDeviceId()
+{
+    return g_MouseDeviceId;
+}
+
+void ReportSDLMouseDevice()
+{
+    g_MouseDeviceId = ReportNativeInputDevice(SDLMouseDescriptor(), nullptr);
+}
+
+void ReportSDLKeyboardDevice()
+{
+    BuildScanCodeKeyMap();
+    g_KeyboardDeviceId = ReportNativeInputDevice(SDLKeyboardDescriptor(), nullptr);
+}
+
+void ForwardMouseButtonToNativeInput(const SDL_MouseButtonEvent& event)
+{
+    const bool pressed = event.type == SDL_MOUSEBUTTONDOWN;
+    const int32_t control = MouseButtonControl(event.button);
+    const double time = SDLTimeStampToSeconds(event.timestamp);
+    if (event.clicks < 2)
+        QueueNativeControlEvent(kNativeEventControl, g_MouseDeviceId, time, control, pressed ? 1 : 0,
+                                pressed ? 1.0 : 0.0);
+    else
+        QueueNativeClickEvent(kNativeEventClick, g_MouseDeviceId, time, pressed, control, event.clicks);
+}
+
+void ForwardMouseMotionToNativeInput(const SDL_MouseMotionEvent& event)
+{
+    Vector2f position(static_cast<float>(event.x), static_cast<float>(event.y));
+    float renderHeight = 0.0f;
+    int32_t displayIndex = -1;
+    if (const ScreenManagerLinux* screen = GetScreenManagerPtr())
+    {
+        position = screen->WindowToRenderPosition(position);
+        renderHeight = static_cast<float>(screen->GetHeight());
+        displayIndex = screen->GetDisplayIndex();
+    }
+    QueueNativePointerEvent(kNativeEventPointer, g_MouseDeviceId, SDLTimeStampToSeconds(event.timestamp), position.x,
+                            renderHeight - position.y, static_cast<float>(event.xrel), static_cast<float>(event.yrel),
+                            displayIndex);
+}
+
+void ForwardMouseWheelToNativeInput(const SDL_MouseWheelEvent& event)
+{
+    const double time = SDLTimeStampToSeconds(event.timestamp);
+    QueueWheelControl(kMouseHorizontalWheelControl, event.x, time);
+    QueueWheelControl(kMouseVerticalWheelControl, event.y, time);
+}
