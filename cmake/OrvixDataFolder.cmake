@@ -6,11 +6,12 @@ find_program(ORVIX_MCS mcs)
 set(ORVIX_MONO_CORLIB "/usr/lib/mono/4.5/mscorlib.dll")
 set(ORVIX_MONO_CONFIG_FOLDER "/etc/mono")
 
-# orvix_managed_assembly(NAME OrvixEngine SOURCES a.cs ... [REFERENCES other ...])
+# orvix_managed_assembly(NAME OrvixEngine SOURCES a.cs ... [REFERENCES other ...] [FLAGS -unsafe ...])
 # Compiles the C# sources into ${CMAKE_BINARY_DIR}/managed/<NAME>.dll; the
-# target orvix_managed_<NAME> builds it; REFERENCES names other such assemblies.
+# target orvix_managed_<NAME> builds it; REFERENCES names other such assemblies;
+# FLAGS go to the compiler as they are.
 function(orvix_managed_assembly)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;REFERENCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;REFERENCES;FLAGS" ${ARGN})
   if(NOT ORVIX_MCS)
     message(FATAL_ERROR "orvix_managed_assembly needs mcs (mono-mcs)")
   endif()
@@ -28,7 +29,7 @@ function(orvix_managed_assembly)
   endforeach()
   add_custom_command(OUTPUT "${output}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/managed"
-    COMMAND "${ORVIX_MCS}" -nologo -target:library -debug- -out:${output} ${references} ${sources}
+    COMMAND "${ORVIX_MCS}" -nologo -target:library -debug- ${ARG_FLAGS} -out:${output} ${references} ${sources}
     DEPENDS ${sources} ${reference_files}
     COMMENT "Compiling the managed assembly ${ARG_NAME}.dll")
   add_custom_target(orvix_managed_${ARG_NAME} DEPENDS "${output}")

@@ -2,7 +2,7 @@
 // The real runtime and a scripting manager that loaded the engine assemblies
 // and the serialization test scripts, set up once for the process on the
 // first input; each input is read into new objects of the test script
-// classes. First input byte: bit 0 the byte order, bits 1-2 the class.
+// classes. First input byte: bit 0 the byte order, bits 1-3 the class.
 #include <cstdint>
 #include <cstring>
 
@@ -23,8 +23,9 @@ inline bool ManagedFieldsWorldReady()
 
 inline MonoClass* FuzzedScriptClass(uint8_t selector)
 {
-    static const char* const kClasses[4] = {"Values", "Collections", "SwapProbe", "Callbacks"};
-    return FindClassInLoadedImages("Serial", kClasses[(selector >> 1) & 3]);
+    static const char* const kClasses[8] = {"Values",       "Collections",     "SwapProbe",         "Callbacks",
+                                            "NestedFields", "ReferenceFields", "NestedCollections", "BufferFields"};
+    return FindClassInLoadedImages("Serial", kClasses[(selector >> 1) & 7]);
 }
 
 inline void CopyInput(dynamic_array<uint8_t>& bytes, const uint8_t* data, size_t size)

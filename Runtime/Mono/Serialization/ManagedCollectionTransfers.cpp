@@ -36,33 +36,10 @@ int32_t RowMinimumStreamSize(int32_t row)
     return row == kRowString ? 4 : RowElementSize(row);
 }
 
-int32_t ArrayElementSizeOfClass(MonoClass* klass)
-{
-    MonoApiTable& mono = GetMonoApi();
-    return klass != nullptr && mono.mono_class_array_element_size != nullptr ? mono.mono_class_array_element_size(klass)
-                                                                              : 0;
-}
-
-// An equal count keeps the array and overwrites it; another count replaces
-// it, so other references to the old array keep the old elements.
-bool MakeRoomFor(const SerializationCommand& command, ManagedArrayHolder& holder, int32_t count, int32_t elementSize)
-{
-    if (count != holder.count || holder.array == nullptr)
-    {
-        ManagedArrayRef array =
-            NewManagedArray(reinterpret_cast<ScriptingClass*>(command.valueClass), elementSize, count);
-        if (array == nullptr)
-            return false;
-        holder.array = array;
-        holder.count = count;
-    }
-    return true;
-}
-
 void StoreValueElements(const SerializationCommand& command, ManagedArrayHolder& holder, int32_t count,
                         int32_t elementSize, const uint8_t* elements)
 {
-    if (!MakeRoomFor(command, holder, count, elementSize))
+    if (!MakeRoomForElements(command, holder, count, elementSize))
         return;
     if (count > 0)
         std::memcpy(ManagedArrayElementAddress(holder.array, 0, elementSize), elements,
@@ -73,20 +50,11 @@ void StoreStringElements(const SerializationCommand& command, ManagedArrayHolder
                          const dynamic_array<EngineString>& texts)
 {
     const int32_t count = static_cast<int32_t>(texts.size());
-    if (!MakeRoomFor(command, holder, count, sizeof(void*)))
+    if (!MakeRoomForElements(command, holder, count, sizeof(void*)))
         return;
     for (int32_t i = 0; i < count; ++i)
         StoreManagedReference(ManagedArrayElementAddress(holder.array, i, sizeof(void*)),
                               NewManagedStringFromText(texts[i]));
-}
-
-// Elements that take part: a list's size never reaches past its items.
-int32_t ParticipatingCount(const ManagedArrayHolder& holder)
-{
-    if (holder.array == nullptr || holder.count <= 0)
-        return 0;
-    const int32_t length = GetManagedArrayLength(holder.array);
-    return holder.count < length ? holder.count : length;
 }
 
 template<class V, int32_t Row> void ReadElements(const SerializationCommand& command, ManagedCollectionContext& context)
@@ -118,7 +86,7 @@ template<class V, int32_t Row> void ReadElements(const SerializationCommand& com
             // The stored form is the managed one and the count fits the bytes
             // left: straight into the array, kept or replaced as the counts say.
             ManagedArrayHolder& holder = *context.holder;
-            if (!MakeRoomFor(command, holder, count, size))
+            if (!MakeRoomForElements(command, holder, count, size))
                 return;
             if (count > 0)
                 visitor.GetCachedReader().ReadDirect(ManagedArrayElementAddress(holder.array, 0, size),
@@ -149,7 +117,7 @@ template<int32_t Row> void WriteElements(const SerializationCommand&, ManagedCol
     BinaryWriteTransfer& visitor = context.Visitor<BinaryWriteTransfer>();
     CachedStreamWriter& writer = visitor.GetCachedWriter();
     const ManagedArrayHolder& holder = *context.holder;
-    const int32_t count = ParticipatingCount(holder);
+    const int32_t count = ParticipatingElementCount(holder);
     writer.Write4Bytes(&count);
     const int32_t size = RowElementSize(Row);
     const uint8_t* elements =
@@ -198,17 +166,18 @@ template<int32_t Row> void BuildElementsTree(const SerializationCommand& command
         transfer.Align();
 }
 
+// The stored elements of the field into the temporaries (count elements of
+// the row's size, or count texts); false when the field is absent. A field
+// without "Array" gives no elements.
 template<int32_t Row>
-void SafeReadElements(const SerializationCommand& command, ManagedCollectionContext& context)
+bool SafeReadStoredElements(SafeReadTransfer& transfer, const char* name, int32_t& count,
+                            dynamic_array<uint8_t>& elements, dynamic_array<EngineString>& texts)
 {
-    SafeReadTransfer& transfer = context.Visitor<SafeReadTransfer>();
     ConversionFunction converter = nullptr;
-    if (transfer.BeginField(command.name, "vector", &converter, true) == kSafeReadFieldAbsent)
-        return;
+    if (transfer.BeginField(name, "vector", &converter, true) == kSafeReadFieldAbsent)
+        return false;
     const int32_t size = RowElementSize(Row);
-    int32_t count = 0;
-    dynamic_array<uint8_t> elements(kMemTempAlloc);
-    dynamic_array<EngineString> texts(kMemTempAlloc);
+    count = 0;
     if (transfer.BeginArray("Array", "Array", &count))
     {
         CachedStreamReader& reader = transfer.GetCachedReader();
@@ -271,10 +240,118 @@ void SafeReadElements(const SerializationCommand& command, ManagedCollectionCont
     }
     transfer.EndField();
     if constexpr (Row == kRowString)
+        count = static_cast<int32_t>(texts.size());
+    else
+        count = static_cast<int32_t>(elements.size() / static_cast<size_t>(size));
+    return true;
+}
+
+template<int32_t Row>
+void SafeReadElements(const SerializationCommand& command, ManagedCollectionContext& context)
+{
+    SafeReadTransfer& transfer = context.Visitor<SafeReadTransfer>();
+    int32_t count = 0;
+    dynamic_array<uint8_t> elements(kMemTempAlloc);
+    dynamic_array<EngineString> texts(kMemTempAlloc);
+    if (!SafeReadStoredElements<Row>(transfer, command.name, count, elements, texts))
+        return;
+    if constexpr (Row == kRowString)
         StoreStringElements(command, *context.holder, texts);
     else
-        StoreValueElements(command, *context.holder, count, size, elements.data());
+        StoreValueElements(command, *context.holder, count, RowElementSize(Row), elements.data());
 }
+
+// A fixed-size buffer holds capacity elements inline in the field and is
+// stored as an array of them: reads fill at most the capacity (stored
+// elements beyond it are consumed and dropped, those missing keep theirs),
+// writes always store the full capacity.
+template<class V, int32_t Row>
+void TransferFixedBuffer(const void*, ManagedTransferContext& context, const SerializationCommand& command,
+                         const SerializationCommand*)
+{
+    V& visitor = context.Visitor<V>();
+    const int32_t size = RowElementSize(Row);
+    if constexpr (std::is_same_v<V, TypeTreeBuildTransfer>)
+    {
+        ManagedCollectionContext described;
+        static_cast<ManagedTransferContext&>(described) = context;
+        BuildElementsTree<Row>(command, described);
+        return;
+    }
+    else if constexpr (!std::is_same_v<V, PPtrRemapTransfer>)
+    {
+        if (context.base == nullptr)
+            return;
+        uint8_t* buffer = context.FieldAddress(command.offset);
+        const int32_t capacity = ArrayElementSizeOfClass(command.fieldClass) / size;
+        if constexpr (std::is_same_v<V, BinaryWriteTransfer>)
+        {
+            CachedStreamWriter& writer = visitor.GetCachedWriter();
+            writer.Write4Bytes(&capacity);
+            if (capacity > 0)
+                writer.WriteLarge(buffer, static_cast<uint64_t>(capacity) * static_cast<uint64_t>(size));
+            writer.Align();
+        }
+        else
+        {
+            dynamic_array<uint8_t> elements(kMemTempAlloc);
+            int32_t count = 0;
+            if constexpr (std::is_same_v<V, SafeReadTransfer>)
+            {
+                dynamic_array<EngineString> texts(kMemTempAlloc);
+                if (!SafeReadStoredElements<Row>(visitor, command.name, count, elements, texts))
+                    return;
+            }
+            else
+            {
+                count = visitor.ReadCount(static_cast<uint64_t>(size));
+                if (visitor.GetCachedReader().IsOutOfBounds() ||
+                    !elements.ResizeInitialized(static_cast<size_t>(count) * static_cast<size_t>(size), true))
+                    return;
+                for (int32_t i = 0; i < count; ++i)
+                    ReadPrimitiveValue(visitor, elements.data() + static_cast<size_t>(i) * static_cast<size_t>(size),
+                                       size);
+                visitor.Align();
+            }
+            const int32_t taken = count < capacity ? count : capacity;
+            if (taken > 0)
+                std::memcpy(buffer, elements.data(), static_cast<size_t>(taken) * static_cast<size_t>(size));
+        }
+    }
+}
+
+template<uint8_t Kind, int32_t Row> constexpr CommandTransferFunction FixedBufferFunction()
+{
+    // Boolean and Char take the functions of Byte and UInt16.
+    if constexpr (!(Row == kRowInt32 || Row == kRowSingle || Row == kRowByte || Row == kRowInt16 || Row == kRowInt64 ||
+                    Row == kRowSByte || Row == kRowUInt16 || Row == kRowUInt32 || Row == kRowUInt64 ||
+                    Row == kRowDouble))
+        return nullptr;
+    else if constexpr (Kind == kManagedBinaryRead)
+        return &TransferFixedBuffer<BinaryReadTransfer, Row>;
+    else if constexpr (Kind == kManagedBinaryReadSwapped)
+        return &TransferFixedBuffer<SwappedBinaryReadTransfer, Row>;
+    else if constexpr (Kind == kManagedBinaryWrite)
+        return &TransferFixedBuffer<BinaryWriteTransfer, Row>;
+    else if constexpr (Kind == kManagedTypeTreeBuild)
+        return &TransferFixedBuffer<TypeTreeBuildTransfer, Row>;
+    else if constexpr (Kind == kManagedSafeRead)
+        return &TransferFixedBuffer<SafeReadTransfer, Row>;
+    else if constexpr (Kind == kManagedPPtrRemap)
+        return &TransferFixedBuffer<PPtrRemapTransfer, Row>;
+    else
+        return nullptr;
+}
+
+template<uint8_t Kind, size_t... Rows>
+constexpr std::array<CommandTransferFunction, kManagedValueRowCount>
+MakeFixedBufferTable(std::index_sequence<Rows...>)
+{
+    return {FixedBufferFunction<Kind, static_cast<int32_t>(Rows)>()...};
+}
+
+template<uint8_t Kind>
+constexpr auto kFixedBufferTable = MakeFixedBufferTable<Kind>(std::make_index_sequence<kManagedValueRowCount>());
 
 void RemapNoElements(const SerializationCommand&, ManagedCollectionContext&)
 {
@@ -346,6 +423,35 @@ template<uint8_t Kind> void TransferCollection(const void*, ManagedTransferConte
         accessor.StoreHolder(holder);
 }
 } // namespace
+
+int32_t ArrayElementSizeOfClass(MonoClass* klass)
+{
+    MonoApiTable& mono = GetMonoApi();
+    return klass != nullptr && mono.mono_class_array_element_size != nullptr ? mono.mono_class_array_element_size(klass)
+                                                                              : 0;
+}
+
+bool MakeRoomForElements(const SerializationCommand& command, ManagedArrayHolder& holder, int32_t count, int32_t elementSize)
+{
+    if (count != holder.count || holder.array == nullptr)
+    {
+        ManagedArrayRef array =
+            NewManagedArray(reinterpret_cast<ScriptingClass*>(command.valueClass), elementSize, count);
+        if (array == nullptr)
+            return false;
+        holder.array = array;
+        holder.count = count;
+    }
+    return true;
+}
+
+int32_t ParticipatingElementCount(const ManagedArrayHolder& holder)
+{
+    if (holder.array == nullptr || holder.count <= 0)
+        return 0;
+    const int32_t length = GetManagedArrayLength(holder.array);
+    return holder.count < length ? holder.count : length;
+}
 
 void ManagedCollectionAccessor::Init(const ManagedTransferContext& context, const SerializationCommand& command)
 {
@@ -421,6 +527,23 @@ ElementArrayTransferFunction GetValueArrayTransfer(uint8_t kind, int32_t row)
     case kManagedSafeRead: return kArrayTable<kManagedSafeRead>[row];
     case kManagedTypeTreeBuild: return kArrayTable<kManagedTypeTreeBuild>[row];
     case kManagedPPtrRemap: return kArrayTable<kManagedPPtrRemap>[row];
+    default: return nullptr;
+    }
+}
+
+CommandTransferFunction GetFixedBufferTransfer(uint8_t kind, int32_t row)
+{
+    if (row < 0 || row >= kManagedValueRowCount)
+        return nullptr;
+    row = SharedFunctionRow(row);
+    switch (kind)
+    {
+    case kManagedBinaryRead: return kFixedBufferTable<kManagedBinaryRead>[row];
+    case kManagedBinaryReadSwapped: return kFixedBufferTable<kManagedBinaryReadSwapped>[row];
+    case kManagedBinaryWrite: return kFixedBufferTable<kManagedBinaryWrite>[row];
+    case kManagedSafeRead: return kFixedBufferTable<kManagedSafeRead>[row];
+    case kManagedTypeTreeBuild: return kFixedBufferTable<kManagedTypeTreeBuild>[row];
+    case kManagedPPtrRemap: return kFixedBufferTable<kManagedPPtrRemap>[row];
     default: return nullptr;
     }
 }

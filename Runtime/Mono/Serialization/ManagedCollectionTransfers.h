@@ -26,8 +26,21 @@ private:
     ManagedTransferContext m_OuterContext;
 };
 
+// The size of one element of the class inside a managed array.
+int32_t ArrayElementSizeOfClass(MonoClass* klass);
+// An equal count keeps the array and overwrites it; another count replaces
+// it (a new array of the command's element class), so other references to
+// the old array keep the old elements. False when no array can be made.
+bool MakeRoomForElements(const SerializationCommand& command, ManagedArrayHolder& holder, int32_t count,
+                         int32_t elementSize);
+// Elements that take part: a list's size never reaches past its items.
+int32_t ParticipatingElementCount(const ManagedArrayHolder& holder);
+
 // The registry's collection function of a kind; null for unknown kinds.
 CommandTransferFunction GetCollectionTransfer(uint8_t kind);
 // The element-run function of a kind and registry row; null for the rows
 // whose functions are not made here.
 ElementArrayTransferFunction GetValueArrayTransfer(uint8_t kind, int32_t row);
+// The fixed-size buffer function of a kind and primitive row; null for the
+// other rows.
+CommandTransferFunction GetFixedBufferTransfer(uint8_t kind, int32_t row);

@@ -288,7 +288,7 @@ void AddFieldCommand(const TransferFunctionRegistry& registry, const SerializedF
 
     MonoClass* fixedBuffer = AsClass(GetStandardManagedClasses().fixedBufferAttributeClass);
     if (info.typeKind == kManagedTypeValueType && info.parent != nullptr && fixedBuffer != nullptr &&
-        ManagedFieldHasAttribute(info.parent->fieldClass, info.field, fixedBuffer))
+        ManagedFieldHasAttribute(GetManagedFieldParent(info.field), info.field, fixedBuffer))
     {
         MonoClassField* elementField = GetManagedClassField(info.fieldClass, "FixedElementField");
         MonoClass* element = elementField != nullptr ? GetManagedFieldClass(elementField) : nullptr;

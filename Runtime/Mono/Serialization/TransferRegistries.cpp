@@ -9,6 +9,8 @@
 #include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/Serialization/ManagedCollectionTransfers.h"
 #include "Runtime/Mono/Serialization/ManagedFieldTransfers.h"
+#include "Runtime/Mono/Serialization/ManagedNestedClassTransfers.h"
+#include "Runtime/Mono/Serialization/ManagedReferenceTransfers.h"
 #include "Runtime/Mono/Serialization/TransferManagedFields.h"
 
 namespace
@@ -100,14 +102,17 @@ TransferFunctionRegistry* BuildRegistry(uint8_t kind, MonoClass* const (&classes
         entry.managedClass = classes[row];
         entry.transferSingle = GetValueSingleTransfer(kind, row);
         entry.transferArray = GetValueArrayTransfer(kind, row);
+        entry.transferFixedBuffer = GetFixedBufferTransfer(kind, row);
         entry.metaFlags = RowMetaFlags(row);
         AddTransferEntry(*registry, entry);
     }
     registry->callbackCommandTransfer = GetCallbackCommandTransfer(kind);
     registry->collectionTransfer = GetCollectionTransfer(kind);
-    // Nested classes and engine-object references have no functions yet:
-    // such fields get no command.
+    registry->nestedClassEntry.transferSingle = GetNestedClassTransfer(kind);
+    registry->nestedClassEntry.transferArray = GetNestedClassArrayTransfer(kind);
     registry->objectReferenceEntry.managedClass = RegistryClass(GetCoreManagedClasses().objectClass);
+    registry->objectReferenceEntry.transferSingle = GetObjectReferenceTransfer(kind);
+    registry->objectReferenceEntry.transferArray = GetObjectReferenceArrayTransfer(kind);
     registry->objectReferenceEntry.hasReferences = 1;
     return registry;
 }

@@ -52,9 +52,10 @@ TEST_F(ManagedCommandBuilderProcessTest, OnlyStoredFieldsBecomeCommandsBaseClass
     };
     const Case cases[] = {
         // Protected, private, static, const, readonly, NonSerialized, the
-        // delegate, the dictionary, the engine-object reference (no function
-        // yet) and the own-class nested field are all left out.
-        {"Selection", {"publicField", "privateSerialized", "list", "array", "smallEnum"}},
+        // delegate and the dictionary are left out; a field of its own class
+        // is kept when the class is an engine object (a reference), and left
+        // out inside a plain nested class, whose other fields follow it.
+        {"Selection", {"publicField", "privateSerialized", "list", "array", "smallEnum", "other", "plain", "value"}},
         {"PrivateKept", {"hidden", "guarded"}},
         {"DerivedFields", {"baseField", "derivedField"}},
         {"WideEnumHolder", {"after"}},
@@ -224,7 +225,8 @@ TEST_F(ManagedCommandBuilderProcessTest, TheRegistriesListTheValueClassesInOrder
             EXPECT_NE(entry.managedClass, nullptr) << row;
             EXPECT_EQ(entry.metaFlags, row == kRowBoolean ? 0x100u : row == kRowChar ? 0x2000000u : 0u) << row;
             EXPECT_EQ(entry.hasReferences, 0) << row;
-            EXPECT_EQ(entry.transferFixedBuffer, nullptr) << row;
+            const bool primitive = GetManagedPrimitiveInfo(row) != nullptr && row != kRowString;
+            EXPECT_EQ(entry.transferFixedBuffer != nullptr, primitive) << row;
             const bool native = row == kRowAnimationCurve || row == kRowGradient || row == kRowRectOffset;
             EXPECT_EQ(entry.transferSingle == nullptr, native) << row;
             EXPECT_EQ(entry.transferArray == nullptr, native) << row;
@@ -234,9 +236,16 @@ TEST_F(ManagedCommandBuilderProcessTest, TheRegistriesListTheValueClassesInOrder
         EXPECT_EQ(registry->entries[kRowChar].transferArray, registry->entries[kRowUInt16].transferArray);
         EXPECT_NE(registry->callbackCommandTransfer, nullptr);
         EXPECT_NE(registry->collectionTransfer, nullptr);
-        EXPECT_EQ(registry->nestedClassEntry.transferSingle, nullptr);
-        EXPECT_EQ(registry->nestedClassEntry.transferArray, nullptr);
-        EXPECT_EQ(registry->objectReferenceEntry.transferSingle, nullptr);
+        EXPECT_EQ(registry->entries[kRowBoolean].transferFixedBuffer, registry->entries[kRowByte].transferFixedBuffer);
+        EXPECT_EQ(registry->entries[kRowChar].transferFixedBuffer, registry->entries[kRowUInt16].transferFixedBuffer);
+        EXPECT_EQ(registry->nestedClassEntry.managedClass, nullptr);
+        EXPECT_NE(registry->nestedClassEntry.transferSingle, nullptr);
+        EXPECT_NE(registry->nestedClassEntry.transferArray, nullptr);
+        EXPECT_EQ(registry->nestedClassEntry.hasReferences, 0);
+        EXPECT_EQ(registry->objectReferenceEntry.managedClass,
+                  reinterpret_cast<MonoClass*>(GetCoreManagedClasses().objectClass));
+        EXPECT_NE(registry->objectReferenceEntry.transferSingle, nullptr);
+        EXPECT_NE(registry->objectReferenceEntry.transferArray, nullptr);
         EXPECT_EQ(registry->objectReferenceEntry.hasReferences, 1);
     }
 }

@@ -19,6 +19,7 @@
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager/ManagedLookup.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/Scripts/TextAsset.h"
 #include "Runtime/Mono/Serialization/ManagedValueShapes.h"
 #include "Runtime/Mono/Serialization/TransferManagedFields.h"
 #include "Runtime/Objects/Behaviour.h"
@@ -77,6 +78,7 @@ inline void RegisterSerializationWorldClasses()
     RegisterBehaviourClass();
     RegisterMonoBehaviourClass();
     RegisterMonoManagerClass();
+    RegisterTextAssetClass();
 }
 
 // The same world for a process without a test runner (harnesses, benchmarks):
@@ -119,6 +121,25 @@ protected:
         MonoClassField* found = GetManagedClassField(GetManagedObjectMonoClass(object), field);
         EXPECT_NE(found, nullptr) << field;
         return reinterpret_cast<uint8_t*>(object) + (found != nullptr ? GetManagedFieldOffset(found) : 0);
+    }
+    // The address of a field inside nested structs, the path's first name a
+    // field of the object: every level's offsets count the header again.
+    static uint8_t* NestedAddress(ManagedObjectRef object, std::initializer_list<const char*> path)
+    {
+        MonoClass* klass = GetManagedObjectMonoClass(object);
+        uint8_t* address = reinterpret_cast<uint8_t*>(object);
+        bool first = true;
+        for (const char* name : path)
+        {
+            MonoClassField* field = GetManagedClassField(klass, name);
+            EXPECT_NE(field, nullptr) << name;
+            if (field == nullptr)
+                return address;
+            address += GetManagedFieldOffset(field) - (first ? 0 : 16);
+            first = false;
+            klass = GetManagedFieldClass(field);
+        }
+        return address;
     }
     template<class T> static T Get(ManagedObjectRef object, const char* field)
     {
