@@ -27,7 +27,8 @@ set(ORVIX_THREADED_TESTS
   orvix_gfxdevice_threaded_tests
   orvix_mono_scripts_tests
   orvix_runtime_bindings_tests
-  orvix_platform_input_tests)
+  orvix_platform_input_tests
+  orvix_rendering_skinning_tests)
 
 # One precompiled header of the test framework and the standard library,
 # compiled once and shared by every test binary.

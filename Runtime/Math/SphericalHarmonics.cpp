@@ -19,7 +19,7 @@ float ChannelOf(const ColorRGBA& color, int channel)
 }
 } // namespace
 
-const float kSHEvaluationTable[9] = {0.28209478f,  -0.32573497f, 0.32573497f,  -0.32573497f, 0.27313709f,
+const float AmbientProbeScale[9] = {0.28209478f,  -0.32573497f, 0.32573497f,  -0.32573497f, 0.27313709f,
                                      -0.27313709f, 0.07884789f,  -0.27313709f, 0.13656855f};
 
 void SphericalHarmonicsL2::SetZero()
@@ -54,11 +54,11 @@ void SphericalHarmonicsL2::AddDirectionalLight(const Vector3f& d, const ColorRGB
     // the signs of the evaluation table, so every factor is positive.
     const float n = kDirectionalNormalization;
     const float factors[9] = {
-        n * kBand0Normalization * kSHEvaluationTable[0], n * kBand1Normalization * -kSHEvaluationTable[1],
-        n * kBand1Normalization * kSHEvaluationTable[2], n * kBand1Normalization * -kSHEvaluationTable[3],
-        n * kMixedNormalization * kSHEvaluationTable[4], n * kMixedNormalization * -kSHEvaluationTable[5],
-        n * kZZNormalization * kSHEvaluationTable[6],    n * kMixedNormalization * -kSHEvaluationTable[7],
-        n * kXXYYNormalization * kSHEvaluationTable[8],
+        n * kBand0Normalization * AmbientProbeScale[0], n * kBand1Normalization * -AmbientProbeScale[1],
+        n * kBand1Normalization * AmbientProbeScale[2], n * kBand1Normalization * -AmbientProbeScale[3],
+        n * kMixedNormalization * AmbientProbeScale[4], n * kMixedNormalization * -AmbientProbeScale[5],
+        n * kZZNormalization * AmbientProbeScale[6],    n * kMixedNormalization * -AmbientProbeScale[7],
+        n * kXXYYNormalization * AmbientProbeScale[8],
     };
     const float basis[9] = {
         1.0f, d.y, d.z, d.x, d.x * d.y, d.y * d.z, d.z * d.z - 1.0f / 3.0f, d.x * d.z, d.x * d.x - d.y * d.y};

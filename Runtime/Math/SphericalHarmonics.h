@@ -8,8 +8,9 @@ struct Vector4f;
 struct SphericalHarmonicsL1;
 
 // The evaluation constants of the real basis (signs included), times 1, 2/3
-// and 1/4 for bands 0, 1 and 2. Shader set-up code reads the same table.
-extern const float kSHEvaluationTable[9];
+// and 1/4 for bands 0, 1 and 2. Shader set-up code reads the same table, and
+// the probe projected from the skybox scales each coefficient's sums by it.
+extern const float AmbientProbeScale[9];
 
 struct SphericalHarmonicsL2
 {

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "Runtime/Mono/ManagedArrayLength.h"
+
 namespace
 {
 // Installed during start-up before any script runs; relaxed loads suffice.
@@ -23,7 +25,7 @@ ManagedArrayRef NewManagedArray(ScriptingClass* elementClass, int elementSize, i
 
 int GetManagedArrayLength(ManagedArrayRef array)
 {
-    return array != nullptr ? int(array->maxLength) : 0;
+    return array != nullptr ? int(GetManagedArrayLengthUnchecked(array)) : 0;
 }
 
 void* ManagedArrayElementAddress(ManagedArrayRef array, int index, int elementSize)

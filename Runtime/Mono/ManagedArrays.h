@@ -27,7 +27,7 @@ void SetManagedArrayCreator(ManagedArrayCreator creator);
 
 // A new array of length elements in the current domain; null without a runtime.
 ManagedArrayRef NewManagedArray(ScriptingClass* elementClass, int elementSize, int length);
-// Element count; 0 for a null array.
+// Element count narrowed to an int; 0 for a null array.
 int GetManagedArrayLength(ManagedArrayRef array);
 // Not checked against the length.
 void* ManagedArrayElementAddress(ManagedArrayRef array, int index, int elementSize);

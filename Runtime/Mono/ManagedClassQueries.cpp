@@ -117,7 +117,7 @@ namespace
 {
 // The table is filled on the main thread before any script runs; an empty
 // slot means no runtime is loaded.
-bool RuntimeLoaded()
+bool QueryRuntimeLoaded()
 {
     return GetMonoApi().mono_object_get_class != nullptr;
 }
@@ -125,46 +125,46 @@ bool RuntimeLoaded()
 
 MonoClass* GetManagedObjectMonoClass(ManagedObjectRef object)
 {
-    if (object == nullptr || !RuntimeLoaded())
+    if (object == nullptr || !QueryRuntimeLoaded())
         return nullptr;
     return GetMonoApi().mono_object_get_class(reinterpret_cast<MonoObject*>(object));
 }
 
 const char* GetManagedClassName(MonoClass* klass)
 {
-    return klass != nullptr && RuntimeLoaded() ? GetMonoApi().mono_class_get_name(klass) : "";
+    return klass != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_class_get_name(klass) : "";
 }
 
 const char* GetManagedClassNamespace(MonoClass* klass)
 {
-    return klass != nullptr && RuntimeLoaded() ? GetMonoApi().mono_class_get_namespace(klass) : "";
+    return klass != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_class_get_namespace(klass) : "";
 }
 
 MonoClass* GetManagedClassParent(MonoClass* klass)
 {
-    return klass != nullptr && RuntimeLoaded() ? GetMonoApi().mono_class_get_parent(klass) : nullptr;
+    return klass != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_class_get_parent(klass) : nullptr;
 }
 
 bool IsManagedAbstract(MonoClass* klass)
 {
-    return klass != nullptr && RuntimeLoaded() && GetMonoApi().mono_orvix_class_is_abstract(klass) != 0;
+    return klass != nullptr && QueryRuntimeLoaded() && GetMonoApi().mono_orvix_class_is_abstract(klass) != 0;
 }
 
 bool IsManagedSubclassOf(MonoClass* klass, MonoClass* base)
 {
-    return klass != nullptr && base != nullptr && RuntimeLoaded() &&
+    return klass != nullptr && base != nullptr && QueryRuntimeLoaded() &&
            GetMonoApi().mono_class_is_subclass_of(klass, base, 1) != 0;
 }
 
 bool IsManagedSubclassOfNoInterfaces(MonoClass* klass, MonoClass* base)
 {
-    return klass != nullptr && base != nullptr && RuntimeLoaded() &&
+    return klass != nullptr && base != nullptr && QueryRuntimeLoaded() &&
            GetMonoApi().mono_class_is_subclass_of(klass, base, 0) != 0;
 }
 
 MonoClass* ManagedClassFromMonoType(MonoType* type)
 {
-    return type != nullptr && RuntimeLoaded() ? GetMonoApi().mono_class_from_mono_type(type) : nullptr;
+    return type != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_class_from_mono_type(type) : nullptr;
 }
 
 MonoClass* ManagedClassFromTypeObject(ManagedObjectRef typeObject)
@@ -178,13 +178,13 @@ MonoClass* ManagedClassFromTypeObject(ManagedObjectRef typeObject)
 
 void SetManagedClassUserData(MonoClass* klass, void* data)
 {
-    if (klass != nullptr && RuntimeLoaded())
+    if (klass != nullptr && QueryRuntimeLoaded())
         GetMonoApi().mono_class_set_userdata(klass, data);
 }
 
 void* GetManagedClassUserData(MonoClass* klass)
 {
-    return klass != nullptr && RuntimeLoaded() ? GetMonoApi().mono_class_get_userdata(klass) : nullptr;
+    return klass != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_class_get_userdata(klass) : nullptr;
 }
 
 void* GetManagedClassUserDataOfType(ManagedObjectRef typeObject)
@@ -194,12 +194,12 @@ void* GetManagedClassUserDataOfType(ManagedObjectRef typeObject)
 
 const char* GetManagedMethodName(MonoMethod* method)
 {
-    return method != nullptr && RuntimeLoaded() ? GetMonoApi().mono_method_get_name(method) : "";
+    return method != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_method_get_name(method) : "";
 }
 
 int32_t GetManagedMethodParamCount(MonoMethod* method)
 {
-    if (method == nullptr || !RuntimeLoaded())
+    if (method == nullptr || !QueryRuntimeLoaded())
         return 0;
     MonoApiTable& mono = GetMonoApi();
     MonoMethodSignature* signature = mono.mono_method_signature(method);
@@ -208,7 +208,7 @@ int32_t GetManagedMethodParamCount(MonoMethod* method)
 
 MonoType* GetManagedMethodParamType(MonoMethod* method, int32_t index)
 {
-    if (method == nullptr || index < 0 || !RuntimeLoaded())
+    if (method == nullptr || index < 0 || !QueryRuntimeLoaded())
         return nullptr;
     MonoApiTable& mono = GetMonoApi();
     MonoMethodSignature* signature = mono.mono_method_signature(method);
@@ -227,7 +227,7 @@ MonoType* GetManagedMethodParamType(MonoMethod* method, int32_t index)
 
 bool IsManagedInstanceMethod(MonoMethod* method)
 {
-    if (method == nullptr || !RuntimeLoaded())
+    if (method == nullptr || !QueryRuntimeLoaded())
         return false;
     MonoApiTable& mono = GetMonoApi();
     MonoMethodSignature* signature = mono.mono_method_signature(method);
@@ -236,7 +236,7 @@ bool IsManagedInstanceMethod(MonoMethod* method)
 
 MonoMethod* EnsureManagedMethodSignature(MonoMethod* method)
 {
-    if (method == nullptr || !RuntimeLoaded())
+    if (method == nullptr || !QueryRuntimeLoaded())
         return method;
     MonoApiTable& mono = GetMonoApi();
     if (mono.mono_method_signature(method) != nullptr)
@@ -253,7 +253,7 @@ MonoObject* InvokeManagedMethod(MonoMethod* method, void* target, void** argumen
 
 MonoThread* GetCurrentManagedThread()
 {
-    if (!RuntimeLoaded())
+    if (!QueryRuntimeLoaded())
         return nullptr;
     MonoApiTable& mono = GetMonoApi();
     // The runtime knows a thread only once it was attached, and an attached
@@ -263,7 +263,7 @@ MonoThread* GetCurrentManagedThread()
 
 ManagedObjectRef NewManagedObject(MonoClass* klass)
 {
-    if (klass == nullptr || !RuntimeLoaded())
+    if (klass == nullptr || !QueryRuntimeLoaded())
         return nullptr;
     MonoApiTable& mono = GetMonoApi();
     return reinterpret_cast<ManagedObjectRef>(mono.mono_object_new(mono.mono_domain_get(), klass));
@@ -316,17 +316,17 @@ ManagedObjectRef NewManagedObjectWithConstructor(MonoClass* klass)
 
 MonoClass* FindManagedClassInImage(MonoImage* image, const char* nameSpace, const char* name)
 {
-    return image != nullptr && RuntimeLoaded() ? GetMonoApi().mono_class_from_name(image, nameSpace, name) : nullptr;
+    return image != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_class_from_name(image, nameSpace, name) : nullptr;
 }
 
 MonoImage* GetCorlibImage()
 {
-    return RuntimeLoaded() ? GetMonoApi().mono_get_corlib() : nullptr;
+    return QueryRuntimeLoaded() ? GetMonoApi().mono_get_corlib() : nullptr;
 }
 
 MonoImage* GetManagedClassImage(MonoClass* klass)
 {
-    return klass != nullptr && RuntimeLoaded() ? GetMonoApi().mono_class_get_image(klass) : nullptr;
+    return klass != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_class_get_image(klass) : nullptr;
 }
 
 const char* GetManagedClassImageName(MonoClass* klass)
@@ -337,27 +337,27 @@ const char* GetManagedClassImageName(MonoClass* klass)
 
 MonoType* GetManagedClassType(MonoClass* klass)
 {
-    return klass != nullptr && RuntimeLoaded() ? GetMonoApi().mono_class_get_type(klass) : nullptr;
+    return klass != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_class_get_type(klass) : nullptr;
 }
 
 MonoClass* GetManagedClassNestingType(MonoClass* klass)
 {
-    return klass != nullptr && RuntimeLoaded() ? GetMonoApi().mono_class_get_nesting_type(klass) : nullptr;
+    return klass != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_class_get_nesting_type(klass) : nullptr;
 }
 
 uint32_t GetManagedClassFlags(MonoClass* klass)
 {
-    return klass != nullptr && RuntimeLoaded() ? GetMonoApi().mono_class_get_flags(klass) : 0;
+    return klass != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_class_get_flags(klass) : 0;
 }
 
 MonoType* GetManagedEnumBaseType(MonoClass* klass)
 {
-    return klass != nullptr && RuntimeLoaded() ? GetMonoApi().mono_class_enum_basetype(klass) : nullptr;
+    return klass != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_class_enum_basetype(klass) : nullptr;
 }
 
 int32_t GetManagedClassInstanceSize(MonoClass* klass)
 {
-    return klass != nullptr && RuntimeLoaded() ? GetMonoApi().mono_class_instance_size(klass) : 0;
+    return klass != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_class_instance_size(klass) : 0;
 }
 
 int32_t GetManagedValueSize(ManagedObjectRef typeObject)
@@ -368,7 +368,7 @@ int32_t GetManagedValueSize(ManagedObjectRef typeObject)
 #define ORVIX_CLASS_TEST(function, call)                                                                               \
     bool function(MonoClass* klass)                                                                                    \
     {                                                                                                                  \
-        return klass != nullptr && RuntimeLoaded() && GetMonoApi().call(klass) != 0;                                   \
+        return klass != nullptr && QueryRuntimeLoaded() && GetMonoApi().call(klass) != 0;                                   \
     }
 ORVIX_CLASS_TEST(IsManagedValueType, mono_class_is_valuetype)
 ORVIX_CLASS_TEST(IsManagedBlittable, mono_class_is_blittable)
@@ -394,13 +394,13 @@ bool HasAttribute(MonoCustomAttrInfo* info, MonoClass* attribute)
 
 bool ManagedClassHasAttribute(MonoClass* klass, MonoClass* attribute)
 {
-    return klass != nullptr && RuntimeLoaded() &&
+    return klass != nullptr && QueryRuntimeLoaded() &&
            HasAttribute(GetMonoApi().mono_custom_attrs_from_class(klass), attribute);
 }
 
 MonoClassField* GetManagedClassField(MonoClass* klass, const char* name)
 {
-    return klass != nullptr && RuntimeLoaded() ? GetMonoApi().mono_class_get_field_from_name(klass, name) : nullptr;
+    return klass != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_class_get_field_from_name(klass, name) : nullptr;
 }
 
 ManagedObjectRef GetReflectionTypeObject(MonoClass* klass)
@@ -414,7 +414,7 @@ ManagedObjectRef GetReflectionTypeObject(MonoClass* klass)
 
 bool IsGenericListClass(MonoClass* klass)
 {
-    return klass != nullptr && RuntimeLoaded() && std::strcmp(GetManagedClassName(klass), "List`1") == 0 &&
+    return klass != nullptr && QueryRuntimeLoaded() && std::strcmp(GetManagedClassName(klass), "List`1") == 0 &&
            GetManagedClassImage(klass) == GetCorlibImage();
 }
 
@@ -430,7 +430,7 @@ MonoClassField* GetListItemsField(MonoClass* klass)
 
 void ListManagedMethods(MonoClass* klass, dynamic_array<MonoMethod*>& list)
 {
-    if (klass == nullptr || !RuntimeLoaded())
+    if (klass == nullptr || !QueryRuntimeLoaded())
         return;
     MonoApiTable& mono = GetMonoApi();
     void* iterator = nullptr;
@@ -443,7 +443,7 @@ void ListManagedMethods(MonoClass* klass, dynamic_array<MonoMethod*>& list)
 
 void ListManagedFields(MonoClass* klass, dynamic_array<MonoClassField*>& list)
 {
-    if (klass == nullptr || !RuntimeLoaded())
+    if (klass == nullptr || !QueryRuntimeLoaded())
         return;
     void* iterator = nullptr;
     while (MonoClassField* field = GetMonoApi().mono_class_get_fields(klass, &iterator))
@@ -452,7 +452,7 @@ void ListManagedFields(MonoClass* klass, dynamic_array<MonoClassField*>& list)
 
 void ListManagedInterfaces(MonoClass* klass, dynamic_array<MonoClass*>& list)
 {
-    if (klass == nullptr || !RuntimeLoaded())
+    if (klass == nullptr || !QueryRuntimeLoaded())
         return;
     void* iterator = nullptr;
     while (MonoClass* implemented = GetMonoApi().mono_class_get_interfaces(klass, &iterator))
@@ -461,7 +461,7 @@ void ListManagedInterfaces(MonoClass* klass, dynamic_array<MonoClass*>& list)
 
 void ListManagedNestedTypes(MonoClass* klass, dynamic_array<MonoClass*>& list)
 {
-    if (klass == nullptr || !RuntimeLoaded())
+    if (klass == nullptr || !QueryRuntimeLoaded())
         return;
     void* iterator = nullptr;
     while (MonoClass* nested = GetMonoApi().mono_class_get_nested_types(klass, &iterator))
@@ -483,7 +483,7 @@ void FormatUnsupportedEnumMessage(EngineString& text, MonoClassField* field)
 EngineString GetManagedMethodFullName(MonoMethod* method)
 {
     EngineString text(kMemString);
-    if (method == nullptr || !RuntimeLoaded())
+    if (method == nullptr || !QueryRuntimeLoaded())
         return text;
     MonoApiTable& mono = GetMonoApi();
     if (char* name = mono.mono_method_full_name(method, 1))
@@ -496,12 +496,12 @@ EngineString GetManagedMethodFullName(MonoMethod* method)
 
 MonoClass* GetManagedMethodClass(MonoMethod* method)
 {
-    return method != nullptr && RuntimeLoaded() ? GetMonoApi().mono_method_get_class(method) : nullptr;
+    return method != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_method_get_class(method) : nullptr;
 }
 
 MonoType* GetManagedMethodReturnType(MonoMethod* method)
 {
-    if (method == nullptr || !RuntimeLoaded())
+    if (method == nullptr || !QueryRuntimeLoaded())
         return nullptr;
     MonoApiTable& mono = GetMonoApi();
     MonoMethodSignature* signature = mono.mono_method_signature(method);
@@ -510,13 +510,13 @@ MonoType* GetManagedMethodReturnType(MonoMethod* method)
 
 bool ManagedMethodHasAttribute(MonoMethod* method, MonoClass* attribute)
 {
-    return method != nullptr && RuntimeLoaded() &&
+    return method != nullptr && QueryRuntimeLoaded() &&
            HasAttribute(GetMonoApi().mono_custom_attrs_from_method(method), attribute);
 }
 
 MonoMethod* GetVirtualMethodOf(ManagedObjectRef object, MonoMethod* method)
 {
-    if (object == nullptr || method == nullptr || !RuntimeLoaded())
+    if (object == nullptr || method == nullptr || !QueryRuntimeLoaded())
         return nullptr;
     return EnsureManagedMethodSignature(
         GetMonoApi().mono_object_get_virtual_method(reinterpret_cast<MonoObject*>(object), method));
@@ -524,27 +524,27 @@ MonoMethod* GetVirtualMethodOf(ManagedObjectRef object, MonoMethod* method)
 
 const char* GetManagedFieldName(MonoClassField* field)
 {
-    return field != nullptr && RuntimeLoaded() ? GetMonoApi().mono_field_get_name(field) : "";
+    return field != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_field_get_name(field) : "";
 }
 
 MonoType* GetManagedFieldType(MonoClassField* field)
 {
-    return field != nullptr && RuntimeLoaded() ? GetMonoApi().mono_field_get_type(field) : nullptr;
+    return field != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_field_get_type(field) : nullptr;
 }
 
 uint32_t GetManagedFieldFlags(MonoClassField* field)
 {
-    return field != nullptr && RuntimeLoaded() ? GetMonoApi().mono_field_get_flags(field) : 0;
+    return field != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_field_get_flags(field) : 0;
 }
 
 MonoClass* GetManagedFieldParent(MonoClassField* field)
 {
-    return field != nullptr && RuntimeLoaded() ? GetMonoApi().mono_field_get_parent(field) : nullptr;
+    return field != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_field_get_parent(field) : nullptr;
 }
 
 uint32_t GetManagedFieldOffset(MonoClassField* field)
 {
-    return field != nullptr && RuntimeLoaded() ? GetMonoApi().mono_field_get_offset(field) : 0;
+    return field != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_field_get_offset(field) : 0;
 }
 
 MonoClass* GetManagedFieldClass(MonoClassField* field)
@@ -554,29 +554,29 @@ MonoClass* GetManagedFieldClass(MonoClassField* field)
 
 void SetManagedFieldValue(ManagedObjectRef object, MonoClassField* field, void* value)
 {
-    if (object != nullptr && field != nullptr && RuntimeLoaded())
+    if (object != nullptr && field != nullptr && QueryRuntimeLoaded())
         GetMonoApi().mono_field_set_value(reinterpret_cast<MonoObject*>(object), field, value);
 }
 
 bool ManagedFieldHasAttribute(MonoClass* klass, MonoClassField* field, MonoClass* attribute)
 {
-    return klass != nullptr && field != nullptr && RuntimeLoaded() &&
+    return klass != nullptr && field != nullptr && QueryRuntimeLoaded() &&
            HasAttribute(GetMonoApi().mono_custom_attrs_from_field(klass, field), attribute);
 }
 
 int32_t GetManagedTypeKind(MonoType* type)
 {
-    return type != nullptr && RuntimeLoaded() ? GetMonoApi().mono_type_get_type(type) : 0;
+    return type != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_type_get_type(type) : 0;
 }
 
 char* GetManagedTypeName(MonoType* type)
 {
-    return type != nullptr && RuntimeLoaded() ? GetMonoApi().mono_type_get_name(type) : nullptr;
+    return type != nullptr && QueryRuntimeLoaded() ? GetMonoApi().mono_type_get_name(type) : nullptr;
 }
 
 MonoClass* ManagedElementClassOfType(MonoType* type)
 {
-    if (type == nullptr || !RuntimeLoaded())
+    if (type == nullptr || !QueryRuntimeLoaded())
         return nullptr;
     MonoApiTable& mono = GetMonoApi();
     if (GetScriptingRuntimeVersion() == kScriptingRuntimeLatest)

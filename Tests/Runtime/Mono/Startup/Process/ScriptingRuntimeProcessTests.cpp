@@ -9,6 +9,7 @@
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Mono/ManagedArgumentErrors.h"
+#include "Runtime/Mono/ManagedArrayLength.h"
 #include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/ManagedEngineErrors.h"
 #include "Runtime/Mono/ManagedErrors.h"
@@ -433,6 +434,19 @@ TEST_F(ScriptingRuntimeProcessTest, TheStringAndArrayLayoutsAreTheRuntimes)
     EXPECT_EQ(ManagedArrayElementAddress(array, 0, 4),
               mono.mono_array_addr_with_size(reinterpret_cast<MonoArray*>(array), 4, 0));
     EXPECT_EQ(static_cast<char*>(ManagedArrayElementAddress(array, 3, 12)), reinterpret_cast<char*>(array) + 68);
+}
+
+TEST_F(ScriptingRuntimeProcessTest, ArraysOfTheRuntimeReportTheirElementCount)
+{
+    const MonoApiTable& mono = GetMonoApi();
+    ScriptingClass* intClass = reinterpret_cast<ScriptingClass*>(mono.mono_get_int32_class());
+    for (int length : {0, 3, 17})
+    {
+        ManagedArrayRef array = NewManagedArray(intClass, 4, length);
+        ASSERT_NE(array, nullptr) << length;
+        EXPECT_EQ(GetManagedArrayLengthUnchecked(array), uint64_t(length));
+        EXPECT_EQ(GetManagedArrayLength(array), length);
+    }
 }
 
 TEST_F(ScriptingRuntimeProcessTest, ArrayStoresGoThroughTheWriteBarrier)
