@@ -4,7 +4,7 @@ FastPropertyName kParticleMainTexProperty;
 
 namespace
 {
-const bool g_PropertyNamesRequested = [] {
+const bool g_ParticleSystemPropertiesRequested = [] {
     FastPropertyName::Init(kParticleMainTexProperty, "_MainTex");
     return true;
 }();

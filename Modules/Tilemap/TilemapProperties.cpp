@@ -5,7 +5,7 @@ FastPropertyName kTilemapMainTexTexelSizeProperty;
 
 namespace
 {
-const bool g_PropertyNamesRequested = [] {
+const bool g_TilemapPropertiesRequested = [] {
     FastPropertyName::Init(kTilemapMainTexProperty, "_MainTex");
     FastPropertyName::Init(kTilemapMainTexTexelSizeProperty, "_MainTex_TexelSize");
     return true;

@@ -4,7 +4,7 @@ FastPropertyName kVRMainTexProperty;
 
 namespace
 {
-const bool g_PropertyNamesRequested = [] {
+const bool g_VRPropertiesRequested = [] {
     FastPropertyName::Init(kVRMainTexProperty, "_MainTex");
     return true;
 }();

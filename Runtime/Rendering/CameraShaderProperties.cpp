@@ -1,5 +1,7 @@
 #include "Runtime/Rendering/CameraShaderProperties.h"
 
+#include "Runtime/Core/SharedNodePools.h"
+
 FastPropertyName kCameraDepthTextureProperty;
 FastPropertyName kCameraDepthNormalsTextureProperty;
 FastPropertyName kLastCameraDepthTextureProperty;
@@ -13,7 +15,7 @@ FastPropertyName kLastCameraDepthNormalsTextureScaleOffsetProperty;
 
 namespace
 {
-const bool g_PropertyNamesRequested = [] {
+const bool g_CameraShaderPropertiesRequested = [] {
     FastPropertyName::Init(kCameraDepthTextureProperty, "_CameraDepthTexture");
     FastPropertyName::Init(kCameraDepthNormalsTextureProperty, "_CameraDepthNormalsTexture");
     FastPropertyName::Init(kLastCameraDepthTextureProperty, "_LastCameraDepthTexture");
@@ -27,6 +29,8 @@ const bool g_PropertyNamesRequested = [] {
     FastPropertyName::Init(kCameraDepthNormalsTextureScaleOffsetProperty, "_CameraDepthNormalsTexture_ST");
     FastPropertyName::Init(kLastCameraDepthTextureScaleOffsetProperty, "_LastCameraDepthTexture_ST");
     FastPropertyName::Init(kLastCameraDepthNormalsTextureScaleOffsetProperty, "_LastCameraDepthNormalsTexture_ST");
+    // Their node containers come from the shared pools.
+    RequireRenderTextureNodePools();
     return true;
 }();
 } // namespace

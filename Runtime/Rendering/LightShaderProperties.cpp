@@ -13,7 +13,7 @@ FastPropertyName kDynamicLightmapHDRProperty;
 
 namespace
 {
-const bool g_PropertyNamesRequested = [] {
+const bool g_LightShaderPropertiesRequested = [] {
     FastPropertyName::Init(kLightTextureB0Property, "_LightTextureB0");
     FastPropertyName::Init(kLightTexture0Property, "_LightTexture0");
     FastPropertyName::Init(kLightShadowMapTextureProperty, "_ShadowMapTexture");

@@ -6,7 +6,7 @@ FastPropertyName kGIUseLinearSpaceProperty;
 
 namespace
 {
-const bool g_PropertyNamesRequested = [] {
+const bool g_RealtimeGIPropertiesRequested = [] {
     FastPropertyName::Init(kGIOneOverOutputBoostProperty, "orvix_OneOverOutputBoost");
     FastPropertyName::Init(kGIMaxOutputValueProperty, "orvix_MaxOutputValue");
     FastPropertyName::Init(kGIUseLinearSpaceProperty, "orvix_UseLinearSpace");

@@ -5,7 +5,7 @@ FastPropertyName kSpriteFlipProperty;
 
 namespace
 {
-const bool g_PropertyNamesRequested = [] {
+const bool g_SpriteShaderPropertiesRequested = [] {
     FastPropertyName::Init(kSpriteRendererColorProperty, "_RendererColor");
     FastPropertyName::Init(kSpriteFlipProperty, "_Flip");
     return true;

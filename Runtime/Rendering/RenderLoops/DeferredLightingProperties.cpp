@@ -1,10 +1,12 @@
 #include "Runtime/Rendering/RenderLoops/DeferredLightingProperties.h"
 
+#include "Runtime/Core/SharedNodePools.h"
+
 FastPropertyName kDeferredProperties[20];
 
 namespace
 {
-const bool g_PropertyNamesRequested = [] {
+const bool g_DeferredLightingPropertiesRequested = [] {
     FastPropertyName::Init(kDeferredProperties[0], "_LightPos");
     FastPropertyName::Init(kDeferredProperties[1], "_LightDir");
     FastPropertyName::Init(kDeferredProperties[2], "_LightColor");
@@ -25,6 +27,8 @@ const bool g_PropertyNamesRequested = [] {
     FastPropertyName::Init(kDeferredProperties[17], "_CameraGBufferTexture4");
     FastPropertyName::Init(kDeferredProperties[18], "_SrcBlend");
     FastPropertyName::Init(kDeferredProperties[19], "_DstBlend");
+    // Their node containers come from the shared pools.
+    RequireRenderTextureNodePools();
     return true;
 }();
 } // namespace

@@ -4,7 +4,7 @@ FastPropertyName kForwardLightTextureProperty;
 
 namespace
 {
-const bool g_PropertyNamesRequested = [] {
+const bool g_ForwardLightingPropertiesRequested = [] {
     FastPropertyName::Init(kForwardLightTextureProperty, "_LightTexture0");
     return true;
 }();

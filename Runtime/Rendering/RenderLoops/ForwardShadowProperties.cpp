@@ -4,7 +4,7 @@ FastPropertyName kForwardShadowMapProperty;
 
 namespace
 {
-const bool g_PropertyNamesRequested = [] {
+const bool g_ForwardShadowPropertiesRequested = [] {
     FastPropertyName::Init(kForwardShadowMapProperty, "_ShadowMapTexture");
     return true;
 }();

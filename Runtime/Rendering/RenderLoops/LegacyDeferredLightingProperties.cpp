@@ -4,7 +4,7 @@ FastPropertyName kLegacyDeferredProperties[7];
 
 namespace
 {
-const bool g_PropertyNamesRequested = [] {
+const bool g_LegacyDeferredLightingPropertiesRequested = [] {
     FastPropertyName::Init(kLegacyDeferredProperties[0], "_LightPos");
     FastPropertyName::Init(kLegacyDeferredProperties[1], "_LightDir");
     FastPropertyName::Init(kLegacyDeferredProperties[2], "_LightColor");

@@ -4,7 +4,7 @@ FastPropertyName kMotionVectorProperties[7];
 
 namespace
 {
-const bool g_PropertyNamesRequested = [] {
+const bool g_MotionVectorPropertiesRequested = [] {
     FastPropertyName::Init(kMotionVectorProperties[0], "_HasLastPositionData");
     FastPropertyName::Init(kMotionVectorProperties[1], "_ForceNoMotion");
     FastPropertyName::Init(kMotionVectorProperties[2], "_PreviousM");

@@ -4,7 +4,7 @@ FastPropertyName kScreenSpaceShadowMapProperty;
 
 namespace
 {
-const bool g_PropertyNamesRequested = [] {
+const bool g_ScreenSpaceShadowPropertiesRequested = [] {
     FastPropertyName::Init(kScreenSpaceShadowMapProperty, "_ShadowMapTexture");
     return true;
 }();
