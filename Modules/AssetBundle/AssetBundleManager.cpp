@@ -1,5 +1,6 @@
 #include "Modules/AssetBundle/AssetBundleManager.h"
 
+
 #include <xxhash.h>
 
 #include <algorithm>
@@ -24,7 +25,9 @@ namespace
 constexpr uint32_t kTextKeySeed = 0x8F37154B;
 constexpr int32_t kMonoScriptClassID = 115;
 
-AssetBundleManager* g_AssetBundleManager = nullptr;
+// The registry of loaded bundles, named for memory accounting.
+constinit StaticObjectHolder<AssetBundleManager> g_AssetBundleManager(kMemManager, 16, "AssetBundle",
+                                                                      "AssetBundleManager");
 
 const char* NameOf(const SharedConstString& name)
 {
@@ -142,17 +145,9 @@ void SortAndDeduplicate(dynamic_array<InstanceID>& ids)
         ids.pop_back();
 }
 
-void CreateManagerAtStartup(void*)
-{
-    CreateAssetBundleManager();
-}
-
-void DestroyManagerAtCleanup(void*)
-{
-    DestroyAssetBundleManager();
-}
-
-const RegisterRuntimeInitializeAndCleanup s_ManagerRegistration(&CreateManagerAtStartup, &DestroyManagerAtCleanup);
+const RegisterRuntimeInitializeAndCleanup s_ManagerRegistration(&StaticObjectHolder<AssetBundleManager>::InitializeEntry,
+                                                                &StaticObjectHolder<AssetBundleManager>::CleanupEntry, 0,
+                                                                &g_AssetBundleManager);
 } // namespace
 
 uint32_t HashAssetBundleManagerText(const char* text, size_t length)
@@ -482,23 +477,25 @@ void SortInstanceIDsForLoading(dynamic_array<InstanceID>& ids, bool scriptsOnly)
 
 AssetBundleManager* GetAssetBundleManagerPointer()
 {
-    return g_AssetBundleManager;
+    return g_AssetBundleManager.GetIfCreated();
 }
 
 AssetBundleManager& GetAssetBundleManager()
 {
-    return *g_AssetBundleManager;
+    return *g_AssetBundleManager.GetIfCreated();
+}
+
+const StaticObjectHolder<AssetBundleManager>& GetAssetBundleManagerHolder()
+{
+    return g_AssetBundleManager;
 }
 
 void CreateAssetBundleManager()
 {
-    if (g_AssetBundleManager != nullptr)
-        return;
-    g_AssetBundleManager = new (kMemManager, 16, __FILE__, __LINE__) AssetBundleManager(kMemManager);
+    g_AssetBundleManager.Create();
 }
 
 void DestroyAssetBundleManager()
 {
-    DeleteLabelled(g_AssetBundleManager, kMemManager);
-    g_AssetBundleManager = nullptr;
+    g_AssetBundleManager.Destroy();
 }

@@ -8,6 +8,7 @@
 
 #include "Modules/AssetBundle/AssetBundleManagerTables.h"
 #include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Core/RegisteredStatic.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/SharedConstString.h"
 #include "Runtime/Objects/ObjectLookup.h"
@@ -29,6 +30,8 @@ class AssetBundleManager
 {
 public:
     explicit AssetBundleManager(MemoryLabel label);
+    // Under the label of its holder, "Manager".
+    AssetBundleManager() : AssetBundleManager(kMemManager) {}
     ~AssetBundleManager();
     AssetBundleManager(const AssetBundleManager&) = delete;
     AssetBundleManager& operator=(const AssetBundleManager&) = delete;
@@ -93,3 +96,6 @@ void DestroyAssetBundleManager();
 // Orders ids for loading: the store's scripts first, then ascending file
 // index and local identifier; with scriptsOnly everything else is dropped.
 void SortInstanceIDsForLoading(dynamic_array<InstanceID>& ids, bool scriptsOnly);
+
+// The holder of the process's registry, for memory accounting.
+const StaticObjectHolder<AssetBundleManager>& GetAssetBundleManagerHolder();

@@ -5,6 +5,7 @@ TypeRecord g_ColliderTypeRecord = ORVIX_UNREGISTERED_TYPE_RECORD;
 MessageDescriptor kOnTriggerEnterMessage;
 MessageDescriptor kOnTriggerExitMessage;
 MessageDescriptor kOnTriggerStayMessage;
+MessageDescriptor kForceRecreateColliderMessage;
 
 namespace
 {
@@ -13,6 +14,8 @@ const bool g_PhysicsMessagesCreated = [] {
     MessageDescriptor::Init(kOnTriggerEnterMessage, "OnTriggerEnter", 1, &g_ColliderTypeRecord, nullptr);
     MessageDescriptor::Init(kOnTriggerExitMessage, "OnTriggerExit", 1, &g_ColliderTypeRecord, nullptr);
     MessageDescriptor::Init(kOnTriggerStayMessage, "OnTriggerStay", 9, &g_ColliderTypeRecord, nullptr);
+    // Engine only: asks a collider to rebuild its shape.
+    MessageDescriptor::Init(kForceRecreateColliderMessage, "ForceRecreateCollider", 0, nullptr, nullptr);
     return true;
 }();
 } // namespace

@@ -10,3 +10,4 @@ extern TypeRecord g_ColliderTypeRecord;
 extern MessageDescriptor kOnTriggerEnterMessage;
 extern MessageDescriptor kOnTriggerExitMessage;
 extern MessageDescriptor kOnTriggerStayMessage;
+extern MessageDescriptor kForceRecreateColliderMessage;

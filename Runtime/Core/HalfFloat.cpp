@@ -1,7 +1,5 @@
 #include "Runtime/Core/HalfFloat.h"
 
-#include <cstdlib>
-
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 
 HalfConversionEntry g_HalfConversionTable[256];
@@ -47,13 +45,6 @@ void InitializeHalfConversionEntry(void*)
 }
 
 // Filled once by the initialisation pass; never cleared.
-RegisterRuntimeInitializeAndCleanup s_HalfConversionRegistration(InitializeHalfConversionEntry, nullptr, 0, nullptr);
+const RegisterRuntimeInitializeAndCleanup s_HalfConversionRegistration(InitializeHalfConversionEntry, nullptr, 0, nullptr);
 
-struct HalfConversionExitHandler
-{
-    HalfConversionExitHandler()
-    {
-        std::atexit([] { RegisterRuntimeInitializeAndCleanup::Unregister(s_HalfConversionRegistration); });
-    }
-} s_HalfConversionExitHandler;
 } // namespace

@@ -7,8 +7,8 @@ namespace
 {
 // No initialise entry: the first access creates it, since static initialisers
 // of the modules may ask for it before the runtime starts.
-RegisteredStatic<ModuleCallbacks> g_ModuleCallbacks(kMemManager, 16, "ModuleCallbacks");
-RegisterRuntimeInitializeAndCleanup g_ModuleCallbacksCleanup(nullptr, &RegisteredStatic<ModuleCallbacks>::CleanupEntry,
+constinit StaticObjectHolder<ModuleCallbacks> g_ModuleCallbacks(kMemManager, 16);
+RegisterRuntimeInitializeAndCleanup g_ModuleCallbacksCleanup(nullptr, &StaticObjectHolder<ModuleCallbacks>::CleanupEntry,
                                                              0, &g_ModuleCallbacks);
 
 RegisterAllModulesFunction g_RegisterAllModules = nullptr;

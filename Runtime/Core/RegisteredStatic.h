@@ -1,7 +1,8 @@
 #pragma once
-// An engine singleton that must exist only between runtime initialisation and
-// clean-up: created under its own label (by its initialise entry, or on first
-// access), destroyed and freed by its clean-up entry.
+// A unit's static record of one engine object that must exist only between
+// runtime initialisation and clean-up: created under its own label (by its
+// initialise entry, or on first access), destroyed and freed by its clean-up
+// entry. Its names serve memory accounting.
 
 #include <cstddef>
 #include <new>
@@ -10,21 +11,23 @@
 #include "Runtime/Memory/MemoryLabel.h"
 #include "Runtime/Memory/MemoryManager.h"
 
-template<typename T> class RegisteredStatic
+template<typename T> class StaticObjectHolder
 {
 public:
-    static constexpr size_t kNameCapacity = 64;
+    static constexpr size_t kNameCapacity = 32;
 
-    RegisteredStatic(MemoryLabel label, size_t alignment, const char* name) : m_Label(label), m_Alignment(alignment)
+    // Constant-initialised, so a unit's static initialiser that runs first
+    // may already use the holder.
+    constexpr StaticObjectHolder(MemoryLabel label, size_t alignment, const char* areaName = "",
+                                 const char* objectName = "")
+        : m_Label(label), m_Alignment(alignment)
     {
-        size_t i = 0;
-        for (; name != nullptr && name[i] != '\0' && i + 1 < kNameCapacity; ++i)
-            m_Name[i] = name[i];
-        m_Name[i] = '\0';
+        CopyName(m_AreaName, areaName);
+        CopyName(m_ObjectName, objectName);
     }
 
-    RegisteredStatic(const RegisteredStatic&) = delete;
-    RegisteredStatic& operator=(const RegisteredStatic&) = delete;
+    StaticObjectHolder(const StaticObjectHolder&) = delete;
+    StaticObjectHolder& operator=(const StaticObjectHolder&) = delete;
 
     // Null only when the allocator had no memory; the failure was reported.
     T* Get()
@@ -35,7 +38,10 @@ public:
     }
 
     T* GetIfCreated() const { return m_Object; }
-    const char* GetName() const { return m_Name; }
+    MemoryLabel GetLabel() const { return m_Label; }
+    size_t GetAlignment() const { return m_Alignment; }
+    const char* GetAreaName() const { return m_AreaName; }
+    const char* GetObjectName() const { return m_ObjectName; }
 
     void Create()
     {
@@ -58,13 +64,38 @@ public:
     }
 
     // Entry functions for the initialise-and-cleanup registry; the user data
-    // is the record.
-    static void InitializeEntry(void* record) { static_cast<RegisteredStatic*>(record)->Create(); }
-    static void CleanupEntry(void* record) { static_cast<RegisteredStatic*>(record)->Destroy(); }
+    // is the holder.
+    static void InitializeEntry(void* holder) { static_cast<StaticObjectHolder*>(holder)->Create(); }
+    static void CleanupEntry(void* holder) { static_cast<StaticObjectHolder*>(holder)->Destroy(); }
 
 private:
+    static constexpr void CopyName(char (&target)[kNameCapacity], const char* name)
+    {
+        size_t i = 0;
+        for (; name != nullptr && name[i] != '\0' && i + 1 < kNameCapacity; ++i)
+            target[i] = name[i];
+        target[i] = '\0';
+    }
+
     T* m_Object = nullptr;
     MemoryLabel m_Label;
     size_t m_Alignment;
-    char m_Name[kNameCapacity] = {};
+    char m_AreaName[kNameCapacity] = {};
+    char m_ObjectName[kNameCapacity] = {};
+};
+
+// A holder registered with its pair of entries by one static object: the
+// constructor registers, the destructor (at process exit) unregisters.
+template<typename T> class RegisteredStaticObjectHolder : public StaticObjectHolder<T>
+{
+public:
+    RegisteredStaticObjectHolder(MemoryLabel label, const char* areaName = "", const char* objectName = "",
+                                 int order = 0)
+        : StaticObjectHolder<T>(label, 16, areaName, objectName),
+          m_Registration(&StaticObjectHolder<T>::InitializeEntry, &StaticObjectHolder<T>::CleanupEntry, order, this)
+    {
+    }
+
+private:
+    RegisterRuntimeInitializeAndCleanup m_Registration;
 };

@@ -54,6 +54,14 @@ void RuntimeInitializeAndCleanupTable::UnregisterNumber(uint64_t sequenceNumber)
     }
 }
 
+int RuntimeInitializeAndCleanupTable::CountEntriesWithUserData(const void* userData) const
+{
+    int count = 0;
+    for (int i = 0; i < m_Count; ++i)
+        count += m_Entries[i].userData == userData ? 1 : 0;
+    return count;
+}
+
 void RuntimeInitializeAndCleanupTable::SortByOrder()
 {
     std::sort(m_Entries, m_Entries + m_Count, [](const Entry& a, const Entry& b) { return a.order < b.order; });
@@ -94,6 +102,11 @@ RegisterRuntimeInitializeAndCleanup::RegisterRuntimeInitializeAndCleanup(Runtime
                                                                          void* userData)
     : m_SequenceNumber(Register(initialize, cleanup, order, userData))
 {
+}
+
+RegisterRuntimeInitializeAndCleanup::~RegisterRuntimeInitializeAndCleanup()
+{
+    g_RuntimeInitializeAndCleanup.UnregisterNumber(m_SequenceNumber);
 }
 
 uint64_t RegisterRuntimeInitializeAndCleanup::Register(RuntimeInitializeFunction initialize,

@@ -27,6 +27,8 @@ public:
     void ExecuteCleanup();
 
     int Count() const { return m_Count; }
+    // How many entries hand this user data to their functions.
+    int CountEntriesWithUserData(const void* userData) const;
 
 private:
     struct Entry
@@ -55,6 +57,11 @@ class RegisterRuntimeInitializeAndCleanup
 public:
     RegisterRuntimeInitializeAndCleanup(RuntimeInitializeFunction initialize, RuntimeCleanupFunction cleanup,
                                         int order = 0, void* userData = nullptr);
+    // A static object's destructor runs at process exit and takes its entry
+    // out again; nothing when it is already gone.
+    ~RegisterRuntimeInitializeAndCleanup();
+    RegisterRuntimeInitializeAndCleanup(const RegisterRuntimeInitializeAndCleanup&) = delete;
+    RegisterRuntimeInitializeAndCleanup& operator=(const RegisterRuntimeInitializeAndCleanup&) = delete;
 
     static uint64_t Register(RuntimeInitializeFunction initialize, RuntimeCleanupFunction cleanup, int order,
                              void* userData);
@@ -69,3 +76,17 @@ public:
 private:
     uint64_t m_SequenceNumber;
 };
+
+// A registration shared by several units through one static and its guard:
+// every unit repeats it in its own static initialiser and only the first,
+// finding the guard clear, clears the static and registers the entry.
+template<typename T>
+void RegisterGuardedRuntimeInitializeAndCleanup(bool& guard, T*& shared, RuntimeInitializeFunction initialize,
+                                                RuntimeCleanupFunction cleanup, int order)
+{
+    if (guard)
+        return;
+    guard = true;
+    shared = nullptr;
+    RegisterRuntimeInitializeAndCleanup::Register(initialize, cleanup, order, &shared);
+}

@@ -3,20 +3,23 @@
 // reported in the hardware statistics.
 #include <cstdint>
 
+// One byte per field, in the order the hardware report reads them.
 struct ProcessorFeatures
 {
-    bool sse2 = false;
-    bool sse3 = false;
-    bool ssse3 = false;
-    bool sse41 = false;
-    bool sse42 = false;
+    uint8_t notDetected = 0;
     bool fma = false;
     bool f16c = false;
-    bool avx = false;
-    bool avx2 = false;
     bool avx512f = false;
+    bool avx2 = false;
+    bool avx = false;
+    bool sse42 = false;
+    bool sse41 = false;
+    bool ssse3 = false;
+    bool sse3 = false;
+    bool sse2 = false;
     bool detected = false;
 };
+static_assert(sizeof(ProcessorFeatures) == 12);
 
 // The two instructions detection asks, so that tests can stand in for the
 // processor. cpuid fills eax, ebx, ecx, edx; xgetbv answers the register.

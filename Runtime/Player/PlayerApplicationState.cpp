@@ -19,6 +19,10 @@
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 
+MessageDescriptor kApplicationPauseMessage;
+MessageDescriptor kApplicationFocusMessage;
+MessageDescriptor kApplicationQuitMessage;
+
 namespace
 {
 // Main thread only, like the loop that reads them.
@@ -34,14 +38,12 @@ struct sigaction g_PreviousInterrupt;
 struct sigaction g_PreviousTerminate;
 bool g_HandlersInstalled = false;
 
-MessageDescriptor kApplicationPauseMessage;
-MessageDescriptor kApplicationFocusMessage;
-
 const bool g_MessagesRegistered = [] {
     MessageDescriptor::Init(kApplicationPauseMessage, "OnApplicationPause", kMessageToScripts,
                             &GetNonObjectTypeRecord(kNonObjectBool), nullptr);
     MessageDescriptor::Init(kApplicationFocusMessage, "OnApplicationFocus", kMessageToScripts,
                             &GetNonObjectTypeRecord(kNonObjectBool), nullptr);
+    MessageDescriptor::Init(kApplicationQuitMessage, "OnApplicationQuit", kMessageToScripts, nullptr, nullptr);
     return true;
 }();
 

@@ -5,6 +5,12 @@
 // scripts' quit call or a termination signal sets it. Main thread only.
 #include <cstdint>
 
+#include "Runtime/Objects/MessageDescriptor.h"
+
+extern MessageDescriptor kApplicationPauseMessage;
+extern MessageDescriptor kApplicationFocusMessage;
+extern MessageDescriptor kApplicationQuitMessage;
+
 enum PlayerPauseState : int32_t
 {
     kPlayerRunning = 0,

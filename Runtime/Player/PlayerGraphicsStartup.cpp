@@ -10,6 +10,7 @@
 #include "Runtime/Objects/EngineLifecycle/EngineInitialization.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Objects/GameManagerLoading.h"
+#include "Runtime/Rendering/PredefinedVertexFormats.h"
 
 namespace
 {
@@ -19,11 +20,13 @@ bool StartGfxDevice()
         return false;
     CreateScalableBufferManagerIfMissing();
     CreateFrameTimingManager();
+    CreatePredefinedVertexFormats();
     return true;
 }
 
 void StopGfxDevice()
 {
+    ClearPredefinedVertexFormats();
     DestroyFrameTimingManager();
     DestroyMainGfxDevice();
 }

@@ -1,9 +1,13 @@
 #include "Runtime/Rendering/FastPropertyName.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Threading/Mutex.h"
 
@@ -26,6 +30,18 @@ Mutex gNamesMutex;
 NameRegistry* gNames = nullptr;
 // Written once at start-up, before names are made; read without the lock.
 std::atomic<const BuiltinPropertyNameLookups*> gBuiltins{nullptr};
+
+// Requests of static initialisers, made before the memory manager exists:
+// a plain array, kept after registration so a later pass writes the handles
+// again. Main thread only, like static initialisation and the passes.
+struct PendingPropertyName
+{
+    FastPropertyName* handle;
+    const char* name;
+};
+constinit PendingPropertyName gPending[FastPropertyName::kMaxPendingNames] = {};
+constinit int gPendingCount = 0;
+constinit bool gPendingRegistered = false;
 
 // Lower bound of name among the sorted handles.
 size_t FindSlot(const NameRegistry& registry, const char* name)
@@ -103,6 +119,36 @@ void FastPropertyName::Init(const char* name)
     index = RegisterName(name);
 }
 
+void FastPropertyName::Init(FastPropertyName& handle, const char* name)
+{
+    handle.index = kNone;
+    if (gPendingRegistered)
+    {
+        handle.Init(name);
+        return;
+    }
+    if (gPendingCount >= kMaxPendingNames)
+    {
+        // Writing on would overrun the list; static registration cannot
+        // refuse and go on without its handle.
+        char message[128];
+        std::snprintf(message, sizeof(message),
+                      "FastPropertyName::Init has reached the limit %d of pending property names", kMaxPendingNames);
+        LogMessage(message, 0, "", __LINE__, kLogModeError | kLogModeSevere, 0, 0, 0);
+        std::exit(-1);
+    }
+    gPending[gPendingCount++] = {&handle, name};
+}
+
+void RegisterPendingPropertyNames()
+{
+    FastPropertyName empty;
+    empty.Init("");
+    for (int i = 0; i < gPendingCount; ++i)
+        gPending[i].handle->Init(gPending[i].name);
+    gPendingRegistered = true;
+}
+
 const char* FastPropertyName::GetName() const
 {
     if (index == kNone)
@@ -130,6 +176,7 @@ void SetBuiltinPropertyNameLookups(const BuiltinPropertyNameLookups* lookups)
 
 void CleanupFastPropertyNames()
 {
+    gPendingRegistered = false;
     Mutex::AutoLock lock(gNamesMutex);
     if (gNames == nullptr)
         return;
@@ -138,3 +185,14 @@ void CleanupFastPropertyNames()
     DeleteLabelled(gNames, kMemShader);
     gNames = nullptr;
 }
+
+namespace
+{
+void RegisterPendingPropertyNamesEntry(void*)
+{
+    RegisterPendingPropertyNames();
+}
+
+// After the built-in names (order -100), so reserved names get their ranges.
+RegisterRuntimeInitializeAndCleanup gPendingNamesRegistration(&RegisterPendingPropertyNamesEntry, nullptr, -99);
+} // namespace

@@ -19,6 +19,13 @@ struct FastPropertyName
 
     // "<noninit>" gives -1. Any thread.
     void Init(const char* name);
+    // For static initialisers: sets the handle to -1 and, until the name
+    // table's start-up entry has run, keeps the request in a fixed list of
+    // kMaxPendingNames that the entry registers in order; afterwards sets
+    // the handle at once. One more pending request than the list holds ends
+    // the process with its message.
+    static void Init(FastPropertyName& handle, const char* name);
+    static constexpr int kMaxPendingNames = 500;
     // "<noninit>" for -1 and for handles nobody made.
     const char* GetName() const;
     bool IsBuiltin() const { return index != kNone && (static_cast<uint32_t>(index) & kFastPropertyBuiltinMask) != 0; }
@@ -44,4 +51,7 @@ struct BuiltinPropertyNameLookups
 void SetBuiltinPropertyNameLookups(const BuiltinPropertyNameLookups* lookups);
 
 // Frees every registered name; handles made before stay numbers without a name.
+// Pending requests wait again for the next start-up pass.
 void CleanupFastPropertyNames();
+// The start-up entry's work: the empty name first, then every pending request.
+void RegisterPendingPropertyNames();

@@ -1,6 +1,8 @@
 #include "Runtime/Rendering/LightmapSettings.h"
 
+#include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/GI/Enlighten/RealtimeGIModuleInterface.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/TypeRegistry.h"
@@ -14,7 +16,36 @@ namespace
 TypeRecord s_LightmapSettingsType = ORVIX_UNREGISTERED_TYPE_RECORD;
 constexpr int32_t kLightmapSettingsClassID = 157;
 constexpr int32_t kLightmapSettingsVersion = 11;
+
+void LightmapSceneRemoved(int)
+{
+    // The scene's lightmaps leave the current settings here once the settings
+    // carry them.
+}
+
+void LightmapActiveSceneChanged(int, int)
+{
+    // The new active scene's lighting becomes current here once the settings
+    // carry it.
+}
+
+const RegisterRuntimeInitializeAndCleanup s_LightmapCallbacksRegistration(&AddLightmapSettingsCallbacks,
+                                                                          &RemoveLightmapSettingsCallbacks);
 } // namespace
+
+void AddLightmapSettingsCallbacks(void*)
+{
+    EngineCallbacks& callbacks = GetEngineCallbacks();
+    callbacks.sceneRemoved.Register(&LightmapSceneRemoved);
+    callbacks.activeSceneChanged.Register(&LightmapActiveSceneChanged);
+}
+
+void RemoveLightmapSettingsCallbacks(void*)
+{
+    EngineCallbacks& callbacks = GetEngineCallbacks();
+    callbacks.sceneRemoved.Unregister(&LightmapSceneRemoved);
+    callbacks.activeSceneChanged.Unregister(&LightmapActiveSceneChanged);
+}
 
 LightmapSettings::LightmapSettings(MemoryLabel label, ObjectCreationMode mode) : LevelGameManager(label, mode) {}
 

@@ -71,3 +71,9 @@ LightmapSettings* GetLightmapSettings();
 
 // Class "LightmapSettings", type ID 157, base LevelGameManager.
 void RegisterLightmapSettingsClass();
+
+// The runtime entry's pair: the settings follow scene removal and the active
+// scene through two engine callback lists; the clean-up takes out exactly
+// these two callbacks.
+void AddLightmapSettingsCallbacks(void*);
+void RemoveLightmapSettingsCallbacks(void*);

@@ -115,8 +115,8 @@ template<class Visitor> void SplashScreenSettings::Transfer(Visitor& transfer)
     if constexpr (std::is_same_v<Visitor, SafeReadTransfer>)
     {
         if (transfer.StoredVersionAtMost(kLastVersionWithOldSplashColor) &&
-            m_SplashScreenBackgroundColor == kOldSplashBackgroundColor)
-            m_SplashScreenBackgroundColor = kSplashBackgroundColor;
+            m_SplashScreenBackgroundColor == kLegacySplashBackgroundColor)
+            m_SplashScreenBackgroundColor = kDefaultSplashBackgroundColor;
     }
     transfer.Transfer(m_ShowOrvixSplashScreen, "m_ShowOrvixSplashScreen");
     transfer.Transfer(m_ShowOrvixSplashLogo, "m_ShowOrvixSplashLogo");

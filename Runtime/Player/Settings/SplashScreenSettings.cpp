@@ -41,6 +41,6 @@ void SplashScreenSettings::Reset()
     FreeArrayStorage(m_SplashScreenLogos);
     m_SplashScreenBackgroundLandscape = PPtr<StoredTexture2DClass>();
     m_SplashScreenBackgroundPortrait = PPtr<StoredTexture2DClass>();
-    m_SplashScreenBackgroundColor = kSplashBackgroundColor;
+    m_SplashScreenBackgroundColor = kDefaultSplashBackgroundColor;
     m_VirtualRealitySplashScreen = PPtr<StoredTexture2DClass>();
 }

@@ -21,9 +21,9 @@ template<class T> void FreeArrayStorage(dynamic_array<T>& array)
     new (&array) dynamic_array<T>(label);
 }
 
-inline constexpr ColorRGBA kSplashBackgroundColor(35.0f / 255.0f, 31.0f / 255.0f, 32.0f / 255.0f, 1.0f);
+inline constexpr ColorRGBA kDefaultSplashBackgroundColor(35.0f / 255.0f, 31.0f / 255.0f, 32.0f / 255.0f, 1.0f);
 // The default of older layouts; data that still has it gets the current one.
-inline constexpr ColorRGBA kOldSplashBackgroundColor(34.0f / 255.0f, 44.0f / 255.0f, 54.0f / 255.0f, 1.0f);
+inline constexpr ColorRGBA kLegacySplashBackgroundColor(34.0f / 255.0f, 44.0f / 255.0f, 54.0f / 255.0f, 1.0f);
 // Layouts up to this version carry the old default colour.
 inline constexpr int32_t kLastVersionWithOldSplashColor = 12;
 

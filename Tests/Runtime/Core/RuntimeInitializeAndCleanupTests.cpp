@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,64 @@ TEST(RuntimeInitializeAndCleanupTest, UnregisteringTheFirstOfThreeLeavesTheOther
     EXPECT_EQ(g_Events, (std::vector<std::string>{"init b", "init c"}));
 }
 
+TEST(RuntimeInitializeAndCleanupTest, EqualOrdersBothRunAndAPassAfterCleanUpRunsEveryEntryAgain)
+{
+    auto table = MakeTable();
+    table->Register(&Initialize, &Cleanup, 0, const_cast<char*>("a"));
+    table->Register(&Initialize, &Cleanup, 0, const_cast<char*>("b"));
+    table->Register(&Initialize, nullptr, -1, const_cast<char*>("early"));
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        g_Events.clear();
+        table->ExecuteInitializations();
+        table->ExecuteInitializations();
+        ASSERT_EQ(g_Events.size(), 3u) << "each once per pass after clean-up";
+        EXPECT_EQ(g_Events[0], "init early");
+        std::vector<std::string> zeros(g_Events.begin() + 1, g_Events.end());
+        std::sort(zeros.begin(), zeros.end());
+        EXPECT_EQ(zeros, (std::vector<std::string>{"init a", "init b"}));
+        g_Events.clear();
+        table->ExecuteCleanup();
+        EXPECT_EQ(g_Events.size(), 2u);
+    }
+}
+
+int g_SharedInitializations = 0;
+int* g_SharedObject = nullptr;
+bool g_SharedGuard = false;
+int g_SharedStorage = 0;
+
+void InitializeShared(void* userData)
+{
+    ++g_SharedInitializations;
+    *static_cast<int**>(userData) = &g_SharedStorage;
+}
+
+TEST(RuntimeInitializeAndCleanupTest, AGuardedSharedRegistrationRepeatedByManyUnitsGivesOneEntry)
+{
+    const int before = GetRuntimeInitializeAndCleanupTable().Count();
+    for (int unit = 0; unit < 37; ++unit)
+        RegisterGuardedRuntimeInitializeAndCleanup(g_SharedGuard, g_SharedObject, &InitializeShared, nullptr, 1);
+    EXPECT_EQ(GetRuntimeInitializeAndCleanupTable().Count(), before + 1);
+    EXPECT_EQ(GetRuntimeInitializeAndCleanupTable().CountEntriesWithUserData(&g_SharedObject), 1);
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    EXPECT_EQ(g_SharedInitializations, 1);
+    EXPECT_EQ(g_SharedObject, &g_SharedStorage);
+}
+
+TEST(RuntimeInitializeAndCleanupTest, ARegistrationObjectTakesItsEntryOutWhenDestroyed)
+{
+    static char scoped[] = "scoped";
+    const int before = GetRuntimeInitializeAndCleanupTable().Count();
+    {
+        RegisterRuntimeInitializeAndCleanup entry(&Initialize, nullptr, 3, scoped);
+        EXPECT_EQ(GetRuntimeInitializeAndCleanupTable().CountEntriesWithUserData(scoped), 1);
+    }
+    EXPECT_EQ(GetRuntimeInitializeAndCleanupTable().CountEntriesWithUserData(scoped), 0);
+    EXPECT_EQ(GetRuntimeInitializeAndCleanupTable().Count(), before);
+}
+
 TEST(RuntimeInitializeAndCleanupTest, SevenHundredEntriesFit)
 {
     auto table = MakeTable();
@@ -113,11 +172,12 @@ struct Widget
     int value = 17;
 };
 
-TEST(RegisteredStaticTest, CleanupWithoutInitialisationIsHarmless)
+TEST(StaticObjectHolderTest, CleanupWithoutInitialisationIsHarmless)
 {
-    static RegisteredStatic<Widget> widget(kMemDefault, 16, "Widget");
+    static StaticObjectHolder<Widget> widget(kMemDefault, 16, "Widget", "TheWidget");
     auto table = MakeTable();
-    table->Register(&RegisteredStatic<Widget>::InitializeEntry, &RegisteredStatic<Widget>::CleanupEntry, 0, &widget);
+    table->Register(&StaticObjectHolder<Widget>::InitializeEntry, &StaticObjectHolder<Widget>::CleanupEntry, 0,
+                    &widget);
     table->ExecuteCleanup();
     EXPECT_EQ(widget.GetIfCreated(), nullptr);
 
@@ -127,17 +187,18 @@ TEST(RegisteredStaticTest, CleanupWithoutInitialisationIsHarmless)
     table->ExecuteCleanup();
     EXPECT_EQ(widget.GetIfCreated(), nullptr);
     table->ExecuteCleanup();
-    EXPECT_STREQ(widget.GetName(), "Widget");
+    EXPECT_STREQ(widget.GetAreaName(), "Widget");
+    EXPECT_STREQ(widget.GetObjectName(), "TheWidget");
 }
 
-TEST(RegisteredStaticTest, FirstAccessCreatesAndKeepsOneObject)
+TEST(StaticObjectHolderTest, FirstAccessCreatesAndKeepsOneObject)
 {
-    RegisteredStatic<Widget> widget(kMemDefault, 16,
-                                    "AVeryLongNameThatDoesNotFitIntoTheSixtyFourByteFieldOfTheRecord!!");
+    StaticObjectHolder<Widget> widget(kMemDefault, 16, "AnAreaNameLongerThanThirtyTwoBytes!!", "");
     Widget* first = widget.Get();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(widget.Get(), first);
-    EXPECT_EQ(std::string(widget.GetName()).size(), 63u);
+    EXPECT_EQ(std::string(widget.GetAreaName()).size(), 31u);
+    EXPECT_STREQ(widget.GetObjectName(), "");
     widget.Destroy();
 }
 

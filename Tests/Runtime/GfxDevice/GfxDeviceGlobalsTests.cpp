@@ -201,3 +201,33 @@ TEST_F(GfxDeviceGlobalsTest, PerFrameUpdateRunsOnlyForDevicesWithoutEndOfFrameUp
     EXPECT_EQ(expectedFrame, early.advancedFrame);
     EXPECT_EQ(expectedFrame + 1, NextTransientGeometryFrame());
 }
+
+#include <cstdlib>
+
+#include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+
+namespace
+{
+TEST(GfxDeviceThreadSlotTest, TheSlotKeyWorksBeforeTheFirstPassAndIsEmptyButValidAfterCleanUp)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Stand-ins: the slot only stores the pointers.
+            alignas(16) static char first[16];
+            alignas(16) static char second[16];
+            GfxDevice* const a = reinterpret_cast<GfxDevice*>(first);
+            GfxDevice* const b = reinterpret_cast<GfxDevice*>(second);
+            SetGfxDeviceForThread(a);
+            const bool before = GetGfxDeviceForThread() == a;
+            RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+            RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
+            const bool emptied = GetGfxDeviceForThread() == nullptr;
+            SetGfxDeviceForThread(b);
+            const bool after = GetGfxDeviceForThread() == b;
+            SetGfxDeviceForThread(nullptr);
+            std::_Exit(before && emptied && after ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+} // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include <climits>
 
 namespace
@@ -124,5 +127,24 @@ TEST(RangedRandom, FloatRangeIsInclusiveAndReversed)
     Rand before = same;
     EXPECT_EQ(RangedRandom(same, 2.0f, 2.0f), 2.0f);
     EXPECT_NE(same.w, before.w) << "a float range always draws";
+}
+} // namespace
+
+namespace
+{
+TEST(ScriptingRandomSeedTest, StartsFromTheClockInSecondsWithEachWordDerivedFromThePrevious)
+{
+    // A fresh process, before anything draws or reseeds.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const uint32_t now = uint32_t(std::time(nullptr));
+            const Rand& random = GetScriptingRandom();
+            const bool fromClock = random.x <= now && now - random.x < 600;
+            const bool chained = random.y == random.x * 1812433253u + 1u && random.z == random.y * 1812433253u + 1u &&
+                                 random.w == random.z * 1812433253u + 1u;
+            std::_Exit(fromClock && chained ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 } // namespace

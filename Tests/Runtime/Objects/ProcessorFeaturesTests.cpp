@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 // A processor described by its leaves, answered through the queries.
@@ -129,6 +131,53 @@ TEST(ProcessorFeatures, HighestLeafZeroLeavesEveryLeaf1FlagFalse)
           &ProcessorFeatures::avx2, &ProcessorFeatures::avx512f})
         EXPECT_FALSE(features.*flag);
     EXPECT_TRUE(features.detected);
+}
+
+TEST(ProcessorFeatures, TheRecordsBytesFollowTheReportOrder)
+{
+    // Each feature alone, with AVX usable where the feature needs it, lights
+    // exactly its byte; the last byte tells the record was filled.
+    const struct
+    {
+        const char* name;
+        uint32_t ecx;
+        uint32_t edx;
+        uint32_t leaf7Ebx;
+        int byte;
+    } cases[] = {
+        {"FMA", 1u << 12, 0, 0, 1},
+        {"F16C", 1u << 29, 0, 0, 2},
+        {"AVX-512F", kOsxsave | kAvxBit, 0, kAvx512Bit, 3},
+        {"AVX2", kOsxsave | kAvxBit, 0, kAvx2Bit, 4},
+        {"AVX", kOsxsave | kAvxBit, 0, 0, 5},
+        {"SSE4.2", 1u << 20, 0, 0, 6},
+        {"SSE4.1", 1u << 19, 0, 0, 7},
+        {"SSSE3", 1u << 9, 0, 0, 8},
+        {"SSE3", 1u << 0, 0, 0, 9},
+        {"SSE2", 0, 1u << 26, 0, 10},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeProcessor fake;
+        fake.leaf1Ecx = c.ecx;
+        fake.leaf1Edx = c.edx;
+        fake.leaf7Ebx = c.leaf7Ebx;
+        fake.xcr0 = 0x6;
+        g_Fake = &fake;
+        const ProcessorFeatures features = DetectProcessorFeatures(kFake);
+        uint8_t bytes[sizeof(ProcessorFeatures)];
+        std::memcpy(bytes, &features, sizeof(bytes));
+        ASSERT_EQ(sizeof(bytes), 12u);
+        for (int i = 0; i < 11; ++i)
+        {
+            // AVX2 and AVX-512F come with AVX itself.
+            const bool expected = i == c.byte || (i == 5 && c.leaf7Ebx != 0);
+            EXPECT_EQ(bytes[i], expected ? 1 : 0) << "byte " << i;
+        }
+        EXPECT_EQ(bytes[11], 1);
+    }
+    g_Fake = nullptr;
 }
 
 TEST(ProcessorFeatures, DetectedBeforeMainOnThisMachine)

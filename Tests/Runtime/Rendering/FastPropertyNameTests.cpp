@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Rendering/ShaderPropertyNameSet.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -108,5 +110,82 @@ TEST(ShaderPropertyNameSetTest, KeepsHandlesSortedAndOnce)
     EXPECT_TRUE(set.Contains(3));
     EXPECT_FALSE(set.Contains(4));
     EXPECT_EQ(set.lock.load(), 0u);
+}
+} // namespace
+
+namespace
+{
+FastPropertyName g_PendingHandles[FastPropertyName::kMaxPendingNames + 1];
+
+TEST(FastPropertyNamePendingTest, RequestsBeforeTheTableWaitAndAreRegisteredInOrder)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            FastPropertyName first;
+            FastPropertyName second;
+            first.index = 7;
+            FastPropertyName::Init(first, "_PendingFirst");
+            FastPropertyName::Init(second, "_PendingSecond");
+            const bool waited = first.index == -1 && second.index == -1;
+            RegisterPendingPropertyNames();
+            const bool named = std::strcmp(first.GetName(), "_PendingFirst") == 0 &&
+                               std::strcmp(second.GetName(), "_PendingSecond") == 0 && first.index < second.index;
+            FastPropertyName late;
+            FastPropertyName::Init(late, "_PendingFirst");
+            std::_Exit(waited && named && late.index == first.index ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(FastPropertyNamePendingTest, OneRequestMoreThanTheListHoldsEndsTheProcessWithItsMessage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Static initialisers of this binary may already have made requests.
+    EXPECT_EXIT(
+        {
+            orvix::test::LogCapture::SendLogToStandardError();
+            for (FastPropertyName& handle : g_PendingHandles)
+                FastPropertyName::Init(handle, "_Overflow");
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(255), "FastPropertyName::Init has reached the limit 500 of pending property names");
+}
+} // namespace
+
+#include "Runtime/Rendering/PredefinedVertexFormats.h"
+
+namespace
+{
+PredefinedVertexFormat g_ExtraVertexFormats[kMaxPredefinedVertexFormats + 1];
+
+TEST(PredefinedVertexFormatsDeathTest, OneRecordMoreThanTheTableHoldsEndsTheProcessWithItsMessage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            orvix::test::LogCapture::SendLogToStandardError();
+            for (PredefinedVertexFormat& record : g_ExtraVertexFormats)
+                RegisterCachedLookup(record, 1);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(255), "RegisterCachedLookup has reached the limit 20 of predefined vertex formats");
+}
+
+TEST(PredefinedVertexFormatsTest, RegisteringSetsTheMaskClearsTheFormatAndAppends)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            PredefinedVertexFormat record;
+            record.channelMask = 0;
+            record.format = reinterpret_cast<VertexFormat*>(&record);
+            const int count = GetPredefinedVertexFormatCount();
+            const int place = RegisterCachedLookup(record, 141);
+            const bool ok = place == count && record.channelMask == 141 && record.format == nullptr &&
+                            GetPredefinedVertexFormat(place) == &record && GetPredefinedVertexFormatCount() == count + 1;
+            std::_Exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 } // namespace

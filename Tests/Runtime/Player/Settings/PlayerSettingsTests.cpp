@@ -201,7 +201,7 @@ struct OldLayout
     bool oldIPodMusic = true;
     int32_t oldStereoPath = 2;
     int32_t macFullscreenMode = 0;
-    ColorRGBA splashColor = kOldSplashBackgroundColor;
+    ColorRGBA splashColor = kLegacySplashBackgroundColor;
     int32_t colorSpace = 7;
     int32_t pixelDensity = 0;
     bool withStackTraces = false;
@@ -343,6 +343,27 @@ TEST_F(PlayerSettingsTest, MacFullscreenModeZeroBecomesOneInEveryTransfer)
     EXPECT_EQ(reread.macFullscreenMode, 1);
 }
 
+TEST(SplashBackgroundColorTest, TheDefaultAndTheLegacyColoursHoldTheirByteValues)
+{
+    const struct
+    {
+        const char* name;
+        const ColorRGBA& color;
+        float r, g, b, a;
+    } cases[] = {
+        {"default", kDefaultSplashBackgroundColor, 35, 31, 32, 255},
+        {"legacy", kLegacySplashBackgroundColor, 34, 44, 54, 255},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.color.r, c.r / 255.0f);
+        EXPECT_EQ(c.color.g, c.g / 255.0f);
+        EXPECT_EQ(c.color.b, c.b / 255.0f);
+        EXPECT_EQ(c.color.a, c.a / 255.0f);
+    }
+}
+
 TEST_F(PlayerSettingsTest, TheOldSplashColourIsUpgradedOnlyInOldLayouts)
 {
     const ColorRGBA oneOff(34.0f / 255.0f, 44.0f / 255.0f, 55.0f / 255.0f, 1.0f);
@@ -352,10 +373,10 @@ TEST_F(PlayerSettingsTest, TheOldSplashColourIsUpgradedOnlyInOldLayouts)
         ColorRGBA stored;
         ColorRGBA expected;
     } cases[] = {
-        {12, kOldSplashBackgroundColor, kSplashBackgroundColor},
-        {11, kOldSplashBackgroundColor, kSplashBackgroundColor},
-        {13, kOldSplashBackgroundColor, kOldSplashBackgroundColor},
-        {14, kOldSplashBackgroundColor, kOldSplashBackgroundColor},
+        {12, kLegacySplashBackgroundColor, kDefaultSplashBackgroundColor},
+        {11, kLegacySplashBackgroundColor, kDefaultSplashBackgroundColor},
+        {13, kLegacySplashBackgroundColor, kLegacySplashBackgroundColor},
+        {14, kLegacySplashBackgroundColor, kLegacySplashBackgroundColor},
         {12, oneOff, oneOff},
     };
     for (const Case& c : cases)

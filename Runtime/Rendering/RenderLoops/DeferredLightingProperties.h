@@ -1,0 +1,5 @@
+#pragma once
+// Shader properties that the deferred lighting pass sets.
+#include "Runtime/Rendering/FastPropertyName.h"
+
+extern FastPropertyName kDeferredProperties[20];
