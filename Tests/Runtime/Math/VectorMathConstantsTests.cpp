@@ -135,7 +135,7 @@ TEST(VectorMathConstantsTest, SphericalHarmonicsEvaluationConstantsAreTheBandsTi
     const float expected[9] = {0.2820948f,  -0.3257350f, 0.3257350f,  -0.3257350f, 0.2731371f,
                                -0.2731371f, 0.0788479f,  -0.2731371f, 0.1365685f};
     for (int i = 0; i < 9; ++i)
-        EXPECT_NEAR(kSHEvaluationTable[i], expected[i], 5e-7f) << i;
+        EXPECT_NEAR(AmbientProbeScale[i], expected[i], 5e-7f) << i;
 }
 
 TEST(VectorMathConstantsTest, ValueTypeConstantsHoldTheirValues)
