@@ -23,6 +23,7 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/Resources/ResourceManager.h"
 #include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/ProceduralMaterial/SubstanceSystem.h"
 #include "Runtime/Serialization/PersistentStore/LoadProgress.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
 
@@ -349,6 +350,9 @@ void RefreshAfterPatch()
     }
     AwakeLoadedObjects(ids);
     ids.FreeStorage();
+
+    if (SubstanceSystem* procedural = GetSubstanceSystem())
+        procedural->WaitForAllGenerations(true);
 
     if (IsGfxDeviceCreated())
     {

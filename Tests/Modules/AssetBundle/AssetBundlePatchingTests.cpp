@@ -21,6 +21,7 @@
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/ProceduralMaterial/SubstanceSystem.h"
 #include "Tests/Modules/AssetBundle/AssetBundleLoadTestWorld.h"
 #include "Tests/Modules/AssetBundle/AssetBundleTestWorld.h"
 #include "Tests/Runtime/Files/ManagedStream/FakeManagedStream.h"
@@ -165,6 +166,18 @@ TEST_F(AssetBundlePatchingTest, EmptyAndSkippedEntriesPatchNothingAndSayNothing)
     EXPECT_EQ(Joined(log), "");
     EXPECT_EQ(LoadedBundleCount(), 1u);
     EXPECT_NE(bundle->GetArchiveReader(), nullptr);
+}
+
+TEST_F(AssetBundlePatchingTest, TheRefreshRunsQueuedMaterialGenerationBeforeItReturns)
+{
+    CreateSubstanceSystem();
+    static int s_Generated = 0;
+    s_Generated = 0;
+    GetSubstanceSystem()->QueueGeneration([](void*) { ++s_Generated; }, nullptr);
+    PatchAssetBundles(dynamic_array<AssetBundle*>(kMemTempAlloc), dynamic_array<EngineString>(kMemTempAlloc));
+    EXPECT_EQ(s_Generated, 1) << "two empty arrays still refresh";
+    EXPECT_FALSE(GetSubstanceSystem()->IsProcessing());
+    DestroySubstanceSystem();
 }
 
 TEST_F(AssetBundlePatchingTest, IdenticalPatchReplacesLoadedObjectsUnderTheSameWrappers)
