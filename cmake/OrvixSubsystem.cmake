@@ -16,6 +16,7 @@ set(ORVIX_THREADED_TESTS
   orvix_asyncread_tests
   orvix_assets_tests
   orvix_scene_manager_tests
+  orvix_procedural_material_tests
   orvix_persistent_store_tests
   orvix_serialized_file_tests
   orvix_profiling_tests

@@ -17,10 +17,13 @@
 #include "Runtime/Mono/ManagedInstance.h"
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptComponentServices.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/ObjectLookup.h"
+#include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/Resources/ResourceManager.h"
 #include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/ProceduralMaterial/SubstanceSystem.h"
 #include "Runtime/Serialization/PersistentStore/LoadProgress.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
 
@@ -60,6 +63,24 @@ AssetBundle* LoadPatchBundle(const EngineString& path)
     const InstanceID id = operation->GetAssetBundleInstanceID();
     operation->Release();
     return id != 0 ? static_cast<AssetBundle*>(InstanceIDToObject(id, false)) : nullptr;
+}
+
+// The script a patched behaviour names: a live script asset, else the
+// object that replaced the script of that ID in this patch.
+const MonoScript* FindPatchedScript(AssetBundlePatchContext& context, InstanceID scriptID)
+{
+    if (scriptID == 0)
+        return nullptr;
+    LockObjectRegistry();
+    Object* live = FindInObjectRegistry(scriptID);
+    UnlockObjectRegistry();
+    if (live != nullptr && live->IsDerivedFrom(MonoScript::GetClassType()))
+        return static_cast<MonoScript*>(live);
+    Object* object = InstanceIDToObject(scriptID, false);
+    const PatchObjectRecord* record = object != nullptr ? context.FindRecord(object->GetInstanceID()) : nullptr;
+    if (record == nullptr || record->newObject == nullptr || record->newObject->GetType() != MonoScript::GetClassType())
+        return nullptr;
+    return static_cast<MonoScript*>(record->newObject);
 }
 
 void AwakeLoadedObjects(const dynamic_array<InstanceID>& ids)
@@ -218,10 +239,12 @@ ScriptingWrapper* OnPatchedObjectProduced(void* userData, int32_t instanceID, co
     }
     if (type == MonoBehaviour::GetClassType())
     {
-        // A wrapper of one script class must never stand for another.
+        // A wrapper of one script class must never stand for another. The
+        // store has set the script reference, not yet read the script.
         const EngineString& expected = context.ClassNameOf(record->classNameHash);
-        const EngineString found = ScriptClassNameOf(*newObject);
-        if (found.empty())
+        const MonoScript* script =
+            FindPatchedScript(context, static_cast<MonoBehaviour*>(newObject)->GetScriptInstanceID());
+        if (script == nullptr)
         {
             LogPatchError(PrintfToString("Could not find MonoScript for MonoBehavior or ScriptableObject at local file "
                                          "identifier %d in asset bundle with internal name '%s'. Expected MonoScript "
@@ -229,6 +252,7 @@ ScriptingWrapper* OnPatchedObjectProduced(void* userData, int32_t instanceID, co
                                          localID, bundleName.c_str(), expected.c_str()));
             return nullptr;
         }
+        const EngineString found = script->GetScriptFullClassName();
         if (found.size() != expected.size() || std::memcmp(found.c_str(), expected.c_str(), found.size()) != 0)
         {
             LogPatchError(PrintfToString("Object at local file identifier %d in asset bundle with internal name '%s' "
@@ -326,6 +350,9 @@ void RefreshAfterPatch()
     }
     AwakeLoadedObjects(ids);
     ids.FreeStorage();
+
+    if (SubstanceSystem* procedural = GetSubstanceSystem())
+        procedural->WaitForAllGenerations(true);
 
     if (IsGfxDeviceCreated())
     {

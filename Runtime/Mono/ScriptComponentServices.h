@@ -121,6 +121,22 @@ public:
         (void)behaviour;
         (void)script;
     }
+    // A script component read from a file, before its fields: first its
+    // script reference (an instance ID), which the store's produce callback
+    // may read ...
+    virtual void SetScriptReference(Object& behaviour, int32_t scriptID)
+    {
+        (void)behaviour;
+        (void)scriptID;
+    }
+    // ... then its script asset (null when none resolved), bound to the
+    // callback's wrapper when one was given, else to a new instance.
+    virtual void AttachLoadedScript(Object& behaviour, Object* script, ScriptingWrapper* wrapper)
+    {
+        (void)behaviour;
+        (void)script;
+        (void)wrapper;
+    }
     // Finds the script of the class and attaches it; logs its own errors.
     virtual void SetScriptClass(Object& behaviour, ScriptingClass* klass)
     {

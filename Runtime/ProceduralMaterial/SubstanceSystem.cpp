@@ -6,6 +6,7 @@
 #include "Runtime/Assets/PreloadManagerFrameCalls.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Threading/SleepSeconds.h"
 
 namespace
 {
@@ -90,6 +91,18 @@ void SubstanceSystem::UpdateMainThread(bool)
         next.function(next.userData);
         Mutex::AutoLock lock(m_Lock);
         --m_Running;
+    }
+}
+
+void SubstanceSystem::WaitForAllGenerations(bool runQueue)
+{
+    while (IsProcessing())
+    {
+        if (runQueue)
+            UpdateMainThread(false);
+        // What another thread still runs ends on its own.
+        if (IsProcessing())
+            SleepSeconds(0.001);
     }
 }
 

@@ -25,6 +25,9 @@ public:
     // Main thread: runs what is queued. The flag is the preload step's bit 0
     // (the loading thread is not to be started).
     void UpdateMainThread(bool flag);
+    // Returns once nothing is queued or running, sleeping 1 ms between
+    // looks; with runQueue (the main thread) it runs the queue itself.
+    void WaitForAllGenerations(bool runQueue);
 
 private:
     struct Generation

@@ -203,9 +203,12 @@ void SceneLoadOperation::PerformSceneLoad()
             gi->ResetCachedSelection();
         }
     }
-    // The level file is read once: its objects carry their own IDs from now on.
+    // Both files are read once. Closing keeps their instance IDs: a later
+    // reference into either reopens the file and meets the same objects.
     if (!store->IsExternalStream(m_LevelPath))
         store->UnloadFile(m_LevelPath, true);
+    if (!sharedAssets.empty() && !store->IsExternalStream(sharedAssets))
+        store->UnloadFile(sharedAssets, true);
     store->Unlock();
     SetProgress(0.9f);
 }

@@ -153,6 +153,16 @@ void UnloadAssetFromScript(Object* object)
                    0, "", __LINE__, kLogModeError, object->GetInstanceID(), 0, 0);
         return;
     }
+    if (object->IsDerivedFrom(MonoBehaviour::GetClassType()))
+    {
+        // A scriptable object hears OnDisable first; its script may destroy
+        // it meanwhile.
+        const InstanceID id = object->GetInstanceID();
+        static_cast<MonoBehaviour*>(object)->CallScriptableObjectOnDisable();
+        object = FindInObjectRegistry(id);
+        if (object == nullptr)
+            return;
+    }
     // The file keeps its mapping, so the same ID loads the object again.
     DestroySingleObjectWithoutStore(object);
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/ScriptComponentServices.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
+#include "Runtime/Objects/ObjectLookup.h"
 
 namespace
 {
@@ -27,6 +28,13 @@ MonoBehaviour* BehaviourOf(const Object& object)
     if (!object.IsDerivedFrom(MonoBehaviour::GetClassType()))
         return nullptr;
     return const_cast<MonoBehaviour*>(static_cast<const MonoBehaviour*>(&object));
+}
+
+MonoScript* AttachedScript(const MonoBehaviour& behaviour)
+{
+    Object* object = FindInObjectRegistry(behaviour.GetScriptInstanceID());
+    return object != nullptr && object->IsDerivedFrom(MonoScript::GetClassType()) ? static_cast<MonoScript*>(object)
+                                                                                   : nullptr;
 }
 
 class ScriptServices final : public ScriptComponentServices
@@ -95,7 +103,16 @@ public:
     void GetScriptFullClassName(const Object& behaviour, EngineString& out) override
     {
         MonoBehaviour* script = BehaviourOf(behaviour);
-        MonoClass* klass = script != nullptr ? script->GetScriptClass() : nullptr;
+        if (script == nullptr)
+            return;
+        // The attached script asset names the class; a class attached
+        // without one names itself.
+        if (MonoScript* asset = AttachedScript(*script))
+        {
+            out.append(asset->GetScriptFullClassName().c_str());
+            return;
+        }
+        MonoClass* klass = script->GetScriptClass();
         if (klass == nullptr)
             return;
         const char* nameSpace = ::GetManagedClassNamespace(klass);
@@ -114,6 +131,27 @@ public:
         component->SetScriptInstanceID(script->GetInstanceID());
         component->SetScriptCache(script->GetScriptCache());
         component->SetScriptClass(script->GetManagedClass(), nullptr);
+    }
+    void SetScriptReference(Object& behaviour, int32_t scriptID) override
+    {
+        if (MonoBehaviour* component = BehaviourOf(behaviour))
+            component->SetScriptInstanceID(scriptID);
+    }
+    void AttachLoadedScript(Object& behaviour, Object* asset, ScriptingWrapper* wrapper) override
+    {
+        MonoBehaviour* component = BehaviourOf(behaviour);
+        if (component == nullptr)
+            return;
+        MonoScript* script = asset != nullptr && asset->IsDerivedFrom(MonoScript::GetClassType())
+                                 ? static_cast<MonoScript*>(asset)
+                                 : nullptr;
+        MonoClass* klass = script != nullptr ? script->GetManagedClass() : nullptr;
+        if (script != nullptr)
+            component->SetScriptCache(script->GetScriptCache());
+        if (klass != nullptr)
+            component->SetScriptClass(klass, wrapper);
+        else if (wrapper != nullptr)
+            component->SetManagedWrapper(wrapper);
     }
     void SetScriptClass(Object& behaviour, ScriptingClass* klass) override
     {

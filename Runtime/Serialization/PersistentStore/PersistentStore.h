@@ -26,6 +26,7 @@ class SerializedObjectFile;
 class SortedPairArray;
 struct ExternalFileReference;
 struct LoadProgress;
+struct ScriptTypeReference;
 struct ScriptingWrapper;
 struct TypeRecord;
 
@@ -126,6 +127,11 @@ public:
     Object* FindPendingObject(int32_t id);
     Object* ProduceObjectForFile(SerializedObjectFile& file, int32_t fileIndex, int64_t localID, int32_t id,
                                  int32_t creationMode);
+    // A script component of a file: its script reference, the produce
+    // callback's wrapper, then its script.
+    void AttachStoredScript(Object& behaviour, int32_t fileIndex, const ScriptTypeReference& script,
+                            const TypeRecord* type);
+    static bool IsScriptAsset(const Object* object);
     // The entry's object (null: none made); the entry itself may move later.
     Object* GetOrCreatePendingEntry(SerializedObjectFile& file, int32_t fileIndex, int64_t localID, int32_t id,
                                     bool claim);

@@ -7,7 +7,9 @@
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Mono/ObjectAwakeQueue.h"
+#include "Runtime/Mono/ScriptComponentServices.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Serialization/PersistentStore/InstanceIDRemapper.h"
@@ -62,7 +64,6 @@ void RegisterAndAwake(dynamic_array<PendingItem>& items)
 Object* PersistentStore::ProduceObjectForFile(SerializedObjectFile& file, int32_t fileIndex, int64_t localID,
                                               int32_t id, int32_t creationMode)
 {
-    (void)fileIndex;
     const TypeRecord* type = nullptr;
     ScriptTypeReference script;
     MemoryLabel label = kMemSerialization;
@@ -78,12 +79,56 @@ Object* PersistentStore::ProduceObjectForFile(SerializedObjectFile& file, int32_
             LogError("Could not produce class with NULL type.", 0);
         return nullptr;
     }
-    if (script.localIdentifier == 0 && m_ProduceCallback != nullptr)
+    if (script.localIdentifier == 0)
     {
-        if (ScriptingWrapper* wrapper = m_ProduceCallback(m_ProduceUserData, id, type, object))
-            object->SetManagedWrapper(wrapper);
+        if (m_ProduceCallback != nullptr)
+        {
+            if (ScriptingWrapper* wrapper = m_ProduceCallback(m_ProduceUserData, id, type, object))
+                object->SetManagedWrapper(wrapper);
+        }
+    }
+    else if (object->IsManagedScriptObject())
+    {
+        AttachStoredScript(*object, fileIndex, script, type);
     }
     return object;
+}
+
+bool PersistentStore::IsScriptAsset(const Object* object)
+{
+    const TypeRecord* scriptType = FindTypeByName("MonoScript", 0);
+    return object != nullptr && scriptType != nullptr && object->IsDerivedFrom(scriptType);
+}
+
+void PersistentStore::AttachStoredScript(Object& behaviour, int32_t fileIndex, const ScriptTypeReference& script,
+                                         const TypeRecord* type)
+{
+    // The reference counts from the file the behaviour lies in.
+    LocalReference reference;
+    reference.fileID = script.fileIndex;
+    reference.localIdentifier = script.localIdentifier;
+    const int32_t active = m_ActiveFiles[0];
+    m_ActiveFiles[0] = fileIndex;
+    int32_t scriptID = 0;
+    LocalReferenceToInstanceID(reference, scriptID);
+    m_ActiveFiles[0] = active;
+
+    Object* scriptObject = FindPendingObject(scriptID);
+    if (!IsScriptAsset(scriptObject))
+    {
+        LockObjectRegistry();
+        scriptObject = scriptID != 0 ? FindInObjectRegistry(scriptID) : nullptr;
+        UnlockObjectRegistry();
+        if (!IsScriptAsset(scriptObject))
+            scriptObject = nullptr;
+    }
+    ScriptComponentServices& scripts = GetScriptComponentServices();
+    // Set before the callback, which may check what the behaviour runs.
+    scripts.SetScriptReference(behaviour, scriptID);
+    ScriptingWrapper* wrapper = nullptr;
+    if (m_ProduceCallback != nullptr)
+        wrapper = m_ProduceCallback(m_ProduceUserData, behaviour.GetInstanceID(), type, &behaviour);
+    scripts.AttachLoadedScript(behaviour, scriptObject, wrapper);
 }
 
 Object* PersistentStore::GetOrCreatePendingEntry(SerializedObjectFile& file, int32_t fileIndex, int64_t localID,

@@ -7,6 +7,8 @@
 #include "Runtime/Files/Archive/ArchiveRedirectFileSystemBackend.h"
 #include "Runtime/Files/Archive/ArchiveWriter.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileTypes.h"
@@ -109,6 +111,51 @@ TypeTree* TreeOfClass(const TypeRecord* type)
     DestroySingleObject(object);
     return tree;
 }
+
+// A script asset of the engine's class and its component, stored by their
+// own transfers; the component's type entry names the script.
+void AddScriptObjects(FixtureFile& file, const std::vector<TestBundleScript>& scripts, std::vector<TypeTree*>& trees)
+{
+    if (scripts.empty())
+        return;
+    trees.push_back(TreeOfClass(MonoScript::GetClassType()));
+    trees.push_back(TreeOfClass(MonoBehaviour::GetClassType()));
+    FixtureTypeEntry scriptType;
+    scriptType.classID = 115;
+    scriptType.tree = trees[trees.size() - 2];
+    const int32_t scriptTypeIndex = static_cast<int32_t>(file.types.size());
+    file.types.push_back(scriptType);
+    for (const TestBundleScript& script : scripts)
+    {
+        auto* asset = static_cast<MonoScript*>(ProduceObject(MonoScript::GetClassType(), MonoScript::GetClassType(),
+                                                             0, kMemBaseObject, kObjectCreateNormal));
+        asset->Init(EngineString(kMemString), EngineString(script.className.c_str()),
+                    EngineString(script.nameSpace.c_str()), EngineString("Game.dll"), false);
+        FixtureObjectEntry stored;
+        stored.localIdentifier = script.scriptLocalID;
+        stored.typeKey = scriptTypeIndex;
+        stored.data = WriteObjectData(*asset);
+        DestroySingleObject(asset);
+        file.objects.push_back(stored);
+
+        FixtureScriptType reference;
+        reference.localIdentifier = script.referencedLocalID != 0 ? script.referencedLocalID : script.scriptLocalID;
+        FixtureTypeEntry componentType;
+        componentType.classID = 114;
+        componentType.scriptTypeIndex = static_cast<int16_t>(file.scriptTypes.size());
+        componentType.tree = trees.back();
+        file.scriptTypes.push_back(reference);
+        Object* component = ProduceObject(MonoBehaviour::GetClassType(), MonoBehaviour::GetClassType(), 0,
+                                          kMemBaseObject, kObjectCreateNormal);
+        FixtureObjectEntry storedComponent;
+        storedComponent.localIdentifier = script.componentLocalID;
+        storedComponent.typeKey = static_cast<int32_t>(file.types.size());
+        storedComponent.data = WriteObjectData(*component);
+        DestroySingleObject(component);
+        file.types.push_back(componentType);
+        file.objects.push_back(storedComponent);
+    }
+}
 } // namespace
 
 const TypeRecord* TestScript::GetType() const
@@ -120,11 +167,13 @@ const TypeRecord* TestScript::GetClassType()
     return &s_TestScript;
 }
 
-std::vector<uint8_t> WriteTestBundleSerializedFile(const TestBundleContents& contents)
+std::vector<uint8_t> WriteTestBundleSerializedFile(const TestBundleContents& contents,
+                                                   const std::vector<TestBundleScript>& scripts)
 {
     TypeTree* bundleTree = TreeOfClass(AssetBundle::GetClassType());
     TypeTree* assetTree = TreeOfClass(TestAsset::GetClassType());
-    TypeTree* scriptTree = TreeOfClass(TestScript::GetClassType());
+    // Without the stand-in the world has the engine's script class.
+    TypeTree* scriptTree = scripts.empty() ? TreeOfClass(TestScript::GetClassType()) : nullptr;
 
     FixtureFile file;
     file.version = 17;
@@ -140,6 +189,7 @@ std::vector<uint8_t> WriteTestBundleSerializedFile(const TestBundleContents& con
     scriptType.classID = kTestScriptClassID;
     scriptType.tree = scriptTree;
     file.types = {bundleType, assetType, scriptType};
+    std::vector<TypeTree*> scriptTrees;
 
     if (contents.bundleLocalID != 0)
     {
@@ -157,10 +207,14 @@ std::vector<uint8_t> WriteTestBundleSerializedFile(const TestBundleContents& con
         object.data = NamedObjectData(asset.name);
         file.objects.push_back(object);
     }
+    AddScriptObjects(file, scripts, scriptTrees);
     std::vector<uint8_t> bytes = WriteSerializedFixture(file);
     DeleteFixtureTypeTree(bundleTree);
     DeleteFixtureTypeTree(assetTree);
-    DeleteFixtureTypeTree(scriptTree);
+    if (scriptTree != nullptr)
+        DeleteFixtureTypeTree(scriptTree);
+    for (TypeTree* tree : scriptTrees)
+        DeleteFixtureTypeTree(tree);
     return bytes;
 }
 
@@ -168,7 +222,7 @@ bool WriteTestBundleArchive(const std::string& path, const TestBundleArchive& ar
 {
     std::vector<uint8_t> serialized;
     if (archive.corruptFile.empty())
-        serialized = WriteTestBundleSerializedFile(archive.contents);
+        serialized = WriteTestBundleSerializedFile(archive.contents, archive.scripts);
     else
         serialized.assign(archive.corruptFile.begin(), archive.corruptFile.end());
     const std::string resource = "resource bytes of the bundle";

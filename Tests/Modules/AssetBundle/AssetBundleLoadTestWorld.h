@@ -60,6 +60,18 @@ struct TestBundleContents
     std::vector<std::pair<std::string, std::string>> sceneHashes;
 };
 
+// A script asset of the engine's own script class and the script
+// component that names it through the file's script-type table.
+struct TestBundleScript
+{
+    int64_t scriptLocalID;
+    std::string nameSpace;
+    std::string className;
+    int64_t componentLocalID;
+    // The component's reference; 0 names scriptLocalID.
+    int64_t referencedLocalID = 0;
+};
+
 struct TestBundleArchive
 {
     // The first node; the mount folder comes from it.
@@ -67,6 +79,9 @@ struct TestBundleArchive
     bool serializedFlag = true;
     // Bytes that replace the serialized file (a corrupt one).
     std::string corruptFile;
+    // Script assets and their components written after the contents' objects
+    // (the world must have the engine's script classes registered).
+    std::vector<TestBundleScript> scripts;
     // A second plain node after the serialized file.
     bool withResourceNode = true;
     CompressionKind compression = kCompressionLZ4;
@@ -75,7 +90,8 @@ struct TestBundleArchive
 };
 
 // The serialized file's bytes (type trees on, built from live objects).
-std::vector<uint8_t> WriteTestBundleSerializedFile(const TestBundleContents& contents);
+std::vector<uint8_t> WriteTestBundleSerializedFile(const TestBundleContents& contents,
+                                                   const std::vector<TestBundleScript>& scripts = {});
 // Writes the archive to path; false when a writer failed. crc (when given)
 // receives the CRC-32 of the archive's uncompressed data.
 bool WriteTestBundleArchive(const std::string& path, const TestBundleArchive& archive, uint32_t* crc = nullptr);

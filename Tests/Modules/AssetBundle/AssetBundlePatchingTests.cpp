@@ -15,8 +15,13 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/ManagedInstance.h"
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
-#include "Runtime/Mono/ScriptComponentServices.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
+#include "Runtime/Mono/Scripts/ScriptServices.h"
+#include "Runtime/Mono/Scripts/TextAsset.h"
+#include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/ProceduralMaterial/SubstanceSystem.h"
 #include "Tests/Modules/AssetBundle/AssetBundleLoadTestWorld.h"
 #include "Tests/Modules/AssetBundle/AssetBundleTestWorld.h"
 #include "Tests/Runtime/Files/ManagedStream/FakeManagedStream.h"
@@ -163,6 +168,18 @@ TEST_F(AssetBundlePatchingTest, EmptyAndSkippedEntriesPatchNothingAndSayNothing)
     EXPECT_NE(bundle->GetArchiveReader(), nullptr);
 }
 
+TEST_F(AssetBundlePatchingTest, TheRefreshRunsQueuedMaterialGenerationBeforeItReturns)
+{
+    CreateSubstanceSystem();
+    static int s_Generated = 0;
+    s_Generated = 0;
+    GetSubstanceSystem()->QueueGeneration([](void*) { ++s_Generated; }, nullptr);
+    PatchAssetBundles(dynamic_array<AssetBundle*>(kMemTempAlloc), dynamic_array<EngineString>(kMemTempAlloc));
+    EXPECT_EQ(s_Generated, 1) << "two empty arrays still refresh";
+    EXPECT_FALSE(GetSubstanceSystem()->IsProcessing());
+    DestroySubstanceSystem();
+}
+
 TEST_F(AssetBundlePatchingTest, IdenticalPatchReplacesLoadedObjectsUnderTheSameWrappers)
 {
     const TestBundleArchive contents = PatchableBundle("a", "CAB-a", kTestAssetClassID);
@@ -274,99 +291,116 @@ TEST_F(AssetBundlePatchingTest, TheScriptingCallPassesBothArraysAndRegistersItsN
     EXPECT_EQ(registered, (std::vector<std::string>{"OrvixEngine.AssetBundleUtility::PatchAssetBundles"}));
 }
 
-// The produced-object callback for script components, over a context of
-// records as the build makes them.
-class PatchedScriptComponentTest : public AssetBundleWorldTest
+TEST_F(AssetBundlePatchingTest, ScriptClassNamesAreKeptUnderTheirSeededHash)
 {
-protected:
-    class NamedScripts final : public ScriptComponentServices
-    {
-    public:
-        void GetScriptFullClassName(const Object& behaviour, EngineString& out) override
-        {
-            out = E(behaviour.GetInstanceID() == renamedID ? renamedTo : original);
-        }
-        InstanceID renamedID = 0;
-        std::string original = "Game.Enemy";
-        std::string renamedTo;
-    };
-
-    void SetUp() override
-    {
-        AssetBundleWorldTest::SetUp();
-        m_Previous = SetScriptComponentServices(&scripts);
-    }
-    void TearDown() override
-    {
-        SetScriptComponentServices(m_Previous);
-        AssetBundleWorldTest::TearDown();
-    }
-
-    MonoBehaviour* NewBehaviour()
-    {
-        auto* behaviour = static_cast<MonoBehaviour*>(ProduceObject(
-            MonoBehaviour::GetClassType(), MonoBehaviour::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal));
-        return behaviour;
-    }
-
-    NamedScripts scripts;
-    FakeManagedHandles handles;
-
-private:
-    ScriptComponentServices* m_Previous = nullptr;
-};
-
-TEST_F(PatchedScriptComponentTest, ScriptClassMustKeepItsFullName)
-{
-    MonoBehaviour* oldBehaviour = NewBehaviour();
-    ASSERT_NE(oldBehaviour, nullptr);
-    ScriptingWrapper wrapper = {};
     AssetBundlePatchContext context(kMemTempAlloc);
     PatchObjectRecord record;
     record.localFileID = 7;
     record.instanceID = 5000;
     record.wasLoaded = true;
     record.type = MonoBehaviour::GetClassType();
-    NewStrongManagedHandle(record.wrapper, &wrapper);
     context.AddRecord(record, E("Game.Enemy"));
     ASSERT_NE(context.FindRecord(5000), nullptr);
-    EXPECT_EQ(context.FindRecord(5000)->classNameHash, XXH32("Game.Enemy", 10, 0x8f37154b));
+    const uint32_t hash = XXH32("Game.Enemy", 10, 0x8f37154b);
+    EXPECT_EQ(context.FindRecord(5000)->classNameHash, hash);
+    EXPECT_STREQ(context.ClassNameOf(hash).c_str(), "Game.Enemy");
+}
 
+// Script components patched from bundles that hold the engine's script
+// asset and script component classes, stored by their own transfers: the
+// store sets a component's script reference before the patch checks it.
+class PatchedScriptBundleTest : public AssetBundlePatchingTest
+{
+protected:
+    void SetUp() override
+    {
+        AssetBundlePatchingTest::SetUp();
+        InstallScriptServices();
+    }
+    void TearDown() override
+    {
+        AssetBundlePatchingTest::TearDown();
+        UninstallScriptServices();
+    }
+    void RegisterMoreClasses() override
+    {
+        RegisterAssetBundleClass();
+        RegisterComponentClass();
+        RegisterBehaviourClass();
+        RegisterMonoBehaviourClass();
+        RegisterTextAssetClass();
+        RegisterMonoScriptClass();
+    }
+
+    // Script asset 2 of the class and component 3 naming local 2 (or the
+    // given local identifier).
+    static TestBundleArchive ScriptBundle(const char* nameSpace, const char* className, int64_t referenced = 0)
+    {
+        TestBundleArchive archive;
+        archive.fileName = "CAB-s";
+        archive.contents.bundleName = "s";
+        archive.contents.entries = {{"assets/enemy.cs", 2, 0, 0}, {"assets/enemy.asset", 3, 0, 0}};
+        archive.scripts = {{2, nameSpace, className, 3, referenced}};
+        return archive;
+    }
+};
+
+TEST_F(PatchedScriptBundleTest, AScriptComponentKeepsItsWrapperOnlyUnderTheSameScriptClass)
+{
     struct Case
     {
-        const char* renamedTo;
+        const char* nameSpace;
+        const char* className;
+        int64_t referenced;
         bool keepsWrapper;
         const char* message;
     };
     const Case cases[] = {
-        {"Game.Enemy", true, ""},
-        {"Game.Boss", false,
-         "Object at local file identifier 7 in asset bundle with internal name '' was of type 'Game.Enemy', but in "
+        {"Game", "Enemy", 0, true, ""},
+        {"Game", "Boss", 0, false,
+         "Object at local file identifier 3 in asset bundle with internal name 's' was of type 'Game.Enemy', but in "
          "the patch asset bundle is of type 'Game.Boss'\n"},
-        {"Enemy", false,
-         "Object at local file identifier 7 in asset bundle with internal name '' was of type 'Game.Enemy', but in "
+        {"", "Enemy", 0, false,
+         "Object at local file identifier 3 in asset bundle with internal name 's' was of type 'Game.Enemy', but in "
          "the patch asset bundle is of type 'Enemy'\n"},
-        {"", false,
-         "Could not find MonoScript for MonoBehavior or ScriptableObject at local file identifier 7 in asset bundle "
-         "with internal name ''. Expected MonoScript of type 'Game.Enemy'\n"},
+        {"Game", "Enemy", 9, false,
+         "Could not find MonoScript for MonoBehavior or ScriptableObject at local file identifier 3 in asset bundle "
+         "with internal name 's'. Expected MonoScript of type 'Game.Enemy'\n"},
     };
     for (const Case& c : cases)
     {
-        MonoBehaviour* newBehaviour = NewBehaviour();
-        scripts.renamedID = newBehaviour->GetInstanceID();
-        scripts.renamedTo = c.renamedTo;
-        context.FindRecord(5000)->newObject = nullptr;
+        AssetBundle* bundle = Load(WriteBundle("s.bundle", ScriptBundle("Game", "Enemy")));
+        ASSERT_NE(bundle, nullptr);
+        const InstanceID scriptID = AssetID(*bundle, "assets/enemy.cs");
+        const InstanceID componentID = AssetID(*bundle, "assets/enemy.asset");
+        ASSERT_NE(InstanceIDToObject(scriptID, false), nullptr);
+        auto* old = static_cast<MonoBehaviour*>(InstanceIDToObject(componentID, false));
+        ASSERT_NE(old, nullptr);
+        ASSERT_EQ(old->GetScriptInstanceID(), scriptID) << "set from the file's script-type table";
+        ScriptingWrapper* wrapper = Wrap(*old);
+        const std::string patch = WriteBundle("s-patch.bundle", ScriptBundle(c.nameSpace, c.className, c.referenced));
+
         EngineMessageCapture log;
-        ScriptingWrapper* given =
-            OnPatchedObjectProduced(&context, 5000, MonoBehaviour::GetClassType(), newBehaviour);
-        EXPECT_EQ(given != nullptr, c.keepsWrapper) << c.renamedTo;
-        EXPECT_EQ(Joined(log), c.message) << c.renamedTo;
-        EXPECT_EQ(context.FindRecord(5000)->newObject, c.keepsWrapper ? newBehaviour : nullptr) << c.renamedTo;
-        EXPECT_EQ(OnPatchedObjectProduced(&context, 5001, MonoBehaviour::GetClassType(), newBehaviour), nullptr)
-            << "no record, no wrapper";
+        dynamic_array<AssetBundle*> bundles(kMemTempAlloc);
+        bundles.push_back(bundle);
+        dynamic_array<EngineString> paths(kMemTempAlloc);
+        paths.push_back(E(patch));
+        PatchAssetBundles(bundles, paths);
+
+        EXPECT_EQ(Joined(log), c.message) << c.className;
+        auto* patched = static_cast<MonoBehaviour*>(FindInObjectRegistry(componentID));
+        ASSERT_NE(patched, nullptr) << c.className;
+        EXPECT_EQ(GetManagedInstance(patched->GetManagedHandle()) == wrapper, c.keepsWrapper) << c.className;
+        if (c.keepsWrapper)
+        {
+            EXPECT_EQ(wrapper->cachedNativePointer, patched);
+            EXPECT_EQ(patched->GetScriptInstanceID(), scriptID);
+        }
+        dynamic_array<LoadedAssetBundle> loaded(kMemTempAlloc);
+        GetAllLoadedAssetBundles(loaded);
+        for (const LoadedAssetBundle& entry : loaded)
+            UnloadAssetBundle(entry.bundle, true, true);
     }
-    context.ReleaseWrappers();
-    EXPECT_EQ(handles.LiveCount(), 0u);
 }
 } // namespace
 } // namespace orvix::test

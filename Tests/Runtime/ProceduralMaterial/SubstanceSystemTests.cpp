@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Assets/PreloadManagerFrameCalls.h"
@@ -27,6 +30,56 @@ TEST(SubstanceSystemTest, QueuedGenerationKeepsItProcessingUntilTheMainThreadRun
     system.IncrementLoadCounter();
     system.IncrementLoadCounter();
     EXPECT_EQ(system.GetLoadCounter(), 2);
+}
+
+struct GenerationChain
+{
+    SubstanceSystem* system;
+    int ran;
+};
+
+// Each link queues the next, three in all.
+void RunChainLink(void* data)
+{
+    auto& chain = *static_cast<GenerationChain*>(data);
+    if (++chain.ran < 3)
+        chain.system->QueueGeneration(&RunChainLink, data);
+}
+
+TEST(SubstanceSystemTest, TheMainThreadWaitRunsWhatGenerationsQueueWhileItRuns)
+{
+    SubstanceSystem system;
+    GenerationChain chain{&system, 0};
+    system.QueueGeneration(&RunChainLink, &chain);
+    system.WaitForAllGenerations(true);
+    EXPECT_EQ(chain.ran, 3);
+    EXPECT_FALSE(system.IsProcessing());
+}
+
+TEST(SubstanceSystemTest, TheWaitOutlastsAGenerationRunningOnAnotherThread)
+{
+    SubstanceSystem system;
+    struct Gate
+    {
+        std::atomic<bool> started{false};
+        std::atomic<bool> finished{false};
+    };
+    Gate gate;
+    system.QueueGeneration(
+        [](void* data) {
+            auto& g = *static_cast<Gate*>(data);
+            g.started.store(true);
+            // Long enough that a wait which only looks at the queue returns first.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            g.finished.store(true);
+        },
+        &gate);
+    std::thread runner([&] { system.UpdateMainThread(false); });
+    while (!gate.started.load())
+        std::this_thread::yield();
+    system.WaitForAllGenerations(false);
+    EXPECT_TRUE(gate.finished.load()) << "the running generation counts until it ends";
+    runner.join();
 }
 
 TEST(SubstanceSystemTest, TheLoadingQueueSeesTheSystemOnlyWhileItExists)

@@ -25,6 +25,7 @@
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Serialization/PersistentStore/PersistentStore.h"
 #include "Tests/Runtime/Assets/SceneTestWorld.h"
 #include "Tests/Runtime/Serialization/SerializedFile/SerializedFileTestHelpers.h"
 #include "Tests/Support/SerializedFileWriter/FixtureAsset.h"
@@ -517,6 +518,71 @@ TEST_F(SceneLoadTest, ThePreloadListOfTheSharedAssetsLoadsFirst)
     FindObjectsOfType(FixtureAsset::GetClassType(), assets, false);
     ASSERT_EQ(assets.size(), 1u);
     EXPECT_EQ(static_cast<FixtureAsset*>(assets[0])->m_Value, 41);
+}
+
+TEST_F(SceneLoadTest, BothFilesCloseAfterTheLoadAndReferencesIntoThemMeetTheSameObjects)
+{
+    WriteBuild();
+    // sharedassets0.assets: "first", and "second" whose reference names
+    // object 1 of extra.assets through the file's table of externals.
+    FixtureFile extra;
+    extra.version = 17;
+    extra.typeTreesEnabled = false;
+    extra.engineVersion = GetPlayerEngineVersionString();
+    FixtureTypeEntry asset;
+    asset.classID = kFixtureAssetClassID;
+    extra.types = {asset};
+    FixtureObjectEntry outside;
+    outside.localIdentifier = 1;
+    outside.data = AssetData(false, "outside", 41, 1.0f, 0, 0);
+    extra.objects = {outside};
+    const std::string extraPath = Write("extra.assets", extra);
+    FixtureFile shared = extra;
+    FixtureObjectEntry first;
+    first.localIdentifier = 1;
+    first.data = AssetData(false, "first", 7, 1.0f, 0, 0);
+    FixtureObjectEntry second;
+    second.localIdentifier = 2;
+    second.data = AssetData(false, "second", 8, 1.0f, 1, 1);
+    shared.objects = {first, second};
+    FixtureExternal external;
+    external.path = extraPath;
+    shared.externals = {external};
+    Write("sharedassets0.assets", shared);
+
+    Registry().CreateInitialScene();
+    ASSERT_NE(Load("", 0, kSceneLoadFirstScene), nullptr);
+    PersistentStore& store = *GetPersistentStore();
+    const EngineString sharedPath("sharedassets0.assets");
+    EXPECT_FALSE(store.IsFileLoaded(sharedPath));
+    EXPECT_FALSE(store.IsFileLoaded(EngineString("level0")));
+
+    // The IDs outlive the closing: the loaded asset is the one a reference
+    // into the file meets.
+    const InstanceID firstID = store.GetInstanceIDOfPathID(sharedPath, 1);
+    const InstanceID secondID = store.GetInstanceIDOfPathID(sharedPath, 2);
+    const InstanceID outsideID = store.GetInstanceIDOfPathID(EngineString(extraPath.c_str()), 1);
+    Object* loadedFirst = FindInObjectRegistry(firstID);
+    ASSERT_NE(loadedFirst, nullptr);
+    EXPECT_STREQ(loadedFirst->GetName(), "first");
+    EXPECT_EQ(InstanceIDToObject(firstID, false), loadedFirst);
+    auto* loadedSecond = static_cast<FixtureAsset*>(FindInObjectRegistry(secondID));
+    ASSERT_NE(loadedSecond, nullptr);
+    EXPECT_EQ(loadedSecond->m_Ref.GetInstanceID(), outsideID);
+    EXPECT_EQ(CountOfType(FixtureAsset::GetClassType()), 2u);
+
+    // Taken out of memory, the asset is read again from the reopened file
+    // under its ID, and its outside reference resolves as before.
+    DestroySingleObjectWithoutStore(loadedSecond);
+    auto* reread = static_cast<FixtureAsset*>(InstanceIDToObject(secondID, false));
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->GetInstanceID(), secondID);
+    EXPECT_EQ(reread->m_Value, 8);
+    EXPECT_EQ(reread->m_Ref.GetInstanceID(), outsideID);
+    EXPECT_EQ(InstanceIDToObject(firstID, false), loadedFirst);
+    EXPECT_EQ(CountOfType(FixtureAsset::GetClassType()), 2u) << "no second copy of either asset";
+    ASSERT_NE(InstanceIDToObject(outsideID, false), nullptr);
+    EXPECT_EQ(static_cast<FixtureAsset*>(InstanceIDToObject(outsideID, false))->m_Value, 41);
 }
 
 TEST_F(SceneLoadTest, OptionalModulesTakeTheirPartsOfTheLoad)

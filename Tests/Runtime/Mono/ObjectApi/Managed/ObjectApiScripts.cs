@@ -125,6 +125,14 @@ namespace ObjectApiTests
     {
     }
 
+    public class UnloadedAsset : ScriptableObject
+    {
+        void OnDisable()
+        {
+            Journal.Add("OnDisable");
+        }
+    }
+
     public class Player : MonoBehaviour
     {
         void Update()

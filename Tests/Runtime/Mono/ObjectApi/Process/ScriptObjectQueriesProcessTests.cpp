@@ -124,6 +124,22 @@ TEST_F(ScriptObjectQueriesProcessTest, UnloadAssetRefusesRunTimeObjectsAndGameOb
     fromFile.SetIsPersistent(false);
 }
 
+TEST_F(ScriptObjectQueriesProcessTest, UnloadingAScriptableAssetDisablesItBeforeItGoes)
+{
+    MonoBehaviour& asset = NewScriptable("UnloadedAsset");
+    asset.SetIsPersistent(true);
+    const InstanceID id = asset.GetInstanceID();
+    ManagedObjectRef instance = asset.GetInstance();
+    ASSERT_NE(instance, nullptr);
+    JournalText();
+    LogRecordCapture log;
+    UnloadAssetForScripting(&asset);
+    EXPECT_EQ(JournalText(), "OnDisable");
+    EXPECT_TRUE(log.Records().empty());
+    EXPECT_EQ(FindInObjectRegistry(id), nullptr);
+    EXPECT_EQ(GetNativeObjectPointer(instance), nullptr) << "its wrapper sees a destroyed object";
+}
+
 TEST_F(ScriptObjectQueriesProcessTest, FindGivesAScriptClassItsOwnAndDerivedBehavioursInIDOrder)
 {
     GameObject& holder = NewNode("holder", nullptr, true);
