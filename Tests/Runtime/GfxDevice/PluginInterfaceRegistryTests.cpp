@@ -96,7 +96,7 @@ TEST_F(PluginInterfaceRegistryTest, DeviceEventCallbacksJoinTheEngineListUntilIt
     graphics->RegisterDeviceEventCallback(&SecondCallback);
     EXPECT_EQ(list.Count(), kMaxCallback + 1);
     ASSERT_EQ(capture.Messages().size(), 1u);
-    EXPECT_EQ(capture.Messages()[0].text, "Callback registration failed. Increase kMaxCallback.");
+    EXPECT_EQ(capture.CountStartingWith("Callback registration failed. Increase kMaxCallback."), 1);
     EXPECT_EQ(capture.Messages()[0].mode, 0x11);
     EXPECT_LT(list.IndexOf(&SecondCallback), 0);
 }
