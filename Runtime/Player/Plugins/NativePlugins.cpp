@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/GfxDevice/PluginInterfaceRegistry.h"
+#include "Runtime/GfxDevice/RenderingExtensions.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/ScriptingRuntimeVersion.h"
@@ -234,6 +235,9 @@ void RegisterNativePlugin(void* handle, const NativePluginFunctions& functions)
             functions.setGraphicsDevice(device->GetNativeGfxDevice(), device->GetRenderer(),
                                         kGfxDeviceEventInitialize);
     }
+
+    if (functions.renderingExtEvent != nullptr || functions.renderingExtQuery != nullptr)
+        AddRenderingExtension(handle, functions.renderingExtEvent, functions.renderingExtQuery);
 }
 
 void LoadPreloadedPlugins()

@@ -8,6 +8,7 @@
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/PluginInterfaceRegistry.h"
+#include "Runtime/GfxDevice/RenderingExtensions.h"
 #include "Runtime/Mono/ScriptingRuntimeVersion.h"
 #include "Runtime/Player/Plugins/NativePlugins.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
@@ -331,6 +332,26 @@ TEST_F(NativePluginDeviceTest, APluginEventOfTheDeviceRunsEveryRenderEntry)
     GetGfxDevice().InsertPluginEvent(42);
     EXPECT_EQ(CallFixture<int>(handle, "FixtureRenderEvents"), 1);
     EXPECT_EQ(CallFixture<int>(handle, "FixtureLastRenderEventID"), 42);
+}
+
+TEST_F(NativePluginTest, APluginWithRenderingExtensionEntriesJoinsTheExtensionList)
+{
+    const std::string extended = UniqueName("extended");
+    const std::string bare = UniqueName("plain");
+    PlacePlugin(kCounting, extended);
+    PlacePlugin(kBare, bare);
+    const size_t before = GetRenderingExtensionCount();
+
+    void* handle = nullptr;
+    LoadNativePlugin(EngineString(extended.c_str()), &handle);
+    LoadNativePlugin(EngineString(bare.c_str()), nullptr);
+
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(GetRenderingExtensionCount(), before + 1);
+    const RenderingExtensionEntry& entry = GetRenderingExtensions()[before];
+    EXPECT_EQ(entry.pluginHandle, handle);
+    EXPECT_EQ(reinterpret_cast<void*>(entry.eventFunction), dlsym(handle, "OrvixRenderingExtEvent"));
+    EXPECT_EQ(reinterpret_cast<void*>(entry.queryFunction), dlsym(handle, "OrvixRenderingExtQuery"));
 }
 
 TEST_F(NativePluginTest, WithoutADeviceRenderEventsAreNotSent)
