@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Platform/Linux/PlayerPrefsFolder.h"
+#include "Platform/Linux/PluginLibraries.h"
 #include "Platform/Linux/SDLStartup.h"
 #include "Platform/Linux/SDLWindowCalls.h"
 #include "Platform/Linux/ScreenManager.h"
@@ -129,7 +130,9 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
         return {kExitFailure};
     }
 
-    Step(18, "native plug-ins (none load in this build)");
+    Step(18, "native plug-ins");
+    // Libraries that fail to load are listed; start-up goes on without them.
+    PreloadPlugins();
 
     Step(19, "engine without graphics");
     if (!PlayerInitEngineNoGraphics(dataFolder))

@@ -152,6 +152,19 @@ void* LookupDynamicSymbol(void* library, const EngineString& symbol)
     return address;
 }
 
+void* FindDynamicSymbol(void* library, const char* symbol)
+{
+    if (library == nullptr || symbol == nullptr)
+        return nullptr;
+    return dlsym(library, symbol);
+}
+
+EngineString TakeDynamicLibraryError()
+{
+    const char* error = dlerror();
+    return EngineString(error != nullptr ? error : "");
+}
+
 void* LoadDynamicSymbol(const EngineString& library, const EngineString& symbol)
 {
     void* handle = LoadDynamicLibrary(library, false);

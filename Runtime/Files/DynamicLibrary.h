@@ -8,6 +8,11 @@ void* LoadDynamicLibrary(const EngineString& name, bool global);
 // The symbol's address; a failure is logged.
 void* LookupDynamicSymbol(void* library, const EngineString& symbol);
 void* LoadDynamicSymbol(const EngineString& library, const EngineString& symbol);
+// The symbol's address, null without a message: for exports that are optional.
+void* FindDynamicSymbol(void* library, const char* symbol);
+// The loader's text for the last failed open or lookup on this thread; empty
+// when there was none since the last question.
+EngineString TakeDynamicLibraryError();
 // Pairs (const char* symbolName, void** address) ended by a null name. Stops
 // at the first symbol that is missing, nulling its address.
 bool LoadDynamicSymbols(const char* library, ...);

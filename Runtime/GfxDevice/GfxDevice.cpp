@@ -14,6 +14,7 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Player/ElapsedWallClock.h"
+#include "Runtime/Player/Plugins/NativePlugins.h"
 #include "Runtime/Rendering/2D/GPUFencePool.h"
 #include "Runtime/Rendering/FastPropertyName.h"
 #include "Runtime/Threading/JobScheduler.h"
@@ -575,6 +576,11 @@ void GfxDevice::InsertCustomMarkerCallbackAndData(RenderEventAndDataFunction cal
 {
     if (callback != nullptr)
         callback(eventId, data);
+}
+
+void GfxDevice::InsertPluginEvent(int32_t eventId)
+{
+    SendRenderEventToPlugins(eventId);
 }
 
 void GfxDevice::InsertCustomMarker(RenderEventFunction function, int32_t eventId)

@@ -380,8 +380,8 @@ public:
         InsertCustomMarkerCallbackAndData(callback, 6, data, 0);
     }
     virtual void InsertTextureUpdateCallback(TextureUpdateCallback, const TextureUpdateParameters&) {}
-    // Nothing runs until the native plug-in list reaches the device.
-    virtual void InsertPluginEvent(int32_t) {}
+    // Runs the plug-ins' render events; called on the thread that owns the real device.
+    virtual void InsertPluginEvent(int32_t eventId);
     virtual void InsertCustomMarker(RenderEventFunction function, int32_t eventId);
 
     // Any thread.

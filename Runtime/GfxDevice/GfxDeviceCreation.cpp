@@ -19,6 +19,7 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/PlayerLoopSlotTable.h"
+#include "Runtime/Player/Plugins/NativePlugins.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Rendering/2D/GPUFencePool.h"
 
@@ -298,6 +299,31 @@ bool IsRendererSupported(int32_t renderer, int32_t glContextLevel, SDL_Window* w
     }
 }
 
+namespace
+{
+// The OpenGL and Vulkan devices tell the plug-ins of their birth and death;
+// the null device does not.
+int32_t g_AnnouncedPluginRenderer = kGfxRendererNone;
+
+GfxDevice* AnnounceDeviceToPlugins(GfxDevice* device, int32_t renderer)
+{
+    if (device == nullptr)
+        return nullptr;
+    g_AnnouncedPluginRenderer = renderer;
+    SendGraphicsDeviceEventToPlugins(nullptr, renderer, kGfxDeviceEventInitialize);
+    return device;
+}
+} // namespace
+
+void AnnounceDeviceShutdownToPlugins()
+{
+    if (g_AnnouncedPluginRenderer == kGfxRendererNone)
+        return;
+    const int32_t renderer = g_AnnouncedPluginRenderer;
+    g_AnnouncedPluginRenderer = kGfxRendererNone;
+    SendGraphicsDeviceEventToPlugins(nullptr, renderer, kGfxDeviceEventShutdown);
+}
+
 GfxDevice* CreateRealGfxDevice(int32_t renderer)
 {
     SetRealGfxDeviceThread(CurrentThreadId());
@@ -308,9 +334,9 @@ GfxDevice* CreateRealGfxDevice(int32_t renderer)
     case kGfxRendererOpenGLES20:
     case kGfxRendererOpenGLES3x:
     case kGfxRendererOpenGLCore:
-        return CreateGfxDeviceGLES(renderer, gRequestedGLContextLevel);
+        return AnnounceDeviceToPlugins(CreateGfxDeviceGLES(renderer, gRequestedGLContextLevel), renderer);
     case kGfxRendererVulkan:
-        return CreateGfxDeviceVulkan();
+        return AnnounceDeviceToPlugins(CreateGfxDeviceVulkan(), renderer);
     default:
         return nullptr;
     }

@@ -62,5 +62,8 @@ GfxDevice* CreateGfxDevice();
 GfxDevice* CreateGfxDeviceForRenderer(int32_t renderer, uint32_t flags);
 // The device that executes commands, made on the calling thread.
 GfxDevice* CreateRealGfxDevice(int32_t renderer);
+// Sends the plug-ins the shutdown event of the OpenGL or Vulkan device made
+// last, once; the device destruction calls it before the device goes.
+void AnnounceDeviceShutdownToPlugins();
 // The real device and, in modes 1 to 3, the recording client in front of it.
 GfxDevice* CreateClientDevice(int32_t renderer, uint32_t flags);

@@ -6,6 +6,7 @@
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/GfxDevice/ClientDeviceRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureHandleTable.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -124,6 +125,7 @@ void DestroyRealGfxDevice()
 {
     if (gRealDevice == nullptr)
         return;
+    AnnounceDeviceShutdownToPlugins();
     DeleteLabelled(gRealDevice, kMemGfxDevice);
     gRealDevice = nullptr;
 }
@@ -137,6 +139,7 @@ void DestroyMainGfxDevice()
     // and the real-device pointer when the main device was the real one.
     const bool slotHoldsMain = GetThreadSlot() == gMainDevice;
     const bool mainIsReal = gRealDevice == gMainDevice;
+    AnnounceDeviceShutdownToPlugins();
     DeleteLabelled(gMainDevice, kMemGfxDevice);
     gMainDevice = nullptr;
     if (slotHoldsMain)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Files/EngineVersion.h"
 #include "Runtime/Logging/LogMessage.h"
@@ -80,7 +81,24 @@ void SetIncompatibleBuildSettingsAction(IncompatibleBuildSettingsAction action)
     g_IncompatibleAction = action != nullptr ? action : &ExitIncompatible;
 }
 
-BuildSettings::BuildSettings(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+namespace
+{
+// Installed by the plug-in loader, which builds above the settings.
+PreloadedPluginLoader g_PreloadedPluginLoader = nullptr;
+} // namespace
+
+void SetPreloadedPluginLoader(PreloadedPluginLoader loader)
+{
+    g_PreloadedPluginLoader = loader;
+}
+
+BuildSettings::BuildSettings(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
+{
+    // Every construction asks, so a second manager does not register the loader twice.
+    EngineCallbacks::EventList& managersLoaded = GetEngineCallbacks().engineInitializedNoGraphics;
+    if (g_PreloadedPluginLoader != nullptr && managersLoaded.IndexOf(g_PreloadedPluginLoader) < 0)
+        managersLoaded.Register(g_PreloadedPluginLoader);
+}
 
 BuildSettings::BuildSettings() : BuildSettings(kMemManager, kObjectCreateNormal) {}
 

@@ -260,6 +260,11 @@ bool IsCompatibleBuildVersion(const EngineString& version);
 using IncompatibleBuildSettingsAction = void (*)();
 void SetIncompatibleBuildSettingsAction(IncompatibleBuildSettingsAction action);
 
+// The loader of the preloaded plug-ins, which each constructed manager puts in
+// the list that runs once the global game managers are read.
+using PreloadedPluginLoader = void (*)();
+void SetPreloadedPluginLoader(PreloadedPluginLoader loader);
+
 // Registers the class (persistent type ID 141, module "Core").
 void RegisterBuildSettingsClass();
 
