@@ -118,7 +118,9 @@ TEST(EngineMessageDescriptorsTest, EarlyMessagesAreNumberedBeforeEveryOtherWhate
         for (const MessageDescriptor* other : list)
         {
             if ((other->options & kMessageInInterestMask) == 0)
+            {
                 EXPECT_LT(e->messageIndex, other->messageIndex) << other->name;
+            }
         }
     }
     // "ForceRecreateCollider" sorts before "OnAnimatorIK" by name; option 8 wins.
