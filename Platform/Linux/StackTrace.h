@@ -7,8 +7,7 @@
 
 #include "Runtime/Core/EngineString.h"
 
-// At most 128 frames, the first being GetStackTrace's own caller's callee
-// (this function) when skip is 0.
+// At most 128 frames; with skip 0 the first line is GetStackTrace's own frame.
 EngineString GetStackTrace(int32_t skip);
 // Appends the lines of count frames, leaving out the first skip frames (a
 // frame the C library gives no text for is left out without a line).
