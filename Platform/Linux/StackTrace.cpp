@@ -29,8 +29,16 @@ void FillLogStackTrace(LogTextBuffer out)
 {
     if (out.text == nullptr || out.capacity == 0)
         return;
+    out.text[0] = '\0';
+    // The trace's text is allocated: a failing allocation logs, and that
+    // message's trace must not walk again.
+    thread_local bool tracing = false;
+    if (tracing)
+        return;
+    tracing = true;
     // This function and the hook call in the log are not part of the trace.
     const EngineString trace = GetStackTrace(2);
+    tracing = false;
     size_t length = trace.size() < out.capacity ? trace.size() : out.capacity - 1;
     std::memcpy(out.text, trace.c_str(), length);
     out.text[length] = '\0';

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <execinfo.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -203,4 +205,31 @@ TEST(StackTrace, TheLogCarriesTheTraceOfTheLoggingFunction)
     EXPECT_NE(text.find("StackTraceTestLogFrame"), std::string::npos) << text;
     // Made by the lines of this layer: the C library's form, not the log's own walker's "#00 0x...".
     EXPECT_EQ(text.find("#00 0x"), std::string::npos) << text;
+}
+
+namespace
+{
+// Reports while the trace is made, as a failing allocation of its text would.
+char** SymbolsThatLog(void* const* frames, int count)
+{
+    LogMessage("reported while tracing", 0, "", __LINE__, kLogModeLog, 0, 0, 0);
+    return backtrace_symbols(frames, count);
+}
+} // namespace
+
+TEST(StackTrace, AMessageLoggedWhileTracingGetsNoTraceOfItsOwn)
+{
+    StackTraceCallsScope scope;
+    GetStackTraceCalls().symbols = &SymbolsThatLog;
+    orvix::test::LogCapture log;
+    const int32_t savedType = GetStackTraceLogType(3);
+    SetStackTraceLogType(3, kStackTraceLogFull);
+    InstallNativeStackTraceForLog();
+    StackTraceTestLogFrame();
+    SetLogNativeStackTraceHook(nullptr);
+    SetStackTraceLogType(3, savedType);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("reported while tracing"), std::string::npos) << text;
+    EXPECT_NE(text.find("traced message"), std::string::npos) << text;
+    EXPECT_NE(text.find("StackTraceTestLogFrame"), std::string::npos) << text;
 }
