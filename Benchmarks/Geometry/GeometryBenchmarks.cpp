@@ -1,11 +1,13 @@
-// The tessellator, the stripifier and the rectangle packer against peer
-// libraries on the same inputs.
+// The tessellator, the stripifier, the rectangle packer and vertex welding
+// against peer libraries on the same inputs.
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Math/Packing/RectanglePacker.h"
 #include "Runtime/Math/Strips/StripToTriangles.h"
 #include "Runtime/Math/Strips/TriangleStripifier.h"
 #include "Runtime/Math/Tessellation/PolygonTessellator.h"
 #include "Runtime/Math/Vector2f.h"
+#include "Runtime/Math/Vector3f.h"
+#include "Runtime/Player/Geometry/VertexWelding.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,7 @@
 #include <stb_rect_pack.h>
 
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <malloc.h>
 #include <vector>
@@ -294,6 +297,73 @@ void BM_StbPackRects(benchmark::State& state)
     }
     state.counters["packed"] = packed;
 }
+// ---------------------------------------------------------------------------
+// Vertex welding: 10^6 vertices, every position twice, in scattered order,
+// with an index per vertex. Both sides find the first occurrence of every
+// position; the engine's side also compacts the vertices and rewrites the
+// indices, the peer only fills its remap table.
+
+constexpr size_t kWeldVertexCount = 1000000;
+
+const std::vector<Vector3f>& WeldVerticesInput()
+{
+    static const std::vector<Vector3f> vertices = [] {
+        std::vector<Vector3f> unique;
+        uint32_t seed = 12345;
+        for (size_t i = 0; i < kWeldVertexCount / 2; ++i)
+        {
+            auto next = [&seed] {
+                seed = seed * 1664525u + 1013904223u;
+                return static_cast<float>(seed >> 8) / 65536.0f;
+            };
+            unique.push_back(Vector3f(next(), next(), next()));
+        }
+        std::vector<Vector3f> all;
+        for (size_t i = 0; i < kWeldVertexCount; ++i)
+            all.push_back(unique[(i * 7919) % unique.size()]);
+        return all;
+    }();
+    return vertices;
+}
+
+void BM_WeldVerticesByPosition(benchmark::State& state)
+{
+    const std::vector<Vector3f>& input = WeldVerticesInput();
+    dynamic_array<Vector3f> vertices;
+    dynamic_array<uint32_t> indices;
+    dynamic_array<int32_t> remap;
+    vertices.resize_uninitialized(input.size());
+    indices.resize_uninitialized(input.size());
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        vertices.resize_uninitialized(input.size());
+        std::memcpy(vertices.data(), input.data(), input.size() * sizeof(Vector3f));
+        for (size_t i = 0; i < input.size(); ++i)
+            indices[i] = static_cast<uint32_t>(i);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(WeldVerticesByPosition(vertices, indices, remap));
+        benchmark::ClobberMemory();
+    }
+    state.counters["kept"] = static_cast<double>(vertices.size());
+}
+
+void BM_MeshoptGenerateVertexRemap(benchmark::State& state)
+{
+    const std::vector<Vector3f>& input = WeldVerticesInput();
+    std::vector<unsigned int> remap(input.size());
+    size_t kept = 0;
+    for (auto _ : state)
+    {
+        // No index list: the peer takes one of whole triangles only, and the
+        // vertices in order are the same list.
+        kept = meshopt_generateVertexRemap(remap.data(), nullptr, input.size(), input.data(), input.size(),
+                                           sizeof(Vector3f));
+        benchmark::DoNotOptimize(remap.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["kept"] = static_cast<double>(kept);
+}
 } // namespace
 
 BENCHMARK(BM_PolygonTessellator)->Args({256, 4})->Args({1024, 8});
@@ -304,6 +374,8 @@ BENCHMARK(BM_AppendStripTriangles);
 BENCHMARK(BM_MeshoptUnstripify);
 BENCHMARK(BM_PackRects);
 BENCHMARK(BM_StbPackRects);
+BENCHMARK(BM_WeldVerticesByPosition)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshoptGenerateVertexRemap)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

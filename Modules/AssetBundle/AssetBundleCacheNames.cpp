@@ -79,7 +79,7 @@ EngineString GetCachedVersionFolder(const EngineString& url, const EngineString&
 EngineString GetLegacyCacheName(const EngineString& url, const Hash128& hash)
 {
     const EngineString component = LastUrlComponentBeforeQuery(url, false);
-    EngineString name = Sha1HexDigest(component.c_str(), component.size());
+    EngineString name = ComputeSHA1Hex(component.c_str(), component.size());
     if (!IsZero(hash))
         name += Hash128ToString(hash);
     return name;

@@ -2,38 +2,41 @@
 
 #include <openssl/evp.h>
 
+#include <cstring>
+
 #include "Runtime/Core/EngineString.h"
+#include "Runtime/Core/NumberText.h"
 
 namespace
 {
-EngineString HexDigest(const EVP_MD* method, unsigned int expectedLength, const void* bytes, size_t length)
+// The one-shot digest runs on its own context (the older per-algorithm calls
+// are deprecated in OpenSSL 3); null data of length 0 is the empty message.
+bool Digest(const EVP_MD* method, unsigned int expectedLength, const void* data, size_t length, uint8_t* out)
 {
-    static const char kDigits[] = "0123456789abcdef";
+    static const unsigned char kNothing = 0;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestLength = 0;
-    static const unsigned char kNothing = 0;
-    // The one-shot digest runs on its own context; null bytes of length 0
-    // are the empty message.
-    if (EVP_Digest(bytes != nullptr ? bytes : &kNothing, bytes != nullptr ? length : 0, digest, &digestLength, method,
+    if (EVP_Digest(data != nullptr ? data : &kNothing, data != nullptr ? length : 0, digest, &digestLength, method,
                    nullptr) != 1 ||
         digestLength != expectedLength)
-        return EngineString(kMemString);
-    char text[2 * EVP_MAX_MD_SIZE];
-    for (unsigned int i = 0; i < digestLength; ++i)
-    {
-        text[2 * i] = kDigits[digest[i] >> 4];
-        text[2 * i + 1] = kDigits[digest[i] & 0xF];
-    }
-    return EngineString(text, 2 * digestLength, kMemString);
+        return false;
+    std::memcpy(out, digest, expectedLength);
+    return true;
 }
 } // namespace
 
-EngineString Sha1HexDigest(const void* bytes, size_t length)
+EngineString ComputeSHA1Hex(const void* data, size_t length)
 {
-    return HexDigest(EVP_sha1(), 20, bytes, length);
+    uint8_t digest[20];
+    if (!Digest(EVP_sha1(), 20, data, length, digest))
+        return EngineString(kMemString);
+    return BytesToHex20(digest);
 }
 
-EngineString Md5HexDigest(const void* bytes, size_t length)
+bool ComputeMD5(const void* data, size_t length, uint8_t digest[16])
 {
-    return HexDigest(EVP_md5(), 16, bytes, length);
+    if (Digest(EVP_md5(), 16, data, length, digest))
+        return true;
+    std::memset(digest, 0, 16);
+    return false;
 }

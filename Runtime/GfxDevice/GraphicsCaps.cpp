@@ -104,7 +104,7 @@ void ApplyRenderingPathCaps(GraphicsCaps& caps, int memoryMB)
 
 void FinishGraphicsCaps(GraphicsCaps& caps)
 {
-    ApplyRenderingPathCaps(caps, GetSystemMemorySizeMB());
+    ApplyRenderingPathCaps(caps, GetSystemMemoryMB());
     GetEngineCallbacks().graphicsCapsInitialized.Invoke();
 }
 

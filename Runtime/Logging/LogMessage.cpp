@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +28,8 @@ int32_t g_StackTraceLogTypes[kStackTraceLogTypeEntryCount] = {
 };
 
 LogStackTraceHook g_StackTraceHook = nullptr;
+// Read by every logging thread.
+std::atomic<LogNativeStackTraceHook> g_NativeStackTraceHook{nullptr};
 LogForwardHook g_ForwardHook = nullptr;
 LogEventHook g_EventHook = nullptr;
 LogQueryHook g_QueryHook = nullptr;
@@ -202,7 +205,15 @@ void LogMessageRecord::Dispatch() const
         else if (setting == kStackTraceLogFull)
         {
             // One trace serves both texts.
-            CaptureNativeStackTrace(stackTraceText, sizeof(stackTraceText), 0);
+            if (LogNativeStackTraceHook native = g_NativeStackTraceHook.load(std::memory_order_acquire))
+            {
+                native(LogTextBuffer{stackTraceText, sizeof(stackTraceText)});
+                stackTraceText[sizeof(stackTraceText) - 1] = '\0';
+            }
+            else
+            {
+                CaptureNativeStackTrace(stackTraceText, sizeof(stackTraceText), 0);
+            }
             std::memcpy(logStackTraceText, stackTraceText, std::strlen(stackTraceText) + 1);
         }
     }
@@ -296,6 +307,11 @@ void SetStackTraceLogTypeForAll(int32_t value)
 void SetLogStackTraceHook(LogStackTraceHook hook)
 {
     g_StackTraceHook = hook;
+}
+
+void SetLogNativeStackTraceHook(LogNativeStackTraceHook hook)
+{
+    g_NativeStackTraceHook.store(hook, std::memory_order_release);
 }
 
 void SetLogForwardHook(LogForwardHook hook)

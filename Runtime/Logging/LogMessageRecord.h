@@ -82,6 +82,11 @@ using LogStackTraceHook = void (*)(const char* message, LogTextBuffer stackTrace
                                    int32_t instanceID);
 void SetLogStackTraceHook(LogStackTraceHook hook);
 
+// Writes the native trace of the calling thread for types whose setting is
+// "Full"; without one the log walks the stack itself.
+using LogNativeStackTraceHook = void (*)(LogTextBuffer stackTrace);
+void SetLogNativeStackTraceHook(LogNativeStackTraceHook hook);
+
 using LogEventHook = void (*)(uint32_t value);
 void SetLogEventHook(LogEventHook hook);
 void CallLogEventHook(uint32_t value);

@@ -5,10 +5,13 @@
 #include "Platform/Linux/Input/VirtualJoystickRegistry.h"
 #include "Platform/Linux/SDLEventPump.h"
 #include "Platform/Linux/ScreenInputCalls.h"
+#include "Platform/Linux/StackTrace.h"
 #include "Platform/Linux/SystemInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Mono/MonoApiTable.h"
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager/ManagedLookup.h"
+#include "Runtime/Mono/Startup/ScriptingDomain.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/PlayerGraphicsStartup.h"
 #include "Runtime/Player/PlayerGraphicsSteps.h"
@@ -19,6 +22,15 @@
 
 namespace
 {
+// The runtime's text for an address in code its compiler generated; it
+// belongs to the runtime's allocator and is left to it.
+const char* NameGeneratedCode(void* address)
+{
+    if (!IsScriptingRuntimeInitialized() || GetMonoApi().mono_pmip == nullptr)
+        return nullptr;
+    return GetMonoApi().mono_pmip(address);
+}
+
 int ProcessorCount()
 {
     return static_cast<int>(GetProcessorCount());
@@ -59,6 +71,9 @@ void InstallPlayerHooks()
 {
     // The job system sizes its worker pool from the platform's answer.
     SetJobProcessorCountFunction(&ProcessorCount);
+    // Native traces in the log name the frames of generated managed code.
+    GetStackTraceCalls().managedCodeName = &NameGeneratedCode;
+    InstallNativeStackTraceForLog();
     InstallGraphicsDeviceHooks();
     InstallScreenManagerHooks();
     // The screen manager sits below the input manager and reaches it through these.

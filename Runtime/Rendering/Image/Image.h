@@ -25,6 +25,11 @@ public:
     ImageReference ClipImage(int x, int y, int width, int height) const;
     // Swaps the rows top to bottom; a view without data is left alone.
     void FlipImageY();
+    // A normal map packed as x in alpha and y in green becomes x, y and z in
+    // red, green and blue, alpha opaque. Reads the data as width x height
+    // consecutive RGBA pixels, whatever the format and row bytes say.
+    // Defined by the platform layer beside the screen manager.
+    void UnpackNormalMap();
 
     // Copies source into destination, converting the pixel format and scaling
     // to the destination's size: filter mode 0 samples the nearest pixel, any

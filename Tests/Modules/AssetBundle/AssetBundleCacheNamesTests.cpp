@@ -93,7 +93,7 @@ TEST(CachedVersionFolderTest, SafeNamesKeepDotsInsideComponents)
 
 TEST(LegacyCacheNameTest, IsTheDigestOfTheLastUrlComponentThenTheNonZeroHash)
 {
-    const std::string digest = Sha1HexDigest("Level1.Bundle", 13).c_str();
+    const std::string digest = ComputeSHA1Hex("Level1.Bundle", 13).c_str();
     ASSERT_EQ(digest.size(), 40u);
     const EngineString url("https://example.com/dl/Level1.Bundle?x=1");
     EXPECT_EQ(std::string(GetLegacyCacheName(url, CountingHash()).c_str()),

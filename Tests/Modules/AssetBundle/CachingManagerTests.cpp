@@ -198,7 +198,7 @@ TEST_F(CachingManagerTest, AVersionUnderTheOlderNameMovesIntoTheCacheForWriting)
 {
     const Hash128 hash = HashOfDigit('7');
     Initialize();
-    const std::string legacyName = std::string(Sha1HexDigest("Level1.Bundle", 13).c_str()) + HashText(hash);
+    const std::string legacyName = std::string(ComputeSHA1Hex("Level1.Bundle", 13).c_str()) + HashText(hash);
     m_Folder.WriteFile("caches/" + std::string(GetCachingFolderName().c_str()) + "/" + legacyName + "/__data", "dd");
     m_Folder.WriteFile("caches/" + std::string(GetCachingFolderName().c_str()) + "/" + legacyName + "/__info",
                        "-1\n1700000000\n1\n__data\n");

@@ -23,17 +23,30 @@ const DigestCase kDigestCases[] = {
     {std::string("\0\0\0", 3), "29e2dcfbb16f63bb0254df7585a15bb6fb5e927d"},
 };
 
-TEST(Sha1HexDigestTest, GivesTheFortyLowercaseHexCharactersOfTheDigest)
+// "abc" has the digest byte 06: each byte keeps its leading zero.
+TEST(ComputeSHA1HexTest, GivesTheFortyLowercaseHexCharactersOfTheDigest)
 {
     for (const DigestCase& c : kDigestCases)
     {
-        const EngineString digest = Sha1HexDigest(c.bytes.data(), c.bytes.size());
+        const EngineString digest = ComputeSHA1Hex(c.bytes.data(), c.bytes.size());
         EXPECT_STREQ(digest.c_str(), c.digest) << "input of " << c.bytes.size() << " bytes";
         EXPECT_EQ(digest.size(), 40u);
     }
 }
 
-TEST(Md5HexDigestTest, GivesTheThirtyTwoLowercaseHexCharactersOfTheDigest)
+std::string Hex(const uint8_t* bytes, size_t count)
+{
+    std::string text;
+    char pair[3];
+    for (size_t i = 0; i < count; ++i)
+    {
+        std::snprintf(pair, sizeof(pair), "%02x", bytes[i]);
+        text += pair;
+    }
+    return text;
+}
+
+TEST(ComputeMD5Test, GivesTheSixteenDigestBytes)
 {
     // Published test vectors.
     const DigestCase cases[] = {
@@ -42,12 +55,18 @@ TEST(Md5HexDigestTest, GivesTheThirtyTwoLowercaseHexCharactersOfTheDigest)
         {"The quick brown fox jumps over the lazy dog", "9e107d9d372bb6826bd81d3542a419d6"},
     };
     for (const DigestCase& c : cases)
-        EXPECT_STREQ(Md5HexDigest(c.bytes.data(), c.bytes.size()).c_str(), c.digest) << c.bytes;
-    EXPECT_STREQ(Md5HexDigest(nullptr, 0).c_str(), "d41d8cd98f00b204e9800998ecf8427e");
+    {
+        uint8_t digest[16];
+        EXPECT_TRUE(ComputeMD5(c.bytes.data(), c.bytes.size(), digest));
+        EXPECT_EQ(Hex(digest, 16), c.digest) << c.bytes;
+    }
+    uint8_t digest[16];
+    EXPECT_TRUE(ComputeMD5(nullptr, 0, digest));
+    EXPECT_EQ(Hex(digest, 16), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
-TEST(Sha1HexDigestTest, NullBytesOfLengthZeroAreTheEmptyMessage)
+TEST(ComputeSHA1HexTest, NullBytesOfLengthZeroAreTheEmptyMessage)
 {
-    EXPECT_STREQ(Sha1HexDigest(nullptr, 0).c_str(), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+    EXPECT_STREQ(ComputeSHA1Hex(nullptr, 0).c_str(), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
 }
 } // namespace

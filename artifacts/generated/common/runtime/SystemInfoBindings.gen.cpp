@@ -1,8 +1,6 @@
 #include "artifacts/generated/common/runtime/SystemInfoBindings.gen.h"
 
 #include "Platform/Linux/SystemInfo.h"
-#include "Runtime/Core/AudioModuleInterface.h"
-#include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -50,22 +48,22 @@ namespace SystemInfoBindings
 {
 float get_batteryLevel()
 {
-    return -1.0f;
+    return GetBatteryLevel();
 }
 
 int32_t get_batteryStatus()
 {
-    return 0;
+    return GetBatteryStatus();
 }
 
 ManagedStringRef get_operatingSystem()
 {
-    return ToManaged(GetOperatingSystemText());
+    return ToManaged(GetOperatingSystem());
 }
 
 int32_t get_operatingSystemFamily()
 {
-    return 3;
+    return GetOperatingSystemFamily();
 }
 
 ManagedStringRef get_processorType()
@@ -85,7 +83,7 @@ int32_t get_processorCount()
 
 int32_t get_systemMemorySize()
 {
-    return GetSystemMemorySizeMB();
+    return GetSystemMemoryMB();
 }
 
 ManagedStringRef get_deviceUniqueIdentifier()
@@ -100,7 +98,7 @@ ManagedStringRef get_deviceName()
 
 ManagedStringRef get_deviceModel()
 {
-    return NewManagedString("PC");
+    return ToManaged(GetDeviceModel());
 }
 
 bool get_supportsAccelerometer()
@@ -125,8 +123,7 @@ bool get_supportsVibration()
 
 bool get_supportsAudio()
 {
-    AudioModuleInterface* audio = GetAudioInterface();
-    return audio != nullptr && audio->GetOutputDriverCount() > 0;
+    return SupportsAudio();
 }
 
 int32_t get_deviceType()
