@@ -31,7 +31,7 @@ bool InputAxisNameIndex::Rebuild(const dynamic_array<InputAxis>& axes)
         return false;
     }
     for (Slot& entry : m_Slots)
-        entry = Slot{0, 0, 0};
+        entry = Slot{};
     const size_t mask = slotCount - 1;
     // First pass: one slot per distinct name, counting its axes.
     for (size_t i = 0; i < axes.size(); ++i)
@@ -46,6 +46,9 @@ bool InputAxisNameIndex::Rebuild(const dynamic_array<InputAxis>& axes)
             {
                 entry.hash = hash;
                 entry.start = static_cast<uint32_t>(i);
+                entry.length = static_cast<uint32_t>(name.size());
+                if (name.size() <= kShortName)
+                    std::memcpy(entry.shortName, name.c_str(), name.size());
                 break;
             }
             if (entry.hash == hash && axes[entry.start].m_Name == name)

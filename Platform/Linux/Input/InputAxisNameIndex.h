@@ -30,10 +30,10 @@ public:
             const Slot& entry = m_Slots[slot];
             if (entry.count == 0)
                 return true;
-            if (entry.hash != hash)
+            if (entry.hash != hash || entry.length != length)
                 continue;
-            const InputAxis& first = axes[m_Order[entry.start]];
-            if (first.m_Name.size() != length || std::memcmp(first.m_Name.c_str(), name, length) != 0)
+            if (length <= kShortName ? !ShortNamesEqual(entry.shortName, name, length)
+                                     : std::memcmp(axes[m_Order[entry.start]].m_Name.c_str(), name, length) != 0)
                 continue;
             for (uint32_t i = 0; i < entry.count; ++i)
                 visit(axes[m_Order[entry.start + i]]);
@@ -44,12 +44,40 @@ public:
     static uint32_t HashName(const char* name, size_t length);
 
 private:
+    static constexpr size_t kShortName = 16;
+
+    // Equal bytes of two names of one length up to 16, by overlapping word
+    // loads that stay inside the length; a call to the C library's compare
+    // would cost more than the rest of the lookup.
+    static bool ShortNamesEqual(const char* a, const char* b, size_t length)
+    {
+        if (length >= 8)
+            return Word<uint64_t>(a) == Word<uint64_t>(b) &&
+                   Word<uint64_t>(a + length - 8) == Word<uint64_t>(b + length - 8);
+        if (length >= 4)
+            return Word<uint32_t>(a) == Word<uint32_t>(b) &&
+                   Word<uint32_t>(a + length - 4) == Word<uint32_t>(b + length - 4);
+        for (size_t i = 0; i < length; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    template<class T> static T Word(const char* bytes)
+    {
+        T value;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    }
+
     struct Slot
     {
         uint32_t hash;
         uint32_t start;
         // 0: an empty slot.
         uint32_t count;
+        uint32_t length;
+        // The name itself when it is short, so a probe reads nothing else.
+        char shortName[kShortName];
     };
 
     dynamic_array<Slot> m_Slots{kMemInput};

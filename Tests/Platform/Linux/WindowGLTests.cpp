@@ -338,6 +338,9 @@ protected:
             return;
         if (RunTool("command -v openbox").empty())
             GTEST_SKIP() << "no window manager";
+        // The last manager's check window may still be named on the root: the
+        // wait below must see this one's, or the window opens while it starts.
+        RunTool("xprop -root -remove _NET_SUPPORTING_WM_CHECK");
         char program[] = "openbox";
         char* arguments[] = {program, nullptr};
         ASSERT_EQ(posix_spawnp(&m_WindowManager, "openbox", nullptr, nullptr, arguments, environ), 0);
