@@ -132,7 +132,22 @@ protected:
         PlayerPrefsStore::Reset();
         m_Settings.productName = EngineString(kProductName, sizeof(kProductName) - 1, kMemString);
         SetPlayerSettingsInstance(&m_Settings);
-        ASSERT_TRUE(InitSDL()) << SDL_GetError();
+        // Now and then the X connection is refused for a moment and the video
+        // layer falls back to a driver without windows; these cases are about
+        // the X11 one, so it is asked for again.
+        bool onX11 = false;
+        for (int attempt = 0; attempt < 20 && !onX11; ++attempt)
+        {
+            ASSERT_TRUE(InitSDL()) << SDL_GetError();
+            const char* driver = SDL_GetCurrentVideoDriver();
+            onX11 = driver != nullptr && std::strcmp(driver, "x11") == 0;
+            if (!onX11)
+            {
+                ShutdownSDL();
+                usleep(100 * 1000);
+            }
+        }
+        ASSERT_TRUE(onX11) << "the X11 video driver did not start";
         SDL_GL_ResetAttributes();
         EnumerateDisplays();
         CreateScreenManager();
@@ -347,7 +362,13 @@ protected:
         for (int attempt = 0; attempt < 100; ++attempt)
         {
             if (RunTool("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos)
+            {
+                // The manager names its check window before it takes over the
+                // screen; a window opened in between stays unmanaged, and the
+                // video layer then waits for ever on the manager's answer.
+                usleep(750 * 1000);
                 return;
+            }
             usleep(50 * 1000);
         }
         FAIL() << "the window manager did not start";
