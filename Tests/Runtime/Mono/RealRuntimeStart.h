@@ -8,6 +8,8 @@
 
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineString.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Mono/ScriptingRuntimeVersion.h"
 #include "Runtime/Mono/Startup/ScriptingRuntimeLoading.h"
 #include "Runtime/Player/MainThreadID.h"
@@ -36,6 +38,16 @@ inline RealRuntimeStart StartRealRuntime(const std::string& data)
                                           EngineString((data + "/MonoBleedingEdge/x86_64/libmonobdwgc-2.0.so").c_str()),
                                           0, nullptr, nullptr);
     result.log = log.Text();
+    return result;
+}
+
+// The runtime started, then the file system made with the data folder as the
+// current folder, as the process tests that read their scripts' files need.
+inline RealRuntimeStart StartRealRuntimeInDataFolder(const std::string& data)
+{
+    RealRuntimeStart result = StartRealRuntime(data);
+    CreateFileSystem();
+    SetCurrentDirectory(EngineString(data.c_str()));
     return result;
 }
 } // namespace orvix::test

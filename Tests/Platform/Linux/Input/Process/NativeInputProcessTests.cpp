@@ -18,6 +18,7 @@
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Player/MainThreadID.h"
 #include "Tests/Runtime/Mono/RealRuntimeStart.h"
+#include "Tests/Runtime/Mono/ScriptingManagerFixture.h"
 #include "Tests/Runtime/Objects/ObjectTestWorld.h"
 
 // The runtime keeps its own allocations until the process ends.
@@ -32,12 +33,7 @@ const std::string kInputData = ORVIX_INPUT_DATA_FOLDER;
 
 const orvix::test::RealRuntimeStart& StartedRuntime()
 {
-    static const orvix::test::RealRuntimeStart runtime = [] {
-        orvix::test::RealRuntimeStart result = orvix::test::StartRealRuntime(kInputData);
-        CreateFileSystem();
-        SetCurrentDirectory(EngineString(kInputData.c_str()));
-        return result;
-    }();
+    static const orvix::test::RealRuntimeStart runtime = orvix::test::StartRealRuntimeInDataFolder(kInputData);
     return runtime;
 }
 
@@ -48,18 +44,7 @@ protected:
     {
         ObjectWorldTest::SetUp();
         ASSERT_TRUE(StartedRuntime().started) << StartedRuntime().log;
-        m_Manager = static_cast<MonoManager*>(ProduceObject(MonoManager::GetClassType(), MonoManager::GetClassType(), 0,
-                                                            kMemBaseObject, kObjectCreateNormal));
-        for (int32_t i = 0; i <= MonoManager::kFirstGameAssembly; ++i)
-        {
-            const char* name = i == 0                                 ? "OrvixEngine.dll"
-                               : i == 1                               ? "OrvixEngine.CoreModule.dll"
-                               : i == MonoManager::kFirstGameAssembly ? "OrvixEngine.InputModule.dll"
-                                                                      : "";
-            m_Manager->m_AssemblyNames.push_back(EngineString(name));
-            m_Manager->m_AssemblyTypes.push_back(i >= MonoManager::kFirstGameAssembly ? 1 : 0);
-        }
-        SetGameManagerByIndex(kMonoManager, m_Manager);
+        m_Manager = orvix::test::ProduceScriptingManager("OrvixEngine.InputModule.dll");
         m_Manager->AwakeAfterLoad(0);
         ASSERT_NE(m_Manager->GetLoadedImage(MonoManager::kFirstGameAssembly), nullptr);
         DestroyNativeInputSystem();

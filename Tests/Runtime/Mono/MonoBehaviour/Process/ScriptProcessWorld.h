@@ -22,6 +22,7 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Tests/Runtime/Mono/RealRuntimeStart.h"
+#include "Tests/Runtime/Mono/ScriptingManagerFixture.h"
 #include "Tests/Runtime/Objects/ObjectTestWorld.h"
 #include "Tests/Support/LogRecordCapture.h"
 
@@ -31,12 +32,7 @@ inline const std::string kBehaviourData = ORVIX_BEHAVIOUR_DATA_FOLDER;
 
 inline const RealRuntimeStart& StartedBehaviourRuntime()
 {
-    static const RealRuntimeStart runtime = [] {
-        RealRuntimeStart result = StartRealRuntime(kBehaviourData);
-        CreateFileSystem();
-        SetCurrentDirectory(EngineString(kBehaviourData.c_str()));
-        return result;
-    }();
+    static const RealRuntimeStart runtime = StartRealRuntimeInDataFolder(kBehaviourData);
     return runtime;
 }
 
@@ -91,18 +87,7 @@ protected:
     {
         ObjectWorldTest::SetUp();
         ASSERT_TRUE(StartedBehaviourRuntime().started) << StartedBehaviourRuntime().log;
-        m_Manager = static_cast<MonoManager*>(ProduceObject(MonoManager::GetClassType(), MonoManager::GetClassType(), 0,
-                                                            kMemBaseObject, kObjectCreateNormal));
-        for (int32_t i = 0; i <= MonoManager::kFirstGameAssembly; ++i)
-        {
-            const char* name = i == 0                                 ? "OrvixEngine.dll"
-                               : i == 1                               ? "OrvixEngine.CoreModule.dll"
-                               : i == MonoManager::kFirstGameAssembly ? "BehaviourScripts.dll"
-                                                                      : "";
-            m_Manager->m_AssemblyNames.push_back(EngineString(name));
-            m_Manager->m_AssemblyTypes.push_back(i >= MonoManager::kFirstGameAssembly ? 1 : 0);
-        }
-        SetGameManagerByIndex(kMonoManager, m_Manager);
+        m_Manager = ProduceScriptingManager("BehaviourScripts.dll");
         m_Manager->AwakeAfterLoad(0);
         ASSERT_NE(m_Manager->GetLoadedImage(MonoManager::kFirstGameAssembly), nullptr);
         EnsureTestMessages();

@@ -29,6 +29,7 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Tests/Runtime/Mono/RealRuntimeStart.h"
+#include "Tests/Runtime/Mono/ScriptingManagerFixture.h"
 #include "Tests/Runtime/Objects/GameObjectTestWorld.h"
 #include "Tests/Support/LogRecordCapture.h"
 
@@ -53,9 +54,7 @@ inline void AfterReceive(ScriptingWrapper* receiver)
 inline const RealRuntimeStart& StartedObjectApiRuntime()
 {
     static const RealRuntimeStart runtime = [] {
-        RealRuntimeStart result = StartRealRuntime(kObjectApiData);
-        CreateFileSystem();
-        SetCurrentDirectory(EngineString(kObjectApiData.c_str()));
+        RealRuntimeStart result = StartRealRuntimeInDataFolder(kObjectApiData);
         if (result.started)
             GetMonoApi().mono_add_internal_call("ObjectApiTests.Hooks::AfterReceive",
                                                 reinterpret_cast<const void*>(&AfterReceive));
@@ -85,18 +84,7 @@ protected:
     {
         GameObjectWorldTest::SetUp();
         ASSERT_TRUE(StartedObjectApiRuntime().started) << StartedObjectApiRuntime().log;
-        m_Manager = static_cast<MonoManager*>(ProduceObject(MonoManager::GetClassType(), MonoManager::GetClassType(), 0,
-                                                            kMemBaseObject, kObjectCreateNormal));
-        for (int32_t i = 0; i <= MonoManager::kFirstGameAssembly; ++i)
-        {
-            const char* name = i == 0                                 ? "OrvixEngine.dll"
-                               : i == 1                               ? "OrvixEngine.CoreModule.dll"
-                               : i == MonoManager::kFirstGameAssembly ? "ObjectApiScripts.dll"
-                                                                      : "";
-            m_Manager->m_AssemblyNames.push_back(EngineString(name));
-            m_Manager->m_AssemblyTypes.push_back(i >= MonoManager::kFirstGameAssembly ? 1 : 0);
-        }
-        SetGameManagerByIndex(kMonoManager, m_Manager);
+        m_Manager = ProduceScriptingManager("ObjectApiScripts.dll");
         // The reload sets the runtime profiler's events; the call is recorded
         // and passed on.
         MonoApiTable& mono = GetMonoApi();

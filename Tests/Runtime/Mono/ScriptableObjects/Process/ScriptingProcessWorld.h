@@ -26,6 +26,7 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Tests/Runtime/Mono/RealRuntimeStart.h"
+#include "Tests/Runtime/Mono/ScriptingManagerFixture.h"
 #include "Tests/Runtime/Objects/ObjectTestWorld.h"
 #include "Tests/Support/LogRecordCapture.h"
 
@@ -36,12 +37,7 @@ inline constexpr const char* kScriptsAssembly = "ScriptingObjectScripts.dll";
 
 inline const RealRuntimeStart& StartedScriptingRuntime()
 {
-    static const RealRuntimeStart runtime = [] {
-        RealRuntimeStart result = StartRealRuntime(kScriptingData);
-        CreateFileSystem();
-        SetCurrentDirectory(EngineString(kScriptingData.c_str()));
-        return result;
-    }();
+    static const RealRuntimeStart runtime = StartRealRuntimeInDataFolder(kScriptingData);
     return runtime;
 }
 
@@ -80,18 +76,7 @@ protected:
     {
         ObjectWorldTest::SetUp();
         ASSERT_TRUE(StartedScriptingRuntime().started) << StartedScriptingRuntime().log;
-        m_Manager = static_cast<MonoManager*>(ProduceObject(MonoManager::GetClassType(), MonoManager::GetClassType(), 0,
-                                                            kMemBaseObject, kObjectCreateNormal));
-        for (int32_t i = 0; i <= MonoManager::kFirstGameAssembly; ++i)
-        {
-            const char* name = i == 0                                 ? "OrvixEngine.dll"
-                               : i == 1                               ? "OrvixEngine.CoreModule.dll"
-                               : i == MonoManager::kFirstGameAssembly ? kScriptsAssembly
-                                                                      : "";
-            m_Manager->m_AssemblyNames.push_back(EngineString(name));
-            m_Manager->m_AssemblyTypes.push_back(i >= MonoManager::kFirstGameAssembly ? 1 : 0);
-        }
-        SetGameManagerByIndex(kMonoManager, m_Manager);
+        m_Manager = ProduceScriptingManager(kScriptsAssembly);
         m_Manager->AwakeAfterLoad(0);
         ASSERT_NE(m_Manager->GetLoadedImage(MonoManager::kFirstGameAssembly), nullptr);
     }

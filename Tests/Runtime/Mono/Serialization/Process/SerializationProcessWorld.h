@@ -32,6 +32,7 @@
 #include "Runtime/Serialization/SafeReadTransfer.h"
 #include "Runtime/Serialization/TypeTreeBuildTransfer.h"
 #include "Tests/Runtime/Mono/RealRuntimeStart.h"
+#include "Tests/Runtime/Mono/ScriptingManagerFixture.h"
 #include "Tests/Runtime/Objects/ObjectTestWorld.h"
 #include "Tests/Support/LogRecordCapture.h"
 
@@ -42,12 +43,7 @@ inline constexpr const char* kSerializationScripts = "SerializationScripts.dll";
 
 inline const RealRuntimeStart& StartedSerializationRuntime()
 {
-    static const RealRuntimeStart runtime = [] {
-        RealRuntimeStart result = StartRealRuntime(kSerializationData);
-        CreateFileSystem();
-        SetCurrentDirectory(EngineString(kSerializationData.c_str()));
-        return result;
-    }();
+    static const RealRuntimeStart runtime = StartRealRuntimeInDataFolder(kSerializationData);
     return runtime;
 }
 
@@ -55,18 +51,7 @@ inline const RealRuntimeStart& StartedSerializationRuntime()
 // game managers do.
 inline MonoManager* LoadSerializationManager()
 {
-    auto* manager = static_cast<MonoManager*>(ProduceObject(MonoManager::GetClassType(), MonoManager::GetClassType(), 0,
-                                                            kMemBaseObject, kObjectCreateNormal));
-    for (int32_t i = 0; i <= MonoManager::kFirstGameAssembly; ++i)
-    {
-        const char* name = i == 0                                 ? "OrvixEngine.dll"
-                           : i == 1                               ? "OrvixEngine.CoreModule.dll"
-                           : i == MonoManager::kFirstGameAssembly ? kSerializationScripts
-                                                                  : "";
-        manager->m_AssemblyNames.push_back(EngineString(name));
-        manager->m_AssemblyTypes.push_back(i >= MonoManager::kFirstGameAssembly ? 1 : 0);
-    }
-    SetGameManagerByIndex(kMonoManager, manager);
+    auto* manager = ProduceScriptingManager(kSerializationScripts);
     manager->AwakeAfterLoad(0);
     return manager;
 }
