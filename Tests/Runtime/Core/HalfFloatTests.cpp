@@ -84,7 +84,7 @@ TEST_F(FloatToHalfTest, EveryNaNStaysANaN)
 }
 // The conversion written out from its definition, one exponent band at a
 // time, without the shared table.
-uint16_t ReferenceFloatToHalf(uint32_t bits)
+[[maybe_unused]] uint16_t ReferenceFloatToHalf(uint32_t bits)
 {
     const int e = int((bits >> 23) & 0xFFu) - 127;
     const uint32_t m = bits & 0x7FFFFFu;
