@@ -282,7 +282,10 @@ TEST(RecorderLifetimeTest, DestroyingAThreadedClientReplaysEverythingFirstAndJoi
     SpyGfxDevice* spy = new (kMemGfxDevice, 16, __FILE__, __LINE__) SpyGfxDevice();
     GfxCommandRecorder* recorder = CreateRecordingClient(spy, kSmallRing);
     ASSERT_NE(recorder, nullptr);
-    EXPECT_EQ(CountThreads(), threadsBefore + 1);
+    // The thread sanitizer starts a thread of its own with the first thread a
+    // process makes: the worker is the one thread that leaves again.
+    const int threadsWithWorker = CountThreads();
+    EXPECT_GT(threadsWithWorker, threadsBefore);
     size_t wireframeCalls = 0;
     spy->onWireframe = [&] { ++wireframeCalls; };
     for (int i = 0; i < 3000; ++i)
@@ -290,7 +293,7 @@ TEST(RecorderLifetimeTest, DestroyingAThreadedClientReplaysEverythingFirstAndJoi
     DeleteLabelled(recorder, kMemGfxDevice);
     // The spy is gone with the worker; what it counted was counted on the worker before the join.
     EXPECT_EQ(wireframeCalls, 3000u);
-    EXPECT_EQ(CountThreadsOnceSettledAt(threadsBefore), threadsBefore);
+    EXPECT_EQ(CountThreadsOnceSettledAt(threadsWithWorker - 1), threadsWithWorker - 1);
     EXPECT_EQ(GetRealGfxDevice(), nullptr);
     SetRealGfxDeviceThread(CurrentThreadId());
     SetGfxThreadingMode(0);
