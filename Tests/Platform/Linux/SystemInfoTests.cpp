@@ -160,7 +160,8 @@ int FakeInterfaceRequest(unsigned long request, void* argument)
         }
         std::memset(&record->ifr_hwaddr, 0, sizeof(record->ifr_hwaddr));
         record->ifr_hwaddr.sa_family = entry->family;
-        std::memcpy(record->ifr_hwaddr.sa_data, entry->address.data(), entry->address.size());
+        if (!entry->address.empty())
+            std::memcpy(record->ifr_hwaddr.sa_data, entry->address.data(), entry->address.size());
         return 0;
     }
     errno = EINVAL;
