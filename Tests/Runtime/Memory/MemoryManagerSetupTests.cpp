@@ -402,6 +402,15 @@ TEST_F(MemorySetupTest, EveryLabelHonoursEveryAcceptedAlignmentInEverySetUp)
 {
     const char* const options[] = {nullptr, "systemallocator", "debugallocator"};
     const size_t sizes[] = {1, 24, 100, 7, 512, 33, 4000, 16};
+#if defined(__SANITIZE_THREAD__)
+    // One thread, and every call many times slower under the thread sanitizer:
+    // the alignments at and beside each multiple of 16 stand for the rest.
+    const std::vector<size_t> alignments = {1, 2, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64};
+#else
+    std::vector<size_t> alignments;
+    for (size_t align = 1; align <= 64; ++align)
+        alignments.push_back(align);
+#endif
     for (const char* option : options)
     {
         SCOPED_TRACE(option != nullptr ? option : "default");
@@ -409,7 +418,7 @@ TEST_F(MemorySetupTest, EveryLabelHonoursEveryAcceptedAlignmentInEverySetUp)
         SetUp(option);
         for (int label = 0; label < kBuiltinMemoryLabelCount; ++label)
         {
-            for (size_t align = 1; align <= 64; ++align)
+            for (const size_t align : alignments)
             {
                 // The manager serves the next multiple of 16 at or above the request.
                 const size_t served = ((align - 1) | 15) + 1;
