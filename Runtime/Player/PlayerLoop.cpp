@@ -37,9 +37,63 @@ constexpr int32_t kAfterFixedSteps[] = {52, 53, 54, 55, 60, 56, 57, 58,  59, 61,
                                         84, 85, 86, 87, 88, 89, 90, 91,  79, 92, 93,  113, 94, 95, 96, 97,
                                         98, 99, 111, 101, 102, 114, 103, 104, 105, 106, 107, 108, 109, 110};
 
-template<size_t N> void CallSlots(const int32_t (&slots)[N])
+// The contiguous slot ranges [first, last) that each group's order covers:
+// a group none of whose slots holds a step is passed over with one
+// branch-free sweep of its part of the table instead of a test per slot.
+struct SlotRange
+{
+    int32_t first;
+    int32_t last;
+};
+constexpr SlotRange kBeforeFixedRanges[] = {{0, 7}, {8, 38}};
+constexpr SlotRange kFixedRanges[] = {{38, 52}};
+constexpr SlotRange kAfterFixedRanges[] = {{52, 100}, {101, 115}};
+
+template<size_t N, size_t R> constexpr bool RangesCoverExactly(const int32_t (&slots)[N], const SlotRange (&ranges)[R])
+{
+    size_t covered = 0;
+    for (const SlotRange& range : ranges)
+        covered += static_cast<size_t>(range.last - range.first);
+    if (covered != N)
+        return false;
+    for (int32_t slot : slots)
+    {
+        bool inside = false;
+        for (const SlotRange& range : ranges)
+            inside = inside || (slot >= range.first && slot < range.last);
+        if (!inside)
+            return false;
+        int32_t seen = 0;
+        for (int32_t other : slots)
+            seen += other == slot ? 1 : 0;
+        if (seen != 1)
+            return false;
+    }
+    return true;
+}
+static_assert(RangesCoverExactly(kBeforeFixedSteps, kBeforeFixedRanges));
+static_assert(RangesCoverExactly(kFixedSteps, kFixedRanges));
+static_assert(RangesCoverExactly(kAfterFixedSteps, kAfterFixedRanges));
+
+template<size_t R> bool AnySlotSet(const PlayerLoopStep* table, const SlotRange (&ranges)[R])
+{
+    uintptr_t any = 0;
+    for (const SlotRange& range : ranges)
+    {
+        for (int32_t slot = range.first; slot < range.last; ++slot)
+            any |= reinterpret_cast<uintptr_t>(table[slot]);
+    }
+    return any != 0;
+}
+
+// The table is read again at every slot: a step may fill or clear a later
+// slot of the same pass. A group found empty runs no step, so nothing can
+// fill it while it is passed over.
+template<size_t N, size_t R> void CallSlots(const int32_t (&slots)[N], const SlotRange (&ranges)[R])
 {
     const PlayerLoopStep* table = GetPlayerLoopSlotTable();
+    if (!AnySlotSet(table, ranges))
+        return;
     for (int32_t slot : slots)
     {
         if (PlayerLoopStep step = table[slot])
@@ -136,12 +190,12 @@ void PlayerLoop()
     g_InsidePlayerLoop = true;
     LatchIsPlayingThisFrame(IsPlayModeActive());
 
-    CallSlots(kBeforeFixedSteps);
+    CallSlots(kBeforeFixedSteps, kBeforeFixedRanges);
     // Asked after the last slot of an iteration: an iteration is never cut short.
     TimeManager* time = TimeManagerInstanceOrNull();
     while (time != nullptr && time->CheckFixedStep())
-        CallSlots(kFixedSteps);
-    CallSlots(kAfterFixedSteps);
+        CallSlots(kFixedSteps, kFixedRanges);
+    CallSlots(kAfterFixedSteps, kAfterFixedRanges);
 
     g_InsidePlayerLoop = false;
 }
