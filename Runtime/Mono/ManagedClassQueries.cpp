@@ -7,7 +7,9 @@
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Mono/CoreInvokers.h"
 #include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingRuntimeVersion.h"
 
 namespace
@@ -410,6 +412,21 @@ ManagedObjectRef GetReflectionTypeObject(MonoClass* klass)
         return nullptr;
     MonoApiTable& mono = GetMonoApi();
     return reinterpret_cast<ManagedObjectRef>(mono.mono_type_get_object(mono.mono_domain_get(), type));
+}
+
+int32_t GetDefaultExecutionOrderFor(MonoClass* klass)
+{
+    if (klass == nullptr)
+        return 0;
+    ScriptingException* exception = nullptr;
+    const int32_t order =
+        CoreInvoker::AttributeHelperEngineGetDefaultExecutionOrderFor(GetReflectionTypeObject(klass), &exception);
+    if (exception != nullptr)
+    {
+        LogManagedException(exception, 0, nullptr, true);
+        return 0;
+    }
+    return order;
 }
 
 bool IsGenericListClass(MonoClass* klass)

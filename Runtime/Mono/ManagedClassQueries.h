@@ -126,6 +126,11 @@ bool ManagedClassHasAttribute(MonoClass* klass, MonoClass* attribute);
 MonoClassField* GetManagedClassField(MonoClass* klass, const char* name);
 // Null for a null class or one without type.
 ManagedObjectRef GetReflectionTypeObject(MonoClass* klass);
+// The order the core module's "AttributeHelperEngine" gives a script class
+// (its DefaultExecutionOrder attribute); 0 for a null class or none given.
+// An exception is logged and gives 0. The one answer for the script cache
+// and the manager's lookups alike.
+int32_t GetDefaultExecutionOrderFor(MonoClass* klass);
 // Exactly "List`1" of the core library.
 bool IsGenericListClass(MonoClass* klass);
 // The list's backing array: the second field a List`1 declares; null for

@@ -342,19 +342,6 @@ void ReportRPCMethods(MonoClass* klass)
             g_RPCHook(GetManagedMethodName(method));
     }
 }
-
-int32_t DefaultExecutionOrder(MonoClass* klass)
-{
-    ScriptingException* exception = nullptr;
-    const int32_t order = CoreInvoker::AttributeHelperEngineGetDefaultExecutionOrderFor(
-        GetReflectionTypeObject(klass), &exception);
-    if (exception != nullptr)
-    {
-        LogManagedException(exception, 0, nullptr, true);
-        return 0;
-    }
-    return order;
-}
 } // namespace
 
 void MonoScriptCache::Retain(MonoScriptCache* cache)
@@ -477,7 +464,7 @@ MonoScriptCache* CreateMonoScriptCache(MonoClass* klass, const Object* script, i
     BuildMethodTable(*cache, script);
     ReportRPCMethods(klass);
     if (cache->m_ExecutionOrder == 0)
-        cache->m_ExecutionOrder = DefaultExecutionOrder(klass);
+        cache->m_ExecutionOrder = GetDefaultExecutionOrderFor(klass);
     GetEngineCallbacks().scriptClassCached.Invoke(*cache);
     return cache;
 }

@@ -301,10 +301,3 @@ ScriptingWrapper* GetRequiredComponents(MonoClass* klass)
         return nullptr;
     return CoreInvoker::AttributeHelperEngineGetRequiredComponents(ReflectionTypeOf(klass));
 }
-
-int32_t GetDefaultExecutionOrderFor(MonoClass* klass)
-{
-    if (klass == nullptr || !IsScriptingRuntimeInitialized())
-        return 0;
-    return CoreInvoker::AttributeHelperEngineGetDefaultExecutionOrderFor(ReflectionTypeOf(klass));
-}

@@ -4,6 +4,7 @@
 // refilled after each assembly load and cleared before each unload.
 #include <cstdint>
 
+#include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/MonoApiTable.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
@@ -36,10 +37,11 @@ MonoClass* NearestNonGenericAncestor(MonoClass* klass, MonoClass* stop);
 bool IsGenericDictionaryClass(MonoClass* klass);
 
 // Questions asked of the core module's "AttributeHelperEngine" about a script
-// class; an exception is logged and gives the empty answer.
+// class; an exception is logged and gives the empty answer. The execution
+// order is asked by GetDefaultExecutionOrderFor of ManagedClassQueries.h,
+// which the script cache below this library shares.
 MonoClass* GetParentTypeDisallowingMultipleInclusion(MonoClass* klass);
 ScriptingWrapper* GetRequiredComponents(MonoClass* klass);
-int32_t GetDefaultExecutionOrderFor(MonoClass* klass);
 
 class ClassCacheCallbackList
 {
