@@ -85,6 +85,32 @@ DeviceBuffer* RealBuffer(uint64_t value)
     return buffer != nullptr ? buffer->Real() : nullptr;
 }
 
+// The arrays a replayed call hands the device: the common small counts live
+// in place, so a draw costs the worker no trip to its heap; larger ones take
+// the worker's label.
+template<class T, size_t InlineCount> class CommandScratch
+{
+public:
+    explicit CommandScratch(size_t count) : m_Heap(kMemGfxThread), m_Data(m_Inline)
+    {
+        if (count > InlineCount)
+        {
+            m_Heap.resize_uninitialized(count);
+            m_Data = m_Heap.data();
+        }
+    }
+    CommandScratch(const CommandScratch&) = delete;
+    CommandScratch& operator=(const CommandScratch&) = delete;
+
+    T* data() { return m_Data; }
+    T& operator[](size_t index) { return m_Data[index]; }
+
+private:
+    T m_Inline[InlineCount];
+    dynamic_array<T> m_Heap;
+    T* m_Data;
+};
+
 } // namespace
 
 void RecordRingWaitTime(void*, int begin)
@@ -318,8 +344,7 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
     case kGfxCommandSetTextures:
     {
         const int32_t count = FromSpan<int32_t>(a.spans[0], 4);
-        dynamic_array<GfxTextureBinding> bindings(kMemGfxThread);
-        bindings.resize_uninitialized(static_cast<size_t>(count));
+        CommandScratch<GfxTextureBinding, 16> bindings(count > 0 ? static_cast<size_t>(count) : 0);
         if (count > 0)
             std::memcpy(bindings.data(), a.spans[1].data, sizeof(GfxTextureBinding) * static_cast<size_t>(count));
         device.SetTextures(static_cast<ShaderType>(FromSpan<int32_t>(a.spans[0], 0)), count, bindings.data());
@@ -468,15 +493,13 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
         const GfxSpan& head = a.spans[0];
         const uint32_t streamCount = FromSpan<uint32_t>(head, 12);
         const uint32_t rangeCount = FromSpan<uint32_t>(head, 16);
-        dynamic_array<VertexStreamSource> streams(kMemGfxThread);
-        streams.resize_uninitialized(streamCount);
+        CommandScratch<VertexStreamSource, 8> streams(streamCount);
         for (uint32_t i = 0; i < streamCount; ++i)
         {
             streams[i].buffer = RealBuffer(FromSpan<uint64_t>(a.spans[1], i * 16));
             streams[i].stride = FromSpan<uint32_t>(a.spans[1], i * 16 + 8);
         }
-        dynamic_array<DrawBuffersRange> ranges(kMemGfxThread);
-        ranges.resize_uninitialized(rangeCount);
+        CommandScratch<DrawBuffersRange, 8> ranges(rangeCount);
         if (rangeCount > 0)
             std::memcpy(ranges.data(), a.spans[2].data, sizeof(DrawBuffersRange) * rangeCount);
         device.DrawBuffers(RealBuffer(FromSpan<uint64_t>(head, 0)), FromSpan<uint32_t>(head, 8), streams.data(),
