@@ -366,9 +366,17 @@ void FillParallelEntries(JobBundle* bundle, JobForEachFunction function, void* u
         bundle->remaining.fetch_add(1, std::memory_order_relaxed);
 }
 
+// Only on a bundle no other thread can reach yet (not queued, no sync point
+// handed out for this use): a locked operation would buy nothing.
+void SetHeldBit(JobBundle* bundle)
+{
+    bundle->remaining.store(bundle->remaining.load(std::memory_order_relaxed) | JobBundle::kHeldBit,
+                            std::memory_order_relaxed);
+}
+
 void MarkHeldAfter(JobBundle* bundle, JobBundle* previousHeld)
 {
-    bundle->remaining.fetch_or(JobBundle::kHeldBit, std::memory_order_relaxed);
+    SetHeldBit(bundle);
     if (previousHeld != nullptr)
         previousHeld->carrier->StoreNext(bundle->carrier);
 }
@@ -443,7 +451,7 @@ JobSyncPoint JobScheduler::SubmitBundle(JobBundle* bundle, int mode)
     {
         // Held until the dispatcher that dequeues it lets go: the carrier it
         // dequeues must not be recycled under it.
-        bundle->remaining.fetch_or(JobBundle::kHeldBit, std::memory_order_relaxed);
+        SetHeldBit(bundle);
         if (m_BundleQueue != nullptr)
             m_BundleQueue->Enqueue(bundle->carrier);
     }
@@ -600,8 +608,14 @@ bool JobScheduler::ExecuteJob(JobEntry* entry, std::uint32_t decrement)
     else
         reinterpret_cast<JobFunction>(entry->function)(entry->userData);
 
-    // acq_rel: the last finisher sees every other entry's work.
-    std::uint32_t now = bundle->remaining.fetch_sub(decrement, std::memory_order_acq_rel) - decrement;
+    // acq_rel: the last finisher sees every other entry's work. When all that
+    // is left is this entry's own share, no one else can change the count any
+    // more, and the acquiring read has seen the others' work already.
+    std::uint32_t now = 0;
+    if (bundle->remaining.load(std::memory_order_acquire) == decrement)
+        bundle->remaining.store(0, std::memory_order_relaxed);
+    else
+        now = bundle->remaining.fetch_sub(decrement, std::memory_order_acq_rel) - decrement;
     if ((now & JobBundle::kCountMask) == 1 && combine != nullptr)
     {
         combine(combineData);
@@ -688,6 +702,12 @@ bool JobScheduler::DispatchQueuedBundle(WorkerState* state)
     LockFreeQueueNode* carrier = m_BundleQueue->Dequeue();
     if (carrier == nullptr)
         return false;
+    DispatchCarrier(carrier, state);
+    return true;
+}
+
+void JobScheduler::DispatchCarrier(LockFreeQueueNode* carrier, WorkerState* state)
+{
     JobBundle* bundle = static_cast<JobBundle*>(carrier->LoadPayload(0));
     bundle->carrier = carrier;
 
@@ -721,7 +741,27 @@ bool JobScheduler::DispatchQueuedBundle(WorkerState* state)
             PushCarrier(carrier);
         }
     }
-    return true;
+}
+
+void JobScheduler::RunOwnClaimedRun(JobBundle* bundle, JobEntry* first)
+{
+    // Its carrier at the front of the queue waits only for the held bit to
+    // go: taking it off here, before the run, spares a worker the round trip
+    // and the bundle one more change, and leaves the queue sooner empty.
+    LockFreeQueueNode* carrier = nullptr;
+    if (m_BundleQueue != nullptr && bundle->submitMode != kJobModeImmediate &&
+        m_BundleQueue->PeekFirstPayload() == bundle)
+        carrier = m_BundleQueue->Dequeue();
+    if (carrier != nullptr && carrier->LoadPayload(0) == bundle)
+    {
+        bundle->carrier = carrier;
+        RunClaimedRun(bundle, first, JobBundle::kHeldBit + 1);
+        return;
+    }
+    RunClaimedRun(bundle, first, 1);
+    // Ours was taken meanwhile: the one dequeued instead is dispatched.
+    if (carrier != nullptr)
+        DispatchCarrier(carrier, nullptr);
 }
 
 bool JobScheduler::TryRunJobOrDispatch()
@@ -949,13 +989,13 @@ void JobScheduler::WaitForBundle(JobBundle* bundle, std::uint32_t version)
         if (ClaimEntries(bundle, observed))
         {
             if (HasPendingDependency(bundle))
+            {
                 ChainOnDependency(bundle, first, bundle->lastEntry);
+                if (m_BundleQueue != nullptr && m_BundleQueue->PeekFirstPayload() == bundle)
+                    TryDispatchQueuedBundle();
+            }
             else
-                RunClaimedRun(bundle, first, 1);
-            // Its carrier at the front of the queue waits only for the held
-            // bit to go: letting it go here spares a worker the round trip.
-            if (m_BundleQueue != nullptr && m_BundleQueue->PeekFirstPayload() == bundle)
-                TryDispatchQueuedBundle();
+                RunOwnClaimedRun(bundle, first);
         }
     }
     const bool onMainThread = IsMainThread();

@@ -140,6 +140,10 @@ private:
     // True when the worker waited on the semaphore (and was posted).
     bool SleepWorker();
     bool DispatchQueuedBundle(WorkerState* state);
+    // The rest of a dispatch once `carrier` was dequeued.
+    void DispatchCarrier(LockFreeQueueNode* carrier, WorkerState* state);
+    // A waiter runs the bundle it claimed, letting its carrier go first.
+    void RunOwnClaimedRun(JobBundle* bundle, JobEntry* first);
     // True when work or a stop request showed up within a short spin. The
     // first `quietSpins` of it only wait.
     bool SpinForWork(int quietSpins) const;
