@@ -304,12 +304,25 @@ void SleepFiftyMilliseconds(void*)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
+// True once a worker has taken the bundle's entries (its tag moved on from
+// pending), within a generous limit for a loaded machine.
+bool WorkerTakesItSoon(const JobSyncPoint& sync)
+{
+    for (int i = 0; i < 5000; ++i)
+    {
+        if (static_cast<std::uint32_t>(__atomic_load_n(&sync.bundle->head.tag, __ATOMIC_ACQUIRE)) != sync.version - 2)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 TEST_F(JobSchedulerFixture, OnlyTheMainThreadSleepsWhileWaiting)
 {
     SemaphoreCallRecorder recorder;
     JobSyncPoint onMain = m_Scheduler->ScheduleSingle(&SleepFiftyMilliseconds, nullptr, nullptr, 0, kJobModeQueued);
     // Let a worker take it so that the wait has nothing to help with.
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(WorkerTakesItSoon(onMain));
     m_Scheduler->WaitForBundle(onMain.bundle, onMain.version);
     EXPECT_GE(recorder.WaitsBy(pthread_self()), 1);
 
