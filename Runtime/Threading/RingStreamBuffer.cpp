@@ -76,11 +76,17 @@ bool ProcessWideBarrierAvailable()
 }
 
 // The sleeper's half: a full barrier here and on every other running thread.
+// A process that lost its registration (a forked child) registers again; the
+// slow system-wide form, which needs none, is the last resort.
 void SleeperBarrier(bool processWide)
 {
     FullMemoryFence();
-    if (processWide && syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0) != 0)
-        FullMemoryFence();
+    if (!processWide || syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0) == 0)
+        return;
+    if (syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0) == 0 &&
+        syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0) == 0)
+        return;
+    syscall(__NR_membarrier, MEMBARRIER_CMD_GLOBAL, 0);
 }
 } // namespace
 
