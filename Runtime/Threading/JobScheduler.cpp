@@ -146,20 +146,41 @@ inline void SpinWaitHint()
     __builtin_ia32_pause();
 }
 
+// The processors the calling thread may run on, or 0 when unknown. The set
+// is sized for the machine: a fixed cpu_set_t stops at 1024 processors and
+// the call fails beyond that.
+int CountAllowedProcessors()
+{
+    const long online = sysconf(_SC_NPROCESSORS_CONF);
+    int setSize = online > CPU_SETSIZE && online < 1 << 20 ? static_cast<int>(online) : CPU_SETSIZE;
+    for (int attempt = 0; attempt < 4; ++attempt, setSize *= 2)
+    {
+        cpu_set_t* allowed = CPU_ALLOC(setSize);
+        if (allowed == nullptr)
+            return 0;
+        const std::size_t bytes = CPU_ALLOC_SIZE(setSize);
+        CPU_ZERO_S(bytes, allowed);
+        const bool known = sched_getaffinity(0, bytes, allowed) == 0;
+        const int count = known ? CPU_COUNT_S(bytes, allowed) : 0;
+        CPU_FREE(allowed);
+        if (known)
+            return count;
+    }
+    return 0;
+}
+
 int QueryProcessorCountFromLibrary()
 {
-    // The processors this process may run on: a container or a pinned run
-    // gets workers for its own share of the machine, not for all of it.
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
-    {
-        const int allowedCount = CPU_COUNT(&allowed);
-        if (allowedCount > 0)
-            return allowedCount;
-    }
     const long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count > 0 && count < INT_MAX ? static_cast<int>(count) : 1;
+}
+
+// A container or a pinned run gets workers for its own share of the machine,
+// not for all of it, whatever the processor query says.
+int ProcessorsForWorkers(int reported)
+{
+    const int allowed = CountAllowedProcessors();
+    return allowed > 0 && allowed < reported ? allowed : reported;
 }
 
 std::atomic<JobProcessorCountFunction> s_ProcessorCountFunction{nullptr};
@@ -173,8 +194,9 @@ void SetJobProcessorCountFunction(JobProcessorCountFunction function)
 
 JobScheduler::JobScheduler(int workerCount, std::size_t tempAllocatorSize, int firstProcessor, const char* name,
                            const char* workerThreadName)
-    : m_BundleQueue(nullptr), m_WorkerCount(0), m_Workers(nullptr), m_WakeCount(0), m_WakeMaximum(0), m_PendingCount(0),
-      m_AwakeCount(0), m_StopMode(kJobStopRunning), m_Joined(false), m_Name(name), m_WorkerThreadName(workerThreadName)
+    : m_BundleQueue(nullptr), m_WorkerCount(0), m_Workers(nullptr), m_WakeCount(0), m_WakeMaximum(0),
+      m_SearchingCount(0), m_SpinnerPresent(false), m_PendingCount(0), m_AwakeCount(0), m_StopMode(kJobStopRunning),
+      m_Joined(false), m_Name(name), m_WorkerThreadName(workerThreadName)
 {
     s_LiveSchedulers.fetch_add(1, std::memory_order_seq_cst);
 
@@ -344,9 +366,17 @@ void FillParallelEntries(JobBundle* bundle, JobForEachFunction function, void* u
         bundle->remaining.fetch_add(1, std::memory_order_relaxed);
 }
 
+// Only on a bundle no other thread can reach yet (not queued, no sync point
+// handed out for this use): a locked operation would buy nothing.
+void SetHeldBit(JobBundle* bundle)
+{
+    bundle->remaining.store(bundle->remaining.load(std::memory_order_relaxed) | JobBundle::kHeldBit,
+                            std::memory_order_relaxed);
+}
+
 void MarkHeldAfter(JobBundle* bundle, JobBundle* previousHeld)
 {
-    bundle->remaining.fetch_or(JobBundle::kHeldBit, std::memory_order_relaxed);
+    SetHeldBit(bundle);
     if (previousHeld != nullptr)
         previousHeld->carrier->StoreNext(bundle->carrier);
 }
@@ -421,11 +451,11 @@ JobSyncPoint JobScheduler::SubmitBundle(JobBundle* bundle, int mode)
     {
         // Held until the dispatcher that dequeues it lets go: the carrier it
         // dequeues must not be recycled under it.
-        bundle->remaining.fetch_or(JobBundle::kHeldBit, std::memory_order_relaxed);
+        SetHeldBit(bundle);
         if (m_BundleQueue != nullptr)
             m_BundleQueue->Enqueue(bundle->carrier);
     }
-    WakeWorkers(entries < m_WorkerCount ? entries : m_WorkerCount);
+    WakeWorkersForWork(entries < m_WorkerCount ? entries : m_WorkerCount);
     return JobSyncPoint{bundle, static_cast<std::uint32_t>(tag + 2)};
 }
 
@@ -446,7 +476,7 @@ void JobScheduler::SubmitHeldBundles(JobBundle* first, JobBundle* last)
     }
     m_PendingCount.fetch_add(sum, std::memory_order_relaxed);
     m_BundleQueue->EnqueueList(first->carrier, lastCarrier);
-    WakeWorkers(sum < m_WorkerCount ? sum : m_WorkerCount);
+    WakeWorkersForWork(sum < m_WorkerCount ? sum : m_WorkerCount);
 }
 
 void JobScheduler::PushReady(JobEntry* first, JobEntry* last)
@@ -578,8 +608,14 @@ bool JobScheduler::ExecuteJob(JobEntry* entry, std::uint32_t decrement)
     else
         reinterpret_cast<JobFunction>(entry->function)(entry->userData);
 
-    // acq_rel: the last finisher sees every other entry's work.
-    std::uint32_t now = bundle->remaining.fetch_sub(decrement, std::memory_order_acq_rel) - decrement;
+    // acq_rel: the last finisher sees every other entry's work. When all that
+    // is left is this entry's own share, no one else can change the count any
+    // more, and the acquiring read has seen the others' work already.
+    std::uint32_t now = 0;
+    if (bundle->remaining.load(std::memory_order_acquire) == decrement)
+        bundle->remaining.store(0, std::memory_order_relaxed);
+    else
+        now = bundle->remaining.fetch_sub(decrement, std::memory_order_acq_rel) - decrement;
     if ((now & JobBundle::kCountMask) == 1 && combine != nullptr)
     {
         combine(combineData);
@@ -635,7 +671,7 @@ void JobScheduler::CompleteBundle(JobBundle* bundle)
     if (runFirst != nullptr)
     {
         PushReady(runFirst, runLast);
-        WakeWorkers(runLength < m_WorkerCount ? runLength : m_WorkerCount);
+        WakeWorkersForWork(runLength < m_WorkerCount ? runLength : m_WorkerCount);
     }
     while (waiters != nullptr)
     {
@@ -656,11 +692,22 @@ bool JobScheduler::TryRunJob()
 
 bool JobScheduler::TryDispatchQueuedBundle()
 {
+    return DispatchQueuedBundle(nullptr);
+}
+
+bool JobScheduler::DispatchQueuedBundle(WorkerState* state)
+{
     if (m_BundleQueue == nullptr)
         return false;
     LockFreeQueueNode* carrier = m_BundleQueue->Dequeue();
     if (carrier == nullptr)
         return false;
+    DispatchCarrier(carrier, state);
+    return true;
+}
+
+void JobScheduler::DispatchCarrier(LockFreeQueueNode* carrier, WorkerState* state)
+{
     JobBundle* bundle = static_cast<JobBundle*>(carrier->LoadPayload(0));
     bundle->carrier = carrier;
 
@@ -675,6 +722,8 @@ bool JobScheduler::TryDispatchQueuedBundle()
                 ChainOnDependency(bundle, first, bundle->lastEntry);
             else
             {
+                if (state != nullptr)
+                    StopSearching(*state);
                 RunClaimedRun(bundle, first, JobBundle::kHeldBit + 1);
                 heldRemoved = true;
             }
@@ -692,7 +741,27 @@ bool JobScheduler::TryDispatchQueuedBundle()
             PushCarrier(carrier);
         }
     }
-    return true;
+}
+
+void JobScheduler::RunOwnClaimedRun(JobBundle* bundle, JobEntry* first)
+{
+    // Its carrier at the front of the queue waits only for the held bit to
+    // go: taking it off here, before the run, spares a worker the round trip
+    // and the bundle one more change, and leaves the queue sooner empty.
+    LockFreeQueueNode* carrier = nullptr;
+    if (m_BundleQueue != nullptr && bundle->submitMode != kJobModeImmediate &&
+        m_BundleQueue->PeekFirstPayload() == bundle)
+        carrier = m_BundleQueue->Dequeue();
+    if (carrier != nullptr && carrier->LoadPayload(0) == bundle)
+    {
+        bundle->carrier = carrier;
+        RunClaimedRun(bundle, first, JobBundle::kHeldBit + 1);
+        return;
+    }
+    RunClaimedRun(bundle, first, 1);
+    // Ours was taken meanwhile: the one dequeued instead is dispatched.
+    if (carrier != nullptr)
+        DispatchCarrier(carrier, nullptr);
 }
 
 bool JobScheduler::TryRunJobOrDispatch()
@@ -717,31 +786,76 @@ void JobScheduler::WakeWorkers(int count)
     }
     const int posts = (desired < 0 ? desired : 0) - (observed < 0 ? observed : 0);
     if (posts > 0)
+    {
+        // Counted before they run, so that the submissions in between leave
+        // the remaining sleepers alone.
+        m_SearchingCount.fetch_add(posts, std::memory_order_seq_cst);
         m_WakeSemaphore.Signal(posts);
+    }
 }
 
-void JobScheduler::SleepWorker()
+void JobScheduler::WakeWorkersForWork(int count)
+{
+    // The work was published by a locked exchange before this read; a worker
+    // that stops searching re-checks for work after its own change of the
+    // count, so one of the two always sees the other.
+    WakeWorkers(count - m_SearchingCount.load(std::memory_order_seq_cst));
+}
+
+void JobScheduler::StartSearching(WorkerState& state)
+{
+    if (state.searching)
+        return;
+    state.searching = true;
+    m_SearchingCount.fetch_add(1, std::memory_order_seq_cst);
+}
+
+void JobScheduler::StopSearching(WorkerState& state)
+{
+    if (state.spinning)
+    {
+        state.spinning = false;
+        m_SpinnerPresent.store(false, std::memory_order_release);
+    }
+    if (!state.searching)
+        return;
+    state.searching = false;
+    // Submissions seen while this worker was searching woke no one for the
+    // work it leaves behind.
+    if (m_SearchingCount.fetch_sub(1, std::memory_order_seq_cst) == 1 && HasQueuedOrReadyWork())
+        WakeWorkers(1);
+}
+
+bool JobScheduler::HasQueuedOrReadyWork() const
+{
+    return !m_ReadyStack.IsEmpty() || (m_BundleQueue != nullptr && !m_BundleQueue->IsEmpty());
+}
+
+bool JobScheduler::SleepWorker()
 {
     std::int32_t observed = m_WakeCount.load(std::memory_order_relaxed);
     for (;;)
     {
         if (observed == INT32_MIN + 1 || observed == INT32_MIN)
-            return;
+            return false;
         if (m_WakeCount.compare_exchange_weak(observed, observed - 1, std::memory_order_seq_cst))
             break;
     }
-    if (observed - 1 < 0)
+    const bool waits = observed - 1 < 0;
+    if (waits)
         m_WakeSemaphore.WaitForSignal();
     FullMemoryFence();
+    return waits;
 }
 
-bool JobScheduler::SpinForWork() const
+bool JobScheduler::SpinForWork(int quietSpins) const
 {
-    for (int spin = 0; spin < kSpinsBeforeSleep; ++spin)
+    for (int spin = 0; spin < quietSpins && spin < kSpinsBeforeSleep; ++spin)
+        SpinWaitHint();
+    for (int spin = quietSpins; spin < kSpinsBeforeSleep; ++spin)
     {
         // Plain reads only: the submitter's lines stay where they are.
-        if (!m_ReadyStack.IsEmpty() || (m_BundleQueue != nullptr && !m_BundleQueue->IsEmpty()) ||
-            m_StopMode.load(std::memory_order_relaxed) != kJobStopRunning)
+        if (HasQueuedOrReadyWork() || m_StopMode.load(std::memory_order_relaxed) != kJobStopRunning)
             return true;
         SpinWaitHint();
     }
@@ -757,6 +871,8 @@ void* JobScheduler::WorkerLoopEntry(void* scheduler)
 void JobScheduler::WorkerLoop()
 {
     m_AwakeCount.fetch_add(1, std::memory_order_seq_cst);
+    WorkerState state = {false, false, 0};
+    StartSearching(state);
     int idlePasses = 0;
     for (;;)
     {
@@ -767,6 +883,7 @@ void JobScheduler::WorkerLoop()
         bool stopNow = false;
         while (LockFreeNode* node = m_ReadyStack.Pop())
         {
+            StopSearching(state);
             ExecuteJob(static_cast<JobEntry*>(node), 1);
             ranAny = true;
             if (m_StopMode.load(std::memory_order_seq_cst) == kJobStopNow)
@@ -778,13 +895,19 @@ void JobScheduler::WorkerLoop()
         if (stopNow)
             break;
         if (ranAny)
-            idlePasses = 0;
-
-        if (TryDispatchQueuedBundle())
         {
             idlePasses = 0;
+            state.quietSpins = 0;
+        }
+
+        if (DispatchQueuedBundle(&state))
+        {
+            idlePasses = 0;
+            if (!state.searching)
+                state.quietSpins = 0;
             continue;
         }
+        StartSearching(state);
         if (m_StopMode.load(std::memory_order_seq_cst) == kJobStopWhenIdle)
             break;
 
@@ -793,10 +916,38 @@ void JobScheduler::WorkerLoop()
         {
             // Work often follows work: watching for it a little while costs
             // the submitter no wake-up call and this worker no sleep.
-            if (SpinForWork())
+            if (!state.spinning && !m_SpinnerPresent.load(std::memory_order_relaxed) &&
+                !m_SpinnerPresent.exchange(true, std::memory_order_acquire))
+                state.spinning = true;
+            if (state.spinning && SpinForWork(state.quietSpins))
+            {
+                // Doubled on every look that finds nothing left to take.
+                state.quietSpins = state.quietSpins == 0
+                                       ? 1
+                                       : (state.quietSpins < kMaxQuietSpins ? state.quietSpins * 2 : kMaxQuietSpins);
                 continue;
+            }
+            if (state.spinning)
+            {
+                state.spinning = false;
+                m_SpinnerPresent.store(false, std::memory_order_release);
+            }
+            // No longer searching, then a last look: a submission that still
+            // counted this worker as searching woke no one for its work.
+            m_SearchingCount.fetch_sub(1, std::memory_order_seq_cst);
+            state.searching = false;
+            FullMemoryFence();
+            if (HasQueuedOrReadyWork() || m_StopMode.load(std::memory_order_seq_cst) != kJobStopRunning)
+            {
+                StartSearching(state);
+                continue;
+            }
             m_AwakeCount.fetch_sub(1, std::memory_order_seq_cst);
-            SleepWorker();
+            // A post counted this worker as searching already.
+            if (SleepWorker())
+                state.searching = true;
+            else
+                StartSearching(state);
             m_AwakeCount.fetch_add(1, std::memory_order_seq_cst);
             idlePasses = 0;
             continue;
@@ -804,6 +955,7 @@ void JobScheduler::WorkerLoop()
         SleepSeconds(0);
         ++idlePasses;
     }
+    StopSearching(state);
     m_AwakeCount.fetch_sub(1, std::memory_order_seq_cst);
 }
 
@@ -837,13 +989,13 @@ void JobScheduler::WaitForBundle(JobBundle* bundle, std::uint32_t version)
         if (ClaimEntries(bundle, observed))
         {
             if (HasPendingDependency(bundle))
+            {
                 ChainOnDependency(bundle, first, bundle->lastEntry);
+                if (m_BundleQueue != nullptr && m_BundleQueue->PeekFirstPayload() == bundle)
+                    TryDispatchQueuedBundle();
+            }
             else
-                RunClaimedRun(bundle, first, 1);
-            // Its carrier at the front of the queue waits only for the held
-            // bit to go: letting it go here spares a worker the round trip.
-            if (m_BundleQueue != nullptr && m_BundleQueue->PeekFirstPayload() == bundle)
-                TryDispatchQueuedBundle();
+                RunOwnClaimedRun(bundle, first);
         }
     }
     const bool onMainThread = IsMainThread();
@@ -921,7 +1073,7 @@ JobScheduler* CreateJobScheduler(const char* name, const char* workerThreadName,
     if (workerCount == -1)
     {
         const JobProcessorCountFunction query = s_ProcessorCountFunction.load(std::memory_order_relaxed);
-        workerCount = (query != nullptr ? query() : QueryProcessorCountFromLibrary()) - 1;
+        workerCount = ProcessorsForWorkers(query != nullptr ? query() : QueryProcessorCountFromLibrary()) - 1;
     }
     if (workerCount < 1)
         workerCount = 1;

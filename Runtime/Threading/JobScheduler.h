@@ -61,6 +61,9 @@ public:
     static constexpr std::size_t kWorkerTempAllocatorSize = 262144;
     // How long an idle worker watches for new work before it sleeps.
     static constexpr int kSpinsBeforeSleep = 2048;
+    // The longest wait before an idle worker looks again after finding the
+    // work it saw already taken.
+    static constexpr int kMaxQuietSpins = 256;
 
     JobScheduler(int workerCount, std::size_t tempAllocatorSize, int firstProcessor, const char* name,
                  const char* workerThreadName);
@@ -115,10 +118,35 @@ private:
     bool TryRunJob();
     bool TryDispatchQueuedBundle();
     bool AddWaiter(JobBundle* bundle, std::uint32_t version, Semaphore* semaphore);
+    // Posts for the sleepers that `count` more wake-ups cover; each worker so
+    // woken is counted as searching from here on.
     void WakeWorkers(int count);
-    void SleepWorker();
-    // True when work or a stop request showed up within a short spin.
-    bool SpinForWork() const;
+    // New work for `count` workers: the searching ones find it themselves,
+    // only the rest are woken.
+    void WakeWorkersForWork(int count);
+    struct WorkerState
+    {
+        bool searching; // counted in m_SearchingCount
+        bool spinning;  // holds m_SpinnerPresent
+        // Work seen but taken by others (a waiter running its own job):
+        // looking again at once would only fight it for the same lines.
+        int quietSpins;
+    };
+    // A searching worker that takes a job stops searching; the last one to
+    // stop wakes a sleeper when more work is waiting.
+    void StopSearching(WorkerState& state);
+    void StartSearching(WorkerState& state);
+    bool HasQueuedOrReadyWork() const;
+    // True when the worker waited on the semaphore (and was posted).
+    bool SleepWorker();
+    bool DispatchQueuedBundle(WorkerState* state);
+    // The rest of a dispatch once `carrier` was dequeued.
+    void DispatchCarrier(LockFreeQueueNode* carrier, WorkerState* state);
+    // A waiter runs the bundle it claimed, letting its carrier go first.
+    void RunOwnClaimedRun(JobBundle* bundle, JobEntry* first);
+    // True when work or a stop request showed up within a short spin. The
+    // first `quietSpins` of it only wait.
+    bool SpinForWork(int quietSpins) const;
     // Claims a pending bundle's own entries; false when someone else did.
     static bool ClaimEntries(JobBundle* bundle, TaggedPointer& observed);
     // Parks a run on a dispatched bundle's dependents while its tag is `tag`.
@@ -136,7 +164,14 @@ private:
     std::atomic<std::int32_t> m_WakeCount;
     std::int32_t m_WakeMaximum;
     Semaphore m_WakeSemaphore;
-    std::atomic<int> m_PendingCount;
+    // Awake workers without a job, watching for one. Submitters read it on
+    // every submission and workers change it when they go idle or busy: a
+    // line of its own keeps it off the counts beside it.
+    alignas(64) std::atomic<int> m_SearchingCount;
+    // One idle worker at a time watches for work; the others sleep, so that
+    // a stream of small submissions is not fought over by every worker.
+    std::atomic<bool> m_SpinnerPresent;
+    alignas(64) std::atomic<int> m_PendingCount;
     std::atomic<int> m_AwakeCount;
     std::atomic<int> m_StopMode;
     std::atomic<bool> m_Joined;

@@ -7,7 +7,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <linux/membarrier.h>
 #include <new>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace
 {
@@ -49,6 +52,42 @@ void WakeIfSleeping(std::atomic<int>& flag, Semaphore* semaphore)
         flag.compare_exchange_strong(expected, 0, std::memory_order_seq_cst))
         semaphore->Signal();
 }
+
+// A side about to sleep stores its flag and then reads the other side's
+// total; the other side stores its total and then reads the flag. One of
+// them must see the other's store. A locked store on every publish would
+// order that, but it stalls the publisher on every record while the other
+// side holds the line. Instead the rare sleeper asks the kernel to run a
+// full barrier on every running thread of the process: a publisher's flag
+// read that came before that barrier had its total drained by it, one that
+// came after it sees the flag.
+bool RegisterProcessWideBarrier()
+{
+    const long commands = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0);
+    if (commands < 0 || (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0)
+        return false;
+    return syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0) == 0;
+}
+
+bool ProcessWideBarrierAvailable()
+{
+    static const bool s_Available = RegisterProcessWideBarrier();
+    return s_Available;
+}
+
+// The sleeper's half: a full barrier here and on every other running thread.
+// A process that lost its registration (a forked child) registers again; the
+// slow system-wide form, which needs none, is the last resort.
+void SleeperBarrier(bool processWide)
+{
+    FullMemoryFence();
+    if (!processWide || syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0) == 0)
+        return;
+    if (syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0) == 0 &&
+        syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0) == 0)
+        return;
+    syscall(__NR_membarrier, MEMBARRIER_CMD_GLOBAL, 0);
+}
 } // namespace
 
 RingStreamBuffer::RingStreamBuffer(int mode, std::size_t size, MemoryLabel label)
@@ -72,6 +111,7 @@ RingStreamBuffer::RingStreamBuffer(int mode, std::size_t size, MemoryLabel label
     {
         m_SpaceSemaphore = CreateStreamSemaphore();
         m_DataSemaphore = CreateStreamSemaphore();
+        m_LightPublish = ProcessWideBarrierAvailable();
     }
 }
 
@@ -121,6 +161,7 @@ void RingStreamBuffer::ClearFields()
     m_ReaderWaitData = nullptr;
     m_ReaderPoll = nullptr;
     m_ReaderPollData = nullptr;
+    m_LightPublish = false;
 }
 
 void RingStreamBuffer::InitializeEmptyReadOnly()
@@ -184,14 +225,31 @@ std::size_t RingStreamBuffer::GetDataSize() const
     return m_Mode == kModeGrowable ? m_Writer.position : m_Writer.size;
 }
 
+void RingStreamBuffer::PublishTotal(std::atomic<std::uint32_t>& total, std::uint32_t value, std::atomic<int>& sleeping,
+                                    Semaphore* semaphore)
+{
+    if (m_LightPublish)
+    {
+        // Release orders the bytes before the total; the sleeper's barrier
+        // orders the total before the flag read (the compiler must keep the
+        // two in this order).
+        total.store(value, std::memory_order_release);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (sleeping.load(std::memory_order_relaxed) == 0)
+            return;
+    }
+    else
+    {
+        // A locked exchange: the total before the read of the flag.
+        total.store(value, std::memory_order_seq_cst);
+    }
+    WakeIfSleeping(sleeping, semaphore);
+}
+
 void RingStreamBuffer::PublishWrite()
 {
-    // The store orders the copied data before the new total and, being
-    // sequentially consistent (a locked exchange), the total before the read
-    // of the sleep flag.
-    m_PublishedWrite.value.store(static_cast<std::uint32_t>(m_Writer.position) + m_Writer.writtenLaps,
-                                 std::memory_order_seq_cst);
-    WakeIfSleeping(m_Writer.readerSleeping, m_DataSemaphore);
+    PublishTotal(m_PublishedWrite.value, static_cast<std::uint32_t>(m_Writer.position) + m_Writer.writtenLaps,
+                 m_Writer.readerSleeping, m_DataSemaphore);
 }
 
 void RingStreamBuffer::ReleaseBeforeCommandStart()
@@ -207,9 +265,8 @@ void RingStreamBuffer::ReleaseBeforeCommandStart()
 
 void RingStreamBuffer::PublishRead()
 {
-    m_PublishedRead.value.store(static_cast<std::uint32_t>(m_Reader.position) + m_Reader.consumedLaps,
-                                std::memory_order_seq_cst);
-    WakeIfSleeping(m_Reader.writerSleeping, m_SpaceSemaphore);
+    PublishTotal(m_PublishedRead.value, static_cast<std::uint32_t>(m_Reader.position) + m_Reader.consumedLaps,
+                 m_Reader.writerSleeping, m_SpaceSemaphore);
 }
 
 bool RingStreamBuffer::RecordCanFit(std::size_t length, std::size_t alignment, std::size_t chunkSize) const
@@ -406,7 +463,7 @@ bool RingStreamBuffer::WaitForSpace(std::size_t& position, std::size_t& end)
         // Announce the sleep, then make sure no post is missed: when the
         // reader moved on meanwhile, take the post ourselves.
         m_Reader.writerSleeping.fetch_add(1, std::memory_order_seq_cst);
-        FullMemoryFence();
+        SleeperBarrier(m_LightPublish);
         if (m_PublishedRead.value.load(std::memory_order_acquire) != readTotal)
             WakeIfSleeping(m_Reader.writerSleeping, m_SpaceSemaphore);
         WakeIfSleeping(m_Writer.readerSleeping, m_DataSemaphore);
@@ -438,7 +495,7 @@ bool RingStreamBuffer::SpinThenSleepForData(std::size_t needed)
             return false;
         ReleaseBeforeCommandStart();
         m_Writer.readerSleeping.fetch_add(1, std::memory_order_seq_cst);
-        FullMemoryFence();
+        SleeperBarrier(m_LightPublish);
         if (m_PublishedWrite.value.load(std::memory_order_acquire) != writeTotal)
             WakeIfSleeping(m_Writer.readerSleeping, m_DataSemaphore);
         WakeIfSleeping(m_Reader.writerSleeping, m_SpaceSemaphore);
@@ -473,8 +530,8 @@ bool RingStreamBuffer::WaitForData(std::size_t& position, std::size_t& end)
 
 BlockStreamBuffer::BlockStreamBuffer(MemoryLabel label)
     : RingStreamBuffer(kModeBlockChain, 0, label), m_LockCount(0), m_LockSemaphore(nullptr), m_BlockAvailable(nullptr),
-      m_Blocks(nullptr), m_BlockCount(0), m_BlockCapacity(0), m_NextReaderBlock(0), m_RecordBlocks(0), m_MinimumBlockSize(0),
-      m_Allocate(nullptr), m_Free(nullptr)
+      m_Blocks(nullptr), m_BlockCount(0), m_BlockCapacity(0), m_NextReaderBlock(0), m_RecordBlocks(0),
+      m_MinimumBlockSize(0), m_Allocate(nullptr), m_Free(nullptr)
 {
     m_BlockAvailable = CreateStreamSemaphore();
     m_LockSemaphore = CreateStreamSemaphore();

@@ -114,6 +114,8 @@ protected:
     bool SpinThenSleepForData(std::size_t needed);
     void PublishWrite();
     void PublishRead();
+    void PublishTotal(std::atomic<std::uint32_t>& total, std::uint32_t value, std::atomic<int>& sleeping,
+                      Semaphore* semaphore);
     void ReleaseBeforeCommandStart();
 
     struct alignas(64) PublishedTotal
@@ -149,16 +151,31 @@ protected:
     MemoryLabel m_Label;
     Semaphore* m_SpaceSemaphore;
     Semaphore* m_DataSemaphore;
+    // A line of space between the lines each side writes: processors that
+    // fetch lines in pairs would otherwise hand one side's line to the other
+    // with its own. (The owner may place the object at 64 bytes only.)
+    struct alignas(64) LineGap
+    {
+        char unused[64];
+    };
+
     PublishedTotal m_PublishedRead;
+    LineGap m_GapAfterRead;
     PublishedTotal m_PublishedWrite;
+    LineGap m_GapAfterWrite;
     ReaderBlock m_Reader;
+    LineGap m_GapAfterReader;
     WriterBlock m_Writer;
+    LineGap m_GapAfterWriter;
     StreamWaitHook m_WriterWaitHook;
     void* m_WriterWaitData;
     StreamWaitHook m_ReaderWaitHook;
     void* m_ReaderWaitData;
     StreamPollFunction m_ReaderPoll;
     void* m_ReaderPollData;
+    // Publishes are plain stores: the sleeping side issues the barrier that
+    // pairs them with its flag (unavailable without the kernel's help).
+    bool m_LightPublish;
 };
 
 typedef void* (*StreamBlockAllocateFunction)(std::size_t size);

@@ -31,8 +31,10 @@ struct WorkerCountCase
     int expected;
 };
 
+// Rows for -1 stay within the processors any test run is given: beyond those
+// the allowed set decides (see WorkerCountFollowsTheAllowedProcessors).
 const WorkerCountCase kWorkerCounts[] = {
-    {1, -1, 1}, {8, -1, 7}, {4, 500, 128}, {4, 0, 1}, {4, -5, 1}, {4, 3, 3},
+    {1, -1, 1}, {2, -1, 1}, {4, 500, 128}, {4, 0, 1}, {4, -5, 1}, {4, 3, 3},
 };
 
 TEST(JobSchedulerTest, CreateClampsTheWorkerCount)
@@ -302,12 +304,25 @@ void SleepFiftyMilliseconds(void*)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
+// True once a worker has taken the bundle's entries (its tag moved on from
+// pending), within a generous limit for a loaded machine.
+bool WorkerTakesItSoon(const JobSyncPoint& sync)
+{
+    for (int i = 0; i < 5000; ++i)
+    {
+        if (static_cast<std::uint32_t>(__atomic_load_n(&sync.bundle->head.tag, __ATOMIC_ACQUIRE)) != sync.version - 2)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 TEST_F(JobSchedulerFixture, OnlyTheMainThreadSleepsWhileWaiting)
 {
     SemaphoreCallRecorder recorder;
     JobSyncPoint onMain = m_Scheduler->ScheduleSingle(&SleepFiftyMilliseconds, nullptr, nullptr, 0, kJobModeQueued);
     // Let a worker take it so that the wait has nothing to help with.
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(WorkerTakesItSoon(onMain));
     m_Scheduler->WaitForBundle(onMain.bundle, onMain.version);
     EXPECT_GE(recorder.WaitsBy(pthread_self()), 1);
 
@@ -518,27 +533,47 @@ TEST(JobSystemLifecycleTest, SyncPointsKeptAcrossShutdownReadTheStateTheirBundle
     SetMainThreadID(previousMain);
 }
 
-// Without a platform query the worker count follows the processors this
-// thread may run on.
-TEST(JobSchedulerTest, WorkerCountFollowsTheAllowedProcessors)
+std::vector<int> AllowedProcessors()
 {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
-    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
     std::vector<int> processors;
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return processors;
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
         if (CPU_ISSET(cpu, &allowed))
             processors.push_back(cpu);
+    return processors;
+}
 
-    for (std::size_t take : {std::size_t(1), std::size_t(3)})
+struct AllowedProcessorCase
+{
+    int reported; // by the platform query; 0 for none registered
+    std::size_t allowed;
+    int expected;
+};
+
+// The worker count follows the processors the creating thread may run on
+// when they are fewer than the platform reports (a pinned run, a container),
+// and the platform's count when that is smaller.
+TEST(JobSchedulerTest, WorkerCountFollowsTheAllowedProcessors)
+{
+    const std::vector<int> processors = AllowedProcessors();
+    ASSERT_FALSE(processors.empty());
+    const AllowedProcessorCase cases[] = {
+        {0, 1, 1}, {0, 3, 2}, {64, 1, 1}, {64, 3, 2}, {2, 3, 1}, {3, 3, 2},
+    };
+    for (const AllowedProcessorCase& test : cases)
     {
-        if (take > processors.size())
+        if (test.allowed > processors.size())
             continue;
+        s_ProcessorCount = test.reported;
+        SetJobProcessorCountFunction(test.reported > 0 ? &ProcessorCountForTest : nullptr);
         int workers = -1;
         std::thread creator([&] {
             cpu_set_t subset;
             CPU_ZERO(&subset);
-            for (std::size_t i = 0; i < take; ++i)
+            for (std::size_t i = 0; i < test.allowed; ++i)
                 CPU_SET(processors[i], &subset);
             if (sched_setaffinity(0, sizeof(subset), &subset) != 0)
                 return;
@@ -547,7 +582,94 @@ TEST(JobSchedulerTest, WorkerCountFollowsTheAllowedProcessors)
             DestroyJobScheduler();
         });
         creator.join();
-        EXPECT_EQ(workers, take == 1 ? 1 : static_cast<int>(take) - 1) << take << " processors";
+        EXPECT_EQ(workers, test.expected) << "reported " << test.reported << ", " << test.allowed << " allowed";
+    }
+    SetJobProcessorCountFunction(nullptr);
+}
+
+// Submitters that never help (they only watch the sync points) hand work to
+// workers that keep going to sleep and waking between bursts: every job must
+// still run, whether it was queued, pushed ready or released by a dependency.
+struct StrandCase
+{
+    const char* name;
+    int mode;
+    bool afterPrevious;
+    int parallelCount; // 0: a single job
+};
+
+void CountRun(void* data)
+{
+    static_cast<std::atomic<int>*>(data)->fetch_add(1, std::memory_order_relaxed);
+}
+
+void CountRunIndexed(void* data, unsigned)
+{
+    static_cast<std::atomic<int>*>(data)->fetch_add(1, std::memory_order_relaxed);
+}
+
+bool WaitWithoutHelping(const std::vector<JobSyncPoint>& syncPoints, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (const JobSyncPoint& sync : syncPoints)
+        while (!JobScheduler::IsBundleDone(sync.bundle, sync.version))
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    return true;
+}
+
+TEST(JobSchedulerStressTest, NoJobIsStrandedWhileWorkersSleepAndWake)
+{
+    const StrandCase cases[] = {
+        {"queued", kJobModeQueued, false, 0},
+        {"immediate", kJobModeImmediate, false, 0},
+        {"queued after the previous", kJobModeQueued, true, 0},
+        {"immediate after the previous", kJobModeImmediate, true, 0},
+        {"parallel", kJobModeQueued, false, 5},
+    };
+    const int kSubmitters = 4;
+    const int kBursts = 60;
+    for (const StrandCase& test : cases)
+    {
+        JobScheduler scheduler(3, 65536, -1, "Test", "Test Worker");
+        std::atomic<int> runs{0};
+        std::atomic<int> stranded{0};
+        std::atomic<int> submitted{0};
+        std::vector<std::thread> submitters;
+        for (int t = 0; t < kSubmitters; ++t)
+        {
+            submitters.emplace_back([&, t] {
+                std::vector<JobSyncPoint> syncPoints;
+                JobSyncPoint previous;
+                for (int burst = 0; burst < kBursts; ++burst)
+                {
+                    for (int job = 0; job < 1 + (burst + t) % 3; ++job)
+                    {
+                        JobBundle* dependency = test.afterPrevious ? previous.bundle : nullptr;
+                        const std::uint32_t version = test.afterPrevious ? previous.version : 0;
+                        previous = test.parallelCount > 0
+                                       ? scheduler.ScheduleParallel(&CountRunIndexed, &runs, test.parallelCount,
+                                                                    nullptr, test.mode, dependency, version)
+                                       : scheduler.ScheduleSingle(&CountRun, &runs, dependency, version, test.mode);
+                        syncPoints.push_back(previous);
+                        submitted.fetch_add(test.parallelCount > 0 ? test.parallelCount : 1);
+                    }
+                    // Pauses around the idle workers' watch, so that bursts
+                    // find them watching, going to sleep or asleep.
+                    std::this_thread::sleep_for(std::chrono::microseconds((burst * 37 + t * 11) % 400));
+                }
+                if (!WaitWithoutHelping(syncPoints, std::chrono::seconds(20)))
+                    stranded.fetch_add(1);
+            });
+        }
+        for (std::thread& thread : submitters)
+            thread.join();
+        EXPECT_EQ(stranded.load(), 0) << test.name;
+        EXPECT_EQ(runs.load(), submitted.load()) << test.name;
+        scheduler.Shutdown(kJobStopWhenIdle);
     }
 }
 } // namespace

@@ -168,6 +168,73 @@ TEST(RingStreamBufferTest, ReaderOnAnEmptyRingSleepsUntilTheNextCommit)
     EXPECT_EQ(recorder.Posts(), recorder.Waits());
 }
 
+// Both sides pause now and then for longer than the other side watches, so
+// each keeps going to sleep on the other while records of several shapes
+// stream through a small ring. A missed wake-up strands a side; the watchdog
+// then reports it and posts both semaphores until the sides finish.
+TEST(RingStreamBufferTest, SidesThatKeepSleepingOnEachOtherMissNoWakeUp)
+{
+    SemaphoreCallRecorder recorder;
+    {
+        RingStreamBuffer ring(RingStreamBuffer::kModeThreaded, 512, kMemThread);
+        SleepCounter writerSleeps;
+        SleepCounter readerSleeps;
+        ring.SetWriterWaitHook(&SleepCounter::Hook, &writerSleeps);
+        ring.SetReaderWaitHook(&SleepCounter::Hook, &readerSleeps);
+        const int kRecords = 3000;
+        const std::size_t kLengths[] = {4, 60, 64, 200, 13};
+        std::atomic<int> mismatches{0};
+        std::atomic<int> finished{0};
+        auto pauseAt = [](int i, int salt) {
+            // Roughly one record in sixteen, longer than either side's watch.
+            if ((i * 7 + salt) % 16 == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(300 + (i % 5) * 100));
+        };
+        std::thread writer([&] {
+            for (int i = 0; i < kRecords; ++i)
+            {
+                const std::vector<unsigned char> data = Pattern(kLengths[i % 5], static_cast<unsigned>(i));
+                EXPECT_TRUE(ring.Write(data.data(), data.size()));
+                pauseAt(i, 3);
+            }
+            finished.fetch_add(1);
+        });
+        std::thread reader([&] {
+            std::vector<unsigned char> out;
+            for (int i = 0; i < kRecords; ++i)
+            {
+                out.assign(kLengths[i % 5], 0);
+                EXPECT_TRUE(ring.Read(out.data(), out.size()));
+                if (out != Pattern(out.size(), static_cast<unsigned>(i)))
+                    mismatches.fetch_add(1);
+                pauseAt(i, 11);
+            }
+            finished.fetch_add(1);
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (finished.load() < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const bool stranded = finished.load() < 2;
+        EXPECT_FALSE(stranded) << "a side slept through the other's progress";
+        while (finished.load() < 2)
+        {
+            ring.SignalReader();
+            ring.SignalWriter();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        writer.join();
+        reader.join();
+        EXPECT_EQ(mismatches.load(), 0);
+        EXPECT_GT(writerSleeps.sleeps.load(), 0) << "the writer never slept: the test shows nothing";
+        EXPECT_GT(readerSleeps.sleeps.load(), 0) << "the reader never slept: the test shows nothing";
+        EXPECT_EQ(ring.GetPublishedReadPosition(), ring.GetPublishedWritePosition());
+        if (!stranded)
+        {
+            EXPECT_EQ(recorder.Posts(), recorder.Waits()) << "each sleep is matched by exactly one post";
+        }
+    }
+}
+
 TEST(RingStreamBufferTest, GrowableBufferStartsAt4096AndDoubles)
 {
     RingStreamBuffer buffer(RingStreamBuffer::kModeGrowable, 0, kMemTest);
