@@ -1,0 +1,50 @@
+#include "Runtime/Player/PlayerFirstScene.h"
+
+#include "Runtime/Assets/PreloadManager.h"
+#include "Runtime/Assets/SceneManager/SceneLoadOperation.h"
+#include "Runtime/Assets/SceneRegistry.h"
+#include "Runtime/Core/EngineCallbacks.h"
+#include "Runtime/Core/EngineString.h"
+#include "Runtime/Core/GUID.h"
+#include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/TimeManager.h"
+
+namespace
+{
+constexpr char kFirstLevelFile[] = "level0";
+constexpr char kFirstSharedAssetsFile[] = "sharedassets0.assets";
+} // namespace
+
+AsyncOperation* PrepareAndLoadFirstScene(bool asynchronous)
+{
+    SceneRegistry* scenes = GetSceneManager();
+    // The untitled scene that the first scene's load replaces.
+    if (scenes != nullptr && scenes->GetActiveScene() == nullptr)
+        scenes->CreateInitialScene();
+    GetEngineCallbacks().beforeFirstSceneLoad.Invoke();
+    return LoadFirstScene(asynchronous);
+}
+
+AsyncOperation* LoadFirstScene(bool asynchronous)
+{
+    SceneRegistry* scenes = GetSceneManager();
+    const BuildSettings* build = BuildSettingsInstance();
+    if (scenes == nullptr || build == nullptr || build->scenes.empty())
+    {
+        LogMessage("The build settings list no scene to load first.", 0, __FILE__, __LINE__, kLogModeError, 0, 0, 0);
+        return nullptr;
+    }
+    if (TimeManager* time = TimeManagerInstanceOrNull())
+        time->ResetTime(true);
+    const EngineString& path = build->scenes[0];
+    const EngineString levelFile(kFirstLevelFile);
+    const EngineString sharedAssets(kFirstSharedAssetsFile);
+    if (!asynchronous)
+    {
+        scenes->LoadSceneFromFilesNow(path, levelFile, sharedAssets, GUID(), 0, kSceneLoadFirstScene);
+        return nullptr;
+    }
+    SceneRecord* record = nullptr;
+    return scenes->LoadSceneFromFiles(path, levelFile, sharedAssets, GUID(), 0, kSceneLoadFirstScene, false, &record);
+}
