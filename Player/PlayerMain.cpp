@@ -79,7 +79,8 @@ void LogFirstScene()
 {
     const SceneRegistry* scenes = GetSceneManager();
     const SceneRecord* scene = scenes != nullptr ? scenes->GetActiveScene() : nullptr;
-    if (scene == nullptr || !scene->IsLoaded())
+    // Not the untitled scene that stays when the load could not start.
+    if (scene == nullptr || !scene->IsLoaded() || scene->GetBuildIndex() != 0)
         return;
     LogPrintf("First scene %s loaded: %d root objects\n", scene->GetPath().c_str(), scene->GetRootCount());
 }

@@ -6,7 +6,11 @@
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/GUID.h"
+#include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Core/StringFormatting.h"
+#include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Player/PlayerDataFolder.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 
@@ -35,10 +39,18 @@ AsyncOperation* LoadFirstScene(bool asynchronous)
         LogMessage("The build settings list no scene to load first.", 0, __FILE__, __LINE__, kLogModeError, 0, 0, 0);
         return nullptr;
     }
+    const EngineString levelFile(kFirstLevelFile);
+    // The store would open a missing file as an empty scene without a word.
+    const EngineString levelPath = JoinPath(GetPlayerDataFolder(), levelFile);
+    if (!FileExists(levelPath))
+    {
+        const EngineString message = PrintfToString("The first scene's file '%s' was not found.", levelPath.c_str());
+        LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0, 0, 0);
+        return nullptr;
+    }
     if (TimeManager* time = TimeManagerInstanceOrNull())
         time->ResetTime(true);
     const EngineString& path = build->scenes[0];
-    const EngineString levelFile(kFirstLevelFile);
     const EngineString sharedAssets(kFirstSharedAssetsFile);
     if (!asynchronous)
     {

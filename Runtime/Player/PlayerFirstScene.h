@@ -6,6 +6,7 @@ class AsyncOperation;
 
 // Asynchronously (behind the splash screen) the load's operation, which the
 // caller releases; otherwise the call waits for the load and returns null.
-// Null as well, after the message, when the build lists no scene.
+// Null as well, after the message, when the build lists no scene or the
+// data folder has no "level0".
 AsyncOperation* PrepareAndLoadFirstScene(bool asynchronous);
 AsyncOperation* LoadFirstScene(bool asynchronous);

@@ -313,7 +313,7 @@ TEST_F(PlayerProcessTest, TheDemoGameRunsThePlayerLoopOnItsStoredTimeAndBuildSet
 }
 
 // A first scene that is missing, cut short or not listed is reported; the
-// player runs on without it and ends at the quit signal as usual.
+// player runs on without its objects and ends at the quit signal as usual.
 TEST_F(PlayerProcessTest, AFirstSceneThatCannotBeLoadedIsReportedAndThePlayerRunsOn)
 {
     const struct
@@ -323,9 +323,10 @@ TEST_F(PlayerProcessTest, AFirstSceneThatCannotBeLoadedIsReportedAndThePlayerRun
         void (*damage)(const fs::path& level);
         const char* message;
     } cases[] = {
-        {"missing", "good", [](const fs::path& level) { fs::remove(level); }, "level0"},
+        {"missing", "good", [](const fs::path& level) { fs::remove(level); },
+         "/OrvixPlayer_Data/level0' was not found."},
         {"truncated", "good", [](const fs::path& level) { fs::resize_file(level, fs::file_size(level) / 2); },
-         "level0"},
+         "Unknown error occurred while loading 'level0'."},
         {"not listed", "no-scenes", [](const fs::path&) {}, "The build settings list no scene to load first."},
     };
     for (const auto& c : cases)
@@ -336,7 +337,7 @@ TEST_F(PlayerProcessTest, AFirstSceneThatCannotBeLoadedIsReportedAndThePlayerRun
         const RunResult run = RunPlayer({"-nographics"});
         ASSERT_EQ(run.exitCode, 0) << run.console;
         const std::string log = ReadText(PlayerLog());
-        EXPECT_EQ(Count(log, "First scene "), 0) << log;
+        EXPECT_EQ(Count(log, " loaded: 1 root objects\n"), 0) << log;
         const size_t step = log.find("Start-up step 28: first scene\n");
         ASSERT_NE(step, std::string::npos) << log;
         EXPECT_NE(log.find(c.message, step), std::string::npos) << log;
