@@ -268,8 +268,7 @@ PlayerGraphicsStepsResult RunPlayerGraphicsSteps(PlayerStartupState& state, cons
     return result;
 }
 
-StartupResolution ChooseStartupResolution(const PlayerSettings* settings, int32_t desktopWidth,
-                                          int32_t desktopHeight)
+StartupResolution ChooseStartupResolution(const PlayerSettings* settings, int32_t desktopWidth, int32_t desktopHeight)
 {
     const bool defaultFullScreen = settings != nullptr && settings->defaultIsFullScreen;
     const bool defaultNative = settings != nullptr && settings->defaultIsNativeResolution;
@@ -277,8 +276,8 @@ StartupResolution ChooseStartupResolution(const PlayerSettings* settings, int32_
     chosen.fullScreen = PlayerPrefsStore::GetInt(kSavedFullScreenKey, defaultFullScreen ? 1 : 0) != 0;
     chosen.width = PlayerPrefsStore::GetInt(kSavedWidthKey,
                                             settings != nullptr ? settings->defaultScreenWidth : kFallbackWindowWidth);
-    chosen.height = PlayerPrefsStore::GetInt(
-        kSavedHeightKey, settings != nullptr ? settings->defaultScreenHeight : kFallbackWindowHeight);
+    chosen.height = PlayerPrefsStore::GetInt(kSavedHeightKey, settings != nullptr ? settings->defaultScreenHeight
+                                                                                  : kFallbackWindowHeight);
     const bool savedSize = PlayerPrefsStore::HasKey(kSavedWidthKey) && PlayerPrefsStore::HasKey(kSavedHeightKey);
     if (chosen.fullScreen && !savedSize && defaultNative)
     {

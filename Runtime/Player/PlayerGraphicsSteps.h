@@ -83,8 +83,7 @@ struct StartupResolution
 // The saved screen size and mode over the player settings' defaults (a
 // 1024 x 768 window without settings); a full screen without both saved
 // sizes takes the desktop's when the settings ask for the native resolution.
-StartupResolution ChooseStartupResolution(const PlayerSettings* settings, int32_t desktopWidth,
-                                          int32_t desktopHeight);
+StartupResolution ChooseStartupResolution(const PlayerSettings* settings, int32_t desktopWidth, int32_t desktopHeight);
 
 // The quality level awakened from its preference, then the chosen
 // resolution asked of the screen manager with the cursor shown; false when

@@ -54,9 +54,9 @@ PlayerQuitCalls RecordingCalls()
     return calls;
 }
 
-const std::vector<std::string> kTeardown = {"preload manager",  "preferences written", "engine",
-                                            "input",            "persistent store",    "async read manager",
-                                            "scripting runtime", "job system"};
+const std::vector<std::string> kTeardown = {
+    "preload manager",    "preferences written", "engine",    "input", "persistent store",
+    "async read manager", "scripting runtime",   "job system"};
 
 std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& rest)
 {

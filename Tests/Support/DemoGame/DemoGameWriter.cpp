@@ -165,8 +165,7 @@ std::vector<uint8_t> ManagersBytes(const std::string& mode)
     {
         file.metadataSizeOverride = 0x7ffffff0;
     }
-    else if (mode != "good" && mode != "truncated" && mode != "old-build" &&
-             mode != "no-scenes")
+    else if (mode != "good" && mode != "truncated" && mode != "old-build" && mode != "no-scenes")
     {
         return {};
     }
@@ -181,9 +180,10 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr,
-                     "usage: %s <data folder> [good|no-managers|truncated|wrong-header|huge-count|old-build|no-scenes]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s <data folder> [good|no-managers|truncated|wrong-header|huge-count|old-build|no-scenes]\n",
+            argv[0]);
         return 2;
     }
     const std::string folder = argv[1];
@@ -199,8 +199,8 @@ int main(int argc, char** argv)
     written = written && WriteFixtureToDisk(folder + "/globalgamemanagers.assets",
                                             WriteSerializedFixture(PreloadOnlyAssetsFile()));
     written = written && WriteFixtureToDisk(folder + "/level0", WriteSerializedFixture(FirstSceneFile()));
-    written = written && WriteFixtureToDisk(folder + "/sharedassets0.assets",
-                                            WriteSerializedFixture(PreloadOnlyAssetsFile()));
+    written = written &&
+              WriteFixtureToDisk(folder + "/sharedassets0.assets", WriteSerializedFixture(PreloadOnlyAssetsFile()));
     if (written)
     {
         BootConfigData bootConfig;
