@@ -32,11 +32,14 @@ AsyncOperation* PrepareAndLoadFirstScene(bool asynchronous)
 
 AsyncOperation* LoadFirstScene(bool asynchronous)
 {
+    // Real time since start-up counts from here, whether or not a scene comes.
+    if (TimeManager* time = TimeManagerInstanceOrNull())
+        time->ResetTime(true);
     SceneRegistry* scenes = GetSceneManager();
     const BuildSettings* build = BuildSettingsInstance();
     if (scenes == nullptr || build == nullptr || build->scenes.empty())
     {
-        LogMessage("The build settings list no scene to load first.", 0, __FILE__, __LINE__, kLogModeError, 0, 0, 0);
+        LogMessage("The build settings list no scene to load first.", 0, "", __LINE__, kLogModeError, 0, 0, 0);
         return nullptr;
     }
     const EngineString levelFile(kFirstLevelFile);
@@ -45,11 +48,9 @@ AsyncOperation* LoadFirstScene(bool asynchronous)
     if (!FileExists(levelPath))
     {
         const EngineString message = PrintfToString("The first scene's file '%s' was not found.", levelPath.c_str());
-        LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0, 0, 0);
+        LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, 0, 0, 0);
         return nullptr;
     }
-    if (TimeManager* time = TimeManagerInstanceOrNull())
-        time->ResetTime(true);
     const EngineString& path = build->scenes[0];
     const EngineString sharedAssets(kFirstSharedAssetsFile);
     if (!asynchronous)
