@@ -34,9 +34,11 @@ void ReleaseScreenAtQuit()
     ScreenManager* screen = GetScreenManagerPtr();
     if (screen == nullptr)
         return;
-    screen->SetCursorVisible(true);
-    screen->SetCursorOverWindow(false);
+    // Unlocked first: leaving the window while the cursor is still locked
+    // would hide it again.
     screen->SetCursorLock(0);
+    screen->SetCursorOverWindow(false);
+    screen->SetCursorVisible(true);
     screen->SetFocus(false);
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Linux/ScreenManager.h"
+#include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Player/PlayerApplicationState.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 
@@ -140,4 +142,43 @@ TEST_F(PlayerQuitTest, TheTeardownRunsOnceUntilTheEngineStartsAgain)
     EXPECT_EQ(m_World.calls, kTeardown);
 }
 
+// The engine's own entries of the quit: what the player lets go of on the
+// real screen manager, and the quit callback list.
+std::vector<std::string>* g_QuitCallbackLog = nullptr;
+void RecordQuitCallback()
+{
+    g_QuitCallbackLog->push_back("quit callback");
+}
+
+TEST(PlayerQuitEngineCallsTest, TheQuitShowsAndUnlocksTheCursorAndLeavesTheWindowUnfocused)
+{
+    CreateScreenManager();
+    ScreenManagerLinux* screen = GetScreenManagerPtr();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->InitializeHeadless());
+    screen->SetFocus(true);
+    screen->SetCursorOverWindow(true);
+    screen->SetCursorLock(1);
+    screen->SetCursorVisible(false);
+    GetPlayerQuitCalls().releaseScreen();
+    EXPECT_TRUE(screen->GetCursorVisible());
+    EXPECT_FALSE(screen->IsCursorOverWindow());
+    EXPECT_EQ(screen->GetCursorLock(), 0);
+    EXPECT_FALSE(screen->HasFocus());
+    ReleaseScreenManager();
+
+    // Without a screen manager there is nothing to let go of.
+    GetPlayerQuitCalls().releaseScreen();
+}
+
+TEST(PlayerQuitEngineCallsTest, TheQuitRunsTheEnginesQuitCallbacks)
+{
+    std::vector<std::string> log;
+    g_QuitCallbackLog = &log;
+    GetEngineCallbacks().beforeQuit.Register(&RecordQuitCallback);
+    GetPlayerQuitCalls().runQuitCallbacks();
+    GetEngineCallbacks().beforeQuit.Unregister(&RecordQuitCallback);
+    g_QuitCallbackLog = nullptr;
+    EXPECT_EQ(log, std::vector<std::string>{"quit callback"});
+}
 } // namespace
