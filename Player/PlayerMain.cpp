@@ -2,6 +2,7 @@
 // each announced, then the main loop until quit, then the way down in
 // reverse. Steps whose subsystem this build does not have yet say so.
 #include <pthread.h>
+#include <stdlib.h>
 
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include "Platform/Linux/ScreenManager.h"
 #include "Platform/Linux/ScriptingRuntimePaths.h"
 #include "Platform/Linux/InstanceLockFile.h"
+#include "Runtime/Assets/SceneRegistry.h"
 #include "Runtime/Core/BootConfigData.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineString.h"
@@ -26,6 +28,7 @@
 #include "Runtime/Player/MainThreadID.h"
 #include "Runtime/Player/PlayerApplicationState.h"
 #include "Runtime/Player/PlayerDataFolder.h"
+#include "Runtime/Player/PlayerFirstScene.h"
 #include "Runtime/Player/PlayerGraphicsStartup.h"
 #include "Runtime/Player/PlayerGraphicsSteps.h"
 #include "Runtime/Player/PlayerHooks.h"
@@ -33,6 +36,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerMainLoop.h"
 #include "Runtime/Player/PlayerPrefsStore.h"
+#include "Runtime/Player/PlayerQuit.h"
 #include "Runtime/Player/PlayerScreenSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/PlayerShutdown.h"
@@ -63,7 +67,22 @@ bool LoadPlayerScriptingRuntime(const EngineString& dataFolder, int argc, char**
     const EngineString configFolder = JoinPath(runtimeFolder, EngineString("etc"));
     const EngineStringVector searchFolders{managedFolder};
     WaitForManagedDebugger();
+    // The loading thread stays attached to the runtime while it waits for
+    // work in native code; under the runtime's default (hybrid) suspension a
+    // collection on the main thread, as the first scene's load makes, waits
+    // for it forever. A value set by the user is kept.
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
     return LoadScriptingRuntime(searchFolders, configFolder, managedFolder, libraryPath, argc, argv, nullptr);
+}
+
+void LogFirstScene()
+{
+    const SceneRegistry* scenes = GetSceneManager();
+    const SceneRecord* scene = scenes != nullptr ? scenes->GetActiveScene() : nullptr;
+    // Not the untitled scene that stays when the load could not start.
+    if (scene == nullptr || !scene->IsLoaded() || scene->GetBuildIndex() != 0)
+        return;
+    LogPrintf("First scene %s loaded: %d root objects\n", scene->GetPath().c_str(), scene->GetRootCount());
 }
 
 // An immediate exit skips the rest of the start-up and the main loop; the
@@ -154,11 +173,11 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
 
     Step(27, "input system (not in this build)");
 
-    Step(28, "first scene (no scene loading in this build)");
-    // Realtime since start-up counts from the first scene's load.
-    if (TimeManager* time = TimeManagerInstanceOrNull())
-        time->ResetTime(true);
+    Step(28, "first scene");
+    // No splash screen in this build: the first scene loads at once.
+    PrepareAndLoadFirstScene(false);
     state.splashActive = false;
+    LogFirstScene();
     SendInitialFocusAndPause();
 
     Step(29, "automation options");
@@ -225,10 +244,10 @@ int main(int argc, char** argv)
         if (!result.immediate)
             result = RunPlayer(state, argc, argv);
     }
+    // After a quit the engine is down already; the start-up's early returns
+    // leave it, and SDL, running.
     PlayerCleanupEngine();
-    // The start-up's early returns leave SDL running.
     ShutdownSDL();
-    CleanupScriptingRuntime();
     RemoveQuitSignalHandlers();
     PlayerPrefsStore::Reset();
     GetBootConfig().Clear();

@@ -268,26 +268,35 @@ PlayerGraphicsStepsResult RunPlayerGraphicsSteps(PlayerStartupState& state, cons
     return result;
 }
 
+StartupResolution ChooseStartupResolution(const PlayerSettings* settings, int32_t desktopWidth, int32_t desktopHeight)
+{
+    const bool defaultFullScreen = settings != nullptr && settings->defaultIsFullScreen;
+    const bool defaultNative = settings != nullptr && settings->defaultIsNativeResolution;
+    StartupResolution chosen;
+    chosen.fullScreen = PlayerPrefsStore::GetInt(kSavedFullScreenKey, defaultFullScreen ? 1 : 0) != 0;
+    chosen.width = PlayerPrefsStore::GetInt(kSavedWidthKey,
+                                            settings != nullptr ? settings->defaultScreenWidth : kFallbackWindowWidth);
+    chosen.height = PlayerPrefsStore::GetInt(kSavedHeightKey, settings != nullptr ? settings->defaultScreenHeight
+                                                                                  : kFallbackWindowHeight);
+    const bool savedSize = PlayerPrefsStore::HasKey(kSavedWidthKey) && PlayerPrefsStore::HasKey(kSavedHeightKey);
+    if (chosen.fullScreen && !savedSize && defaultNative)
+    {
+        chosen.width = desktopWidth;
+        chosen.height = desktopHeight;
+    }
+    return chosen;
+}
+
 bool ApplyStartupResolution()
 {
+    if (QualitySettings* quality = QualitySettingsInstance())
+        quality->AwakeAfterLoad(0);
     ScreenManagerLinux* screen = GetScreenManagerPtr();
     if (screen == nullptr)
         return false;
-    // Without player settings: a 1024 x 768 window.
-    const PlayerSettings* stored = PlayerSettingsInstance();
-    const bool defaultFullScreen = stored != nullptr && stored->defaultIsFullScreen;
-    const bool defaultNative = stored != nullptr && stored->defaultIsNativeResolution;
-    const bool fullScreen = PlayerPrefsStore::GetInt(kSavedFullScreenKey, defaultFullScreen ? 1 : 0) != 0;
-    int32_t width = PlayerPrefsStore::GetInt(kSavedWidthKey, stored != nullptr ? stored->defaultScreenWidth : 1024);
-    int32_t height = PlayerPrefsStore::GetInt(kSavedHeightKey, stored != nullptr ? stored->defaultScreenHeight : 768);
-    const bool savedSize = PlayerPrefsStore::HasKey(kSavedWidthKey) && PlayerPrefsStore::HasKey(kSavedHeightKey);
-    if (fullScreen && !savedSize && defaultNative)
-    {
-        const Resolution desktop = screen->GetCurrentResolution();
-        width = desktop.width;
-        height = desktop.height;
-    }
-    const bool applied = screen->SetResolutionImmediate(width, height, fullScreen, 0);
+    const Resolution desktop = screen->GetCurrentResolution();
+    const StartupResolution chosen = ChooseStartupResolution(PlayerSettingsInstance(), desktop.width, desktop.height);
+    const bool applied = screen->SetResolutionImmediate(chosen.width, chosen.height, chosen.fullScreen, 0);
     screen->SetCursorVisible(true);
     return applied;
 }

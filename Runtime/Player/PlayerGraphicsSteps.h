@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct BuildSettings;
+struct PlayerSettings;
 struct PlayerStartupState;
 struct SDL_Window;
 
@@ -72,9 +73,21 @@ struct PlayerGraphicsStepsResult
 // Steps 22 to 26.
 PlayerGraphicsStepsResult RunPlayerGraphicsSteps(PlayerStartupState& state, const PlayerGraphicsStepCalls& calls);
 
-// The saved screen size and mode over the player settings' defaults (the
-// display's current size for a native full screen without saved size),
-// asked of the screen manager; false when the request fails.
+struct StartupResolution
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    bool fullScreen = false;
+};
+
+// The saved screen size and mode over the player settings' defaults (a
+// 1024 x 768 window without settings); a full screen without both saved
+// sizes takes the desktop's when the settings ask for the native resolution.
+StartupResolution ChooseStartupResolution(const PlayerSettings* settings, int32_t desktopWidth, int32_t desktopHeight);
+
+// The quality level awakened from its preference, then the chosen
+// resolution asked of the screen manager with the cursor shown; false when
+// the request fails.
 bool ApplyStartupResolution();
 
 // The engine's start makes the screen manager and fills the display table;

@@ -6,7 +6,6 @@
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Player/PlayerApplicationState.h"
-#include "Runtime/Player/PlayerPrefsStore.h"
 
 namespace
 {
@@ -77,13 +76,4 @@ void RunPlayerMainLoop(PlayerStartupState& state, const PlayerMainLoopCalls& cal
     while (RunPlayerMainLoopIteration(state, calls))
     {
     }
-}
-
-bool QuitPlayer(bool force)
-{
-    (void)force;
-    SetQuitRequested(true);
-    GetEngineCallbacks().beforeQuit.Invoke();
-    PlayerPrefsStore::Sync();
-    return true;
 }

@@ -30,7 +30,3 @@ struct PlayerMainLoopCalls
 // One iteration; false once the loop is to end.
 bool RunPlayerMainLoopIteration(PlayerStartupState& state, const PlayerMainLoopCalls& calls);
 void RunPlayerMainLoop(PlayerStartupState& state, const PlayerMainLoopCalls& calls);
-
-// The least quit: the quit request is set and the engine's quit callbacks run;
-// no script can cancel it yet.
-bool QuitPlayer(bool force);

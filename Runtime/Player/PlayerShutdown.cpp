@@ -1,6 +1,5 @@
 #include "Runtime/Player/PlayerShutdown.h"
 
-#include "Runtime/Assets/AsyncRead/AsyncReadManager.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Files/FileSystem.h"
@@ -8,20 +7,12 @@
 #include "Runtime/Logging/LogOutput.h"
 #include "Runtime/Memory/AllocatorInterface.h"
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Objects/EngineLifecycle/EngineShutdown.h"
-#include "Runtime/Player/PlayerGameManagerFiles.h"
+#include "Runtime/Player/PlayerQuit.h"
 #include "Runtime/Player/PlayerStartup.h"
-#include "Runtime/Serialization/PersistentStore/PersistentStore.h"
-#include "Runtime/Threading/BackgroundJobQueue.h"
 
 void PlayerCleanupEngine()
 {
-    RemoveStoreGameManagerFileAccess();
-    // Stops the job system's work as its last step.
-    CleanupEngine();
-    DestroyPersistentStore();
-    DestroyAsyncReadManager();
-    DestroyJobSystem();
+    TearDownPlayerEngine(GetPlayerQuitCalls());
 }
 
 void LogMemoryReport()

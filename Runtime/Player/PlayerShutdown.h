@@ -2,8 +2,8 @@
 // The player's way down, the start-up in reverse: the engine and what the
 // start-up made for it, then the process-wide services.
 
-// The engine's clean-up steps, the persistent store, the async read manager
-// and the job system. Safe after a start-up that failed part way.
+// The quit's teardown (Runtime/Player/PlayerQuit.h), when no quit ran it:
+// safe after a start-up that failed part way.
 void PlayerCleanupEngine();
 
 // One line per registered allocator of the memory manager: which set-up

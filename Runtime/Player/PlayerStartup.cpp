@@ -18,6 +18,7 @@
 #include "Runtime/Player/MainThreadID.h"
 #include "Runtime/Player/PlayerDataFolder.h"
 #include "Runtime/Player/PlayerGameManagerFiles.h"
+#include "Runtime/Player/PlayerQuit.h"
 #include "Runtime/Player/PlayerShutdown.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileTypes.h"
@@ -111,6 +112,7 @@ bool FindGlobalGameManagers(const EngineString& dataFolder)
 bool PlayerInitEngineNoGraphics(const EngineString& dataFolder)
 {
     WaitForNativeDebugger();
+    ArmPlayerTeardown();
     FileSystem::SetCurrentDirectory(dataFolder);
     CreatePersistentStore();
     RegisterBuiltinResourceRedirects(dataFolder);

@@ -263,6 +263,15 @@ TEST_F(PlayerProcessTest, TheDemoGameRunsItsStartUpStepsInOrderAndEndsAtTheQuitS
             at = found;
         }
         EXPECT_EQ(Count(run.console, "Start-up step 22: "), 0) << "the log moved at step 21";
+
+        // The first scene of the build settings, read from "level0": the
+        // demo's root "Demo" with its child.
+        const std::string firstScene = "First scene Assets/level0.orvix loaded: 1 root objects\n";
+        EXPECT_EQ(Count(all, firstScene), 1) << all;
+        EXPECT_GT(all.find(firstScene), all.find("Start-up step 28: first scene\n")) << all;
+        EXPECT_LT(all.find(firstScene), all.find("Start-up step 29: ")) << all;
+        EXPECT_EQ(Count(all, "couldn't be loaded"), 0) << all;
+        EXPECT_EQ(Count(all, "Unknown error occurred while loading"), 0) << all;
         const size_t loop = log.find("Main loop\n");
         const size_t report = log.find("Memory report (allocators by label):\n");
         ASSERT_NE(loop, std::string::npos) << log;
@@ -300,6 +309,39 @@ TEST_F(PlayerProcessTest, TheDemoGameRunsThePlayerLoopOnItsStoredTimeAndBuildSet
         for (const char* absent : {"Incompatible build settings.", "called recursively", "Skipped rendering frame",
                                    "Failed to load", "Time.timeScale"})
             EXPECT_EQ(Count(all, absent), 0) << absent << "\n" << all;
+    }
+}
+
+// A first scene that is missing, cut short or not listed is reported; the
+// player runs on without its objects and ends at the quit signal as usual.
+TEST_F(PlayerProcessTest, AFirstSceneThatCannotBeLoadedIsReportedAndThePlayerRunsOn)
+{
+    const struct
+    {
+        const char* name;
+        const char* mode;
+        void (*damage)(const fs::path& level);
+        const char* message;
+    } cases[] = {
+        {"missing", "good", [](const fs::path& level) { fs::remove(level); },
+         "/OrvixPlayer_Data/level0' was not found."},
+        {"truncated", "good", [](const fs::path& level) { fs::resize_file(level, fs::file_size(level) / 2); },
+         "Unknown error occurred while loading 'level0'."},
+        {"not listed", "no-scenes", [](const fs::path&) {}, "The build settings list no scene to load first."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteGame(c.mode);
+        c.damage(DataFolder() / "level0");
+        const RunResult run = RunPlayer({"-nographics"});
+        ASSERT_EQ(run.exitCode, 0) << run.console;
+        const std::string log = ReadText(PlayerLog());
+        EXPECT_EQ(Count(log, " loaded: 1 root objects\n"), 0) << log;
+        const size_t step = log.find("Start-up step 28: first scene\n");
+        ASSERT_NE(step, std::string::npos) << log;
+        EXPECT_NE(log.find(c.message, step), std::string::npos) << log;
+        EXPECT_EQ(Count(log, "Main loop\n"), 1) << log;
     }
 }
 

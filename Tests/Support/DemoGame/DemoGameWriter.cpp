@@ -5,11 +5,12 @@
 // default settings, the build settings naming one scene "level0" as made by
 // a version this player reads, the player settings of the demo's company,
 // product and 800 x 600 window), the manager assets file with
-// its PreloadData, and a boot.config that chooses the current scripting
-// runtime. A damage mode
+// its PreloadData, the first scene "level0" (a root "Demo" with one child)
+// with its empty shared assets, and a boot.config that chooses the current
+// scripting runtime. A damage mode
 // breaks the managers file the ways a bad copy or a hostile file would.
 //
-//   OrvixDemoGameWriter <data folder> [good|no-managers|truncated|wrong-header|huge-count|old-build]
+//   OrvixDemoGameWriter <data folder> [good|no-managers|truncated|wrong-header|huge-count|old-build|no-scenes]
 #include <pthread.h>
 
 #include <cstdio>
@@ -35,6 +36,7 @@
 #include "Runtime/Player/PlayerShutdown.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileTypes.h"
+#include "Tests/Support/SerializedFileWriter/FixtureScene.h"
 #include "Tests/Support/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -50,13 +52,16 @@ void NameEngineAssemblies(MonoManager& manager)
 }
 
 // The build the demo is: one scene, made by a version this player reads
-// (or, for the old-build game, by one it refuses).
+// (or, for the old-build game, by one it refuses); the no-scenes game
+// lists none.
 bool g_OldBuild = false;
+bool g_NoScenes = false;
 
 void DescribeDemoBuild(BuildSettings& settings)
 {
     settings.m_Version = EngineString(g_OldBuild ? "4.6.0f1" : kOldestCompatibleBuildVersion);
-    settings.scenes.push_back(BuildSettings::MakeScenePath(EngineString("level0")));
+    if (!g_NoScenes)
+        settings.scenes.push_back(BuildSettings::MakeScenePath(EngineString("level0")));
 }
 
 // The demo's player settings: its names and an 800 x 600 window.
@@ -70,8 +75,18 @@ void DescribeDemoPlayer(PlayerSettings& settings)
     settings.defaultIsNativeResolution = false;
 }
 
-// Object 1 is the PreloadData; this game has no manager assets to list.
-FixtureFile ManagerAssetsFile()
+// The first scene: one root with one child; the level managers are made
+// when it loads.
+FixtureFile FirstSceneFile()
+{
+    FixtureLevel level;
+    level.roots = {{"Demo", 1}};
+    return MakeFixtureLevelFile(level);
+}
+
+// Object 1 is the PreloadData; this game has no manager or scene assets to
+// list.
+FixtureFile PreloadOnlyAssetsFile()
 {
     FixtureFile file;
     file.typeTreesEnabled = false;
@@ -134,6 +149,7 @@ FixtureFile ManagersFile()
 std::vector<uint8_t> ManagersBytes(const std::string& mode)
 {
     g_OldBuild = mode == "old-build";
+    g_NoScenes = mode == "no-scenes";
     FixtureFile file = ManagersFile();
     if (mode == "no-managers")
     {
@@ -149,7 +165,7 @@ std::vector<uint8_t> ManagersBytes(const std::string& mode)
     {
         file.metadataSizeOverride = 0x7ffffff0;
     }
-    else if (mode != "good" && mode != "truncated" && mode != "old-build")
+    else if (mode != "good" && mode != "truncated" && mode != "old-build" && mode != "no-scenes")
     {
         return {};
     }
@@ -164,9 +180,10 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr,
-                     "usage: %s <data folder> [good|no-managers|truncated|wrong-header|huge-count|old-build]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s <data folder> [good|no-managers|truncated|wrong-header|huge-count|old-build|no-scenes]\n",
+            argv[0]);
         return 2;
     }
     const std::string folder = argv[1];
@@ -180,7 +197,10 @@ int main(int argc, char** argv)
     bool written = !managers.empty() && CreateDirectoryRecursive(EngineString(folder.c_str()));
     written = written && WriteFixtureToDisk(folder + "/globalgamemanagers", managers);
     written = written && WriteFixtureToDisk(folder + "/globalgamemanagers.assets",
-                                            WriteSerializedFixture(ManagerAssetsFile()));
+                                            WriteSerializedFixture(PreloadOnlyAssetsFile()));
+    written = written && WriteFixtureToDisk(folder + "/level0", WriteSerializedFixture(FirstSceneFile()));
+    written = written &&
+              WriteFixtureToDisk(folder + "/sharedassets0.assets", WriteSerializedFixture(PreloadOnlyAssetsFile()));
     if (written)
     {
         BootConfigData bootConfig;
