@@ -492,6 +492,21 @@ TEST_F(ScriptAssignmentTest, TheClassNamesComeFromTheScriptOrTheClass)
               "id:" + std::to_string(scoped.GetInstanceID()) + ", script:Holder");
 }
 
+// The script's own order replaces the class record's; the class alone keeps
+// the order its attribute gives.
+TEST_F(ScriptAssignmentTest, AScriptsExecutionOrderReachesTheComponent)
+{
+    MonoBehaviour& attributed = NewBehaviour();
+    attributed.SetScriptFromClass(ScriptClass("Kinds", "Ordered"), nullptr);
+    EXPECT_EQ(attributed.GetExecutionOrder(), 42);
+
+    MonoScript* script = Script(Class("Holder"));
+    script->SetExecutionOrder(-5);
+    MonoBehaviour& ordered = NewBehaviour();
+    ordered.SetScript(script->GetInstanceID(), nullptr);
+    EXPECT_EQ(ordered.GetExecutionOrder(), -5);
+}
+
 TEST_F(ScriptAssignmentTest, AReleasedInstanceLeavesTheScriptToRebuildFrom)
 {
     MonoScript* script = Script(Class("Holder"));
