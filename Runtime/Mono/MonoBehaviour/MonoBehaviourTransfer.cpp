@@ -8,7 +8,6 @@
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviour/MonoScriptCache.h"
 #include "Runtime/Mono/MonoBehaviour/ScriptFieldTransfers.h"
-#include "Runtime/Mono/ScriptComponentServices.h"
 #include "Runtime/Serialization/BinaryTransfer.h"
 #include "Runtime/Serialization/PPtrRemapTransfer.h"
 #include "Runtime/Serialization/PPtrStreamCalls.h"
@@ -108,19 +107,6 @@ template<class Visitor> void MonoBehaviour::TransferManagedFieldsOf(Visitor& tra
 template<class Reader> void MonoBehaviour::ReadScriptAndFields(Reader& transfer, InstanceID script)
 {
     const bool changed = script != m_Script;
-    if (!changed && script != 0 && m_ScriptCache == nullptr)
-    {
-        // The store produced the component before its script was in memory:
-        // the script is taken now when it is, keeping a wrapper the component
-        // was given. Nothing loads here: the store is reading.
-        ScriptComponentServices& scripts = GetScriptComponentServices();
-        if (MonoScript* asset = scripts.FindScriptAsset(script, false))
-        {
-            auto* klass = reinterpret_cast<MonoClass*>(scripts.GetScriptManagedClass(asset));
-            if (!RebuildRegistered(klass, GetInstance(), asset))
-                return;
-        }
-    }
     if (!AssignScript(script, nullptr))
         return;
     // The same script reports itself when it is missing; a new one too.

@@ -27,6 +27,7 @@
 #include "Runtime/Serialization/BinaryTransfer.h"
 #include "Runtime/Serialization/MemoryCache.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
+#include "Runtime/Serialization/SafeReadTransfer.h"
 #include "Runtime/Serialization/TypeTree.h"
 #include "Tests/Runtime/Mono/MonoBehaviour/Process/ScriptProcessWorld.h"
 #include "Tests/Support/SerializedFileWriter/SerializedFileWriter.h"
@@ -268,6 +269,34 @@ TEST_F(ScriptAssignmentTest, InMemoryTheReferenceIsTheInstanceIDAndANewComponent
     EXPECT_EQ(Count(copy.GetInstance()), 7);
     EXPECT_EQ(Label(copy.GetInstance()), "kept");
     EXPECT_EQ(WriteStoredForm(copy), stored);
+}
+
+// The reader with conversion finds every field by name in the stored layout.
+TEST_F(ScriptAssignmentTest, TheConvertingReaderTakesTheScriptNameAndFieldsByTheirStoredLayout)
+{
+    MonoScript* script = Script(Class("Holder"));
+    MonoBehaviour& source = FilledHolder(*script);
+    TypeTree tree;
+    BuildStoredTree(source, "MonoBehaviour", tree);
+    const Bytes stored = WriteStoredForm(source);
+
+    MonoBehaviour& copy = NewBehaviour();
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    for (uint8_t value : stored)
+        bytes.push_back(value);
+    MemoryCacheReader cache(bytes);
+    SafeReadTransfer transfer;
+    transfer.Init(tree.Root(), 0, bytes.size(), 0, kMemBaseObject).InitRead(cache, 0, bytes.size());
+    transfer.BeginField("Base", "MonoBehaviour", nullptr, true);
+    copy.VirtualTransfer(transfer);
+    transfer.EndField();
+    transfer.GetCachedReader().End();
+
+    EXPECT_EQ(copy.GetScriptInstanceID(), script->GetInstanceID());
+    EXPECT_STREQ(copy.GetName(), "named");
+    ASSERT_NE(copy.GetInstance(), nullptr);
+    EXPECT_EQ(Count(copy.GetInstance()), 7);
+    EXPECT_EQ(Label(copy.GetInstance()), "kept");
 }
 
 TEST_F(ScriptAssignmentTest, TheSameScriptAgainRebuildsNothingAndAnotherOneRebuilds)
