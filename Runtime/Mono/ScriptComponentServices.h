@@ -12,6 +12,7 @@
 class EngineString;
 class MonoScript;
 class Object;
+struct MonoScriptCache;
 struct ScriptingClass;
 struct TypeRecord;
 template<typename T> class dynamic_array;
@@ -63,6 +64,34 @@ public:
     }
 
     // Script assets.
+    // The script asset of an instance ID: from the instance-ID map, and with
+    // `load` through the persistent store; null for 0, an ID that resolves to
+    // nothing and an object of another class.
+    virtual MonoScript* FindScriptAsset(int32_t instanceID, bool load)
+    {
+        (void)instanceID;
+        (void)load;
+        return nullptr;
+    }
+    // The shared record of the script's class under the script's execution
+    // order, with a reference the caller owns; null without a script.
+    virtual MonoScriptCache* AcquireScriptCache(const MonoScript* script)
+    {
+        (void)script;
+        return nullptr;
+    }
+    virtual int32_t GetScriptAssetInstanceID(const MonoScript* script)
+    {
+        (void)script;
+        return 0;
+    }
+    // Namespace, a point and the class name; the class name alone without a
+    // namespace.
+    virtual void GetScriptAssetFullName(const MonoScript* script, EngineString& out)
+    {
+        (void)script;
+        (void)out;
+    }
     virtual ScriptingClass* GetScriptManagedClass(const MonoScript* script)
     {
         (void)script;

@@ -1,6 +1,5 @@
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "Runtime/Core/ModuleInterfaces.h"
@@ -141,58 +140,9 @@ void MonoBehaviour::CopyMethodsFromCache()
         m_Methods = m_ScriptCache->m_Methods.data();
 }
 
-void MonoBehaviour::CopyScriptFrom(const MonoBehaviour& source)
-{
-    SetScriptCache(source.m_ScriptCache);
-}
-
 int32_t MonoBehaviour::GetExecutionOrder() const
 {
     return m_ScriptCache != nullptr ? m_ScriptCache->m_ExecutionOrder : 0;
-}
-
-void MonoBehaviour::SetScriptClass(MonoClass* klass, ManagedObjectRef existing)
-{
-    if (klass == nullptr)
-        return;
-    MonoScriptCache* cache = AcquireMonoScriptCache(klass, false, nullptr, 0);
-    SetScriptCache(cache);
-    MonoScriptCache::Release(cache);
-    if (IsManagedAbstract(klass))
-    {
-        char message[512];
-        std::snprintf(message, sizeof message, "Can not create instance of abstract class '%s'.",
-                      GetManagedClassName(klass));
-        LogMessage(message, 0, "", __LINE__, kLogModeError, GetInstanceID(), 0, 0);
-        return;
-    }
-    // A component already in its lists leaves them while its instance is
-    // made and joins them again with it, which makes Awake and OnEnable.
-    const bool registered = IsRegisteredWithUpdateManager();
-    if (registered)
-        UnregisterFromUpdateManager();
-    if (existing != nullptr)
-    {
-        BindManagedWrapper(existing, this);
-        CopyMethodsFromCache();
-    }
-    else
-    {
-        // Bound first, so that the constructor finds its native object.
-        ManagedObjectRef instance = BindManagedWrapper(NewManagedObject(klass), this);
-        if (instance == nullptr)
-            return;
-        CopyMethodsFromCache();
-        const InstanceID id = GetInstanceID();
-        ScriptingException* exception = nullptr;
-        RunDefaultConstructor(instance, &exception);
-        if (exception != nullptr)
-            LogManagedException(exception, id, nullptr, true);
-        if (!Alive(instance))
-            return;
-    }
-    if (registered && IsRegisteredWithUpdateManager())
-        RegisterWithUpdateManager();
 }
 
 MonoClass* MonoBehaviour::GetScriptClass() const
@@ -217,12 +167,6 @@ bool MonoBehaviour::IsInstanceAlive() const
 {
     ManagedObjectRef instance = GetInstance();
     return instance != nullptr && instance->cachedNativePointer != nullptr;
-}
-
-const char* MonoBehaviour::GetScriptClassName() const
-{
-    MonoClass* klass = GetScriptClass();
-    return klass != nullptr ? GetManagedClassName(klass) : "";
 }
 
 bool MonoBehaviour::IsStateMachineBehaviour() const

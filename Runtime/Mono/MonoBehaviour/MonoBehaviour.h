@@ -12,6 +12,7 @@
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/BehaviourUpdateList.h"
 
+class MonoScript;
 struct MonoClass;
 struct MonoMethod;
 struct MonoScriptCache;
@@ -44,28 +45,59 @@ public:
     void RegisterWithUpdateManager() override;
     void UnregisterFromUpdateManager() override;
 
+    void VirtualTransfer(BinaryWriteTransfer& transfer) override;
+    void VirtualTransfer(BinaryReadTransfer& transfer) override;
+    void VirtualTransfer(PPtrRemapTransfer& transfer) override;
+    void VirtualTransfer(TypeTreeBuildTransfer& transfer) override;
+    void VirtualTransfer(SafeReadTransfer& transfer) override;
+
     // Takes a reference on the record (null: none) and lets the previous one
     // go; the method table is copied when an instance exists.
     void SetScriptCache(MonoScriptCache* cache);
     MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
     // The instance ID of the script asset; 0 when none.
     int32_t GetScriptInstanceID() const { return m_Script; }
+    // The reference alone, as the store sets it before the script is attached.
     void SetScriptInstanceID(int32_t script) { m_Script = script; }
-    // A clone takes its source's record before its data is copied.
-    void CopyScriptFrom(const MonoBehaviour& source);
     int32_t GetExecutionOrder() const;
 
-    // The record of the class, then the instance made for it: the given one,
-    // or a new one bound to this component before its constructor runs. An
-    // abstract class gets no instance.
-    void SetScriptClass(MonoClass* klass, ManagedObjectRef existing);
+    // Script assignment. Each rebuild drops the old instance, methods and
+    // record, takes the record of the class, and binds the given instance or
+    // makes a new one; a component in its update lists leaves them for the
+    // rebuild and joins them again (the awake and start flags stay).
+    // Assigning the script already set rebuilds nothing.
+    void SetScript(InstanceID script, ManagedObjectRef instance);
+    // Through the class's script asset when the scripting manager lists one,
+    // else from the class alone; errors for classes that cannot be scripts.
+    void SetScriptFromClass(MonoClass* klass, ManagedObjectRef instance);
+    // The name the object model and the scriptable-object factory use.
+    void SetScriptClass(MonoClass* klass, ManagedObjectRef instance) { SetScriptFromClass(klass, instance); }
+    // Keeps m_Script; when it names a script the class has no effect.
+    void SetClassAndInstance(MonoClass* klass, ManagedObjectRef instance);
+    void RebuildMonoInstance(MonoClass* klass, ManagedObjectRef instance, MonoScript* script);
+    void RebuildMonoInstanceFromScript();
+    // A clone takes its source's script (or class) before its data is copied.
+    void CopyScriptFrom(const MonoBehaviour& source);
+    // Before the managed assemblies are reloaded.
+    void ReleaseMonoInstance();
+    // A scriptable-object script is refused on a game object, and a behaviour
+    // script on an object that runs a scriptable-object script.
+    bool CanAssignScript(InstanceID script) const;
+    // While playing, for a component without a class.
+    void ReportMissingScript();
+
     MonoClass* GetScriptClass() const;
     // -1 without a record.
     int32_t GetScriptKind() const;
     ManagedObjectRef GetInstance() const;
     // The instance exists and its native object has not gone.
     bool IsInstanceAlive() const;
-    const char* GetScriptClassName() const;
+    // The script asset's names when it is loaded, else the class's; empty
+    // without either.
+    EngineString GetScriptClassName() const;
+    EngineString GetScriptFullClassName() const;
+    // "id:%d, script:%s".
+    EngineString GetDebugDescription() const;
 
     bool IsStateMachineBehaviour() const;
     bool IsSharedBetweenAnimators() const;
@@ -118,6 +150,14 @@ public:
     const BehaviourListNode& GetLateUpdateNode() const { return m_LateUpdateNode; }
 
 private:
+    template<class Visitor> void TransferScriptAndName(Visitor& transfer);
+    template<class Visitor> void TransferManagedFieldsOf(Visitor& transfer);
+    // A stored reference read: the script is set, then the fields are read.
+    template<class Reader> void ReadScriptAndFields(Reader& transfer, InstanceID script);
+    // False when the component went away while its instance was made.
+    bool AssignScript(InstanceID script, ManagedObjectRef instance);
+    bool Rebuild(MonoClass* klass, ManagedObjectRef instance, MonoScript* script);
+    bool RebuildRegistered(MonoClass* klass, ManagedObjectRef instance, MonoScript* script);
     MonoMethod* Method(int32_t index) const;
     void RunUpdatePhase(int32_t index);
     void CallStartMethods();

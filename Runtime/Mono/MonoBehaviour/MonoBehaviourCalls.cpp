@@ -51,7 +51,7 @@ void LogCallError(const char* text, int32_t instanceID)
 void LogParameterCountError(const MonoBehaviour& behaviour, MonoMethod* method, const char* detail, int32_t required)
 {
     const char* name = GetManagedMethodName(method);
-    EngineString head = PrintfToString("Failed to call function %s of class %s\n", name, behaviour.GetScriptClassName());
+    EngineString head = PrintfToString("Failed to call function %s of class %s\n", name, behaviour.GetScriptClassName().c_str());
     EngineString tail = PrintfToString(detail, name, required);
     EngineString text = PrintfToString("%s%s", head.c_str(), tail.c_str());
     LogCallError(text.c_str(), behaviour.GetInstanceID());

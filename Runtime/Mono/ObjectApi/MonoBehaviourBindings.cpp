@@ -163,8 +163,8 @@ ManagedStringRef GetScriptClassNameBinding(ManagedObjectRef self)
     MonoBehaviour* behaviour = BehaviourOfSelf(self);
     if (behaviour == nullptr)
         return nullptr;
-    const char* name = behaviour->GetScriptClassName();
-    return NewManagedStringInRuntime(name, static_cast<int32_t>(std::strlen(name)));
+    const EngineString name = behaviour->GetScriptClassName();
+    return NewManagedStringInRuntime(name.c_str(), static_cast<int32_t>(name.size()));
 }
 
 struct BindingEntry

@@ -4,6 +4,7 @@
 #include "Runtime/Mono/CoreManagedClasses.h"
 #include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviour/MonoScriptCache.h"
 #include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/MonoManager/ManagedLookup.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
@@ -28,13 +29,6 @@ MonoBehaviour* BehaviourOf(const Object& object)
     if (!object.IsDerivedFrom(MonoBehaviour::GetClassType()))
         return nullptr;
     return const_cast<MonoBehaviour*>(static_cast<const MonoBehaviour*>(&object));
-}
-
-MonoScript* AttachedScript(const MonoBehaviour& behaviour)
-{
-    Object* object = FindInObjectRegistry(behaviour.GetScriptInstanceID());
-    return object != nullptr && object->IsDerivedFrom(MonoScript::GetClassType()) ? static_cast<MonoScript*>(object)
-                                                                                   : nullptr;
 }
 
 class ScriptServices final : public ScriptComponentServices
@@ -67,6 +61,30 @@ public:
         }
     }
 
+    MonoScript* FindScriptAsset(int32_t instanceID, bool load) override
+    {
+        if (instanceID == 0)
+            return nullptr;
+        Object* object = load ? InstanceIDToObject(instanceID, false) : FindInObjectRegistry(instanceID);
+        return object != nullptr && object->IsDerivedFrom(MonoScript::GetClassType()) ? static_cast<MonoScript*>(object)
+                                                                                       : nullptr;
+    }
+    MonoScriptCache* AcquireScriptCache(const MonoScript* script) override
+    {
+        if (script == nullptr)
+            return nullptr;
+        return AcquireMonoScriptCache(script->GetManagedClass(), script->IsEditorScript(), script,
+                                      script->GetExecutionOrder());
+    }
+    int32_t GetScriptAssetInstanceID(const MonoScript* script) override
+    {
+        return script != nullptr ? script->GetInstanceID() : 0;
+    }
+    void GetScriptAssetFullName(const MonoScript* script, EngineString& out) override
+    {
+        if (script != nullptr)
+            out.append(script->GetScriptFullClassName());
+    }
     ScriptingClass* GetScriptManagedClass(const MonoScript* script) override
     {
         return script != nullptr ? AsScriptingClass(script->GetManagedClass()) : nullptr;
@@ -102,35 +120,15 @@ public:
     }
     void GetScriptFullClassName(const Object& behaviour, EngineString& out) override
     {
-        MonoBehaviour* script = BehaviourOf(behaviour);
-        if (script == nullptr)
-            return;
-        // The attached script asset names the class; a class attached
-        // without one names itself.
-        if (MonoScript* asset = AttachedScript(*script))
-        {
-            out.append(asset->GetScriptFullClassName().c_str());
-            return;
-        }
-        MonoClass* klass = script->GetScriptClass();
-        if (klass == nullptr)
-            return;
-        const char* nameSpace = ::GetManagedClassNamespace(klass);
-        if (nameSpace != nullptr && nameSpace[0] != '\0')
-        {
-            out.append(nameSpace);
-            out.append(".");
-        }
-        out.append(::GetManagedClassName(klass));
+        if (MonoBehaviour* script = BehaviourOf(behaviour))
+            out.append(script->GetScriptFullClassName());
     }
     void SetScript(Object& behaviour, MonoScript* script) override
     {
         MonoBehaviour* component = BehaviourOf(behaviour);
         if (component == nullptr || script == nullptr)
             return;
-        component->SetScriptInstanceID(script->GetInstanceID());
-        component->SetScriptCache(script->GetScriptCache());
-        component->SetScriptClass(script->GetManagedClass(), nullptr);
+        component->SetScript(script->GetInstanceID(), nullptr);
     }
     void SetScriptReference(Object& behaviour, int32_t scriptID) override
     {
@@ -145,12 +143,9 @@ public:
         MonoScript* script = asset != nullptr && asset->IsDerivedFrom(MonoScript::GetClassType())
                                  ? static_cast<MonoScript*>(asset)
                                  : nullptr;
-        MonoClass* klass = script != nullptr ? script->GetManagedClass() : nullptr;
-        if (script != nullptr)
-            component->SetScriptCache(script->GetScriptCache());
-        if (klass != nullptr)
-            component->SetScriptClass(klass, wrapper);
-        else if (wrapper != nullptr)
+        // The reference is set already: the file's data names the same script.
+        component->RebuildMonoInstance(script != nullptr ? script->GetManagedClass() : nullptr, wrapper, script);
+        if (wrapper != nullptr && component->GetInstance() == nullptr)
             component->SetManagedWrapper(wrapper);
     }
     void SetScriptClass(Object& behaviour, ScriptingClass* klass) override
@@ -158,11 +153,10 @@ public:
         MonoBehaviour* component = BehaviourOf(behaviour);
         if (component == nullptr)
             return;
-        MonoScript* script = FindMonoScriptForClass(klass);
-        if (script == nullptr)
-            script = CreateMonoScriptForClass(klass);
-        if (script != nullptr)
-            SetScript(behaviour, script);
+        // A class added by type from script code gets a script of its own.
+        if (klass != nullptr && FindMonoScriptForClass(klass) == nullptr)
+            CreateMonoScriptForClass(klass);
+        component->SetScriptFromClass(AsMonoClass(klass), nullptr);
     }
 };
 

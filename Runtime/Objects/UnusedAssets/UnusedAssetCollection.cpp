@@ -168,6 +168,8 @@ public:
             MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(object);
             if (entry.IsPersistent())
                 behaviour.MarkGameObjectReachable(&MarkInstanceIDReachableThrough, &m_State);
+            // The script asset is no managed reference: the walk below never meets it.
+            MarkInstanceIDReachable(behaviour.GetScriptInstanceID(), m_State);
             if (ScriptingWrapper* wrapper = LiveManagedWrapper(behaviour))
                 m_Liveness->fromRoot(wrapper, m_State.livenessState);
             return;

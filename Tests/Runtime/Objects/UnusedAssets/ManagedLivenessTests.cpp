@@ -229,6 +229,25 @@ TEST_F(ManagedLivenessTest, ScriptComponentsKeepWhatTheirManagedGraphReaches)
     EXPECT_EQ(m_Double.calls, (std::vector<std::string>{"begin", "statics", "root", "end"}));
 }
 
+// The script asset is named by instance ID, not reached through the managed
+// graph: the walk alone would lose it.
+TEST_F(ManagedLivenessTest, ScriptComponentsKeepTheirScriptAsset)
+{
+    ASSERT_TRUE(ResolveManagedLivenessFunctions(&LookUpAll, nullptr, &g_ObjectClass));
+    GameObject& holder = NewGameObject("holder");
+    MonoBehaviour& behaviour = Add<MonoBehaviour>(holder);
+    Wrap(behaviour);
+    MaterialStandIn& script = NewObject<MaterialStandIn>("the script");
+    behaviour.SetScriptInstanceID(script.GetInstanceID());
+    const InstanceID strayID = NewObject<MaterialStandIn>("nowhere").GetInstanceID();
+
+    Collect(true);
+
+    EXPECT_TRUE(IsAlive(script.GetInstanceID()));
+    EXPECT_FALSE(IsAlive(strayID));
+    behaviour.SetScriptInstanceID(0);
+}
+
 TEST_F(ManagedLivenessTest, WithoutTheFunctionsEveryObjectWithALiveWrapperIsKeptAndTheFallbackIsLoggedOnce)
 {
     SetManagedLivenessFunctions(nullptr);
