@@ -23,6 +23,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/Serialization/ManagedCollectionTransfers.h"
 #include "Runtime/Mono/Serialization/ManagedSerializationTypes.h"
+#include "Runtime/Mono/Serialization/ManagedValueShapes.h"
 #include "Runtime/Serialization/BinaryTransfer.h"
 #include "Runtime/Serialization/PPtrRemapTransfer.h"
 #include "Runtime/Serialization/SafeReadTransfer.h"
