@@ -18,10 +18,12 @@ using Bytes = std::vector<uint8_t>;
 
 struct Stream
 {
+    // Every value of 2 or more bytes reversed, as the other byte order stores it.
+    bool swap = false;
     Bytes bytes;
-    Stream& Int(int32_t value) { return Raw(&value, 4); }
-    Stream& Long(int64_t value) { return Raw(&value, 8); }
-    Stream& Float(float value) { return Raw(&value, 4); }
+    Stream& Int(int32_t value) { return Value(&value, 4); }
+    Stream& Long(int64_t value) { return Value(&value, 8); }
+    Stream& Float(float value) { return Value(&value, 4); }
     Stream& Byte(uint8_t value) { return Raw(&value, 1); }
     Stream& Align()
     {
@@ -35,11 +37,20 @@ struct Stream
         bytes.insert(bytes.end(), start, start + size);
         return *this;
     }
+    Stream& Value(const void* data, size_t size)
+    {
+        const size_t at = bytes.size();
+        Raw(data, size);
+        if (swap)
+            std::reverse(bytes.begin() + static_cast<long>(at), bytes.end());
+        return *this;
+    }
     Stream& Raw(const Stream& other) { return Raw(other.bytes.data(), other.bytes.size()); }
     // A style in the stored order, references as (instance ID, 0).
     Stream& Style(const GUIStyle& s)
     {
-        Int(static_cast<int32_t>(s.m_Name.size())).Raw(s.m_Name.c_str(), s.m_Name.size()).Align();
+        Int(static_cast<int32_t>(s.m_Name.size()));
+        Raw(s.m_Name.c_str(), s.m_Name.size()).Align();
         for (int i = 0; i < GUIStyle::kStateCount; ++i)
         {
             const GUIStyleState& state = s.State(i);
@@ -293,6 +304,51 @@ TEST_F(GUIStyleProcessTest, BinaryReadFillsNewWrappersThatWriteTheSameBytes)
     EXPECT_STREQ(Native(styles[1])->m_Name.c_str(), "button");
     EXPECT_NE(Get<void*>(script, "styleList"), nullptr);
     EXPECT_EQ(Write(script), stored);
+}
+
+TEST_F(GUIStyleProcessTest, TheOtherByteOrderReadsTheSameStyle)
+{
+    const GUIStyle sample = SampleStyle();
+    Stream swapped;
+    swapped.swap = true;
+    swapped.Int(1).Style(sample).Int(1).Style(sample).Int(0).Int(9);
+    ManagedObjectRef script = NewScript("StyleFields");
+    ASSERT_TRUE(Read<SwappedBinaryReadTransfer>(script, swapped.bytes));
+    ASSERT_NE(Native(Get<ManagedObjectRef>(script, "style")), nullptr);
+    EXPECT_EQ(Stream().Style(*Native(Get<ManagedObjectRef>(script, "style"))).bytes, Stream().Style(sample).bytes);
+    const std::vector<ManagedObjectRef> styles = Elements(Get<ScriptingArray*>(script, "styles"));
+    ASSERT_EQ(styles.size(), 1u);
+    EXPECT_EQ(Stream().Style(*Native(styles[0])).bytes, Stream().Style(sample).bytes);
+    EXPECT_EQ(Get<int32_t>(script, "tail"), 9);
+}
+
+TEST_F(GUIStyleProcessTest, WithTheStoredFileFlagReferencesAreWrittenAsTheirStoredPairs)
+{
+    ManagedObjectRef script = NewScript("StyleFields");
+    ManagedObjectRef style = NewStyle();
+    *Native(style) = SampleStyle();
+    SetReference(script, "style", style);
+    for (uint32_t flags : {0u, static_cast<uint32_t>(kReadWriteFromSerializedFile)})
+    {
+        SCOPED_TRACE(flags);
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        MemoryCacheWriter memory(bytes);
+        BinaryWriteTransfer writer(flags);
+        writer.GetCachedWriter().InitWrite(memory);
+        TransferManagedFields(writer, script, GetManagedObjectMonoClass(script), nullptr);
+        writer.GetCachedWriter().CompleteWriting();
+        int32_t fileID = 10;
+        int64_t pathID = 0;
+        if (flags != 0)
+            InstanceIDToStoredPPtr(10, writer, fileID, pathID);
+        // head, the name "button" padded to 8, then the first state's pair.
+        int32_t storedFile;
+        int64_t storedPath;
+        std::memcpy(&storedFile, bytes.data() + 4 + 4 + 8, 4);
+        std::memcpy(&storedPath, bytes.data() + 4 + 4 + 8 + 4, 8);
+        EXPECT_EQ(storedFile, fileID);
+        EXPECT_EQ(storedPath, pathID);
+    }
 }
 
 TEST_F(GUIStyleProcessTest, SafeReadKeepsTheDefaultsOfAbsentFields)
