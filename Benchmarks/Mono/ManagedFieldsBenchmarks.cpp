@@ -2,11 +2,16 @@
 // the serialization test scripts loaded by a scripting manager: the stream
 // read and write of ten thousand script objects of about thirty mixed fields
 // against cereal's binary archive of an equal C++ struct, and the read of a
-// million-element float[] and Vector3[] against a memcpy of the same bytes.
+// million-element float[] and Vector3[] against a memcpy of the same bytes,
+// and the read of a hundred thousand nested structs and of as many
+// references to loaded objects against cereal reading a std::vector of the
+// equal C++ struct and of (int32, int64) pairs.
 #include <benchmark/benchmark.h>
 
 #include <cereal/archives/binary.hpp>
 #include <cereal/types/string.hpp>
+#include <cereal/types/utility.hpp>
+#include <cereal/types/vector.hpp>
 
 #include <cstring>
 #include <sstream>
@@ -17,12 +22,16 @@
 #include "Runtime/Mono/ManagedHandle.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/MonoBehaviour/MonoScriptCache.h"
+#include "Runtime/Mono/Scripts/TextAsset.h"
+#include "Runtime/Objects/ObjectRegistry.h"
 #include "Tests/Runtime/Mono/Serialization/Process/SerializationProcessWorld.h"
 
 namespace
 {
 constexpr int kObjects = 10000;
 constexpr int kElements = 1000000;
+constexpr int kCollectionElements = 100000;
+constexpr int kLoadedObjects = 100;
 
 struct Vector3Peer
 {
@@ -75,6 +84,9 @@ struct Scripts
     std::vector<ManagedHandle> handles;
     ManagedObjectRef arrays = nullptr;
     ManagedHandle arraysHandle;
+    ManagedObjectRef collections = nullptr;
+    ManagedHandle collectionsHandle;
+    std::vector<int32_t> loadedIDs;
 };
 
 Scripts& GetScripts()
@@ -95,6 +107,15 @@ Scripts& GetScripts()
         }
         made.arrays = NewManagedObjectWithConstructor(FindClassInLoadedImages("Serial", "BigArrays"));
         NewStrongManagedHandle(made.arraysHandle, made.arrays);
+        made.collections = NewManagedObjectWithConstructor(FindClassInLoadedImages("Serial", "BigCollections"));
+        NewStrongManagedHandle(made.collectionsHandle, made.collections);
+        for (int i = 0; i < kLoadedObjects; ++i)
+        {
+            Object* asset = ProduceObject(TextAsset::GetClassType(), TextAsset::GetClassType(), 0, kMemBaseObject,
+                                          kObjectCreateNormal);
+            if (asset != nullptr)
+                made.loadedIDs.push_back(asset->GetInstanceID());
+        }
         return made;
     }();
     return scripts;
@@ -256,6 +277,111 @@ void BM_MemcpyVector3Array(benchmark::State& state)
     CopyArrays(state, 12);
 }
 BENCHMARK(BM_MemcpyVector3Array)->Unit(benchmark::kMillisecond);
+struct ParticlePeer
+{
+    Vector3Peer position;
+    float size;
+    int32_t id;
+    template<class A> void serialize(A& archive) { archive(position, size, id); }
+};
+
+void AppendBytes(dynamic_array<uint8_t>& bytes, const void* data, size_t size)
+{
+    const size_t at = bytes.size();
+    bytes.resize_uninitialized(at + size);
+    std::memcpy(bytes.data() + at, data, size);
+}
+
+// BigCollections' stream: the particle array, then the asset array.
+dynamic_array<uint8_t> CollectionStream(bool particles, const std::vector<int32_t>& loadedIDs)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    const int32_t count = kCollectionElements;
+    const int32_t none = 0;
+    AppendBytes(bytes, particles ? &count : &none, 4);
+    for (int32_t i = 0; particles && i < count; ++i)
+    {
+        const ParticlePeer particle = {{float(i), 1.0f, 2.0f}, 0.5f, i};
+        AppendBytes(bytes, &particle.position, 12);
+        AppendBytes(bytes, &particle.size, 4);
+        AppendBytes(bytes, &particle.id, 4);
+    }
+    AppendBytes(bytes, particles ? &none : &count, 4);
+    for (int32_t i = 0; !particles && i < count; ++i)
+    {
+        // Memory mode: the instance ID, then a path id of 0.
+        const int32_t id = loadedIDs.empty() ? 0 : loadedIDs[static_cast<size_t>(i) % loadedIDs.size()];
+        const int64_t path = 0;
+        AppendBytes(bytes, &id, 4);
+        AppendBytes(bytes, &path, 8);
+    }
+    return bytes;
+}
+
+void ReadCollections(benchmark::State& state, bool particles)
+{
+    Scripts& scripts = GetScripts();
+    MonoClass* klass = GetManagedObjectMonoClass(scripts.collections);
+    dynamic_array<uint8_t> bytes = CollectionStream(particles, scripts.loadedIDs);
+    for (auto _ : state)
+    {
+        MemoryCacheReader memory(bytes);
+        BinaryReadTransfer reader(0);
+        reader.GetCachedReader().InitRead(memory, 0, bytes.size());
+        TransferManagedFields(reader, scripts.collections, klass, nullptr);
+        reader.GetCachedReader().End();
+    }
+    state.SetItemsProcessed(state.iterations() * kCollectionElements);
+}
+
+void BM_TransferManagedFieldsNestedStructArrayRead(benchmark::State& state)
+{
+    ReadCollections(state, true);
+}
+BENCHMARK(BM_TransferManagedFieldsNestedStructArrayRead)->Unit(benchmark::kMillisecond);
+
+void BM_TransferManagedFieldsReferenceArrayRead(benchmark::State& state)
+{
+    ReadCollections(state, false);
+}
+BENCHMARK(BM_TransferManagedFieldsReferenceArrayRead)->Unit(benchmark::kMillisecond);
+
+template<class T> void CerealReadVector(benchmark::State& state, const std::vector<T>& source)
+{
+    std::ostringstream out;
+    {
+        cereal::BinaryOutputArchive archive(out);
+        archive(source);
+    }
+    const std::string stored = out.str();
+    std::vector<T> target;
+    for (auto _ : state)
+    {
+        std::istringstream in(stored);
+        cereal::BinaryInputArchive archive(in);
+        archive(target);
+        benchmark::DoNotOptimize(target.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(source.size()));
+}
+
+void BM_CerealNestedStructVectorRead(benchmark::State& state)
+{
+    std::vector<ParticlePeer> source;
+    for (int32_t i = 0; i < kCollectionElements; ++i)
+        source.push_back({{float(i), 1.0f, 2.0f}, 0.5f, i});
+    CerealReadVector(state, source);
+}
+BENCHMARK(BM_CerealNestedStructVectorRead)->Unit(benchmark::kMillisecond);
+
+void BM_CerealReferencePairVectorRead(benchmark::State& state)
+{
+    std::vector<std::pair<int32_t, int64_t>> source;
+    for (int32_t i = 0; i < kCollectionElements; ++i)
+        source.emplace_back(i % kLoadedObjects + 1, 0);
+    CerealReadVector(state, source);
+}
+BENCHMARK(BM_CerealReferencePairVectorRead)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -2,10 +2,11 @@
 // The real runtime and a scripting manager that loaded the engine assemblies
 // and the serialization test scripts, set up once for the process on the
 // first input; each input is read into new objects of the test script
-// classes. First input byte: bit 0 the byte order, bits 1-3 the class.
+// classes. First input byte: bit 0 the byte order, the rest the class.
 #include <cstdint>
 #include <cstring>
 
+#include "Modules/IMGUI/IMGUIModule.h"
 #include "Runtime/Mono/ManagedClassQueries.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
 #include "Runtime/Mono/Serialization/TransferManagedFields.h"
@@ -17,15 +18,21 @@ namespace orvix::fuzz
 inline bool ManagedFieldsWorldReady()
 {
     static orvix::test::SerializationWorld* world = new orvix::test::SerializationWorld();
-    static const bool ready = world->Start();
+    // The GUI module as the player starts it, so that style fields have their entry.
+    static const bool ready = world->Start([] {
+        RegisterIMGUIModuleBindings();
+        InitializeIMGUIModule();
+    });
     return ready;
 }
 
 inline MonoClass* FuzzedScriptClass(uint8_t selector)
 {
-    static const char* const kClasses[8] = {"Values",       "Collections",     "SwapProbe",         "Callbacks",
-                                            "NestedFields", "ReferenceFields", "NestedCollections", "BufferFields"};
-    return FindClassInLoadedImages("Serial", kClasses[(selector >> 1) & 7]);
+    static const char* const kClasses[] = {"Values",       "Collections",     "SwapProbe",         "Callbacks",
+                                           "NestedFields", "ReferenceFields", "NestedCollections", "BufferFields",
+                                           "WrappedValueFields", "StyleFields"};
+    constexpr unsigned kCount = sizeof(kClasses) / sizeof(kClasses[0]);
+    return FindClassInLoadedImages("Serial", kClasses[(selector >> 1) % kCount]);
 }
 
 inline void CopyInput(dynamic_array<uint8_t>& bytes, const uint8_t* data, size_t size)

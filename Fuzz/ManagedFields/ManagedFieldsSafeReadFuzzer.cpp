@@ -1,5 +1,5 @@
 // A script object's fields read through a fuzzed stored type tree and fuzzed
-// data. First byte: bit 0 the byte order (flag 0x200), bits 1-3 the class;
+// data. First byte: bit 0 the byte order (flag 0x200), the rest the class;
 // then a 16-bit length L, L bytes of the tree in blob form, and the data.
 #include "Fuzz/ManagedFields/ManagedFieldsFuzzWorld.h"
 #include "Runtime/Serialization/SafeReadTransfer.h"

@@ -145,6 +145,9 @@ public:
     int GetPostInfinity() const { return WrapModeToScripting(m_PostInfinity); }
     int GetPreInfinityInternal() const { return m_PreInfinity; }
     int GetPostInfinityInternal() const { return m_PostInfinity; }
+    // Internal codes as stored, unconverted.
+    void SetPreInfinityInternal(int code) { m_PreInfinity = code; }
+    void SetPostInfinityInternal(int code) { m_PostInfinity = code; }
     int GetRotationOrder() const { return m_RotationOrder; }
     void SetRotationOrder(int order) { m_RotationOrder = order; }
 

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/Serialization/ManagedFieldTransfers.h"
 #include "Runtime/Mono/Serialization/ManagedNestedClassTransfers.h"
 #include "Runtime/Mono/Serialization/ManagedReferenceTransfers.h"
+#include "Runtime/Mono/Serialization/ManagedWrappedValueTransfers.h"
 #include "Runtime/Mono/Serialization/TransferManagedFields.h"
 
 namespace
@@ -100,8 +101,9 @@ TransferFunctionRegistry* BuildRegistry(uint8_t kind, MonoClass* const (&classes
     {
         TransferFunctionEntry entry;
         entry.managedClass = classes[row];
-        entry.transferSingle = GetValueSingleTransfer(kind, row);
-        entry.transferArray = GetValueArrayTransfer(kind, row);
+        const bool wrapped = IsWrappedValueRow(row);
+        entry.transferSingle = wrapped ? GetWrappedValueTransfer(kind, row) : GetValueSingleTransfer(kind, row);
+        entry.transferArray = wrapped ? GetWrappedValueArrayTransfer(kind, row) : GetValueArrayTransfer(kind, row);
         entry.transferFixedBuffer = GetFixedBufferTransfer(kind, row);
         entry.metaFlags = RowMetaFlags(row);
         AddTransferEntry(*registry, entry);

@@ -6,7 +6,20 @@ namespace OrvixEngine
 
     public class AndroidJNIHelper {}
 
-    public class AnimationCurve {}
+    // The native value lives behind the first field; serialization copies it.
+    [System.Runtime.InteropServices.StructLayout(System.Runtime.InteropServices.LayoutKind.Sequential)]
+    public class AnimationCurve
+    {
+        internal System.IntPtr m_Ptr;
+
+        public AnimationCurve() { Init(null); }
+        ~AnimationCurve() { Cleanup(); }
+
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        private extern void Init(Keyframe[] keys);
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        private extern void Cleanup();
+    }
 
     public static class Application
     {
@@ -142,7 +155,39 @@ namespace OrvixEngine
 
     public class FailedToLoadScriptObject : Object {}
 
-    public class Gradient {}
+    // The native value lives behind the first field; serialization copies it.
+    [System.Runtime.InteropServices.StructLayout(System.Runtime.InteropServices.LayoutKind.Sequential)]
+    public class Gradient
+    {
+        internal System.IntPtr m_Ptr;
+
+        public Gradient() { Init(); }
+        ~Gradient() { Cleanup(); }
+
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        private extern void Init();
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        private extern void Cleanup();
+    }
+
+    // A style of the immediate-mode GUI; the native style lives behind the
+    // first field and is what serialization stores.
+    [System.Runtime.InteropServices.StructLayout(System.Runtime.InteropServices.LayoutKind.Sequential)]
+    public class GUIStyle
+    {
+        internal System.IntPtr m_Ptr;
+
+        public GUIStyle() { Init(); }
+        ~GUIStyle() { Cleanup(); }
+
+        // Read styles hold new native values: nothing managed caches them yet.
+        private void InternalOnAfterDeserialize() { }
+
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        private extern void Init();
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        private extern void Cleanup();
+    }
 
     // 16 bytes, as native code writes it.
     public struct Hash128
@@ -221,7 +266,20 @@ namespace OrvixEngine
         public int m_XMin, m_YMin, m_Width, m_Height;
     }
 
-    public class RectOffset {}
+    // The native value lives behind the first field; serialization copies it.
+    [System.Runtime.InteropServices.StructLayout(System.Runtime.InteropServices.LayoutKind.Sequential)]
+    public class RectOffset
+    {
+        internal System.IntPtr m_Ptr;
+
+        public RectOffset() { Init(); }
+        ~RectOffset() { Cleanup(); }
+
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        private extern void Init();
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        private extern void Cleanup();
+    }
 
     public class RectTransform : Component
     {

@@ -32,6 +32,7 @@
 #include "artifacts/generated/common/runtime/OrvixLogWriterBindings.gen.h"
 #include "artifacts/generated/common/runtime/QuaternionBindings.gen.h"
 #include "artifacts/generated/common/runtime/RandomBindings.gen.h"
+#include "artifacts/generated/common/runtime/RectOffsetBindings.gen.h"
 #include "artifacts/generated/common/runtime/RectTransformBindings.gen.h"
 #include "artifacts/generated/common/runtime/ResourcesBindings.gen.h"
 #include "artifacts/generated/common/runtime/RuntimeUndoBindings.gen.h"
@@ -69,6 +70,11 @@ void RegisterMathBindings()
 void RegisterGradientBindings()
 {
     RegisterTable(GradientBindings::kInternalCalls, GradientBindings::kInternalCallCount);
+}
+
+void RegisterRectOffsetBindings()
+{
+    RegisterTable(RectOffsetBindings::kInternalCalls, RectOffsetBindings::kInternalCallCount);
 }
 
 void RegisterRandomBindings()
@@ -197,6 +203,7 @@ void (*const kCoreRegistrars[])() = {
     &RegisterGPUFenceBindings,
     &RegisterTimeBindings,
     &RegisterNativeInputSystemBindings,
+    &RegisterRectOffsetBindings,
 };
 } // namespace
 

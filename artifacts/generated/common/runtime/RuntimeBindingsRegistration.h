@@ -6,6 +6,7 @@
 // AnimationCurve calls, in that order.
 void RegisterMathBindings();
 void RegisterGradientBindings();
+void RegisterRectOffsetBindings();
 void RegisterRandomBindings();
 void RegisterColorUtilityBindings();
 // OrvixEngine.Transform; DrivenRectTransformTracker then RectTransform;

@@ -227,9 +227,8 @@ TEST_F(ManagedCommandBuilderProcessTest, TheRegistriesListTheValueClassesInOrder
             EXPECT_EQ(entry.hasReferences, 0) << row;
             const bool primitive = GetManagedPrimitiveInfo(row) != nullptr && row != kRowString;
             EXPECT_EQ(entry.transferFixedBuffer != nullptr, primitive) << row;
-            const bool native = row == kRowAnimationCurve || row == kRowGradient || row == kRowRectOffset;
-            EXPECT_EQ(entry.transferSingle == nullptr, native) << row;
-            EXPECT_EQ(entry.transferArray == nullptr, native) << row;
+            EXPECT_NE(entry.transferSingle, nullptr) << row;
+            EXPECT_NE(entry.transferArray, nullptr) << row;
         }
         // Boolean shares Byte's functions and Char UInt16's.
         EXPECT_EQ(registry->entries[kRowBoolean].transferSingle, registry->entries[kRowByte].transferSingle);

@@ -72,11 +72,15 @@ class SerializationWorld : public ObjectWorldTest
 {
 public:
     void TestBody() override {}
-    bool Start()
+    // beforeLoad runs once the runtime runs, before the assemblies load
+    // (module start-up that registers calls and hooks the reload).
+    bool Start(void (*beforeLoad)() = nullptr)
     {
         SetUp();
         if (!StartedSerializationRuntime().started)
             return false;
+        if (beforeLoad != nullptr)
+            beforeLoad();
         return LoadSerializationManager()->GetLoadedImage(MonoManager::kFirstGameAssembly) != nullptr;
     }
 

@@ -271,7 +271,7 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
           &RegisterPlayerConnectionInternalBindings,
           &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
           &RegisterRecorderBindings, &RegisterProfilerBindings, &RegisterGPUFenceBindings, &RegisterTimeBindings,
-          &RegisterNativeInputSystemBindings})
+          &RegisterNativeInputSystemBindings, &RegisterRectOffsetBindings})
     {
         std::vector<std::string> all = gRegisteredNames;
         gRegisteredNames.clear();
