@@ -110,6 +110,7 @@ public:
 private:
     template<class Visitor> void TransferLayout(Visitor& transfer);
     template<class Match> void ForEachAxisNamed(const EngineString& name, Match match) const;
+    template<class Match> void ForEachAxisNamedAfterChange(const EngineString& name, Match match) const;
     static size_t Bit(KeyCode code)
     {
         return code < 0 ? static_cast<size_t>(kKeyCodeCount) : static_cast<size_t>(code);
