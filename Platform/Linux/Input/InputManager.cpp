@@ -261,9 +261,14 @@ void InputManager::MakeDefaultAxes()
     AddSubmitCancelAxes(m_Axes);
 }
 
+template<class Match> bool InputManager::ForEachAxisNamedByIndex(const EngineString& name, Match match) const
+{
+    return !m_AxisIndexStale && m_AxisIndex.ForEachNamed(m_Axes, name.c_str(), name.size(), match);
+}
+
 template<class Match> void InputManager::ForEachAxisNamed(const EngineString& name, Match match) const
 {
-    if (__builtin_expect(!m_AxisIndexStale, 1) && m_AxisIndex.ForEachNamed(m_Axes, name.c_str(), name.size(), match))
+    if (__builtin_expect(ForEachAxisNamedByIndex(name, match), 1))
         return;
     ForEachAxisNamedAfterChange(name, match);
 }
@@ -308,17 +313,34 @@ struct LargestMagnitude
 };
 } // namespace
 
+// The two axis queries are the ones scripts make every frame: through a
+// current index each gathers in registers, calls nothing and saves nothing;
+// after a change of the list it goes once through the out-of-line path.
 float InputManager::GetAxis(const EngineString& name) const
 {
     LargestMagnitude largest;
-    ForEachAxisNamed(name, [&largest](const InputAxis& axis) { largest.Offer(axis.value); });
-    return largest.value;
+    if (__builtin_expect(
+            ForEachAxisNamedByIndex(name, [&largest](const InputAxis& axis) { largest.Offer(axis.value); }), 1))
+        return largest.value;
+    return GetAxisAfterChange(name, false);
 }
 
 float InputManager::GetAxisRaw(const EngineString& name) const
 {
     LargestMagnitude largest;
-    ForEachAxisNamed(name, [&largest](const InputAxis& axis) { largest.Offer(axis.GetValueRaw()); });
+    if (__builtin_expect(
+            ForEachAxisNamedByIndex(name, [&largest](const InputAxis& axis) { largest.Offer(axis.GetValueRaw()); }),
+            1))
+        return largest.value;
+    return GetAxisAfterChange(name, true);
+}
+
+__attribute__((noinline)) float InputManager::GetAxisAfterChange(const EngineString& name, bool raw) const
+{
+    LargestMagnitude largest;
+    ForEachAxisNamed(name, [&largest, raw](const InputAxis& axis) {
+        largest.Offer(raw ? axis.GetValueRaw() : axis.value);
+    });
     return largest.value;
 }
 
