@@ -1,22 +1,36 @@
 #include "Runtime/Threading/ConcurrentRingBuffer.h"
 
-#include <sched.h>
-#include <time.h>
-
 #include <cstring>
 
 #include "Runtime/Memory/MemoryManager.h"
 
 namespace
 {
-constexpr int kCommitSpinTries = 64;
-constexpr int kCommitYieldTries = 16;
-
-void SleepOneMicrosecond()
+// Records are mostly a few dozen bytes: fixed-size blocks, the last one
+// overlapping, cost less than the library call and its start-up.
+void CopySmall(uint8_t* destination, const uint8_t* source, uint32_t length)
 {
-    const timespec pause = {0, 1000};
-    nanosleep(&pause, nullptr);
+    if (length >= 16 && length <= 256)
+    {
+        uint32_t offset = 0;
+        for (; offset + 16 < length; offset += 16)
+            std::memcpy(destination + offset, source + offset, 16);
+        std::memcpy(destination + length - 16, source + length - 16, 16);
+        return;
+    }
+    if (length >= 8 && length < 16)
+    {
+        uint64_t head;
+        uint64_t tail;
+        std::memcpy(&head, source, 8);
+        std::memcpy(&tail, source + length - 8, 8);
+        std::memcpy(destination, &head, 8);
+        std::memcpy(destination + length - 8, &tail, 8);
+        return;
+    }
+    std::memcpy(destination, source, length);
 }
+
 } // namespace
 
 bool ConcurrentRingBuffer::Create(uint32_t size)
@@ -27,10 +41,11 @@ bool ConcurrentRingBuffer::Create(uint32_t size)
     m_Storage = static_cast<uint8_t*>(AllocateMemory(size, 16, kMemThread, kAllocateOptionNone, __FILE__, __LINE__));
     if (m_Storage == nullptr)
         return false;
+    // Every length word reads as not committed until its producer stores it.
+    std::memset(m_Storage, 0, size);
     m_StorageEnd = m_Storage + size;
     m_Size = size;
     m_ReadOffset.store(0, std::memory_order_relaxed);
-    m_CommitOffset.store(0, std::memory_order_relaxed);
     m_ReserveOffset.store(0, std::memory_order_relaxed);
     return true;
 }
@@ -47,10 +62,25 @@ void ConcurrentRingBuffer::CopyIn(uint32_t offset, const void* data, uint32_t le
 {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     const uint32_t start = Wrap(offset);
-    const uint32_t first = length < m_Size - start ? length : m_Size - start;
+    if (length <= m_Size - start)
+    {
+        CopySmall(m_Storage + start, bytes, length);
+        return;
+    }
+    const uint32_t first = m_Size - start;
     std::memcpy(m_Storage + start, bytes, first);
-    if (first < length)
-        std::memcpy(m_Storage, bytes + first, length - first);
+    std::memcpy(m_Storage, bytes + first, length - first);
+}
+
+void ConcurrentRingBuffer::Clear(uint32_t from, uint32_t to)
+{
+    if (from <= to)
+    {
+        std::memset(m_Storage + from, 0, to - from);
+        return;
+    }
+    std::memset(m_Storage + from, 0, m_Size - from);
+    std::memset(m_Storage, 0, to);
 }
 
 void ConcurrentRingBuffer::CopyOut(uint32_t offset, void* data, uint32_t length) const
@@ -85,7 +115,6 @@ bool ConcurrentRingBuffer::Reserve(uint32_t length, Reservation& reservation)
                                                   std::memory_order_relaxed))
             break;
     }
-    CopyIn(reserve, &length, sizeof length);
     reservation.offset = reserve;
     reservation.length = length;
     return true;
@@ -95,29 +124,9 @@ void ConcurrentRingBuffer::Write(const Reservation& reservation, const void* dat
 {
     if (reservation.length != 0)
         CopyIn(reservation.offset + 4u, data, reservation.length);
-    const uint32_t next = Wrap(reservation.offset + RecordSize(reservation.length));
-    uint32_t expected = reservation.offset;
-    // Release: the length and payload written above are visible to the
-    // consumer that acquires the commit offset. Records commit in
-    // reservation order, so a later producer waits for the earlier ones.
-    // The earlier producer is usually a few instructions from its commit, and a
-    // sleep rounds up to the timer slack (tens of microseconds): spin a little,
-    // then give the core away, and sleep only when the wait goes on.
-    for (int tries = 0;
-         !m_CommitOffset.compare_exchange_weak(expected, next, std::memory_order_release, std::memory_order_relaxed);
-         ++tries)
-    {
-        if (expected != reservation.offset)
-        {
-            if (tries < kCommitSpinTries)
-                __builtin_ia32_pause();
-            else if (tries < kCommitSpinTries + kCommitYieldTries)
-                sched_yield();
-            else
-                SleepOneMicrosecond();
-        }
-        expected = reservation.offset;
-    }
+    // Release: the payload is visible to the reader that acquires the word.
+    __atomic_store_n(reinterpret_cast<uint32_t*>(m_Storage + reservation.offset), reservation.length | kCommitted,
+                     __ATOMIC_RELEASE);
 }
 
 bool ConcurrentRingBuffer::Read(void* destination, uint32_t capacity, uint32_t& length)
@@ -125,16 +134,15 @@ bool ConcurrentRingBuffer::Read(void* destination, uint32_t capacity, uint32_t& 
     if (m_Storage == nullptr)
         return false;
     const uint32_t read = m_ReadOffset.load(std::memory_order_relaxed);
-    // Acquire: pairs with the producer's release commit.
-    const uint32_t commit = m_CommitOffset.load(std::memory_order_acquire);
-    if (read == commit)
+    const uint32_t word = CommittedWordAt(read);
+    if ((word & kCommitted) == 0)
         return false;
-    uint32_t stored = 0;
-    CopyOut(read, &stored, sizeof stored);
-    length = stored;
-    if (stored <= capacity)
-        CopyOut(read + 4u, destination, stored);
+    length = word & ~kCommitted;
+    if (length <= capacity)
+        CopyOut(read + 4u, destination, length);
+    const uint32_t next = Wrap(read + RecordSize(length));
+    Clear(read, next);
     // Release: producers may reuse the bytes once they see the new offset.
-    m_ReadOffset.store(Wrap(read + RecordSize(stored)), std::memory_order_release);
+    m_ReadOffset.store(next, std::memory_order_release);
     return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Where the axes of each name lie in the input manager's list, so that a
 // query by name probes a small table instead of walking every axis. The
-// walk's answer is kept: every axis of the name, in list order. The index
-// hashes with a word-at-a-time hash; the axes' own FNV hash stays theirs.
+// walk's answer is kept: every axis of the name, in list order. The axes'
+// own FNV hash stays theirs; the index hashes a name of up to 16 bytes from
+// two words of it, and a longer one with a word-at-a-time hash.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,44 +24,70 @@ public:
     {
         if (axes.size() != m_AxisCount)
             return false;
-        const uint32_t hash = HashName(name, length);
-        const size_t mask = m_Slots.size() - 1;
-        for (size_t slot = hash & mask;; slot = (slot + 1) & mask)
+        const Slot* entry;
+        if (length <= kShortName)
         {
-            const Slot& entry = m_Slots[slot];
-            if (entry.count == 0)
-                return true;
-            if (entry.hash != hash || entry.length != length)
-                continue;
-            if (length <= kShortName ? !ShortNamesEqual(entry.shortName, name, length)
-                                     : std::memcmp(axes[m_Order[entry.start]].m_Name.c_str(), name, length) != 0)
-                continue;
-            for (uint32_t i = 0; i < entry.count; ++i)
-                visit(axes[m_Order[entry.start + i]]);
-            return true;
+            const ShortKey key = ShortKeyOf(name, length);
+            entry = FindShort(key, static_cast<uint32_t>(length));
         }
+        else
+        {
+            entry = FindLong(axes, name, length);
+        }
+        if (entry == nullptr)
+            return true;
+        // Byte offsets, read from the slot itself for one or two axes: the
+        // axis is one load away from the slot the probe already holds.
+        const uint32_t* offsets = entry->count <= kInlineAxes ? entry->inlineOffsets : m_Order.data() + entry->start;
+        for (uint32_t i = 0; i < entry->count; ++i)
+            visit(AxisAt(axes, offsets[i]));
+        return true;
     }
 
-    static uint32_t HashName(const char* name, size_t length);
+    static uint32_t HashName(const char* name, size_t length)
+    {
+        return length <= kShortName ? HashShort(ShortKeyOf(name, length), static_cast<uint32_t>(length))
+                                    : HashLong(name, length);
+    }
 
 private:
     static constexpr size_t kShortName = 16;
 
-    // Equal bytes of two names of one length up to 16, by overlapping word
-    // loads that stay inside the length; a call to the C library's compare
-    // would cost more than the rest of the lookup.
-    static bool ShortNamesEqual(const char* a, const char* b, size_t length)
+    // Two words that hold every byte of a name of up to 16 bytes: for 8 or
+    // more its first and last eight bytes, for 4 to 7 its first and last
+    // four, below that its first, middle and last byte. With the length they
+    // tell names apart, so a probe compares them instead of the bytes.
+    struct ShortKey
+    {
+        uint64_t first;
+        uint64_t last;
+    };
+    static ShortKey ShortKeyOf(const char* name, size_t length)
     {
         if (length >= 8)
-            return Word<uint64_t>(a) == Word<uint64_t>(b) &&
-                   Word<uint64_t>(a + length - 8) == Word<uint64_t>(b + length - 8);
+            return {Word<uint64_t>(name), Word<uint64_t>(name + length - 8)};
         if (length >= 4)
-            return Word<uint32_t>(a) == Word<uint32_t>(b) &&
-                   Word<uint32_t>(a + length - 4) == Word<uint32_t>(b + length - 4);
-        for (size_t i = 0; i < length; ++i)
-            if (a[i] != b[i])
-                return false;
-        return true;
+            return {Word<uint32_t>(name), Word<uint32_t>(name + length - 4)};
+        if (length == 0)
+            return {0, 0};
+        const uint64_t bytes = static_cast<uint64_t>(static_cast<uint8_t>(name[0])) |
+                               static_cast<uint64_t>(static_cast<uint8_t>(name[length / 2])) << 8 |
+                               static_cast<uint64_t>(static_cast<uint8_t>(name[length - 1])) << 16;
+        return {bytes, 0};
+    }
+    // One 64 by 64-bit multiply, folded: every input bit reaches the low bits
+    // the table takes.
+    static uint32_t HashShort(const ShortKey& key, uint32_t length)
+    {
+        const unsigned __int128 product = static_cast<unsigned __int128>(key.first ^ 0x9e3779b97f4a7c15ull) *
+                                          (key.last ^ (0xc2b2ae3d27d4eb4full + length));
+        const uint64_t folded = static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+        return static_cast<uint32_t>(folded ^ (folded >> 32));
+    }
+    static uint32_t HashLong(const char* name, size_t length);
+    static const InputAxis& AxisAt(const dynamic_array<InputAxis>& axes, uint32_t offset)
+    {
+        return *reinterpret_cast<const InputAxis*>(reinterpret_cast<const uint8_t*>(axes.data()) + offset);
     }
     template<class T> static T Word(const char* bytes)
     {
@@ -69,6 +96,8 @@ private:
         return value;
     }
 
+    static constexpr uint32_t kInlineAxes = 2;
+
     struct Slot
     {
         uint32_t hash;
@@ -76,12 +105,30 @@ private:
         // 0: an empty slot.
         uint32_t count;
         uint32_t length;
-        // The name itself when it is short, so a probe reads nothing else.
-        char shortName[kShortName];
+        // The name's key when it is short, so a probe reads nothing else.
+        ShortKey key;
+        // The axes' byte offsets in the list when there are at most two.
+        uint32_t inlineOffsets[kInlineAxes];
     };
 
+    const Slot* FindShort(const ShortKey& key, uint32_t length) const
+    {
+        const uint32_t hash = HashShort(key, length);
+        const size_t mask = m_Slots.size() - 1;
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask)
+        {
+            const Slot& entry = m_Slots[slot];
+            if (entry.count == 0)
+                return nullptr;
+            if (entry.hash == hash && entry.length == length && entry.key.first == key.first &&
+                entry.key.last == key.last)
+                return &entry;
+        }
+    }
+    const Slot* FindLong(const dynamic_array<InputAxis>& axes, const char* name, size_t length) const;
+
     dynamic_array<Slot> m_Slots{kMemInput};
-    // Axis positions grouped by name, each group in list order.
+    // Axis byte offsets grouped by name, each group in list order.
     dynamic_array<uint32_t> m_Order{kMemInput};
     size_t m_AxisCount = static_cast<size_t>(-1);
 };

@@ -261,10 +261,22 @@ void InputManager::MakeDefaultAxes()
     AddSubmitCancelAxes(m_Axes);
 }
 
+template<class Match> bool InputManager::ForEachAxisNamedByIndex(const EngineString& name, Match match) const
+{
+    return !m_AxisIndexStale && m_AxisIndex.ForEachNamed(m_Axes, name.c_str(), name.size(), match);
+}
+
 template<class Match> void InputManager::ForEachAxisNamed(const EngineString& name, Match match) const
 {
-    if (!m_AxisIndexStale && m_AxisIndex.ForEachNamed(m_Axes, name.c_str(), name.size(), match))
+    if (__builtin_expect(ForEachAxisNamedByIndex(name, match), 1))
         return;
+    ForEachAxisNamedAfterChange(name, match);
+}
+
+// Out of line: the query through a current index then needs few registers.
+template<class Match>
+__attribute__((noinline)) void InputManager::ForEachAxisNamedAfterChange(const EngineString& name, Match match) const
+{
     m_AxisIndexStale = !m_AxisIndex.Rebuild(m_Axes);
     if (!m_AxisIndexStale && m_AxisIndex.ForEachNamed(m_Axes, name.c_str(), name.size(), match))
         return;
@@ -275,25 +287,61 @@ template<class Match> void InputManager::ForEachAxisNamed(const EngineString& na
             match(axis);
 }
 
+namespace
+{
+// The value of the largest magnitude offered, the earlier winning ties and
+// NaN never winning, as `fabs(candidate) > fabs(best)` picks it. The compare
+// is on the bit patterns without the sign, which order as the magnitudes do
+// for everything but NaN (above infinity's pattern): a query over several
+// axes then waits on integer compares rather than floating-point ones.
+struct LargestMagnitude
+{
+    float value = 0.0f;
+    uint32_t magnitude = 0;
+
+    void Offer(float candidate)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &candidate, sizeof bits);
+        bits &= 0x7fffffffu;
+        if (bits > magnitude && bits <= 0x7f800000u)
+        {
+            value = candidate;
+            magnitude = bits;
+        }
+    }
+};
+} // namespace
+
+// The two axis queries are the ones scripts make every frame: through a
+// current index each gathers in registers, calls nothing and saves nothing;
+// after a change of the list it goes once through the out-of-line path.
 float InputManager::GetAxis(const EngineString& name) const
 {
-    float result = 0.0f;
-    ForEachAxisNamed(name, [&result](const InputAxis& axis) {
-        if (std::fabs(axis.value) > std::fabs(result))
-            result = axis.value;
-    });
-    return result;
+    LargestMagnitude largest;
+    if (__builtin_expect(
+            ForEachAxisNamedByIndex(name, [&largest](const InputAxis& axis) { largest.Offer(axis.value); }), 1))
+        return largest.value;
+    return GetAxisAfterChange(name, false);
 }
 
 float InputManager::GetAxisRaw(const EngineString& name) const
 {
-    float result = 0.0f;
-    ForEachAxisNamed(name, [&result](const InputAxis& axis) {
-        const float raw = axis.GetValueRaw();
-        if (std::fabs(raw) > std::fabs(result))
-            result = raw;
+    LargestMagnitude largest;
+    if (__builtin_expect(
+            ForEachAxisNamedByIndex(name, [&largest](const InputAxis& axis) { largest.Offer(axis.GetValueRaw()); }),
+            1))
+        return largest.value;
+    return GetAxisAfterChange(name, true);
+}
+
+__attribute__((noinline)) float InputManager::GetAxisAfterChange(const EngineString& name, bool raw) const
+{
+    LargestMagnitude largest;
+    ForEachAxisNamed(name, [&largest, raw](const InputAxis& axis) {
+        largest.Offer(raw ? axis.GetValueRaw() : axis.value);
     });
-    return result;
+    return largest.value;
 }
 
 bool InputManager::AnyButtonIn(const InputAxis& axis, const DynamicBitSet& keys) const

@@ -110,6 +110,11 @@ public:
 private:
     template<class Visitor> void TransferLayout(Visitor& transfer);
     template<class Match> void ForEachAxisNamed(const EngineString& name, Match match) const;
+    template<class Match> void ForEachAxisNamedAfterChange(const EngineString& name, Match match) const;
+    // True, having visited every axis of the name, when the index is current;
+    // false, having visited none, when it must be rebuilt first.
+    template<class Match> bool ForEachAxisNamedByIndex(const EngineString& name, Match match) const;
+    float GetAxisAfterChange(const EngineString& name, bool raw) const;
     static size_t Bit(KeyCode code)
     {
         return code < 0 ? static_cast<size_t>(kKeyCodeCount) : static_cast<size_t>(code);

@@ -1,6 +1,9 @@
 #include "Platform/Linux/Input/NativeInputSystem.h"
 
+#include <pthread.h>
+
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "Runtime/Core/DynamicArray.h"
@@ -23,6 +26,7 @@ constexpr char kInputModuleAssembly[] = "OrvixEngine.InputModule.dll";
 constexpr char kInputModuleNamespace[] = "OrvixEngineInternal.Input";
 constexpr char kInputModuleClass[] = "NativeInputSystem";
 constexpr double kFullRingRetrySeconds = 0.001;
+constexpr size_t kCacheLine = 64;
 
 struct PendingDiscovery
 {
@@ -42,66 +46,19 @@ struct NativeDeviceEntry
     NativeInputDevice* device;
 };
 
-// Events are 8 to 256 bytes. Two overlapping fixed-size copies per block
-// beat the string-move instruction the compiler picks for a variable size,
-// whose start-up cost is several times that of a 24-byte event.
-inline void CopyEventBytes(uint8_t* destination, const uint8_t* source, uint32_t size)
-{
-    if (size <= 16)
-    {
-        uint64_t head;
-        uint64_t tail;
-        std::memcpy(&head, source, 8);
-        std::memcpy(&tail, source + size - 8, 8);
-        std::memcpy(destination, &head, 8);
-        std::memcpy(destination + size - 8, &tail, 8);
-        return;
-    }
-    uint32_t offset = 0;
-    for (; offset + 16 < size; offset += 16)
-        std::memcpy(destination + offset, source + offset, 16);
-    std::memcpy(destination + size - 16, source + size - 16, 16);
-}
-
-// A batch of events back to back; only the main thread touches it.
-struct EventBatch
-{
-    dynamic_array<uint8_t> bytes{kMemInput};
-    int32_t usedBytes = 0;
-    int32_t eventCount = 0;
-
-    bool Append(const void* event, uint32_t size)
-    {
-        const size_t needed = static_cast<size_t>(usedBytes) + size;
-        if (__builtin_expect(needed > bytes.size(), 0) && !Grow(size))
-            return false;
-        CopyEventBytes(bytes.data() + usedBytes, static_cast<const uint8_t*>(event), size);
-        usedBytes += static_cast<int32_t>(size);
-        ++eventCount;
-        return true;
-    }
-    // Out of line: the queueing path stays small enough to need few registers.
-    __attribute__((noinline)) bool Grow(uint32_t size)
-    {
-        const size_t grown = bytes.size() + (size > kNativeInputBufferGrowth ? size : kNativeInputBufferGrowth);
-        return bytes.resize_uninitialized(grown, true);
-    }
-    void Empty()
-    {
-        usedBytes = 0;
-        eventCount = 0;
-    }
-};
+using EventBatch = NativeInputEventBatch;
 
 struct NativeInputState
 {
     ConcurrentRingBuffer ring;
     // Events written to the ring and not yet drained. Acquire/release pairs
-    // with the ring's own ordering; the count only bounds one drain.
-    std::atomic<int64_t> ringEventCount{0};
+    // with the ring's own ordering; the count only bounds one drain. Every
+    // producer writes it, so it has a line of its own.
+    alignas(kCacheLine) std::atomic<int64_t> ringEventCount{0};
     // Relaxed: a hint to producers, read on every full-ring retry.
-    std::atomic<int64_t> dropFlag{0};
-    EventBatch events;
+    alignas(kCacheLine) std::atomic<int64_t> dropFlag{0};
+    // From here on the main thread's alone, away from the producers' lines.
+    alignas(kCacheLine) EventBatch events;
     // Events the main thread queues while the managed side holds the batch.
     EventBatch lateEvents;
     bool delivering = false;
@@ -213,8 +170,12 @@ bool IsValidEventSize(uint32_t size)
     return size >= kNativeInputEventMinSize && size <= kNativeInputEventMaxSize;
 }
 
-__attribute__((noinline)) void QueueFromOtherThread(NativeInputState& state, const void* event, uint32_t size)
+void QueueFromOtherThread(const void* event, uint32_t size)
 {
+    NativeInputState* live = g_State;
+    if (live == nullptr)
+        return;
+    NativeInputState& state = *live;
     ConcurrentRingBuffer::Reservation reservation;
     while (!state.ring.Reserve(size, reservation))
     {
@@ -342,7 +303,7 @@ void CreateNativeInputSystem()
 {
     if (g_State != nullptr)
         return;
-    NativeInputState* state = new (kMemInput, 16, __FILE__, __LINE__) NativeInputState;
+    NativeInputState* state = new (kMemInput, alignof(NativeInputState), __FILE__, __LINE__) NativeInputState;
     if (state == nullptr)
         return;
     if (!state->ring.Create(kNativeInputRingSize) ||
@@ -351,6 +312,7 @@ void CreateNativeInputSystem()
         DeleteLabelled(state, kMemInput);
         return;
     }
+    NativeInputQueueing::g_MainThreadBatch.store(&state->events, std::memory_order_relaxed);
     g_State = state;
 }
 
@@ -362,6 +324,7 @@ void DestroyNativeInputSystem()
     // A producer still waiting for room gives up instead of waiting forever.
     state->dropFlag.store(1, std::memory_order_relaxed);
     g_State = nullptr;
+    NativeInputQueueing::g_MainThreadBatch.store(nullptr, std::memory_order_relaxed);
     DeleteLabelled(state, kMemInput);
 }
 
@@ -404,23 +367,27 @@ void ReportNativeInputDeviceReconnect(int32_t deviceId, double time)
     ReportConnection(kNativeEventReconnect, deviceId, time);
 }
 
-void QueueNativeInputEvent(const void* event)
+bool NativeInputEventBatch::Append(const void* event, uint32_t size)
 {
-    NativeInputState* state = g_State;
-    if (state == nullptr || event == nullptr)
-        return;
-    uint32_t size = 0;
-    std::memcpy(&size, static_cast<const uint8_t*>(event) + 4, sizeof size);
-    // Checked on every path: a larger record would overrun the drain's copy
-    // and one beyond the ring could never fit.
-    if (!IsValidEventSize(size))
-        return;
-    if (!IsMainThread())
+    if (!HasRoomFor(size))
     {
-        QueueFromOtherThread(*state, event, size);
-        return;
+        const size_t grown = bytes.size() + (size > kNativeInputBufferGrowth ? size : kNativeInputBufferGrowth);
+        if (!bytes.resize_uninitialized(grown, true))
+            return false;
     }
-    (state->delivering ? state->lateEvents : state->events).Append(event, size);
+    AppendInPlace(event, size);
+    return true;
+}
+
+std::atomic<NativeInputEventBatch*> NativeInputQueueing::g_MainThreadBatch{nullptr};
+
+void NativeInputQueueing::QueueOffTheFastPath(NativeInputEventBatch& mainThreadBatch, const void* event,
+                                              uint32_t size)
+{
+    if (IsMainThread())
+        mainThreadBatch.Append(event, size);
+    else
+        QueueFromOtherThread(event, size);
 }
 
 void SendNativeInputEvent(const void* event)
@@ -515,20 +482,25 @@ void SendNativeInputEvents()
         return;
     // Acquire: pairs with the producers' release increments.
     const int64_t ringEvents = state->ringEventCount.load(std::memory_order_acquire);
-    uint8_t record[kNativeInputEventMaxSize];
-    for (int64_t i = 0; i < ringEvents; ++i)
+    if (ringEvents > 0)
     {
-        uint32_t length = 0;
-        if (!state->ring.Read(record, sizeof record, length))
-            break;
-        state->ringEventCount.fetch_sub(1, std::memory_order_relaxed);
-        if (IsValidEventSize(length))
-            state->events.Append(record, length);
+        uint8_t scratch[kNativeInputEventMaxSize];
+        EventBatch& events = state->events;
+        const uint32_t drained = state->ring.ReadBatch(
+            static_cast<uint32_t>(ringEvents < INT32_MAX ? ringEvents : INT32_MAX), scratch, sizeof scratch,
+            [&events](const void* record, uint32_t length) {
+                if (record != nullptr && IsValidEventSize(length))
+                    events.Append(record, length);
+            });
+        // One update for the whole drain: the producers increment the same line.
+        state->ringEventCount.fetch_sub(drained, std::memory_order_relaxed);
     }
     state->delivering = true;
+    NativeInputQueueing::g_MainThreadBatch.store(&state->lateEvents, std::memory_order_relaxed);
     const int32_t count = state->events.eventCount;
     callbacks.notifyEvents(count, count != 0 ? state->events.bytes.data() : nullptr);
     state->delivering = false;
+    NativeInputQueueing::g_MainThreadBatch.store(&state->events, std::memory_order_relaxed);
     state->events.Empty();
     // What the main thread queued meanwhile opens the next batch.
     if (state->lateEvents.eventCount != 0)

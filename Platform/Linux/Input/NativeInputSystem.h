@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Platform/Linux/Input/NativeInputEventBatch.h"
 #include "Runtime/Core/EngineString.h"
 
 inline constexpr uint32_t kNativeInputEventHeaderSize = 20;
@@ -87,7 +88,7 @@ int32_t ReportNativeInputDevice(const EngineString& descriptor, NativeInputDevic
 void ReportNativeInputDeviceDisconnect(int32_t deviceId, double time);
 void ReportNativeInputDeviceReconnect(int32_t deviceId, double time);
 // Events whose size field lies outside 8 to 256 are ignored, on every path.
-void QueueNativeInputEvent(const void* event);
+inline void QueueNativeInputEvent(const void* event);
 void SendNativeInputEvent(const void* event);
 
 void QueueNativeValueEvent(uint32_t type, int32_t deviceId, double time, int32_t value);
@@ -125,3 +126,26 @@ int32_t GetNativeInputBufferedEventCount();
 // The five player-loop steps of the native input system.
 void StoreNativeInputPlayerLoopSteps();
 void ClearNativeInputPlayerLoopSteps();
+
+// Inline: back ends queue events one at a time, and on the main thread the
+// common case is a copy into its batch, cheaper than the call around it.
+inline void QueueNativeInputEvent(const void* event)
+{
+    NativeInputEventBatch* batch = NativeInputQueueing::g_MainThreadBatch.load(std::memory_order_relaxed);
+    if (batch == nullptr || event == nullptr)
+        return;
+    uint32_t size = 0;
+    std::memcpy(&size, static_cast<const uint8_t*>(event) + 4, sizeof size);
+    // Checked on every path: a larger record would overrun the drain's copy
+    // and one beyond the ring could never fit.
+    if (size < kNativeInputEventMinSize || size > kNativeInputEventMaxSize)
+        return;
+    // The calling thread's handle is never 0, so it can equal the stored
+    // main thread's only once that is stored: the same answer as IsMainThread.
+    if (__builtin_expect(pthread_equal(CurrentThreadHandle(), GetMainThreadID()) != 0 && batch->HasRoomFor(size), 1))
+    {
+        batch->AppendInPlace(event, size);
+        return;
+    }
+    NativeInputQueueing::QueueOffTheFastPath(*batch, event, size);
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -488,5 +490,86 @@ TEST_F(InputManagerTest, ManyAxesAreEachFoundWithEveryAxisOfTheirName)
     }
     EXPECT_FLOAT_EQ(m_Input.GetAxis(Name("")), 0.25f);
     EXPECT_FALSE(m_Input.HasAxis(Name("Axis 100")));
+}
+// Short names are told apart by two words of their bytes and their length:
+// every byte of every length up to well past the short limit must count,
+// including the one-to-three-byte names and the lengths at the word edges.
+TEST_F(InputManagerTest, NamesDifferingInAnyOneByteAreToldApart)
+{
+    m_Input.GetAxes().clear();
+    std::vector<std::pair<std::string, float>> named;
+    for (size_t length = 0; length <= 40; ++length)
+    {
+        named.emplace_back(std::string(length, 'a'), static_cast<float>(named.size() + 1));
+        for (size_t position = 0; position < length; ++position)
+        {
+            std::string name(length, 'a');
+            name[position] = 'b';
+            named.emplace_back(name, static_cast<float>(named.size() + 1));
+        }
+    }
+    for (const auto& [name, value] : named)
+    {
+        InputAxis axis(name.c_str());
+        axis.value = value;
+        m_Input.GetAxes().push_back(axis);
+    }
+    for (const auto& [name, value] : named)
+    {
+        EXPECT_EQ(m_Input.GetAxis(Name(name.c_str())), value) << '"' << name << '"';
+        std::string absent = name + "a";
+        absent[absent.size() / 2] = 'c';
+        EXPECT_FALSE(m_Input.HasAxis(Name(absent.c_str()))) << '"' << absent << '"';
+    }
+}
+
+// The larger magnitude wins and the earlier one on a tie; NaN never wins
+// and infinities do; a query starts from +0, so signed zeros leave +0.
+TEST_F(InputManagerTest, TheLargestMagnitudeIsChosenAsTheFloatingPointCompareChoosesIt)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    struct Case
+    {
+        std::vector<float> values;
+        float expected;
+    };
+    const Case cases[] = {
+        {{-0.5f, 0.25f}, -0.5f},
+        {{0.5f, -0.5f}, 0.5f},
+        {{-0.5f, 0.5f}, -0.5f},
+        {{nan, 0.25f}, 0.25f},
+        {{0.25f, nan}, 0.25f},
+        {{-nan, -nan}, 0.0f},
+        {{-inf, inf}, -inf},
+        {{1e30f, inf}, inf},
+        {{-0.0f, -0.0f}, 0.0f},
+        {{-0.0f, tiny}, tiny},
+        {{-tiny, tiny}, -tiny},
+        {{0.1f, -0.2f, 0.3f}, 0.3f},
+        {{0.3f, -0.2f, -0.3f}, 0.3f},
+    };
+    for (const Case& c : cases)
+    {
+        m_Input.GetAxes().clear();
+        for (float value : c.values)
+        {
+            InputAxis axis("Steer");
+            axis.value = value;
+            axis.rawValue = value;
+            m_Input.GetAxes().push_back(axis);
+        }
+        const float axis = m_Input.GetAxis(Name("Steer"));
+        const float raw = m_Input.GetAxisRaw(Name("Steer"));
+        uint32_t axisBits;
+        uint32_t rawBits;
+        uint32_t expectedBits;
+        std::memcpy(&axisBits, &axis, sizeof axisBits);
+        std::memcpy(&rawBits, &raw, sizeof rawBits);
+        std::memcpy(&expectedBits, &c.expected, sizeof expectedBits);
+        EXPECT_EQ(axisBits, expectedBits) << c.values.size() << " values, first " << c.values.front();
+        EXPECT_EQ(rawBits, expectedBits) << c.values.size() << " values, first " << c.values.front();
+    }
 }
 } // namespace

@@ -346,4 +346,52 @@ TEST_F(NativeInputSystemTest, WithoutTheManagedMethodsNothingIsDelivered)
     EXPECT_TRUE(m_Recorder.calls.empty());
     EXPECT_EQ(GetNativeInputBufferedEventCount(), 1);
 }
+// Which thread is the main one is asked at every event: a thread that has
+// queued as the main thread queues through the ring once another is the
+// main thread, and straight into the batch again once it is back.
+TEST_F(NativeInputSystemTest, TheMainThreadIsAskedAtEveryEvent)
+{
+    const std::vector<uint8_t> mainEvent = EventOfSize(24, 1);
+    QueueNativeInputEvent(mainEvent.data());
+    EXPECT_EQ(GetNativeInputBufferedEventCount(), 1);
+
+    pthread_t other{};
+    std::thread stand([&other] { other = pthread_self(); });
+    stand.join();
+    SetMainThreadID(other);
+    const std::vector<uint8_t> ringEvent = EventOfSize(28, 2);
+    QueueNativeInputEvent(ringEvent.data());
+    EXPECT_EQ(GetNativeInputBufferedEventCount(), 1);
+
+    SetMainThreadID(pthread_self());
+    const std::vector<uint8_t> lastEvent = EventOfSize(32, 3);
+    QueueNativeInputEvent(lastEvent.data());
+    EXPECT_EQ(GetNativeInputBufferedEventCount(), 2);
+    SendNativeInputEvents();
+    ASSERT_EQ(m_Recorder.batches.size(), 1u);
+    const std::vector<Delivered>& batch = m_Recorder.batches[0];
+    ASSERT_EQ(batch.size(), 3u);
+    // The main thread's events first, then the ring's.
+    EXPECT_EQ(batch[0].payload, 1);
+    EXPECT_EQ(batch[1].payload, 3);
+    EXPECT_EQ(batch[2].payload, 2);
+    EXPECT_EQ(batch[2].size, 28u);
+}
+
+// Without a system, queueing from any thread does nothing, and a new
+// system starts with an empty batch.
+TEST_F(NativeInputSystemTest, QueueingWithoutASystemDoesNothing)
+{
+    DestroyNativeInputSystem();
+    const std::vector<uint8_t> event = EventOfSize(24, 7);
+    QueueNativeInputEvent(event.data());
+    std::thread producer([&event] { QueueNativeInputEvent(event.data()); });
+    producer.join();
+    SendNativeInputEvents();
+    EXPECT_TRUE(m_Recorder.calls.empty());
+    CreateNativeInputSystem();
+    SendNativeInputEvents();
+    ASSERT_EQ(m_Recorder.batches.size(), 1u);
+    EXPECT_TRUE(m_Recorder.batches[0].empty());
+}
 } // namespace
