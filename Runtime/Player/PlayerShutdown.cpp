@@ -1,5 +1,6 @@
 #include "Runtime/Player/PlayerShutdown.h"
 
+#include "Platform/Linux/SDLEventPump.h"
 #include "Runtime/Assets/AsyncRead/AsyncReadManager.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
@@ -19,6 +20,7 @@ void PlayerCleanupEngine()
     RemoveStoreGameManagerFileAccess();
     // Stops the job system's work as its last step.
     CleanupEngine();
+    ShutdownSDLInput();
     DestroyPersistentStore();
     DestroyAsyncReadManager();
     DestroyJobSystem();
