@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "Platform/Linux/UsbIdNames.h"
 
@@ -13,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ParseUsbIdDatabase(reinterpret_cast<const char*>(data), size);
     const bool anyVendor = GetUsbVendorNameCount() != 0;
     uint8_t guid[16] = {};
-    std::memcpy(guid, data, size < sizeof guid ? size : sizeof guid);
+    if (size != 0)
+        std::memcpy(guid, data, size < sizeof guid ? size : sizeof guid);
     EngineString manufacturer;
     EngineString product;
     EngineString version;
