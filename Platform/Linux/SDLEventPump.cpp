@@ -10,6 +10,7 @@
 
 #include "Platform/Linux/Input/InputEventQueue.h"
 #include "Platform/Linux/Input/InputManager.h"
+#include "Platform/Linux/SDLGamepadDevices.h"
 #include "Platform/Linux/SDLInputDevices.h"
 #include "Platform/Linux/SDLKeyCodeMaps.h"
 #include "Platform/Linux/SDLStartup.h"
@@ -219,19 +220,27 @@ void DispatchEvent(const SDL_Event& event)
     case SDL_CONTROLLERAXISMOTION:
         if (legacy)
             HandleSDLControllerAxisEvent(event.caxis);
+        if (native)
+            QueueSDLGamepadAxis(event.caxis);
         break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
         if (legacy)
             HandleSDLControllerButtonEvent(event.cbutton, event.type == SDL_CONTROLLERBUTTONDOWN);
+        if (native)
+            QueueSDLGamepadButton(event.cbutton);
         break;
     case SDL_CONTROLLERDEVICEADDED:
         if (legacy)
             HandleSDLControllerAdded(event.cdevice);
+        if (native)
+            AddSDLGamepadDevice(event.cdevice);
         break;
     case SDL_CONTROLLERDEVICEREMOVED:
         if (legacy)
             HandleSDLControllerRemoved(event.cdevice);
+        if (native)
+            RemoveSDLGamepadDevice(event.cdevice);
         break;
     default:
         break;
@@ -307,6 +316,12 @@ void InitSDLInput(const SDLInputSwitches* switches)
     g_State.mouseDeltaSum = Vector2f(0.0f, 0.0f);
     g_State.lastMousePosition = Vector2f(0.0f, 0.0f);
     g_State.scrollDeltaSum = Vector2f(0.0f, 0.0f);
+}
+
+void ShutdownSDLInput()
+{
+    ReleaseSDLGamepadDevices();
+    // The keyboard and mouse stay registered: their back end has nothing to release.
 }
 
 void ResetSDLInputState()

@@ -51,6 +51,8 @@ void ProcessSDLEvents();
 
 // Each call repeats the whole start; switches null means no player settings.
 void InitSDLInput(const SDLInputSwitches* switches);
+// At player shutdown: the native game-controller devices released.
+void ShutdownSDLInput();
 // The process's start values (both switches, the sums, the controllers
 // forgotten, the event builders' clocks), for a player started again in
 // one process.

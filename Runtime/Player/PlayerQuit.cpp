@@ -63,6 +63,13 @@ void SyncPreferences()
     PlayerPrefsStore::Sync();
 }
 
+// The game controllers' devices go first, then what the pump kept of them.
+void ShutdownPlayerInput()
+{
+    ShutdownSDLInput();
+    ResetSDLInputState();
+}
+
 void CleanupEngineAndManagerFiles()
 {
     // The store's manager-file access outlives no engine.
@@ -80,7 +87,7 @@ const PlayerQuitCalls kEngineQuitCalls = [] {
     calls.destroyPreloadManager = &DestroyPreloadManager;
     calls.syncPreferences = &SyncPreferences;
     calls.cleanupEngine = &CleanupEngineAndManagerFiles;
-    calls.shutdownInput = &ResetSDLInputState;
+    calls.shutdownInput = &ShutdownPlayerInput;
     calls.destroyPersistentStore = &DestroyPersistentStore;
     calls.destroyAsyncReadManager = &DestroyAsyncReadManager;
     calls.cleanupScriptingRuntime = &CleanupScriptingRuntime;

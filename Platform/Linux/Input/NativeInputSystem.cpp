@@ -357,6 +357,27 @@ int32_t ReportNativeInputDevice(const EngineString& descriptor, NativeInputDevic
     return id;
 }
 
+void ForgetNativeInputDevice(const NativeInputDevice* device)
+{
+    NativeInputState* state = g_State;
+    if (state == nullptr || device == nullptr)
+        return;
+    state->deviceLock.WriteLock();
+    size_t kept = 0;
+    for (size_t i = 0; i < state->nativeDevices.size(); ++i)
+    {
+        if (state->nativeDevices[i].device != device)
+            state->nativeDevices[kept++] = state->nativeDevices[i];
+    }
+    state->nativeDevices.resize_uninitialized(kept);
+    for (PendingDiscovery& pending : state->pendingDiscoveries)
+    {
+        if (pending.device == device)
+            pending.device = nullptr;
+    }
+    state->deviceLock.WriteUnlock();
+}
+
 void ReportNativeInputDeviceDisconnect(int32_t deviceId, double time)
 {
     ReportConnection(kNativeEventDisconnect, deviceId, time);

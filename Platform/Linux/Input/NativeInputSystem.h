@@ -85,6 +85,9 @@ void ClearNativeInputMethodCache();
 
 // Any thread.
 int32_t ReportNativeInputDevice(const EngineString& descriptor, NativeInputDevice* device);
+// The device object is no longer reachable through its ID: its owner is
+// about to free it. The managed side is not told.
+void ForgetNativeInputDevice(const NativeInputDevice* device);
 void ReportNativeInputDeviceDisconnect(int32_t deviceId, double time);
 void ReportNativeInputDeviceReconnect(int32_t deviceId, double time);
 // Events whose size field lies outside 8 to 256 are ignored, on every path.
