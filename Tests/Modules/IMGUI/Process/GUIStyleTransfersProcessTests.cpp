@@ -10,42 +10,15 @@
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Mono/Serialization/TransferRegistries.h"
 #include "Tests/Runtime/Mono/Serialization/Process/SerializationProcessWorld.h"
+#include "Tests/Runtime/Mono/Serialization/Process/StoredBytesBuilder.h"
 
 namespace
 {
 using orvix::test::SerializationProcessTest;
 using Bytes = std::vector<uint8_t>;
 
-struct Stream
+struct Stream : orvix::test::StoredBytesBuilder<Stream>
 {
-    // Every value of 2 or more bytes reversed, as the other byte order stores it.
-    bool swap = false;
-    Bytes bytes;
-    Stream& Int(int32_t value) { return Value(&value, 4); }
-    Stream& Long(int64_t value) { return Value(&value, 8); }
-    Stream& Float(float value) { return Value(&value, 4); }
-    Stream& Byte(uint8_t value) { return Raw(&value, 1); }
-    Stream& Align()
-    {
-        while (bytes.size() % 4 != 0)
-            bytes.push_back(0);
-        return *this;
-    }
-    Stream& Raw(const void* data, size_t size)
-    {
-        const auto* start = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), start, start + size);
-        return *this;
-    }
-    Stream& Value(const void* data, size_t size)
-    {
-        const size_t at = bytes.size();
-        Raw(data, size);
-        if (swap)
-            std::reverse(bytes.begin() + static_cast<long>(at), bytes.end());
-        return *this;
-    }
-    Stream& Raw(const Stream& other) { return Raw(other.bytes.data(), other.bytes.size()); }
     // A style in the stored order, references as (instance ID, 0).
     Stream& Style(const GUIStyle& s)
     {

@@ -12,42 +12,15 @@
 #include "Runtime/Mono/Serialization/ManagedCommandBuilder.h"
 #include "Tests/Runtime/Core/AllocationFailure.h"
 #include "Tests/Runtime/Mono/Serialization/Process/SerializationProcessWorld.h"
+#include "Tests/Runtime/Mono/Serialization/Process/StoredBytesBuilder.h"
 
 namespace
 {
 using orvix::test::SerializationProcessTest;
 using Bytes = std::vector<uint8_t>;
 
-// The stream as the visitors lay it out, in native order or with every
-// value of 2 or more bytes reversed.
-struct Stream
+struct Stream : orvix::test::StoredBytesBuilder<Stream>
 {
-    bool swap = false;
-    Bytes bytes;
-    Stream& Int(int32_t value) { return Value(&value, 4); }
-    Stream& Float(float value) { return Value(&value, 4); }
-    Stream& Short(uint16_t value) { return Value(&value, 2); }
-    Stream& Byte(uint8_t value) { return Value(&value, 1); }
-    Stream& Align()
-    {
-        while (bytes.size() % 4 != 0)
-            bytes.push_back(0);
-        return *this;
-    }
-    Stream& Value(const void* data, size_t size)
-    {
-        const auto* start = static_cast<const uint8_t*>(data);
-        Bytes value(start, start + size);
-        if (swap)
-            std::reverse(value.begin(), value.end());
-        bytes.insert(bytes.end(), value.begin(), value.end());
-        return *this;
-    }
-    Stream& Raw(const Stream& other)
-    {
-        bytes.insert(bytes.end(), other.bytes.begin(), other.bytes.end());
-        return *this;
-    }
     Stream& Curve(std::initializer_list<Keyframe> keys, int32_t pre, int32_t post, int32_t order)
     {
         Int(static_cast<int32_t>(keys.size()));
