@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "Runtime/Files/Archive/Decompressor.h"
 
@@ -17,9 +17,19 @@ constexpr uint32_t kLargestStreamDictionary = 1u << 20;
 constexpr uint8_t kGuard = 0xA5;
 constexpr size_t kGuardSize = 32;
 
-void CheckGuard(const std::vector<uint8_t>& out, size_t room)
+// Exactly the room and the guard, so the sanitizer still sees a write past
+// both; only the guard is filled, as filling up to 256 KiB twice per input
+// cost more than most decodes.
+std::unique_ptr<uint8_t[]> MakeOutput(size_t room)
 {
-    for (size_t i = room; i < out.size(); ++i)
+    std::unique_ptr<uint8_t[]> out(new uint8_t[room + kGuardSize]);
+    std::memset(out.get() + room, kGuard, kGuardSize);
+    return out;
+}
+
+void CheckGuard(const uint8_t* out, size_t room)
+{
+    for (size_t i = room; i < room + kGuardSize; ++i)
         if (out[i] != kGuard)
             __builtin_trap();
 }
@@ -38,12 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (decompressor == nullptr)
         return 0;
 
-    std::vector<uint8_t> out(room + kGuardSize, kGuard);
+    const std::unique_ptr<uint8_t[]> out = MakeOutput(room);
     uint64_t srcSize = blockSize;
     uint64_t dstSize = room;
-    if (decompressor->Decompress(block, &srcSize, out.data(), &dstSize) && (dstSize > room || srcSize > blockSize))
+    if (decompressor->Decompress(block, &srcSize, out.get(), &dstSize) && (dstSize > room || srcSize > blockSize))
         __builtin_trap();
-    CheckGuard(out, room);
+    CheckGuard(out.get(), room);
 
     const bool hugeDictionary = kind == kCompressionLZMA && blockSize >= 5 &&
                                 (uint32_t(block[1]) | uint32_t(block[2]) << 8 | uint32_t(block[3]) << 16 |
@@ -51,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     void* state = nullptr;
     if (!hugeDictionary && decompressor->CreateStreamState(&state))
     {
-        std::vector<uint8_t> streamed(room + kGuardSize, kGuard);
+        const std::unique_ptr<uint8_t[]> streamed = MakeOutput(room);
         size_t consumed = 0;
         size_t produced = 0;
         bool first = true;
@@ -61,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             uint64_t in = give < blockSize - consumed ? give : blockSize - consumed;
             uint64_t outRoom = room - produced;
             const uint64_t offered = in;
-            if (!decompressor->DecompressStream(state, block + consumed, &in, streamed.data() + produced, &outRoom,
+            if (!decompressor->DecompressStream(state, block + consumed, &in, streamed.get() + produced, &outRoom,
                                                 consumed + in == blockSize))
                 break;
             if (in > offered || outRoom > room - produced)
@@ -72,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (in == 0 && outRoom == 0)
                 break;
         }
-        CheckGuard(streamed, room);
+        CheckGuard(streamed.get(), room);
         decompressor->DestroyStreamState(state);
     }
     DestroyDecompressor(decompressor, kMemFile);

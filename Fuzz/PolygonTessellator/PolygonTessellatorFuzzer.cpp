@@ -2,6 +2,7 @@
 // vertex size and coordinate size, then contours as a vertex count byte
 // followed by that many points of raw floats.
 #include "Runtime/Math/Tessellation/PolygonTessellator.h"
+#include "Runtime/Math/Tessellation/TessAllocator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int coordinates = 2 + data[4] % 2;
     size_t offset = 5;
 
-    PolygonTessellator* tess = PolygonTessellator::Create(nullptr);
+    // The smallest blocks the pools take: a few contours already fill several,
+    // so the pools' growth runs, and no input pays for the default blocks.
+    TessAllocator allocator = TessDefaultAllocator();
+    allocator.edgeItemsPerBlock = 16;
+    allocator.vertexItemsPerBlock = 16;
+    allocator.faceItemsPerBlock = 16;
+    allocator.dictionaryItemsPerBlock = 16;
+    allocator.regionItemsPerBlock = 16;
+    PolygonTessellator* tess = PolygonTessellator::Create(&allocator);
     if (tess == nullptr)
         return 0;
     std::vector<float> points;

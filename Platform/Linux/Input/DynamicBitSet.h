@@ -15,7 +15,7 @@ public:
     DynamicBitSet& operator=(const DynamicBitSet&) = delete;
     ~DynamicBitSet() { FreeMemory(m_Words, m_Label); }
 
-    static size_t WordCountFor(size_t bitCount) { return (bitCount + 31) / 32; }
+    static constexpr size_t WordCountFor(size_t bitCount) { return (bitCount + 31) / 32; }
 
     // Keeps the old bits, sets the added ones to fill and clears the bits of
     // the last word beyond the count; false (the set unchanged) when the
