@@ -112,6 +112,19 @@ TypeTree* TreeOfClass(const TypeRecord* type)
     return tree;
 }
 
+// The component's stored m_Script names the script the type entry names, as
+// in every real file: (file 0, local identifier) after its m_GameObject
+// reference (12 bytes) and m_Enabled (aligned to 16).
+void StoreScriptReference(std::vector<uint8_t>& data, int64_t localIdentifier)
+{
+    constexpr size_t kScriptReferenceOffset = 16;
+    if (data.size() < kScriptReferenceOffset + 12)
+        return;
+    const int32_t fileID = 0;
+    std::memcpy(data.data() + kScriptReferenceOffset, &fileID, sizeof(fileID));
+    std::memcpy(data.data() + kScriptReferenceOffset + 4, &localIdentifier, sizeof(localIdentifier));
+}
+
 // A script asset of the engine's class and its component, stored by their
 // own transfers; the component's type entry names the script.
 void AddScriptObjects(FixtureFile& file, const std::vector<TestBundleScript>& scripts, std::vector<TypeTree*>& trees)
@@ -151,6 +164,7 @@ void AddScriptObjects(FixtureFile& file, const std::vector<TestBundleScript>& sc
         storedComponent.localIdentifier = script.componentLocalID;
         storedComponent.typeKey = static_cast<int32_t>(file.types.size());
         storedComponent.data = WriteObjectData(*component);
+        StoreScriptReference(storedComponent.data, reference.localIdentifier);
         DestroySingleObject(component);
         file.types.push_back(componentType);
         file.objects.push_back(storedComponent);

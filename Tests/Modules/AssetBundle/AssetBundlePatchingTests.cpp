@@ -309,6 +309,8 @@ TEST_F(AssetBundlePatchingTest, ScriptClassNamesAreKeptUnderTheirSeededHash)
 // Script components patched from bundles that hold the engine's script
 // asset and script component classes, stored by their own transfers: the
 // store sets a component's script reference before the patch checks it.
+// No scripting runtime runs here, so the scripts have no class: the world
+// is not playing, which keeps the missing-script warning out of the log.
 class PatchedScriptBundleTest : public AssetBundlePatchingTest
 {
 protected:
@@ -316,9 +318,11 @@ protected:
     {
         AssetBundlePatchingTest::SetUp();
         InstallScriptServices();
+        SetPlayModeActive(false);
     }
     void TearDown() override
     {
+        SetPlayModeActive(true);
         AssetBundlePatchingTest::TearDown();
         UninstallScriptServices();
     }
