@@ -265,12 +265,17 @@ TEST_F(SDLGamepadDevicesTest, RemovalDisconnectsAndPluggingInAgainMakesANewDevic
     const int32_t instance = SDL_JoystickGetDeviceInstanceID(index);
     const int32_t firstId = FindSDLGamepadDevice(instance)->nativeDeviceID;
 
+    // The input clock reads 0 at its first call: the removal's stamp lies
+    // between readings taken around it.
+    const double before = GetNativeInputTime();
     DetachController(index);
     const std::vector<NativeEventRecord> removed = PumpAndDeliver();
+    const double after = GetNativeInputTime();
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_EQ(removed[0].type, kNativeEventDisconnect);
     EXPECT_EQ(removed[0].deviceId, firstId);
-    EXPECT_GT(removed[0].time, 0.0) << "stamped now";
+    EXPECT_GE(removed[0].time, before) << "stamped now";
+    EXPECT_LE(removed[0].time, after) << "stamped now";
     EXPECT_NE(FindSDLGamepadDevice(instance), nullptr) << "kept after removal";
 
     const int32_t again = AttachController();
