@@ -94,16 +94,7 @@ protected:
     }
     static void SafeRead(ManagedObjectRef object, const TypeTree& tree, const Bytes& stored)
     {
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        for (uint8_t value : stored)
-            bytes.push_back(value);
-        MemoryCacheReader memory(bytes);
-        SafeReadTransfer transfer;
-        transfer.Init(tree.Root(), 0, bytes.size(), 0, kMemTempAlloc).InitRead(memory, 0, bytes.size());
-        ASSERT_NE(transfer.BeginField("Base", "MonoBehaviour", nullptr, true), kSafeReadFieldAbsent);
-        TransferManagedFields(transfer, object, GetManagedObjectMonoClass(object), nullptr);
-        transfer.EndField();
-        transfer.GetCachedReader().End();
+        orvix::test::SafeReadManagedFields(object, tree, stored);
     }
 };
 

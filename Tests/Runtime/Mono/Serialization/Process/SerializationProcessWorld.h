@@ -218,4 +218,20 @@ protected:
     // Destroyed with the other objects the test left.
     MonoManager* m_Manager = nullptr;
 };
+// Reads what an object's class stores for the stored layout: the tree that
+// describes it, the bytes that match it, under a "Base" "MonoBehaviour" node.
+inline void SafeReadManagedFields(ManagedObjectRef object, const TypeTree& tree, const std::vector<uint8_t>& stored)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    for (uint8_t value : stored)
+        bytes.push_back(value);
+    MemoryCacheReader memory(bytes);
+    SafeReadTransfer transfer;
+    transfer.Init(tree.Root(), 0, bytes.size(), 0, kMemTempAlloc).InitRead(memory, 0, bytes.size());
+    ASSERT_NE(transfer.BeginField("Base", "MonoBehaviour", nullptr, true), kSafeReadFieldAbsent);
+    TransferManagedFields(transfer, object, GetManagedObjectMonoClass(object), nullptr);
+    transfer.EndField();
+    transfer.GetCachedReader().End();
+}
+
 } // namespace orvix::test
