@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "Platform/Linux/SDLWindowCalls.h"
 #include "Platform/Linux/ScreenInputCalls.h"
 #include "Platform/Linux/ScreenManager.h"
+#include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -69,16 +71,66 @@ constexpr int32_t kDPadHorizontalAxis = 6;
 constexpr int32_t kControllerButtonToJoystickButton[] = {0, 1, 2, 3, 6, 8, 7, 9, 10, 4, 5};
 constexpr int32_t kControllerAxisToJoystickAxis[] = {0, 1, 3, 4, 2, 5};
 
-// SDL's 56-byte event union from temporary memory.
-SDL_Event* TakeTempEvent()
+// A pass's events, taken out of SDL's queue a batch at a time: one lock per
+// batch instead of one per event, and a key press finds its text here rather
+// than by a search of SDL's whole queue per press. Kept between passes, so a
+// pass allocates nothing once the buffer has grown to the largest burst.
+struct PumpPass
 {
-    return static_cast<SDL_Event*>(AllocateMemory(sizeof(SDL_Event), alignof(SDL_Event), kMemTempAlloc,
-                                                  kAllocateOptionNone, __FILE__, __LINE__));
+    dynamic_array<SDL_Event> events{kMemInput};
+    // The event being dispatched.
+    size_t current = 0;
+    // No text event that a key press could still take lies between the
+    // current event and this index.
+    size_t textCursor = 0;
+    bool active = false;
+};
+PumpPass g_Pass;
+
+constexpr int kSDLEventBatch = 128;
+// What a slot whose text event a key press took becomes: no event type.
+constexpr uint32_t kTakenEventType = SDL_FIRSTEVENT;
+
+// Everything SDL has queued, after one pump of its event sources; the count.
+size_t TakeQueuedSDLEvents()
+{
+    dynamic_array<SDL_Event>& events = g_Pass.events;
+    events.clear();
+    SDL_PumpEvents();
+    for (;;)
+    {
+        const size_t at = events.size();
+        if (!events.resize_uninitialized(at + kSDLEventBatch))
+            break;
+        const int taken = SDL_PeepEvents(events.data() + at, kSDLEventBatch, SDL_GETEVENT, SDL_FIRSTEVENT,
+                                         SDL_LASTEVENT);
+        events.resize_uninitialized(at + static_cast<size_t>(std::max(taken, 0)));
+        if (taken < kSDLEventBatch)
+            break;
+    }
+    return events.size();
 }
 
-void ReleaseTempEvent(SDL_Event* event)
+// The first text event waiting behind the key press being dispatched: in the
+// pass's events first, then in what SDL queued since they were taken.
+bool TakeTextOfKeyPress(SDL_Event& text)
 {
-    FreeMemory(event, kMemTempAlloc);
+    if (g_Pass.active)
+    {
+        dynamic_array<SDL_Event>& events = g_Pass.events;
+        size_t at = std::max(g_Pass.textCursor, g_Pass.current + 1);
+        for (; at < events.size(); ++at)
+        {
+            if (events[at].type != SDL_TEXTINPUT)
+                continue;
+            text = events[at];
+            events[at].type = kTakenEventType;
+            g_Pass.textCursor = at + 1;
+            return true;
+        }
+        g_Pass.textCursor = events.size();
+    }
+    return SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1;
 }
 
 InputManager* LegacyInputManager()
@@ -271,27 +323,36 @@ uint32_t SDLModifiersToInputModifiers(uint32_t sdlModifiers)
 
 void ProcessSDLEvents()
 {
-    if (!IsSDLVideoStarted())
+    if (!IsSDLVideoStarted() || g_Pass.active)
         return;
-    SDL_Event* event = TakeTempEvent();
-    if (event == nullptr)
-        return;
-    while (SDL_PollEvent(event) != 0)
+    // Until a pump of SDL's sources brings nothing more, as a poll per event would.
+    while (TakeQueuedSDLEvents() != 0)
     {
-        const bool paused = g_Calls.isPlayerPaused != nullptr && g_Calls.isPlayerPaused();
-        if (paused)
+        const SDLEventClockPass clock;
+        g_Pass.active = true;
+        g_Pass.textCursor = 0;
+        dynamic_array<SDL_Event>& events = g_Pass.events;
+        for (size_t i = 0; i < events.size(); ++i)
         {
-            // Paused, only the window's own events count; SDL's quit event
-            // (a termination signal among them) must still end the player.
-            if (event->type == SDL_WINDOWEVENT)
-                HandleWindowEvent(event->window);
-            else if (event->type == SDL_QUIT)
-                RequestQuit();
-            continue;
+            g_Pass.current = i;
+            const SDL_Event& event = events[i];
+            if (event.type == kTakenEventType)
+                continue;
+            const bool paused = g_Calls.isPlayerPaused != nullptr && g_Calls.isPlayerPaused();
+            if (paused)
+            {
+                // Paused, only the window's own events count; SDL's quit event
+                // (a termination signal among them) must still end the player.
+                if (event.type == SDL_WINDOWEVENT)
+                    HandleWindowEvent(event.window);
+                else if (event.type == SDL_QUIT)
+                    RequestQuit();
+                continue;
+            }
+            DispatchEvent(event);
         }
-        DispatchEvent(*event);
+        g_Pass.active = false;
     }
-    ReleaseTempEvent(event);
     if (g_State.legacyInputEnabled)
         FlushIntoInputManager();
 }
@@ -335,6 +396,7 @@ void ResetSDLInputState()
     g_State.openControllers.clear();
     g_State.anyJoystickButtons.clear();
     g_Builder = InputEventBuilderState();
+    g_Pass.events.FreeStorage();
 }
 
 bool IsLegacyInputEnabled()
@@ -451,17 +513,15 @@ void HandleSDLKeyEvent(const SDL_KeyboardEvent& event, bool pressed)
     if (pressed)
     {
         // The key's text follows it in SDL's queue; the GUI event carries it.
-        SDL_Event* text = TakeTempEvent();
-        if (text != nullptr && SDL_PeepEvents(text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
+        SDL_Event text;
+        if (TakeTextOfKeyPress(text))
         {
-            if (input != nullptr && text->text.text[0] != '\0')
-                input->inputString.append(text->text.text);
-            character = DecodeFirstUTF8CodePoint(text->text.text);
+            if (input != nullptr && text.text.text[0] != '\0')
+                input->inputString.append(text.text.text);
+            character = DecodeFirstUTF8CodePoint(text.text.text);
         }
         else if (input != nullptr && (keyCode == 8 || keyCode == 13))
             input->inputString.push_back(static_cast<char>(keyCode));
-        if (text != nullptr)
-            ReleaseTempEvent(text);
     }
     if (input != nullptr && keyCode != 0 && !(input->GetEatKeyPressOnTextFieldFocus() && input->GetTextFieldInput()))
         input->SetKeyState(keyCode, pressed);

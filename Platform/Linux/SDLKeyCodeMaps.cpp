@@ -156,8 +156,39 @@ size_t GetScanCodeKeyMapSize()
     return g_ScanCodeKeyMap != nullptr ? g_ScanCodeKeyMap->size() : 0;
 }
 
+namespace
+{
+struct PassClock
+{
+    bool active = false;
+    uint32_t ticks = 0;
+    double nativeTime = 0.0;
+};
+PassClock g_PassClock;
+} // namespace
+
+SDLEventClockPass::SDLEventClockPass()
+    : m_WasActive(g_PassClock.active), m_PreviousTicks(g_PassClock.ticks), m_PreviousTime(g_PassClock.nativeTime)
+{
+    g_PassClock.ticks = SDL_GetTicks();
+    g_PassClock.nativeTime = GetNativeInputTime();
+    g_PassClock.active = true;
+}
+
+SDLEventClockPass::~SDLEventClockPass()
+{
+    g_PassClock.active = m_WasActive;
+    g_PassClock.ticks = m_PreviousTicks;
+    g_PassClock.nativeTime = m_PreviousTime;
+}
+
 double SDLTimeStampToSeconds(uint32_t timeStampMs)
 {
+    if (g_PassClock.active)
+    {
+        const uint32_t ageMs = g_PassClock.ticks - timeStampMs;
+        return g_PassClock.nativeTime - static_cast<double>(ageMs) / 1000.0;
+    }
     const uint32_t ageMs = SDL_GetTicks() - timeStampMs;
     return GetNativeInputTime() - static_cast<double>(ageMs) / 1000.0;
 }

@@ -31,6 +31,25 @@ size_t GetScanCodeKeyMapSize();
 // the event's age by SDL's tick count (modulo 2^32 milliseconds).
 double SDLTimeStampToSeconds(uint32_t timeStampMs);
 
+// While one lives, both clocks are read once, at its start: every event the
+// pump dates in that pass is dated against the same pair of readings, so a
+// pass costs two clock reads instead of two per event. Made after the
+// pass's events were taken from SDL, so that none is younger than the
+// readings. Main thread only.
+class SDLEventClockPass
+{
+public:
+    SDLEventClockPass();
+    ~SDLEventClockPass();
+    SDLEventClockPass(const SDLEventClockPass&) = delete;
+    SDLEventClockPass& operator=(const SDLEventClockPass&) = delete;
+
+private:
+    bool m_WasActive;
+    uint32_t m_PreviousTicks;
+    double m_PreviousTime;
+};
+
 // The first code point of a zero-terminated UTF-8 text, from at most its
 // first four bytes; 0 for an empty or malformed text.
 uint32_t DecodeFirstUTF8CodePoint(const char* text);

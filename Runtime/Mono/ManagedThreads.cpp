@@ -136,3 +136,9 @@ void ResetThreadScriptingContexts()
     pthread_key_delete(g_ContextKey);
     g_ContextKey = CreateContextKey();
 }
+
+bool IsThreadAttachedToManagedDomain()
+{
+    // The runtime's current domain is per thread: null on a thread it never saw.
+    return IsMonoApiTableLoaded() && GetMonoApi().mono_domain_get() != nullptr;
+}

@@ -16,6 +16,10 @@ public:
     ManagedThreadAttachScope& operator=(const ManagedThreadAttachScope&) = delete;
 };
 
+// True when the calling thread runs in the managed domain (the main thread
+// once the runtime is up, or a thread attached to it).
+bool IsThreadAttachedToManagedDomain();
+
 // One pointer per thread for the script-execution code; null at first.
 void SetThreadScriptingContext(void* context);
 void* GetThreadScriptingContext();

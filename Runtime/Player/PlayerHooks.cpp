@@ -13,12 +13,14 @@
 #include "Runtime/Mono/MonoManager/ManagedLookup.h"
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
+#include "Runtime/Player/PlayerApplicationState.h"
 #include "Runtime/Player/PlayerGraphicsStartup.h"
 #include "Runtime/Player/PlayerGraphicsSteps.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerWindowEvents.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Threading/JobScheduler.h"
+#include "artifacts/generated/common/runtime/ApplicationBindings.gen.h"
 
 namespace
 {
@@ -34,6 +36,18 @@ const char* NameGeneratedCode(void* address)
 int ProcessorCount()
 {
     return static_cast<int>(GetProcessorCount());
+}
+
+void InstallApplicationScriptingCalls()
+{
+    ApplicationPlayerCalls calls;
+    calls.setQuitRequested = &SetQuitRequested;
+    calls.isFocused = &IsApplicationFocused;
+    calls.getRunInBackground = &GetRunInBackground;
+    calls.setRunInBackground = &SetRunInBackground;
+    calls.getTargetFrameRate = &GetApplicationTargetFrameRate;
+    calls.setTargetFrameRate = &SetApplicationTargetFrameRate;
+    SetApplicationPlayerCalls(calls);
 }
 
 void InitializeInputBackend()
@@ -91,6 +105,8 @@ void InstallPlayerHooks()
     VirtualJoystickRegistry::SetSystemJoystickNameSource(&GetSDLJoystickNames);
     // The managed input module's methods are found again after every load of the assemblies.
     RegisterManagedClassCacheCallbacks(&RefillNativeInputMethodCache, &ClearNativeInputMethodCache);
+    // The scripts' Application class reaches the player's state through these.
+    InstallApplicationScriptingCalls();
     // The engine's initialisation stores the loop's own steps as its last act.
     GetEngineLifecycleHooks().installPlayerLoopCallbacks = &RegisterEnginePlayerLoopSteps;
 }

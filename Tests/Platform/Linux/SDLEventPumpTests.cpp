@@ -196,6 +196,38 @@ protected:
     std::vector<int32_t> m_VirtualJoysticks;
 };
 
+// A press takes the first text waiting anywhere behind it in SDL's queue,
+// however many events lie between (more than the pump takes out at once),
+// and a later press takes the next one; a text before a press is not its.
+TEST_F(SDLEventPumpTest, EachKeyPressTakesTheFirstTextStillWaitingBehindIt)
+{
+    NativeInputRecorder native;
+    SDLInputSwitches switches;
+    switches.enableNativeBackends = true;
+    InitSDLInput(&switches);
+    native.Deliver();
+    AddSDLEvent(TextEvent("q"));
+    AddSDLEvent(KeyEvent(true, 'a', 4));
+    AddSDLEvent(KeyEvent(true, 'b', 5));
+    for (int i = 0; i < 300; ++i)
+        AddSDLEvent(Motion(i, i, 1, 1));
+    AddSDLEvent(TextEvent("x"));
+    AddSDLEvent(KeyEvent(true, 'c', 6));
+    AddSDLEvent(TextEvent("y"));
+    AddSDLEvent(TextEvent("z"));
+    std::vector<uint32_t> characters;
+    for (const InputEvent& event : Pump())
+        if (event.type == InputEvent::kKeyDown)
+            characters.push_back(event.character);
+    EXPECT_EQ(characters, (std::vector<uint32_t>{'x', 'y', 'z'}));
+    EXPECT_STREQ(input->inputString.c_str(), "xyz");
+    std::vector<int32_t> texts;
+    for (const NativeEventRecord& event : native.Deliver())
+        if (event.type == kNativeEventText)
+            texts.push_back(event.At<int32_t>(20));
+    EXPECT_EQ(texts, (std::vector<int32_t>{'q'})) << "only the text no press came before";
+}
+
 TEST_F(SDLEventPumpTest, AKeyPressTakesItsTextWhichThenNeverReachesTheNativeFeed)
 {
     NativeInputRecorder native;

@@ -21,13 +21,6 @@ namespace OrvixEngine
         private extern void Cleanup();
     }
 
-    public static class Application
-    {
-        internal static void CallLogCallback(string p0, string p1, int p2, bool p3) { }
-        internal static void CallLowMemory() { }
-        internal static void InvokeOnBeforeRender() { }
-    }
-
     public sealed class AssemblyIsEditorAssembly : System.Attribute {}
 
     public class AssetBundleCreateRequest : AsyncOperation

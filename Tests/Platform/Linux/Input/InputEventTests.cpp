@@ -156,6 +156,40 @@ TEST_F(InputEventQueueTest, PopsKeepPushOrderAndErasingKeepsTheOthers)
     Queue().Clear();
 }
 
+// The queue reuses its slots: events pushed after pops wrap round past the
+// first slot, and growing while wrapped keeps the order.
+TEST_F(InputEventQueueTest, OrderHoldsWhenTheQueueWrapsAndGrowsWhileWrapped)
+{
+    Queue().Clear();
+    int next = 0;
+    int expectedFront = 0;
+    InputEvent out;
+    for (int round = 0; round < 6; ++round)
+    {
+        for (int i = 0; i < 11 + round * 7; ++i)
+            Queue().PushBack(ForDisplay(next++));
+        for (int i = 0; i < 9 + round * 3; ++i)
+        {
+            ASSERT_TRUE(Queue().PopFront(out));
+            EXPECT_EQ(out.displayIndex, expectedFront++);
+        }
+    }
+    ASSERT_EQ(Queue().Size(), static_cast<size_t>(next - expectedFront));
+    for (size_t i = 0; i < Queue().Size(); ++i)
+        EXPECT_EQ(Queue().At(i).displayIndex, expectedFront + static_cast<int>(i));
+    Queue().EraseAt(0);
+    Queue().EraseAt(Queue().Size() - 1);
+    EXPECT_EQ(Queue().At(0).displayIndex, expectedFront + 1);
+    EXPECT_EQ(Queue().FindLatestForDisplay(next - 2), &Queue().At(Queue().Size() - 1));
+    InputEvent command(EngineString("Copy"), true);
+    Queue().PushBack(command);
+    while (Queue().Size() > 1)
+        Queue().PopFront(out);
+    ASSERT_TRUE(Queue().PopFront(out));
+    EXPECT_STREQ(out.commandName, "Copy");
+    EXPECT_FALSE(Queue().PopFront(out));
+}
+
 TEST_F(InputEventQueueTest, TheLatestEventOfADisplayIsFoundFromTheBack)
 {
     Queue().Clear();

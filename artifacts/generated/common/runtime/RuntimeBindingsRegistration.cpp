@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Profiling/Bindings/ProfilingBindings.h"
 #include "artifacts/generated/common/runtime/AnimationCurveBindings.gen.h"
+#include "artifacts/generated/common/runtime/ApplicationBindings.gen.h"
 #include "artifacts/generated/common/runtime/AsyncOperationBindings.gen.h"
 #include "artifacts/generated/common/runtime/BehaviourBindings.gen.h"
 #include "artifacts/generated/common/runtime/BoundsBindings.gen.h"
@@ -181,6 +182,16 @@ void RegisterNativeInputSystemBindings()
     RegisterTable(NativeInputSystemBindings::kInternalCalls, NativeInputSystemBindings::kInternalCallCount);
 }
 
+void RegisterApplicationBindings()
+{
+    RegisterTable(ApplicationBindings::kInternalCalls, ApplicationBindings::kInternalCallCount);
+}
+
+void RegisterBootConfigDataBindings()
+{
+    RegisterTable(BootConfigDataBindings::kInternalCalls, BootConfigDataBindings::kInternalCallCount);
+}
+
 namespace
 {
 // The core module's registrars in registration order.
@@ -204,6 +215,7 @@ void (*const kCoreRegistrars[])() = {
     &RegisterTimeBindings,
     &RegisterNativeInputSystemBindings,
     &RegisterRectOffsetBindings,
+    &RegisterApplicationBindings, &RegisterBootConfigDataBindings,
 };
 } // namespace
 

@@ -37,6 +37,9 @@ void RegisterScriptingRuntimeBindings();
 void RegisterUnsafeUtilityBindings();
 // The native input system's calls for the managed input module.
 void RegisterNativeInputSystemBindings();
+// OrvixEngine.Application's 60 calls; OrvixEngine.BootConfigData's three.
+void RegisterApplicationBindings();
+void RegisterBootConfigDataBindings();
 // OrvixEngine.Resources: ResourcesBindings.gen.h. OrvixEngine.Cache and
 // AssetBundleManifest: the asset-bundle library's CacheBindings.h and
 // AssetBundleManifestBindings.h. The profiling and player-connection

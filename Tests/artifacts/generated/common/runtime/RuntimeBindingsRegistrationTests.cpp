@@ -213,6 +213,23 @@ TEST_F(RuntimeBindingsRegistration, ObjectClassTablesInOrder)
           "get_fixedUnscaledDeltaTime", "get_timeScale", "get_inFixedTimeStep", "get_captureFramerate",
           "set_captureFramerate", "set_fixedDeltaTime", "set_maximumDeltaTime", "set_maximumParticleDeltaTime",
           "set_timeScale", "get_realtimeSinceStartup"}},
+        {&RegisterApplicationBindings,
+         "Application",
+         {"Quit", "CancelQuit", "Unload", "get_isPlaying", "get_isFocused", "get_runInBackground",
+          "set_runInBackground", "get_targetFrameRate", "set_targetFrameRate", "get_isBatchmode", "get_isTestRun",
+          "get_isHumanControllingUs", "ForceCrash", "get_isLoadingLevel", "GetStreamProgressForLevelByName",
+          "GetStreamProgressForLevel", "get_streamedBytes", "CanStreamedLevelBeLoaded",
+          "CanStreamedLevelBeLoadedByName", "DontDestroyOnLoad", "get_backgroundLoadingPriority",
+          "set_backgroundLoadingPriority", "get_dataPath", "get_streamingAssetsPath", "get_persistentDataPath",
+          "get_temporaryCachePath", "get_absoluteURL", "get_srcValue", "get_productName", "get_companyName",
+          "get_cloudProjectId", "get_version", "get_installerName", "get_identifier", "get_installMode",
+          "get_sandboxType", "get_orvixVersion", "get_platform", "get_isEditor", "get_isWebPlayer",
+          "get_webSecurityEnabled", "get_webSecurityHostUrl", "get_internetReachability", "get_systemLanguage",
+          "get_buildGUID", "GetBuildTags", "SetBuildTags", "get_submitAnalytics", "HasARGV", "GetValueForARGV",
+          "OpenURL", "Internal_ExternalCall", "RequestAdvertisingIdentifierAsync", "RequestUserAuthorization",
+          "HasUserAuthorization", "SetLogCallbackDefined", "get_stackTraceLogType", "set_stackTraceLogType",
+          "GetStackTraceLogType", "SetStackTraceLogType"}},
+        {&RegisterBootConfigDataBindings, "BootConfigData", {"Get", "Set", "Append"}},
     };
     for (const Case& c : cases)
     {
@@ -271,7 +288,8 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
           &RegisterPlayerConnectionInternalBindings,
           &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
           &RegisterRecorderBindings, &RegisterProfilerBindings, &RegisterGPUFenceBindings, &RegisterTimeBindings,
-          &RegisterNativeInputSystemBindings, &RegisterRectOffsetBindings})
+          &RegisterNativeInputSystemBindings, &RegisterRectOffsetBindings, &RegisterApplicationBindings,
+          &RegisterBootConfigDataBindings})
     {
         std::vector<std::string> all = gRegisteredNames;
         gRegisteredNames.clear();

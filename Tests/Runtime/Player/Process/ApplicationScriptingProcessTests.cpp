@@ -1,0 +1,304 @@
+// The scripts' Application calls over the real runtime (the platform's Mono
+// behind the shim), started once for this process with the player's hooks
+// installed as its start-up installs them: a fixture assembly's scripts
+// quit, cancel, read the player's answers and listen to the log.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "Runtime/Core/BootConfigData.h"
+#include "Runtime/Core/CommandLine.h"
+#include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Mono/ManagedStrings.h"
+#include "Runtime/Mono/MonoApiTable.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Player/PlayerApplicationState.h"
+#include "Runtime/Player/PlayerHooks.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerQuit.h"
+#include "Runtime/Player/Settings/BuildSettings.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Tests/Runtime/Mono/MonoManager/MonoManagerTestWorld.h"
+#include "Tests/Runtime/Mono/RealRuntimeStart.h"
+#include "Tests/Support/LogCapture.h"
+#include "artifacts/generated/common/runtime/ApplicationBindings.gen.h"
+
+namespace
+{
+const std::string kData = ORVIX_APPLICATION_DATA_FOLDER;
+
+struct Runtime
+{
+    orvix::test::RealRuntimeStart start;
+    MonoClass* probe = nullptr;
+};
+
+// The scripting manager loads the engine's assemblies and the probe's, as
+// the player's does from its settings.
+constexpr size_t kProbeSlot = 48;
+
+const Runtime& StartedRuntime()
+{
+    static const Runtime runtime = [] {
+        Runtime result{orvix::test::StartRealRuntimeInDataFolder(kData)};
+        if (!result.start.started)
+            return result;
+        InstallPlayerHooks();
+        static orvix::test::MonoManagerWorld world;
+        FillManagerContextTypes();
+        MonoManager& manager = world.NewManager();
+        for (size_t i = 0; i <= kProbeSlot; ++i)
+        {
+            const char* name = i == 0 ? "OrvixEngine.dll" : i == 1 ? "OrvixEngine.CoreModule.dll" : i == kProbeSlot ? "OrvixApplicationProbe.dll" : "";
+            manager.m_AssemblyNames.push_back(EngineString(name));
+            manager.m_AssemblyTypes.push_back(i == kProbeSlot ? 1 : 0);
+        }
+        SetGameManagerByIndex(kMonoManager, &manager);
+        manager.AwakeAfterLoad(0);
+        MonoImage* image = manager.GetLoadedImage(kProbeSlot);
+        result.probe = image != nullptr ? GetMonoApi().mono_class_from_name(image, "OrvixTests", "ApplicationProbe") : nullptr;
+        return result;
+    }();
+    return runtime;
+}
+
+MonoObject* Invoke(const char* method, void** arguments, int count)
+{
+    MonoApiTable& mono = GetMonoApi();
+    MonoMethod* found = mono.mono_class_get_method_from_name(StartedRuntime().probe, method, count);
+    EXPECT_NE(found, nullptr) << method;
+    if (found == nullptr)
+        return nullptr;
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono.mono_runtime_invoke(found, nullptr, count > 0 ? arguments : nullptr, &exception);
+    EXPECT_EQ(exception, nullptr) << method;
+    return result;
+}
+
+template<class T> T Call(const char* method)
+{
+    MonoObject* boxed = Invoke(method, nullptr, 0);
+    return boxed != nullptr ? *static_cast<T*>(GetMonoApi().mono_object_unbox(boxed)) : T{};
+}
+
+template<class T, class A> T Call(const char* method, A argument)
+{
+    void* arguments[] = {&argument};
+    MonoObject* boxed = Invoke(method, arguments, 1);
+    return boxed != nullptr ? *static_cast<T*>(GetMonoApi().mono_object_unbox(boxed)) : T{};
+}
+
+template<class T, class A, class B> T Call(const char* method, A first, B second)
+{
+    void* arguments[] = {&first, &second};
+    MonoObject* boxed = Invoke(method, arguments, 2);
+    return boxed != nullptr ? *static_cast<T*>(GetMonoApi().mono_object_unbox(boxed)) : T{};
+}
+
+template<class T> T CallWithText(const char* method, const char* text)
+{
+    void* arguments[] = {NewManagedString(text)};
+    MonoObject* boxed = Invoke(method, arguments, 1);
+    return boxed != nullptr ? *static_cast<T*>(GetMonoApi().mono_object_unbox(boxed)) : T{};
+}
+
+std::string Text(MonoObject* managed)
+{
+    return managed != nullptr ? EngineStringFromManagedObject(managed).c_str() : "<null>";
+}
+
+template<class T> T StaticField(const char* name)
+{
+    MonoApiTable& mono = GetMonoApi();
+    MonoClassField* field = mono.mono_class_get_field_from_name(StartedRuntime().probe, name);
+    T value{};
+    if (field != nullptr)
+        mono.mono_field_static_get_value(mono.mono_class_vtable(mono.mono_domain_get(), StartedRuntime().probe), field,
+                                         &value);
+    return value;
+}
+
+// Player settings and build settings in place; the quit request clear.
+class ApplicationScriptingProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartedRuntime().start.started) << StartedRuntime().start.log;
+        ASSERT_NE(StartedRuntime().probe, nullptr);
+        m_Settings.companyName = "Orvix Tests";
+        m_Settings.productName = "Probe";
+        m_Settings.bundleVersion = "2.5";
+        SetPlayerSettingsInstance(&m_Settings);
+        m_Build.scenes.push_back(EngineString("Assets/level0.scene"));
+        m_Build.scenes.push_back(EngineString("Assets/Arena.scene"));
+        SetBuildSettingsInstance(&m_Build);
+        SetQuitRequested(false);
+        SetPlayerPauseState(kPlayerRunning);
+        ArmPlayerTeardown();
+    }
+    void TearDown() override
+    {
+        SetQuitRequested(false);
+        SetPlayerPauseState(kPlayerRunning);
+        ArmPlayerTeardown();
+        SetBuildSettingsInstance(nullptr);
+        SetPlayerSettingsInstance(nullptr);
+    }
+
+    PlayerSettings m_Settings;
+    BuildSettings m_Build;
+};
+
+// What the player's quit runs, with the scripts' OnApplicationQuit a managed
+// handler; the teardown itself is not run in this process.
+int g_Teardowns = 0;
+bool g_CancelInHandler = false;
+PlayerQuitCalls ScriptQuitCalls()
+{
+    PlayerQuitCalls calls;
+    calls.sendApplicationQuit = [] {
+        if (g_CancelInHandler)
+            Invoke("CancelFromQuitHandler", nullptr, 0);
+    };
+    for (void (**step)() : {&calls.releaseScreen, &calls.stopLoading, &calls.releaseScenes, &calls.runQuitCallbacks,
+                            &calls.destroyPreloadManager, &calls.syncPreferences, &calls.cleanupEngine,
+                            &calls.shutdownInput, &calls.destroyPersistentStore, &calls.destroyAsyncReadManager,
+                            &calls.cleanupScriptingRuntime})
+        *step = [] {};
+    calls.shutdownJobSystem = [] { ++g_Teardowns; };
+    return calls;
+}
+
+TEST_F(ApplicationScriptingProcessTest, CancelQuitInTheQuitHandlerKeepsThePlayerRunningUnlessForced)
+{
+    const PlayerQuitCalls calls = ScriptQuitCalls();
+    g_Teardowns = 0;
+    g_CancelInHandler = true;
+    Invoke("QuitNow", nullptr, 0);
+    EXPECT_TRUE(IsQuitRequested()) << "Application.Quit asks the main loop to quit";
+    EXPECT_FALSE(QuitPlayerWith(false, calls));
+    EXPECT_FALSE(IsQuitRequested());
+    EXPECT_EQ(GetPlayerPauseState(), kPlayerRunning) << "the player runs on";
+    EXPECT_EQ(g_Teardowns, 0);
+
+    EXPECT_TRUE(QuitPlayerWith(true, calls)) << "a forced quit goes whatever the scripts say";
+    EXPECT_EQ(g_Teardowns, 1);
+
+    // Outside the handler the call only clears the request.
+    ArmPlayerTeardown();
+    g_CancelInHandler = false;
+    SetQuitRequested(true);
+    Invoke("CancelFromQuitHandler", nullptr, 0);
+    EXPECT_FALSE(IsQuitRequested());
+    EXPECT_TRUE(QuitPlayerWith(false, calls)) << "the quit itself sets the request again";
+}
+
+TEST_F(ApplicationScriptingProcessTest, ScriptsReadThePlayersFixedAndStoredAnswers)
+{
+    EXPECT_EQ(Call<int32_t>("Platform"), 13);
+    EXPECT_EQ(Call<int32_t>("Reachability"), 2);
+    EXPECT_FALSE(Call<bool>("AnyEditorOrWeb"));
+    EXPECT_TRUE(Call<bool>("NoIdentity"));
+    EXPECT_EQ(Text(Invoke("Product", nullptr, 0)), "Orvix Tests/Probe/2.5");
+    EXPECT_EQ(Text(Invoke("EngineVersion", nullptr, 0)), "1.0.0f1");
+    m_Build.buildGUID = GUID{0x01234567u, 0x89abcdefu, 0u, 0xffffffffu};
+    const std::string guid = Text(Invoke("Guid", nullptr, 0));
+    EXPECT_EQ(guid.size(), 32u);
+    EXPECT_EQ(guid.find_first_not_of("0123456789abcdef"), std::string::npos) << guid;
+    EXPECT_EQ(Text(Invoke("Tags", nullptr, 0)), "beta,,\xC3\xBCn\xC3\xAF");
+    ASSERT_EQ(m_Build.buildTags.size(), 3u);
+    EXPECT_STREQ(m_Build.buildTags[2].c_str(), "\xC3\xBCn\xC3\xAF");
+    EXPECT_TRUE(Call<bool>("AuthorizationIsDone"));
+
+    struct LevelCase
+    {
+        int32_t index;
+        float progress;
+        bool loadable;
+    };
+    for (const LevelCase& c : {LevelCase{-1, 0.0f, false}, LevelCase{0, 1.0f, true}, LevelCase{1, 1.0f, true},
+                               LevelCase{2, 0.0f, false}})
+    {
+        EXPECT_EQ(Call<float>("Progress", c.index), c.progress) << c.index;
+        EXPECT_EQ(Call<bool>("CanLoad", c.index), c.loadable) << c.index;
+    }
+    EXPECT_TRUE(CallWithText<bool>("CanLoadByName", "Arena"));
+    EXPECT_FALSE(CallWithText<bool>("CanLoadByName", "Missing")) << "no bundle provides it";
+}
+
+TEST_F(ApplicationScriptingProcessTest, ScriptsReadTheCommandLineAndSetThePlayersState)
+{
+    static const char* const arguments[] = {"player", "-frames", "12", "-Batch-Test", "-last"};
+    SetupCommandLine(5, arguments);
+    EXPECT_TRUE(CallWithText<bool>("HasOption", "FRAMES")) << "options are found without regard to case";
+    EXPECT_EQ(Text(Invoke("OptionValue", std::array<void*, 1>{NewManagedString("frames")}.data(), 1)), "12");
+    EXPECT_EQ(Text(Invoke("OptionValue", std::array<void*, 1>{NewManagedString("last")}.data(), 1)), "")
+        << "the last option has no value";
+    EXPECT_EQ(Text(Invoke("OptionValue", std::array<void*, 1>{NewManagedString("absent")}.data(), 1)), "");
+    EXPECT_FALSE(CallWithText<bool>("HasOption", "absent"));
+    static const char* const plain[] = {"test"};
+    SetupCommandLine(1, plain);
+
+    EXPECT_EQ(Call<int32_t>("FrameRate", 0), 0) << "stored unchecked";
+    EXPECT_EQ(GetApplicationTargetFrameRate(), 0);
+    EXPECT_EQ(Call<int32_t>("FrameRate", -7), -7);
+    SetApplicationTargetFrameRate(-1);
+    EXPECT_TRUE(Call<bool>("Background", true));
+    EXPECT_TRUE(m_Settings.runInBackground);
+    EXPECT_FALSE(Call<bool>("Background", false));
+
+    orvix::test::LogCapture log;
+    Invoke("Unload", nullptr, 0);
+    EXPECT_TRUE(log.Contains("Application.Unload is only supported on iOS, Android and Windows Store apps."));
+    CallWithText<bool>("ExternalCall", "alert('hi')");
+    EXPECT_TRUE(log.Contains("External Call: alert('hi')"));
+
+    const int32_t errorTrace = GetStackTraceLogType(0);
+    const int32_t plainTrace = GetStackTraceLogType(3);
+    struct TraceCase
+    {
+        int32_t logType;
+        int32_t mode;
+        int32_t read;
+    };
+    for (const TraceCase& c : {TraceCase{0, 2, 2}, TraceCase{3, 0, 0}, TraceCase{7, 2, 0}, TraceCase{-1, 1, 0}})
+        EXPECT_EQ(Call<int32_t>("TraceOfType", c.logType, c.mode), c.read) << c.logType;
+    EXPECT_EQ(Call<int32_t>("PlainTrace", 1), 1);
+    EXPECT_EQ(GetStackTraceLogType(3), 1) << "the property is the plain messages' mode";
+    SetStackTraceLogType(0, errorTrace);
+    SetStackTraceLogType(3, plainTrace);
+}
+
+TEST_F(ApplicationScriptingProcessTest, ScriptsReadAndChangeTheBootOptions)
+{
+    BootConfigData data;
+    const auto text = [](ManagedStringRef managed) { return std::string(EngineStringFromManagedObject(reinterpret_cast<MonoObject*>(managed)).c_str()); };
+    EXPECT_EQ(text(BootConfigDataBindings::Get(&data, NewManagedString("gfx-enable-gfx-jobs"))), "");
+    BootConfigDataBindings::Set(&data, NewManagedString("gfx-enable-gfx-jobs"), NewManagedString("1"));
+    BootConfigDataBindings::Append(&data, NewManagedString("gfx-enable-gfx-jobs"), NewManagedString("2"));
+    EXPECT_EQ(text(BootConfigDataBindings::Get(&data, NewManagedString("gfx-enable-gfx-jobs"))), "1");
+    EXPECT_EQ(data.GetValueCount("gfx-enable-gfx-jobs"), 2u);
+    BootConfigDataBindings::Set(&data, NewManagedString("gfx-enable-gfx-jobs"), nullptr);
+    EXPECT_TRUE(data.HasKey("gfx-enable-gfx-jobs")) << "a null value keeps the key";
+    EXPECT_EQ(data.GetValueCount("gfx-enable-gfx-jobs"), 0u);
+    EXPECT_EQ(text(BootConfigDataBindings::Get(&data, nullptr)), "");
+}
+
+TEST_F(ApplicationScriptingProcessTest, TheLogReachesScriptsOnceWhileTheyListen)
+{
+    EXPECT_FALSE(IsApplicationLogForwarderRegistered());
+    Invoke("Listen", nullptr, 0);
+    EXPECT_TRUE(IsApplicationLogForwarderRegistered()) << "two listeners, one forwarder";
+    const int before = StaticField<int32_t>("logsSeen");
+    LogMessage("A message for the scripts", 0, "", __LINE__, kLogModeScriptWarning, 0, 0, 0);
+    EXPECT_EQ(StaticField<int32_t>("logsSeen"), before + 2) << "each listener once";
+    EXPECT_EQ(StaticField<int32_t>("lastType"), 2) << "a warning";
+    Invoke("StopListening", nullptr, 0);
+    EXPECT_FALSE(IsApplicationLogForwarderRegistered());
+    LogMessage("Nobody listens", 0, "", __LINE__, kLogModeLog, 0, 0, 0);
+    EXPECT_EQ(StaticField<int32_t>("logsSeen"), before + 2);
+}
+} // namespace
