@@ -18,6 +18,7 @@
 #include "Runtime/Player/PlayerGraphicsSteps.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerWindowEvents.h"
+#include "Runtime/Player/Plugins/NativePlugins.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Threading/JobScheduler.h"
 #include "artifacts/generated/common/runtime/ApplicationBindings.gen.h"
@@ -36,6 +37,12 @@ const char* NameGeneratedCode(void* address)
 int ProcessorCount()
 {
     return static_cast<int>(GetProcessorCount());
+}
+
+// A library that managed code imports loads as one of the game's plug-ins.
+EngineString FindNativePluginForScripts(const EngineString& name)
+{
+    return LoadNativePlugin(name, nullptr);
 }
 
 void InstallApplicationScriptingCalls()
@@ -105,6 +112,7 @@ void InstallPlayerHooks()
     VirtualJoystickRegistry::SetSystemJoystickNameSource(&GetSDLJoystickNames);
     // The managed input module's methods are found again after every load of the assemblies.
     RegisterManagedClassCacheCallbacks(&RefillNativeInputMethodCache, &ClearNativeInputMethodCache);
+    SetNativePluginFinder(&FindNativePluginForScripts);
     // The scripts' Application class reaches the player's state through these.
     InstallApplicationScriptingCalls();
     // The engine's initialisation stores the loop's own steps as its last act.

@@ -8,7 +8,10 @@
 #include <mono/metadata/debug-helpers.h>
 #include <mono/metadata/exception.h>
 #include <mono/metadata/object.h>
+#include <mono/utils/mono-dl-fallback.h>
 #include <mono/utils/mono-publib.h>
+
+#include <dlfcn.h>
 
 #include <pthread.h>
 #include <stdint.h>
@@ -59,9 +62,45 @@ SHIM_EXPORT void mono_orvix_set_vprintf_func(void* function)
     (void)function;
 }
 
+/* The stock runtime has no plug-in lookup: the callback becomes the first
+ * library fallback, which the runtime asks when its own search for a
+ * library that managed code imports fails. */
+typedef const char* (*FindPluginCallback)(const char* name);
+static FindPluginCallback g_FindPlugin;
+
+static void* FindPluginLoad(const char* name, int flags, char** error, void* userData)
+{
+    (void)flags; /* the runtime's own flag bits, not the loader's */
+    (void)error;
+    (void)userData;
+    FindPluginCallback find = __atomic_load_n(&g_FindPlugin, __ATOMIC_ACQUIRE);
+    const char* path = find != NULL && name != NULL ? find(name) : NULL;
+    return path != NULL ? dlopen(path, RTLD_LAZY) : NULL;
+}
+
+static void* FindPluginSymbol(void* library, const char* name, char** error, void* userData)
+{
+    (void)error;
+    (void)userData;
+    return dlsym(library, name);
+}
+
+static void* FindPluginClose(void* library, void* userData)
+{
+    (void)userData;
+    dlclose(library);
+    return NULL;
+}
+
 SHIM_EXPORT void mono_set_find_plugin_callback(void* callback)
 {
-    (void)callback;
+    static int s_Registered;
+    __atomic_store_n(&g_FindPlugin, (FindPluginCallback)callback, __ATOMIC_RELEASE);
+    if (callback != NULL && !s_Registered)
+    {
+        s_Registered = 1;
+        mono_dl_fallback_register(FindPluginLoad, FindPluginSymbol, FindPluginClose, NULL);
+    }
 }
 
 SHIM_EXPORT void mono_verifier_set_mode(int mode)

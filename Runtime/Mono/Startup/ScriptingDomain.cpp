@@ -1,5 +1,7 @@
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
 
+#include <atomic>
+
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -204,10 +206,29 @@ bool IsInScriptingSearchPaths(const EngineString& folder)
     return false;
 }
 
-// The player registers no native plug-ins with the runtime yet.
-const char* FindPluginForRuntime(const char*)
+namespace
 {
-    return nullptr;
+std::atomic<NativePluginFinder> g_NativePluginFinder{nullptr};
+} // namespace
+
+void SetNativePluginFinder(NativePluginFinder finder)
+{
+    g_NativePluginFinder.store(finder, std::memory_order_release);
+}
+
+const char* FindPluginForRuntime(const char* name)
+{
+    const NativePluginFinder finder = g_NativePluginFinder.load(std::memory_order_acquire);
+    if (finder == nullptr || name == nullptr || name[0] == '\0')
+        return nullptr;
+    // The runtime may look up libraries from any thread that loads one.
+    thread_local EngineString t_Found;
+    const EngineString requested(name);
+    t_Found = finder(requested);
+    // A name the loader could not resolve comes back unchanged.
+    if (t_Found.empty() || t_Found == requested)
+        return nullptr;
+    return t_Found.c_str();
 }
 
 void CleanupScriptingRuntime()

@@ -20,5 +20,11 @@ void ConfigureScriptingSecurity();
 // Whether the image lies directly in one of the search folders.
 int IsPlatformAssemblyPath(const char* imagePath);
 bool IsInScriptingSearchPaths(const EngineString& folder);
+// The runtime's plug-in lookup for a library that managed code imports: the
+// player's native plug-in loader, installed by its start-up, resolves and
+// loads the name; the path it found, or null. The text stays valid until the
+// calling thread's next lookup.
 const char* FindPluginForRuntime(const char* name);
+using NativePluginFinder = EngineString (*)(const EngineString& name);
+void SetNativePluginFinder(NativePluginFinder finder);
 void CleanupScriptingRuntime();

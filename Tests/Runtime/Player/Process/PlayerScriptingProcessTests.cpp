@@ -1,7 +1,8 @@
-// The scripts' Application calls over the real runtime (the platform's Mono
-// behind the shim), started once for this process with the player's hooks
-// installed as its start-up installs them: a fixture assembly's scripts
-// quit, cancel, read the player's answers and listen to the log.
+// The scripts' calls into the player over the real runtime (the platform's
+// Mono behind the shim), started once for this process with the player's
+// hooks installed as its start-up installs them: a fixture assembly's
+// scripts quit, cancel, read the player's answers, listen to the log and
+// call a native plug-in of the game's plug-in folder.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,15 +10,18 @@
 
 #include "Runtime/Core/BootConfigData.h"
 #include "Runtime/Core/CommandLine.h"
+#include "Runtime/Files/LocalFileSystemBackend.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoApiTable.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Mono/Startup/ScriptingDomain.h"
 #include "Runtime/Player/PlayerApplicationState.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerQuit.h"
+#include "Runtime/Player/Plugins/NativePlugins.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Tests/Runtime/Mono/MonoManager/MonoManagerTestWorld.h"
@@ -27,13 +31,19 @@
 
 namespace
 {
-const std::string kData = ORVIX_APPLICATION_DATA_FOLDER;
+const std::string kData = ORVIX_PLAYER_SCRIPTING_DATA_FOLDER;
 
 struct Runtime
 {
     orvix::test::RealRuntimeStart start;
     MonoClass* probe = nullptr;
+    MonoClass* pluginProbe = nullptr;
 };
+
+EngineString TestDataFolder()
+{
+    return EngineString(kData.c_str());
+}
 
 // The scripting manager loads the engine's assemblies and the probe's, as
 // the player's does from its settings.
@@ -46,12 +56,13 @@ const Runtime& StartedRuntime()
         if (!result.start.started)
             return result;
         InstallPlayerHooks();
+        SetPlayerDataFolderFunction(&TestDataFolder);
         static orvix::test::MonoManagerWorld world;
         FillManagerContextTypes();
         MonoManager& manager = world.NewManager();
         for (size_t i = 0; i <= kProbeSlot; ++i)
         {
-            const char* name = i == 0 ? "OrvixEngine.dll" : i == 1 ? "OrvixEngine.CoreModule.dll" : i == kProbeSlot ? "OrvixApplicationProbe.dll" : "";
+            const char* name = i == 0 ? "OrvixEngine.dll" : i == 1 ? "OrvixEngine.CoreModule.dll" : i == kProbeSlot ? "OrvixPlayerProbes.dll" : "";
             manager.m_AssemblyNames.push_back(EngineString(name));
             manager.m_AssemblyTypes.push_back(i == kProbeSlot ? 1 : 0);
         }
@@ -59,6 +70,7 @@ const Runtime& StartedRuntime()
         manager.AwakeAfterLoad(0);
         MonoImage* image = manager.GetLoadedImage(kProbeSlot);
         result.probe = image != nullptr ? GetMonoApi().mono_class_from_name(image, "OrvixTests", "ApplicationProbe") : nullptr;
+        result.pluginProbe = image != nullptr ? GetMonoApi().mono_class_from_name(image, "OrvixTests", "PluginProbe") : nullptr;
         return result;
     }();
     return runtime;
@@ -300,5 +312,27 @@ TEST_F(ApplicationScriptingProcessTest, TheLogReachesScriptsOnceWhileTheyListen)
     EXPECT_FALSE(IsApplicationLogForwarderRegistered());
     LogMessage("Nobody listens", 0, "", __LINE__, kLogModeLog, 0, 0, 0);
     EXPECT_EQ(StaticField<int32_t>("logsSeen"), before + 2);
+}
+// The runtime's own search misses the game's plug-in folder; the player's
+// loader finds the library there, registers it as a plug-in (its load entry
+// runs once) and the import binds to it.
+TEST_F(ApplicationScriptingProcessTest, AManagedImportLoadsTheGamesPluginThroughThePlayersLoader)
+{
+    ASSERT_NE(StartedRuntime().pluginProbe, nullptr);
+    const size_t pluginsBefore = GetNativePluginCount();
+    MonoApiTable& mono = GetMonoApi();
+    MonoMethod* method = mono.mono_class_get_method_from_name(StartedRuntime().pluginProbe, "LoadsSeenByThePlugin", 0);
+    ASSERT_NE(method, nullptr);
+    MonoObject* exception = nullptr;
+    MonoObject* loads = mono.mono_runtime_invoke(method, nullptr, nullptr, &exception);
+    ASSERT_EQ(exception, nullptr) << "the import was not resolved";
+    ASSERT_NE(loads, nullptr);
+    EXPECT_EQ(*static_cast<int32_t*>(mono.mono_object_unbox(loads)), 1) << "the player's loader ran its load entry";
+    EXPECT_EQ(GetNativePluginCount(), pluginsBefore + 1);
+    const char* found = FindPluginForRuntime("fixtureCountingPlugin");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(std::string(found), kData + "/Plugins/x86_64/libfixtureCountingPlugin.so");
+    EXPECT_EQ(FindPluginForRuntime("noSuchPlugin"), nullptr);
+    EXPECT_EQ(GetNativePluginCount(), pluginsBefore + 1) << "a library is registered once";
 }
 } // namespace
