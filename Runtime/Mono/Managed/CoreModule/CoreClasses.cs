@@ -133,12 +133,6 @@ namespace OrvixEngine
         internal static void AppendDiagnosticSwitchToList(object p0, string p1, string p2, int p3, object p4, object p5, object p6, object p7, object p8) { }
     }
 
-    public class Display
-    {
-        internal static void FireDisplaysUpdated() { }
-        internal static void RecreateDisplayList(object p0) { }
-    }
-
     public static class EnumInfo
     {
         internal static object CreateEnumInfoFromNativeEnum(object p0, object p1, object p2, bool p3) { return null; }

@@ -7,14 +7,20 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "Runtime/Core/BootConfigData.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Files/LocalFileSystemBackend.h"
 #include "Runtime/Logging/LogMessage.h"
+#include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoApiTable.h"
 #include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/ObjectLookup.h"
+#include "Platform/Linux/Displays.h"
+#include "Platform/Linux/Input/InputManager.h"
+#include "Platform/Linux/Input/VirtualJoystickRegistry.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
 #include "Runtime/Player/PlayerApplicationState.h"
@@ -28,6 +34,7 @@
 #include "Tests/Runtime/Mono/RealRuntimeStart.h"
 #include "Tests/Support/LogCapture.h"
 #include "artifacts/generated/common/runtime/ApplicationBindings.gen.h"
+#include "artifacts/generated/common/runtime/InputBindings.gen.h"
 
 namespace
 {
@@ -38,6 +45,7 @@ struct Runtime
     orvix::test::RealRuntimeStart start;
     MonoClass* probe = nullptr;
     MonoClass* pluginProbe = nullptr;
+    MonoClass* inputProbe = nullptr;
 };
 
 EngineString TestDataFolder()
@@ -57,7 +65,7 @@ const Runtime& StartedRuntime()
             return result;
         InstallPlayerHooks();
         SetPlayerDataFolderFunction(&TestDataFolder);
-        static orvix::test::MonoManagerWorld world;
+        static orvix::test::MonoManagerWorld world(&RegisterInputManagerClass);
         FillManagerContextTypes();
         MonoManager& manager = world.NewManager();
         for (size_t i = 0; i <= kProbeSlot; ++i)
@@ -70,6 +78,7 @@ const Runtime& StartedRuntime()
         manager.AwakeAfterLoad(0);
         MonoImage* image = manager.GetLoadedImage(kProbeSlot);
         result.probe = image != nullptr ? GetMonoApi().mono_class_from_name(image, "OrvixTests", "ApplicationProbe") : nullptr;
+        result.inputProbe = image != nullptr ? GetMonoApi().mono_class_from_name(image, "OrvixTests", "InputProbe") : nullptr;
         result.pluginProbe = image != nullptr ? GetMonoApi().mono_class_from_name(image, "OrvixTests", "PluginProbe") : nullptr;
         return result;
     }();
@@ -334,5 +343,129 @@ TEST_F(ApplicationScriptingProcessTest, AManagedImportLoadsTheGamesPluginThrough
     EXPECT_EQ(std::string(found), kData + "/Plugins/x86_64/libfixtureCountingPlugin.so");
     EXPECT_EQ(FindPluginForRuntime("noSuchPlugin"), nullptr);
     EXPECT_EQ(GetNativePluginCount(), pluginsBefore + 1) << "a library is registered once";
+}
+// The input manager of the player's managers; SDL is not started here.
+class InputScriptingProcessTest : public ApplicationScriptingProcessTest
+{
+protected:
+    void SetUp() override
+    {
+        ApplicationScriptingProcessTest::SetUp();
+        const TypeRecord* type = GetManagerContext().managerTypes[kInputManager];
+        ASSERT_NE(type, nullptr);
+        input = static_cast<InputManager*>(ProduceObject(type, type, 0, kMemBaseObject, kObjectCreateNormal));
+        ASSERT_NE(input, nullptr);
+        SetGameManagerByIndex(kInputManager, input);
+    }
+    void TearDown() override
+    {
+        SetGameManagerByIndex(kInputManager, nullptr);
+        DestroySingleObject(input);
+        ApplicationScriptingProcessTest::TearDown();
+    }
+
+    std::string Ask(const char* method, int32_t argument)
+    {
+        void* arguments[] = {&argument};
+        return Text(InvokeOn(StartedRuntime().inputProbe, method, arguments, 1));
+    }
+    std::string Ask(const char* method)
+    {
+        return Text(InvokeOn(StartedRuntime().inputProbe, method, nullptr, 0));
+    }
+
+    std::vector<float> Numbers(const char* method)
+    {
+        auto* array = reinterpret_cast<ScriptingArray*>(InvokeOn(StartedRuntime().inputProbe, method, nullptr, 0));
+        std::vector<float> numbers;
+        for (int i = 0; i < GetManagedArrayLength(array); ++i)
+            numbers.push_back(*static_cast<float*>(ManagedArrayElementAddress(array, i, sizeof(float))));
+        return numbers;
+    }
+
+    static MonoObject* InvokeOn(MonoClass* probe, const char* method, void** arguments, int count)
+    {
+        MonoApiTable& mono = GetMonoApi();
+        MonoMethod* found = mono.mono_class_get_method_from_name(probe, method, count);
+        EXPECT_NE(found, nullptr) << method;
+        if (found == nullptr)
+            return nullptr;
+        MonoObject* exception = nullptr;
+        MonoObject* result = mono.mono_runtime_invoke(found, nullptr, arguments, &exception);
+        EXPECT_EQ(exception, nullptr) << method;
+        return result;
+    }
+
+    InputManager* input = nullptr;
+};
+
+TEST_F(InputScriptingProcessTest, KeyAndButtonQueriesCheckTheirArgumentsAsScriptsSeeThem)
+{
+    ASSERT_NE(StartedRuntime().inputProbe, nullptr);
+    input->SetKeyState(329, true);
+    input->SetKeyState('a', true);
+    struct Case
+    {
+        const char* method;
+        int32_t argument;
+        const char* answer;
+    };
+    for (const Case& c : {Case{"Key", 0, "false"}, Case{"Key", 'a', "true"}, Case{"KeyDown", 'a', "true"},
+                          Case{"KeyUp", 'a', "false"}, Case{"Key", 670, "Invalid KeyCode enum."},
+                          Case{"Key", -1, "Invalid KeyCode enum."}, Case{"KeyDown", 670, "Invalid KeyCode enum."},
+                          Case{"Mouse", 6, "true"}, Case{"Mouse", 5, "false"},
+                          Case{"Mouse", 7, "Invalid mouse button index."},
+                          Case{"Mouse", -1, "Invalid mouse button index."}})
+        EXPECT_EQ(Ask(c.method, c.argument), c.answer) << c.method << " " << c.argument;
+    void* empty[] = {NewManagedString("")};
+    EXPECT_EQ(Text(InvokeOn(StartedRuntime().inputProbe, "KeyNamed", empty, 1)), "Input Key named:  is unknown");
+    void* named[] = {NewManagedString("a")};
+    EXPECT_EQ(Text(InvokeOn(StartedRuntime().inputProbe, "KeyNamed", named, 1)), "true");
+    EXPECT_EQ(Ask("Touch"), "Index out of bounds.");
+    EXPECT_EQ(Ask("Acceleration"), "Index out of bounds.");
+}
+
+TEST_F(InputScriptingProcessTest, ScriptsReadTheInputStateAndTheFixedSensorAnswers)
+{
+    input->inputString = EngineString("h\xC3\xA9");
+    input->mousePosition = Vector2f(12.0f, 34.0f);
+    input->SetKeyState('x', true);
+    EXPECT_EQ(Ask("Text"), "h\xC3\xA9");
+    EXPECT_EQ(Numbers("Pointer"), (std::vector<float>{12, 34, 0, 5, 2, 1, 0})) << "an unknown axis reads 0";
+    EXPECT_EQ(input->compositionCursorPos.x, 4.0f);
+    EXPECT_EQ(input->imeCompositionMode, 2);
+
+    orvix::test::LogCapture log;
+    EXPECT_EQ(Numbers("Sensors"), (std::vector<float>{0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0}));
+    EXPECT_TRUE(log.Contains(
+        "Location service updates are not enabled. Check LocationService.status before querying last location."));
+    EXPECT_EQ(Ask("CursorStateWithoutAScreen"), "True,0") << "no screen: the cursor shows and is free";
+}
+
+TEST_F(InputScriptingProcessTest, JoystickNamesListTheControllersThenTheVirtualJoysticks)
+{
+    CreateVirtualJoystickRegistry();
+    VirtualJoystickRegistry::GetIndex("Virtual Pad", true);
+    VirtualJoystickRegistry::SetConnected("Virtual Pad", true);
+    EXPECT_EQ(Ask("JoystickNames"), "Virtual Pad") << "no controller is open without SDL";
+    DestroyVirtualJoystickRegistry();
+}
+
+TEST(DisplayBindingsTest, DisplayCallsAnswerFromTheTableAndLeaveUnknownDisplaysAlone)
+{
+    ClearDisplayTable();
+    EXPECT_TRUE(DisplayBindings::GetActiveImp(0)) << "display 0 is active with an empty table";
+    EXPECT_FALSE(DisplayBindings::GetActiveImp(9));
+    int32_t width = -5;
+    int32_t height = -6;
+    DisplayBindings::GetSystemExtImpl(9, &width, &height);
+    EXPECT_EQ(width, -5);
+    EXPECT_EQ(height, -6);
+    EXPECT_FALSE(DisplayBindings::SetParamsImpl(0, 640, 480, 0, 0));
+    int32_t relativeX = 7;
+    int32_t relativeY = 7;
+    EXPECT_EQ(DisplayBindings::RelativeMouseAtImpl(100, 200, &relativeX, &relativeY), 0);
+    EXPECT_EQ(relativeX, 0);
+    EXPECT_EQ(relativeY, 0);
 }
 } // namespace

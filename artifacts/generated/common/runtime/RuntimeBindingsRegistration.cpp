@@ -24,6 +24,7 @@
 #include "artifacts/generated/common/runtime/GizmosBindings.gen.h"
 #include "artifacts/generated/common/runtime/GradientBindings.gen.h"
 #include "artifacts/generated/common/runtime/Hash128Bindings.gen.h"
+#include "artifacts/generated/common/runtime/InputBindings.gen.h"
 #include "artifacts/generated/common/runtime/LayerMaskBindings.gen.h"
 #include "artifacts/generated/common/runtime/MathfBindings.gen.h"
 #include "artifacts/generated/common/runtime/NativeInputSystemBindings.gen.h"
@@ -192,6 +193,16 @@ void RegisterBootConfigDataBindings()
     RegisterTable(BootConfigDataBindings::kInternalCalls, BootConfigDataBindings::kInternalCallCount);
 }
 
+void RegisterInputBindings()
+{
+    RegisterTable(DisplayBindings::kInternalCalls, DisplayBindings::kInternalCallCount);
+    RegisterTable(GyroscopeBindings::kInternalCalls, GyroscopeBindings::kInternalCallCount);
+    RegisterTable(LocationServiceBindings::kInternalCalls, LocationServiceBindings::kInternalCallCount);
+    RegisterTable(CompassBindings::kInternalCalls, CompassBindings::kInternalCallCount);
+    RegisterTable(InputBindings::kInternalCalls, InputBindings::kInternalCallCount);
+    RegisterTable(CursorBindings::kInternalCalls, CursorBindings::kInternalCallCount);
+}
+
 namespace
 {
 // The core module's registrars in registration order.
@@ -215,7 +226,7 @@ void (*const kCoreRegistrars[])() = {
     &RegisterTimeBindings,
     &RegisterNativeInputSystemBindings,
     &RegisterRectOffsetBindings,
-    &RegisterApplicationBindings, &RegisterBootConfigDataBindings,
+    &RegisterApplicationBindings, &RegisterBootConfigDataBindings, &RegisterInputBindings,
 };
 } // namespace
 

@@ -40,6 +40,8 @@ void RegisterNativeInputSystemBindings();
 // OrvixEngine.Application's 60 calls; OrvixEngine.BootConfigData's three.
 void RegisterApplicationBindings();
 void RegisterBootConfigDataBindings();
+// OrvixEngine.Display; Gyroscope, LocationService, Compass and Input; Cursor.
+void RegisterInputBindings();
 // OrvixEngine.Resources: ResourcesBindings.gen.h. OrvixEngine.Cache and
 // AssetBundleManifest: the asset-bundle library's CacheBindings.h and
 // AssetBundleManifestBindings.h. The profiling and player-connection

@@ -289,7 +289,7 @@ TEST_F(RuntimeBindingsRegistration, CoreRegistrarsRunBeforeTheModulesBindingRegi
           &RegisterPlayerConnectionBindings, &RegisterSamplerBindings,
           &RegisterRecorderBindings, &RegisterProfilerBindings, &RegisterGPUFenceBindings, &RegisterTimeBindings,
           &RegisterNativeInputSystemBindings, &RegisterRectOffsetBindings, &RegisterApplicationBindings,
-          &RegisterBootConfigDataBindings})
+          &RegisterBootConfigDataBindings, &RegisterInputBindings})
     {
         std::vector<std::string> all = gRegisteredNames;
         gRegisteredNames.clear();
