@@ -24,6 +24,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/Startup/ScriptingDomain.h"
 #include "Runtime/Mono/Startup/ScriptingRuntimeLoading.h"
+#include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/BootConfig.h"
 #include "Runtime/Player/MainThreadID.h"
 #include "Runtime/Player/PlayerApplicationState.h"
@@ -171,7 +172,10 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
     if (!graphics.proceed)
         return {graphics.status};
 
-    Step(27, "input system (not in this build)");
+    Step(27, "input system");
+    // Once more with the window in place, as the engine's start ran it before.
+    if (void (*initialize)() = GetEngineLifecycleHooks().initializeInputBackend)
+        initialize();
 
     Step(28, "first scene");
     // No splash screen in this build: the first scene loads at once.

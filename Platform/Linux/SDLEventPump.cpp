@@ -42,6 +42,9 @@ struct SDLInputState
 {
     bool legacyInputEnabled = true;
     bool nativeInputEnabled = false;
+    // The start runs again once the window exists; the keyboard and mouse
+    // are reported once, or the native side would list each twice.
+    bool nativeDevicesReported = false;
     uint32_t modifiers = 0;
     Vector2f lastMousePosition{0.0f, 0.0f};
     Vector2f mouseDeltaSum{0.0f, 0.0f};
@@ -364,8 +367,12 @@ void InitSDLInput(const SDLInputSwitches* switches)
         if (switches->enableNativeBackends)
         {
             g_State.nativeInputEnabled = true;
-            ReportSDLMouseDevice();
-            ReportSDLKeyboardDevice();
+            if (!g_State.nativeDevicesReported)
+            {
+                ReportSDLMouseDevice();
+                ReportSDLKeyboardDevice();
+                g_State.nativeDevicesReported = true;
+            }
         }
         if (switches->disableOldInputManager)
         {
@@ -389,6 +396,7 @@ void ResetSDLInputState()
 {
     g_State.legacyInputEnabled = true;
     g_State.nativeInputEnabled = false;
+    g_State.nativeDevicesReported = false;
     g_State.modifiers = 0;
     g_State.lastMousePosition = Vector2f(0.0f, 0.0f);
     g_State.mouseDeltaSum = Vector2f(0.0f, 0.0f);

@@ -650,6 +650,12 @@ TEST_F(SDLEventPumpTest, TheNativeMouseGetsControlsClicksPointerAndWheelEvents)
               "\"version\":\"\",\"numButtons\":255,\"hasVerticalScrollWheel\":true,\"hasHorizontalScrollWheel\":true}");
     EXPECT_EQ(native.descriptors[0].size(), 169u);
     EXPECT_EQ(GetSDLKeyboardDeviceId(), GetSDLMouseDeviceId() + 1);
+    // The player starts its input again once the window exists: the same two devices stay.
+    const int32_t mouse = GetSDLMouseDeviceId();
+    InitSDLInput(&switches);
+    native.Deliver();
+    EXPECT_EQ(native.descriptors.size(), 2u) << "a second start reports nothing new";
+    EXPECT_EQ(GetSDLMouseDeviceId(), mouse);
 
     AddSDLEvent(MouseButton(true, SDL_BUTTON_LEFT, 1, 1));
     AddSDLEvent(MouseButton(false, SDL_BUTTON_LEFT, 2, 1));
