@@ -104,8 +104,7 @@ void ProcessYield(Coroutine& coroutine)
     const InstanceID id = behaviour.GetInstanceID();
     ManagedObjectRef enumerator = coroutine.GetEnumerator();
     ManagedCall current;
-    MonoClass* declaring = GetManagedMethodClass(coroutine.m_Current);
-    if (declaring != nullptr && IsManagedValueType(declaring))
+    if (coroutine.m_CurrentOfValueType != 0)
         current.InitForInstancePointer(UnboxManagedObject(enumerator), coroutine.m_Current);
     else
         current.InitForObject(enumerator, coroutine.m_Current);
@@ -412,6 +411,8 @@ bool StartCoroutineManaged(MonoBehaviour& behaviour, ManagedObjectRef enumerator
     coroutine->m_CoroutineMethod = method;
     coroutine->m_MoveNext = moveNextImpl;
     coroutine->m_Current = currentImpl;
+    MonoClass* declaring = GetManagedMethodClass(currentImpl);
+    coroutine->m_CurrentOfValueType = declaring != nullptr && IsManagedValueType(declaring) ? 1 : 0;
     coroutine->m_Behaviour = &behaviour;
     coroutine->m_RefCount = 1;
     behaviour.LinkCoroutine(*coroutine);

@@ -55,6 +55,9 @@ struct Coroutine : CoroutineLink
     int32_t m_IsReferencedByManaged = 0;
     uint8_t m_DoneRunning = 0;
     uint8_t m_IsNested = 0;
+    // "Current" is declared by a value type and is called on the unboxed
+    // value; asked of the runtime once, at the start, as it is slow to ask.
+    uint8_t m_CurrentOfValueType = 0;
     Coroutine* m_ContinueWhenFinished = nullptr;
     Coroutine* m_WaitingFor = nullptr;
     // The operation last yielded; holds one of its references until the

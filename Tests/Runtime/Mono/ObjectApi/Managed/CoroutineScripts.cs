@@ -93,6 +93,13 @@ namespace ObjectApiTests
             Journal.Add("after nested");
         }
 
+        // A coroutine that steps once per frame for as long as it runs.
+        public IEnumerator Forever()
+        {
+            while (true)
+                yield return null;
+        }
+
         // Set by the test: the managed side of a native operation.
         public AsyncOperation operation;
 
