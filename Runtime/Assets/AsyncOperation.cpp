@@ -18,23 +18,6 @@ AsyncOperation::~AsyncOperation()
     ReleaseScriptingObject();
 }
 
-void AsyncOperation::AddRef()
-{
-    // A new holder always comes from an existing one, so no ordering is needed.
-    m_ReferenceCount.fetch_add(1, std::memory_order_relaxed);
-}
-
-void AsyncOperation::Release()
-{
-    // acq_rel: the last holder must see every write the others made before
-    // they released, and its destruction must not move above the decrement.
-    if (m_ReferenceCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return;
-    const MemoryLabel label = m_Label;
-    this->~AsyncOperation();
-    FreeMemory(this, label);
-}
-
 void AsyncOperation::SetScriptingObject(ScriptingWrapper* wrapper)
 {
     NewStrongManagedHandle(m_ScriptingObject, wrapper);
@@ -49,10 +32,7 @@ void AsyncOperation::ReleaseScriptingObject()
 void AsyncOperation::SetCompletionCallback(CompletionCallback callback, Object* target, void* userData,
                                            UserDataRelease release)
 {
-    m_CompletionCallback = callback;
-    m_Target = target != nullptr ? target->GetInstanceID() : 0;
-    m_UserData = userData;
-    m_UserDataRelease = release;
+    SetCompletionCallback(callback, target != nullptr ? target->GetInstanceID() : 0, userData, release);
 }
 
 void AsyncOperation::ClearCompletionCallback()

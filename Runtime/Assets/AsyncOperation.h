@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/Memory/MemoryLabel.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/ManagedHandle.h"
 #include "Runtime/Objects/ObjectTypes.h"
 
@@ -29,10 +30,25 @@ public:
     virtual bool GetAllowSceneActivation() { return true; }
     virtual void SetAllowSceneActivation(bool) {}
 
-    void AddRef();
+    // Inline, with the listener's set-up below: script components wait for
+    // operations from a library below this one.
+    void AddRef()
+    {
+        // A new holder always comes from an existing one, so no ordering is needed.
+        m_ReferenceCount.fetch_add(1, std::memory_order_relaxed);
+    }
     // Any thread; the release that reaches zero destroys the operation and
     // frees it with the label it was allocated with.
-    void Release();
+    void Release()
+    {
+        // acq_rel: the last holder must see every write the others made before
+        // they released, and its destruction must not move above the decrement.
+        if (m_ReferenceCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return;
+        const MemoryLabel label = m_Label;
+        this->~AsyncOperation();
+        FreeMemory(this, label);
+    }
     int32_t GetReferenceCount() const { return m_ReferenceCount.load(std::memory_order_relaxed); }
     MemoryLabel GetMemoryLabel() const { return m_Label; }
 
@@ -44,6 +60,13 @@ public:
     // The target is kept as its InstanceID; all null clears the listener
     // without calling anything.
     void SetCompletionCallback(CompletionCallback callback, Object* target, void* userData, UserDataRelease release);
+    void SetCompletionCallback(CompletionCallback callback, InstanceID target, void* userData, UserDataRelease release)
+    {
+        m_CompletionCallback = callback;
+        m_Target = target;
+        m_UserData = userData;
+        m_UserDataRelease = release;
+    }
     bool HasCompletionCallback() const { return m_CompletionCallback != nullptr; }
     // Drops the listener without calling it; its user data is released.
     void ClearCompletionCallback();

@@ -307,8 +307,16 @@ TEST_F(PlayerProcessTest, TheDemoGameRunsThePlayerLoopOnItsStoredTimeAndBuildSet
         const std::string all = run.console + ReadText(PlayerLog());
         EXPECT_EQ(Count(all, "Main loop\n"), 1) << all;
         for (const char* absent : {"Incompatible build settings.", "called recursively", "Skipped rendering frame",
-                                   "Failed to load", "Time.timeScale"})
+                                   "Failed to load", "Time.timeScale", "is missing!", "could not be instantiated",
+                                   "Recursive Serialization"})
             EXPECT_EQ(Count(all, absent), 0) << absent << "\n" << all;
+        // The root's script, stored in the scene after its component, runs
+        // in every frame of the loop, counting from 1.
+        const size_t first = all.find("Demo frame 1\n");
+        ASSERT_NE(first, std::string::npos) << all;
+        EXPECT_GT(first, all.find("Main loop\n")) << all;
+        EXPECT_EQ(Count(all, "Demo frame 1\n"), 1) << all;
+        EXPECT_NE(all.find("Demo frame 2\n"), std::string::npos) << all;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/Assets/AsyncOperation.h"
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Logging/LogMessage.h"
@@ -66,6 +67,35 @@ void QueueStep(Coroutine& coroutine, int32_t modes, float delay)
                        modes, delay, 0.0f);
 }
 
+void ContinueCoroutineAfterOperation(Object* behaviour, void* coroutine)
+{
+    ContinueCoroutine(behaviour, coroutine);
+}
+
+// True when the operation resumes the coroutine itself; otherwise the caller
+// queues the next step for the next frame.
+bool WaitForOperation(Coroutine& coroutine, ManagedObjectRef yielded)
+{
+    auto* operation = static_cast<AsyncOperation*>(GetNativeObjectPointer(yielded));
+    if (operation == nullptr || operation->IsDone())
+        return false;
+    if (operation->HasCompletionCallback())
+    {
+        LogCoroutineError("This asynchronous operation is already being yielded from another coroutine. An "
+                          "asynchronous operation can only be yielded once.",
+                          0);
+        return false;
+    }
+    // The reference the caller took moves to the continuation.
+    operation->SetCompletionCallback(&ContinueCoroutineAfterOperation, coroutine.m_Behaviour->GetInstanceID(),
+                                     &coroutine, &Coroutine::Release);
+    if (AsyncOperation* previous = coroutine.m_AsyncOperation)
+        previous->Release();
+    coroutine.m_AsyncOperation = operation;
+    operation->AddRef();
+    return true;
+}
+
 // What the step yielded decides when the next one runs; every branch that
 // resumes it later takes the reference the resumption holds.
 void ProcessYield(Coroutine& coroutine)
@@ -74,8 +104,7 @@ void ProcessYield(Coroutine& coroutine)
     const InstanceID id = behaviour.GetInstanceID();
     ManagedObjectRef enumerator = coroutine.GetEnumerator();
     ManagedCall current;
-    MonoClass* declaring = GetManagedMethodClass(coroutine.m_Current);
-    if (declaring != nullptr && IsManagedValueType(declaring))
+    if (coroutine.m_CurrentOfValueType != 0)
         current.InitForInstancePointer(UnboxManagedObject(enumerator), coroutine.m_Current);
     else
         current.InitForObject(enumerator, coroutine.m_Current);
@@ -162,6 +191,13 @@ void ProcessYield(Coroutine& coroutine)
             return;
         }
     }
+    if (IsOfCoreClass(klass, core.asyncOperation))
+    {
+        ++coroutine.m_RefCount;
+        if (!WaitForOperation(coroutine, yielded))
+            QueueStep(coroutine, kNextFrameModes, 0.0f);
+        return;
+    }
     ++coroutine.m_RefCount;
     QueueStep(coroutine, kNextFrameModes, 0.0f);
 }
@@ -221,6 +257,17 @@ ManagedObjectRef Coroutine::GetEnumerator() const
     return handle.mode == kManagedHandleStrong ? handle.target : GetManagedHandleTarget(handle.handle);
 }
 
+bool Coroutine::IsWaitingForOperation() const
+{
+    return m_AsyncOperation != nullptr && m_AsyncOperation->HasCompletionCallback() && !m_AsyncOperation->IsDone();
+}
+
+void Coroutine::StopWaitingForOperation()
+{
+    if (IsWaitingForOperation())
+        m_AsyncOperation->SetCompletionCallback(nullptr, InstanceID(0), nullptr, nullptr);
+}
+
 bool Coroutine::Run(bool* raised)
 {
     bool raisedHere = false;
@@ -256,6 +303,13 @@ void Coroutine::CleanupCoroutine()
         m_WaitingFor = nullptr;
     }
     RemoveFromList();
+    if (AsyncOperation* operation = m_AsyncOperation)
+    {
+        // The continuation's own reference is the one going now, if any.
+        StopWaitingForOperation();
+        m_AsyncOperation = nullptr;
+        operation->Release();
+    }
     if (m_CoroutineEnumeratorHandle.handle != -1)
         FreeManagedHandle(m_CoroutineEnumeratorHandle);
     if (m_IsReferencedByManaged == 0)
@@ -357,6 +411,8 @@ bool StartCoroutineManaged(MonoBehaviour& behaviour, ManagedObjectRef enumerator
     coroutine->m_CoroutineMethod = method;
     coroutine->m_MoveNext = moveNextImpl;
     coroutine->m_Current = currentImpl;
+    MonoClass* declaring = GetManagedMethodClass(currentImpl);
+    coroutine->m_CurrentOfValueType = declaring != nullptr && IsManagedValueType(declaring) ? 1 : 0;
     coroutine->m_Behaviour = &behaviour;
     coroutine->m_RefCount = 1;
     behaviour.LinkCoroutine(*coroutine);

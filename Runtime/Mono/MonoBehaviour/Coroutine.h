@@ -2,8 +2,9 @@
 // A coroutine: a managed enumerator that a script component runs one
 // "MoveNext" at a time; what each step yields decides when the next runs (a
 // later frame pass, a fixed step, the end of the frame, the end of another
-// coroutine). The record is counted: a running step, each queued resumption
-// and a waiting coroutine hold it; the component's list and the managed
+// coroutine, the completion of an operation). The record is counted: a
+// running step, each queued resumption, an operation's continuation and a
+// waiting coroutine hold it; the component's list and the managed
 // "Coroutine" handle hold none, but the handle keeps the record from being
 // deleted until the handle is finalized. Main thread only, but for the
 // finalizer's release, which is queued.
@@ -12,6 +13,7 @@
 #include "Runtime/Mono/ManagedHandle.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
+class AsyncOperation;
 class MonoBehaviour;
 class Object;
 struct MonoMethod;
@@ -53,10 +55,21 @@ struct Coroutine : CoroutineLink
     int32_t m_IsReferencedByManaged = 0;
     uint8_t m_DoneRunning = 0;
     uint8_t m_IsNested = 0;
+    // "Current" is declared by a value type and is called on the unboxed
+    // value; asked of the runtime once, at the start, as it is slow to ask.
+    uint8_t m_CurrentOfValueType = 0;
     Coroutine* m_ContinueWhenFinished = nullptr;
     Coroutine* m_WaitingFor = nullptr;
+    // The operation last yielded; holds one of its references until the
+    // record is cleaned up or another operation is yielded.
+    AsyncOperation* m_AsyncOperation = nullptr;
 
     ManagedObjectRef GetEnumerator() const;
+    // True when the operation's continuation is still this coroutine's.
+    bool IsWaitingForOperation() const;
+    // Takes the continuation off the operation without running or releasing
+    // it: the caller drops the reference it held.
+    void StopWaitingForOperation();
 
     // One step; `raised` tells whether MoveNext raised. False when it has no
     // more steps (or the record went during the step).

@@ -127,6 +127,13 @@ void MonoBehaviour::StopOneCoroutine(Coroutine& coroutine)
         coroutine.m_WaitingFor = nullptr;
         Coroutine::Release(&coroutine);
     }
+    else if (coroutine.IsWaitingForOperation())
+    {
+        // The operation must not resume a stopped coroutine, nor release the
+        // reference dropped here a second time when it completes.
+        coroutine.StopWaitingForOperation();
+        Coroutine::Release(&coroutine);
+    }
 }
 
 void MonoBehaviour::StopCoroutineByName(const char* name)

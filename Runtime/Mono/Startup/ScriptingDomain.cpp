@@ -12,6 +12,7 @@
 #include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Mono/DebugBindings.h"
 #include "Runtime/Mono/MonoApiTable.h"
 #include "Runtime/Mono/ObjectApi/ScriptingObjectApi.h"
 #include "Runtime/Mono/Profiling/ManagedCallProfiler.h"
@@ -128,6 +129,7 @@ bool InitializeScriptingDomain(const EngineStringVector& searchFolders, const En
     RegisterCoreInternalCalls();
     RegisterScriptableObjectBindings();
     RegisterScriptingObjectApiBindings();
+    RegisterDebugBindings();
     CreateManagedCallProfiler();
     return true;
 }

@@ -132,6 +132,10 @@ public:
     void AttachStoredScript(Object& behaviour, int32_t fileIndex, const ScriptTypeReference& script,
                             const TypeRecord* type);
     static bool IsScriptAsset(const Object* object);
+    // The script asset of that ID, read now (into the pending table, also
+    // inside another object's read) when it is in a file and not read yet;
+    // null for any other object.
+    Object* ReadScriptAsset(int32_t id);
     // The entry's object (null: none made); the entry itself may move later.
     Object* GetOrCreatePendingEntry(SerializedObjectFile& file, int32_t fileIndex, int64_t localID, int32_t id,
                                     bool claim);

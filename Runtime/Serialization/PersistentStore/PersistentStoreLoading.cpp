@@ -113,15 +113,7 @@ void PersistentStore::AttachStoredScript(Object& behaviour, int32_t fileIndex, c
     LocalReferenceToInstanceID(reference, scriptID);
     m_ActiveFiles[0] = active;
 
-    Object* scriptObject = FindPendingObject(scriptID);
-    if (!IsScriptAsset(scriptObject))
-    {
-        LockObjectRegistry();
-        scriptObject = scriptID != 0 ? FindInObjectRegistry(scriptID) : nullptr;
-        UnlockObjectRegistry();
-        if (!IsScriptAsset(scriptObject))
-            scriptObject = nullptr;
-    }
+    Object* scriptObject = ReadScriptAsset(scriptID);
     ScriptComponentServices& scripts = GetScriptComponentServices();
     // Set before the callback, which may check what the behaviour runs.
     scripts.SetScriptReference(behaviour, scriptID);
@@ -129,6 +121,34 @@ void PersistentStore::AttachStoredScript(Object& behaviour, int32_t fileIndex, c
     if (m_ProduceCallback != nullptr)
         wrapper = m_ProduceCallback(m_ProduceUserData, behaviour.GetInstanceID(), type, &behaviour);
     scripts.AttachLoadedScript(behaviour, scriptObject, wrapper);
+}
+
+Object* PersistentStore::ReadScriptAsset(int32_t id)
+{
+    if (id == 0)
+        return nullptr;
+    Mutex::AutoLock store(m_StoreLock);
+    if (Object* read = FindReadPendingObject(id))
+        return IsScriptAsset(read) ? read : nullptr;
+    LockObjectRegistry();
+    Object* live = FindInObjectRegistry(id);
+    UnlockObjectRegistry();
+    if (live != nullptr)
+        return IsScriptAsset(live) ? live : nullptr;
+    FileObjectKey key;
+    if (!m_Remapper->InstanceIDToFileObjectKey(id, key))
+        return nullptr;
+    // Only a script asset may be read inside another read: it refers to no
+    // other object, so the nested read cannot come back to the outer one.
+    SerializedObjectFile* file = GetFileHoldingObject(key.serializedFileIndex, key.localIdentifier);
+    const TypeRecord* type = file != nullptr ? file->GetTypeRecordOf(key.localIdentifier) : nullptr;
+    const TypeRecord* scriptType = FindTypeByName("MonoScript", 0);
+    if (type == nullptr || scriptType == nullptr || !type->IsDerivedFrom(scriptType))
+        return nullptr;
+    const int32_t active = m_ActiveFiles[0];
+    Object* script = ReadPendingObject(id, key, file, true);
+    m_ActiveFiles[0] = active;
+    return IsScriptAsset(script) ? script : nullptr;
 }
 
 Object* PersistentStore::GetOrCreatePendingEntry(SerializedObjectFile& file, int32_t fileIndex, int64_t localID,
@@ -299,6 +319,10 @@ Object* PersistentStore::LoadObject(int32_t id)
     Mutex::AutoLock store(m_StoreLock);
     if (m_ActiveFiles[0] != -1)
     {
+        // A component read before its script needs the script's class for
+        // the rest of its own data.
+        if (Object* script = ReadScriptAsset(id))
+            return script;
         LogError("Recursive Serialization is not supported. You can't dereference a PPtr while loading. (Constructors "
                  "of C# classes may not load objects either. See stacktrace.)",
                  0);

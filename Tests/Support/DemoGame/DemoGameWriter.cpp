@@ -5,8 +5,9 @@
 // default settings, the build settings naming one scene "level0" as made by
 // a version this player reads, the player settings of the demo's company,
 // product and 800 x 600 window), the manager assets file with
-// its PreloadData, the first scene "level0" (a root "Demo" with one child)
-// with its empty shared assets, and a boot.config that chooses the current
+// its PreloadData, the first scene "level0" (a root "Demo" with one child,
+// the root running the demo's script, which logs "Demo frame N" from every
+// update) with its empty shared assets, and a boot.config that chooses the current
 // scripting runtime. A damage mode
 // breaks the managers file the ways a bad copy or a hostile file would.
 //
@@ -23,7 +24,9 @@
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Objects/EngineLifecycle/EngineInitialization.h"
 #include "Runtime/Objects/EngineLifecycle/EngineShutdown.h"
 #include "Runtime/Objects/GameManager.h"
@@ -41,13 +44,21 @@
 
 namespace
 {
-// A game without scripts of its own: the engine assembly and its core module.
-void NameEngineAssemblies(MonoManager& manager)
+constexpr const char* kDemoScriptAssembly = "DemoScripts.dll";
+constexpr const char* kDemoScriptClass = "DemoFrames";
+
+// The engine assembly and its core module, and the game's own script
+// assembly in the first game slot.
+void NameDemoAssemblies(MonoManager& manager)
 {
-    for (const char* name : {"OrvixEngine.dll", "OrvixEngine.CoreModule.dll"})
+    for (int32_t i = 0; i <= MonoManager::kFirstGameAssembly; ++i)
     {
+        const char* name = i == 0                                 ? "OrvixEngine.dll"
+                           : i == 1                               ? "OrvixEngine.CoreModule.dll"
+                           : i == MonoManager::kFirstGameAssembly ? kDemoScriptAssembly
+                                                                  : "";
         manager.m_AssemblyNames.push_back(EngineString(name));
-        manager.m_AssemblyTypes.push_back(0);
+        manager.m_AssemblyTypes.push_back(i >= MonoManager::kFirstGameAssembly ? 1 : 0);
     }
 }
 
@@ -75,12 +86,36 @@ void DescribeDemoPlayer(PlayerSettings& settings)
     settings.defaultIsNativeResolution = false;
 }
 
-// The first scene: one root with one child; the level managers are made
-// when it loads.
+// The first scene: one root with one child (local identifiers 1 to 4), the
+// root running the demo's script; the script asset is stored after the
+// component that runs it. The level managers are made when it loads.
 FixtureFile FirstSceneFile()
 {
+    constexpr int64_t kBehaviourLocal = 5;
+    constexpr int64_t kScriptLocal = 6;
+    auto* behaviour = static_cast<MonoBehaviour*>(ProduceObject(MonoBehaviour::GetClassType(),
+        MonoBehaviour::GetClassType(), static_cast<InstanceID>(kBehaviourLocal), kMemBaseObject,
+        kObjectCreateDeferRegistration));
+    auto* script = static_cast<MonoScript*>(ProduceObject(MonoScript::GetClassType(), MonoScript::GetClassType(),
+        static_cast<InstanceID>(kScriptLocal), kMemBaseObject, kObjectCreateDeferRegistration));
     FixtureLevel level;
     level.roots = {{"Demo", 1}};
+    if (behaviour != nullptr && script != nullptr)
+    {
+        script->Init(EngineString(kMemString), EngineString(kDemoScriptClass), EngineString(kMemString),
+                     EngineString(kDemoScriptAssembly), false);
+        script->SetName(kDemoScriptClass);
+        behaviour->SetScriptInstanceID(static_cast<InstanceID>(kScriptLocal));
+        FixtureLevelExtra component;
+        component.object = behaviour;
+        component.type.classID = MonoBehaviour::GetClassType()->persistentTypeID;
+        component.type.scriptTypeIndex = 0;
+        FixtureLevelExtra asset;
+        asset.object = script;
+        asset.type.classID = MonoScript::GetClassType()->persistentTypeID;
+        level.extras = {component, asset};
+        level.scriptTypes = {FixtureScriptType{0, kScriptLocal}};
+    }
     return MakeFixtureLevelFile(level);
 }
 
@@ -125,7 +160,7 @@ FixtureFile ManagersFile()
         if (slot == kQualitySettingsManager)
             manager->Reset();
         if (slot == kMonoManager)
-            NameEngineAssemblies(*static_cast<MonoManager*>(manager));
+            NameDemoAssemblies(*static_cast<MonoManager*>(manager));
         if (slot == kTimeManager || slot == kBuildSettingsManager)
             manager->Reset();
         if (slot == kBuildSettingsManager)

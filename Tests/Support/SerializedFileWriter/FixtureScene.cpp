@@ -272,6 +272,17 @@ FixtureFile MakeFixtureLevelFile(const FixtureLevel& level)
             level.prepareManager(*manager, i);
         sources.emplace_back(manager, static_cast<int32_t>(2 + i));
     }
+    GameObject* firstRoot = sources.empty() ? nullptr : static_cast<GameObject*>(sources[0].first);
+    for (const FixtureLevelExtra& extra : level.extras)
+    {
+        if (extra.object == nullptr)
+            continue;
+        if (firstRoot != nullptr && extra.object->IsDerivedFrom(Component::GetClassType()))
+            firstRoot->AppendComponentPair(*static_cast<Component*>(extra.object));
+        sources.emplace_back(extra.object, static_cast<int32_t>(file.types.size()));
+        file.types.push_back(extra.type);
+    }
+    file.scriptTypes = level.scriptTypes;
 
     const PPtrStreamCalls* previous = SetPPtrStreamCalls(&kSceneWriteCalls);
     for (const auto& source : sources)

@@ -78,17 +78,28 @@ FixtureFile MakeFixtureSceneFile(const std::string& externalPath);
 
 // A level file of real GameObjects and Transforms: each root with its
 // children (named "<root>/<index>"), then one object of every listed
-// manager class. Local identifiers run from 1 in that order.
+// manager class, then the extras. Local identifiers run from 1 in that order.
 struct FixtureLevelRoot
 {
     std::string name;
     int32_t childCount = 0;
 };
 
+// An object stored after the managers, made by the caller with its local
+// identifier as instance ID; the level file takes it (and deletes it). A
+// component joins the first root's GameObject after its Transform.
+struct FixtureLevelExtra
+{
+    Object* object = nullptr;
+    FixtureTypeEntry type;
+};
+
 struct FixtureLevel
 {
     std::vector<FixtureLevelRoot> roots;
     std::vector<const TypeRecord*> managers;
+    std::vector<FixtureLevelExtra> extras;
+    std::vector<FixtureScriptType> scriptTypes;
     // Fills a manager's stored fields before it is written (by its index in managers).
     std::function<void(Object& manager, size_t index)> prepareManager;
 };

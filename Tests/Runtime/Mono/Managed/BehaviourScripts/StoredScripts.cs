@@ -29,4 +29,11 @@ namespace Stored
     {
         public Refusing() { throw new System.InvalidOperationException("refused"); }
     }
+
+    // Its field's type lies in an assembly the data folder leaves out, so
+    // the runtime cannot lay out an object of the class.
+    public class Unbuildable : MonoBehaviour
+    {
+        public Absent.Payload payload;
+    }
 }

@@ -26,6 +26,7 @@
 #include "Runtime/Objects/UnusedAssets/UnusedAssetCollection.h"
 #include "Runtime/Serialization/BinaryTransfer.h"
 #include "Runtime/Serialization/MemoryCache.h"
+#include "Runtime/Serialization/PersistentStore/LoadProgress.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
 #include "Runtime/Serialization/SafeReadTransfer.h"
 #include "Runtime/Serialization/TypeTree.h"
@@ -590,30 +591,41 @@ TEST_F(ScriptAssignmentTest, UnloadingUnusedAssetsKeepsTheScriptAndAnAssetHeldOn
     EXPECT_EQ(FindInObjectRegistry(loose), nullptr) << "an asset nothing refers to goes";
 }
 
-// As the player loads: a file written by the project's writer holds the
-// script asset and the component, the store produces the component with its
-// script and reads it; written back into the same file it is the same data.
-TEST_F(ScriptAssignmentTest, AComponentReadFromAFileKeepsItsReferenceNameAndFields)
+// A file of the project's writer with the holder script asset and one
+// component running it (count 11, label "from file"), each at its local
+// identifier, in the order given; the component's type entry names its
+// script only when asked to.
+struct StoredHolderFile
 {
-    MonoScript* made = Script(Class("Holder"));
-    const Bytes scriptData = WriteStoredForm(*made);
-    const Bytes behaviourData = Stream()
-                                    .Int(0)
-                                    .Long(0)
-                                    .Byte(1)
-                                    .Byte(0)
-                                    .Byte(0)
-                                    .Byte(0)
-                                    .Int(0)
-                                    .Long(1)
-                                    .Text("stored")
-                                    .Int(11)
-                                    .Text("from file")
-                                    .Int(0)
-                                    .Long(0)
-                                    .bytes;
-    DestroySingleObject(made);
-    m_Manager->m_Scripts.clear();
+    int64_t scriptLocal = 1;
+    int64_t behaviourLocal = 2;
+    bool behaviourFirst = false;
+    bool typeNamesScript = true;
+    std::string path;
+    Bytes behaviourData;
+};
+
+void WriteStoredHolderFile(StoredHolderFile& stored, MonoManager& manager, MonoScript& made)
+{
+    const Bytes scriptData = WriteStoredForm(made);
+    stored.behaviourData = Stream()
+                               .Int(0)
+                               .Long(0)
+                               .Byte(1)
+                               .Byte(0)
+                               .Byte(0)
+                               .Byte(0)
+                               .Int(0)
+                               .Long(stored.scriptLocal)
+                               .Text("stored")
+                               .Int(11)
+                               .Text("from file")
+                               .Int(0)
+                               .Long(0)
+                               .bytes;
+    // The script is only in the file now, as in a player that has not read it.
+    DestroySingleObject(&made);
+    manager.m_Scripts.clear();
 
     FixtureFile file;
     file.typeTreesEnabled = false;
@@ -621,20 +633,35 @@ TEST_F(ScriptAssignmentTest, AComponentReadFromAFileKeepsItsReferenceNameAndFiel
     scriptType.classID = 115;
     FixtureTypeEntry behaviourType;
     behaviourType.classID = 114;
-    behaviourType.scriptTypeIndex = 0;
+    if (stored.typeNamesScript)
+    {
+        behaviourType.scriptTypeIndex = 0;
+        file.scriptTypes = {FixtureScriptType{0, stored.scriptLocal}};
+    }
     file.types = {scriptType, behaviourType};
-    file.scriptTypes = {FixtureScriptType{0, 1}};
     FixtureObjectEntry scriptObject;
-    scriptObject.localIdentifier = 1;
+    scriptObject.localIdentifier = stored.scriptLocal;
     scriptObject.typeKey = 0;
     scriptObject.data = scriptData;
     FixtureObjectEntry behaviourObject;
-    behaviourObject.localIdentifier = 2;
+    behaviourObject.localIdentifier = stored.behaviourLocal;
     behaviourObject.typeKey = 1;
-    behaviourObject.data = behaviourData;
-    file.objects = {scriptObject, behaviourObject};
-    const std::string path = kBehaviourData + "/stored-behaviour." + std::to_string(getpid());
-    ASSERT_TRUE(WriteFixtureToDisk(path, WriteSerializedFixture(file)));
+    behaviourObject.data = stored.behaviourData;
+    file.objects = stored.behaviourFirst ? std::vector<FixtureObjectEntry>{behaviourObject, scriptObject}
+                                         : std::vector<FixtureObjectEntry>{scriptObject, behaviourObject};
+    stored.path = kBehaviourData + "/stored-behaviour." + std::to_string(getpid());
+    EXPECT_TRUE(WriteFixtureToDisk(stored.path, WriteSerializedFixture(file)));
+}
+
+// As the player loads: a file written by the project's writer holds the
+// script asset and the component, the store produces the component with its
+// script and reads it; written back into the same file it is the same data.
+TEST_F(ScriptAssignmentTest, AComponentReadFromAFileKeepsItsReferenceNameAndFields)
+{
+    StoredHolderFile stored;
+    WriteStoredHolderFile(stored, *m_Manager, *Script(Class("Holder")));
+    const std::string& path = stored.path;
+    const Bytes& behaviourData = stored.behaviourData;
 
     CreatePersistentStore();
     PersistentStore& store = *GetPersistentStore();
@@ -665,6 +692,85 @@ TEST_F(ScriptAssignmentTest, AComponentReadFromAFileKeepsItsReferenceNameAndFiel
         DestroySingleObject(script);
     DestroyPersistentStore();
     std::filesystem::remove(path);
+}
+
+// A component stored before its script, or loaded without it: the store
+// reads the script first, so that the component runs its class and reads the
+// fields that class stores, and publishes the script with it.
+TEST_F(ScriptAssignmentTest, AComponentReadBeforeItsScriptTakesTheScriptAndItsFields)
+{
+    struct Case
+    {
+        const char* what;
+        bool typeNamesScript;
+        bool wholeFile;
+    };
+    for (const Case& c : {Case{"the component alone, its type naming the script", true, false},
+                          Case{"the component alone, only its data naming the script", false, false},
+                          Case{"the whole file as a scene loads it", true, true},
+                          Case{"the whole file, only the data naming the script", false, true}})
+    {
+        StoredHolderFile stored;
+        stored.scriptLocal = 3;
+        stored.behaviourLocal = 2;
+        stored.behaviourFirst = true;
+        stored.typeNamesScript = c.typeNamesScript;
+        WriteStoredHolderFile(stored, *m_Manager, *Script(Class("Holder")));
+        CreatePersistentStore();
+        PersistentStore& store = *GetPersistentStore();
+        const EngineString path(stored.path.c_str());
+        LogRecordCapture log;
+        if (c.wholeFile)
+        {
+            LoadProgress progress;
+            store.LoadFileObjects(path, nullptr, nullptr, -1, true, progress);
+            store.IntegrateAllPendingObjects();
+        }
+        const InstanceID scriptID = store.GetInstanceIDOfPathID(path, stored.scriptLocal);
+        Object* loaded = InstanceIDToObject(store.GetInstanceIDOfPathID(path, stored.behaviourLocal), false);
+        ASSERT_NE(loaded, nullptr) << c.what;
+        ASSERT_TRUE(loaded->IsDerivedFrom(MonoBehaviour::GetClassType())) << c.what;
+        auto& behaviour = static_cast<MonoBehaviour&>(*loaded);
+        EXPECT_EQ(behaviour.GetScriptInstanceID(), scriptID) << c.what;
+        EXPECT_NE(FindInObjectRegistry(scriptID), nullptr) << c.what << ": the script is published too";
+        ASSERT_NE(behaviour.GetInstance(), nullptr) << c.what << testing::PrintToString(log.Messages());
+        EXPECT_EQ(behaviour.GetScriptFullClassName(), EngineString("Stored.Holder")) << c.what;
+        EXPECT_EQ(Count(behaviour.GetInstance()), 11) << c.what;
+        EXPECT_EQ(Label(behaviour.GetInstance()), "from file") << c.what;
+        EXPECT_TRUE(log.Records().empty()) << c.what << testing::PrintToString(log.Messages());
+
+        DestroySingleObject(loaded);
+        if (Object* script = FindInObjectRegistry(scriptID))
+            DestroySingleObject(script);
+        DestroyPersistentStore();
+        std::filesystem::remove(stored.path);
+    }
+}
+
+// A class whose objects the runtime cannot allocate (a field's type is in an
+// assembly the game lacks): the component stays without an instance, and
+// says so while the world plays.
+TEST_F(ScriptAssignmentTest, AClassTheRuntimeCannotMakeAnObjectOfIsReportedWhilePlaying)
+{
+    MonoScript* script = Script(Class("Unbuildable"));
+    ASSERT_NE(script, nullptr);
+    const std::string text = "The script behaviour 'Stored.Unbuildable' could not be instantiated!";
+    for (bool playing : {true, false})
+    {
+        SetPlayModeActive(playing);
+        MonoBehaviour& behaviour = NewBehaviour();
+        LogRecordCapture log;
+        behaviour.SetScript(script->GetInstanceID(), nullptr);
+        EXPECT_EQ(behaviour.GetInstance(), nullptr) << playing;
+        EXPECT_EQ(behaviour.GetScriptInstanceID(), script->GetInstanceID()) << playing;
+        const std::vector<LoggedRecord> reports = Named(log, text);
+        ASSERT_EQ(reports.size(), playing ? 1u : 0u) << testing::PrintToString(log.Messages());
+        if (playing)
+        {
+            EXPECT_EQ(reports[0].mode, kLogModeScriptWarning);
+            EXPECT_EQ(reports[0].instanceID, behaviour.GetInstanceID());
+        }
+    }
 }
 
 // Bytes no writer made: the reference names an object of another class or a

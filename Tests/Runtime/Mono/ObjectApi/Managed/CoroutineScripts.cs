@@ -93,6 +93,29 @@ namespace ObjectApiTests
             Journal.Add("after nested");
         }
 
+        // A coroutine that steps once per frame for as long as it runs.
+        public IEnumerator Forever()
+        {
+            while (true)
+                yield return null;
+        }
+
+        // Set by the test: the managed side of a native operation.
+        public AsyncOperation operation;
+
+        IEnumerator Operation()
+        {
+            Journal.Add("before operation");
+            yield return operation;
+            Journal.Add("after operation");
+        }
+
+        IEnumerator SecondOperationWaiter()
+        {
+            yield return operation;
+            Journal.Add("second after operation");
+        }
+
         IEnumerator Waiting()
         {
             yield return new WaitForSeconds(5.0f);

@@ -6,7 +6,10 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "Runtime/Assets/AsyncOperation.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/MonoBehaviour/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 #include "Runtime/Mono/ManagedStrings.h"
@@ -34,6 +37,17 @@ int Containing(LogRecordCapture& capture, const std::string& part)
         count += message.find(part) != std::string::npos ? 1 : 0;
     return count;
 }
+
+// An operation that is done when the test says so.
+class SteppedOperation final : public AsyncOperation
+{
+public:
+    SteppedOperation() : AsyncOperation(kMemScriptManager) {}
+    bool IsDone() override { return done; }
+    float GetProgress() override { return done ? 1.0f : 0.0f; }
+
+    bool done = false;
+};
 
 class CoroutineProcessTest : public ObjectApiProcessTest
 {
@@ -71,9 +85,102 @@ protected:
         EXPECT_EQ(exception, nullptr) << method;
     }
 
+    // A new operation handed to the script's "operation" field; the test
+    // keeps a reference of its own. TearDown drops it and the wrapper's.
+    SteppedOperation& GiveOperation()
+    {
+        void* block = AllocateMemory(sizeof(SteppedOperation), alignof(SteppedOperation), kMemScriptManager,
+                                     kAllocateOptionNone, __FILE__, __LINE__);
+        auto* operation = ::new (block) SteppedOperation();
+        operation->AddRef();
+        m_Operations.push_back(operation);
+        ScriptingWrapper* wrapper = NewAsyncOperationWrapper(operation, "AsyncOperation");
+        EXPECT_NE(wrapper, nullptr);
+        MonoClassField* field = GetManagedClassField(ScriptClass("Stepper"), "operation");
+        EXPECT_NE(field, nullptr);
+        if (field != nullptr)
+            GetMonoApi().mono_field_set_value(reinterpret_cast<MonoObject*>(m_Stepper->GetInstance()), field, wrapper);
+        return *operation;
+    }
+
+    void TearDown() override
+    {
+        // The wrappers have no finalizer; none is reachable once the field is cleared.
+        MonoClassField* field = m_Operations.empty() ? nullptr : GetManagedClassField(ScriptClass("Stepper"), "operation");
+        if (field != nullptr && m_Stepper->GetInstance() != nullptr)
+            GetMonoApi().mono_field_set_value(reinterpret_cast<MonoObject*>(m_Stepper->GetInstance()), field, nullptr);
+        for (SteppedOperation* operation : m_Operations)
+        {
+            operation->Release();
+            operation->Release();
+        }
+        ObjectApiProcessTest::TearDown();
+    }
+
     GameObject* m_Holder = nullptr;
     MonoBehaviour* m_Stepper = nullptr;
+    std::vector<SteppedOperation*> m_Operations;
 };
+
+// The operation resumes the coroutine when it completes, not a frame pass;
+// the coroutine's hold on the operation goes with the coroutine.
+TEST_F(CoroutineProcessTest, AYieldedOperationResumesTheCoroutineAtItsCompletion)
+{
+    SteppedOperation& operation = GiveOperation();
+    const int32_t held = operation.GetReferenceCount();
+    m_Stepper->StartCoroutineByName("Operation", nullptr);
+    EXPECT_EQ(JournalText(), "before operation");
+    EXPECT_TRUE(operation.HasCompletionCallback());
+    EXPECT_EQ(operation.GetReferenceCount(), held + 1) << "the coroutine holds the operation";
+    EXPECT_EQ(m_Delayed->GetQueuedCallCount(), 0u) << "no frame pass resumes it";
+    Frame();
+    operation.done = true;
+    Frame();
+    EXPECT_EQ(JournalText(), "") << "done, but not completed yet";
+    operation.InvokeCompletion();
+    EXPECT_EQ(JournalText(), "after operation");
+    EXPECT_FALSE(m_Stepper->HasActiveCoroutines());
+    EXPECT_FALSE(operation.HasCompletionCallback());
+    EXPECT_EQ(operation.GetReferenceCount(), held);
+}
+
+TEST_F(CoroutineProcessTest, AnOperationYieldedTwiceDoneOrStoppedResumesOnlyByFrames)
+{
+    LogRecordCapture capture;
+    SteppedOperation& shared = GiveOperation();
+    m_Stepper->StartCoroutineByName("Operation", nullptr);
+    m_Stepper->StartCoroutineByName("SecondOperationWaiter", nullptr);
+    EXPECT_EQ(Starting(capture, "This asynchronous operation is already being yielded from another coroutine. An "
+                                "asynchronous operation can only be yielded once."),
+              1);
+    JournalText();
+    Frame();
+    EXPECT_EQ(JournalText(), "second after operation") << "the second one goes on at the next frame";
+    shared.done = true;
+    shared.InvokeCompletion();
+    EXPECT_EQ(JournalText(), "after operation");
+
+    SteppedOperation& done = GiveOperation();
+    done.done = true;
+    m_Stepper->StartCoroutineByName("Operation", nullptr);
+    EXPECT_FALSE(done.HasCompletionCallback());
+    Frame();
+    EXPECT_EQ(JournalText(), "before operation,after operation") << "a done operation waits one frame";
+
+    // Stopped while waiting: the operation lets go of it and resumes nothing.
+    SteppedOperation& stopped = GiveOperation();
+    const int32_t held = stopped.GetReferenceCount();
+    m_Stepper->StartCoroutineByName("Operation", nullptr);
+    m_Stepper->StopCoroutineByName("Operation");
+    EXPECT_FALSE(stopped.HasCompletionCallback());
+    EXPECT_EQ(stopped.GetReferenceCount(), held);
+    EXPECT_FALSE(m_Stepper->HasActiveCoroutines());
+    stopped.done = true;
+    stopped.InvokeCompletion();
+    Frame();
+    EXPECT_EQ(JournalText(), "before operation");
+    EXPECT_EQ(Starting(capture, "Coroutine continue failure"), 0);
+}
 
 TEST_F(CoroutineProcessTest, YieldingNullStepsOncePerFrameTheFirstInsideTheStart)
 {
