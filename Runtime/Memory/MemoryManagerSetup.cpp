@@ -273,18 +273,29 @@ void MemoryManager::TearDownInstances()
     m_SingleAllocatorMode.store(false, std::memory_order_relaxed);
     // Last to first; the count shrinks first so that frees made while an
     // instance goes never ask one that is already gone.
+    // The process's own manager goes at the very end, before the exit
+    // handlers: shared libraries' static objects (a graphics driver's among
+    // them) may still hold its blocks and read or free them from those
+    // handlers. An instance that still holds blocks keeps its memory; it is
+    // only forgotten, so those frees find no owner and are left alone.
+    const bool keepHeldMemory = this == &GetMemoryManager();
+    const auto release = [&](AllocatorInterface* allocator, bool held) {
+        if (!held)
+            DestroyInArena(allocator);
+    };
     for (int index = m_AllocatorCount - 1; index >= 0; --index)
     {
         m_AllocatorCount = index;
-        DestroyInArena(m_Allocators[index]);
-        DestroyInArena(m_MainAllocators[index]);
-        DestroyInArena(m_ThreadAllocators[index]);
+        const bool held = keepHeldMemory && m_Allocators[index] != nullptr && m_Allocators[index]->GetUsedBytes() != 0;
+        release(m_Allocators[index], held);
+        release(m_MainAllocators[index], held);
+        release(m_ThreadAllocators[index], held);
         m_Allocators[index] = m_MainAllocators[index] = m_ThreadAllocators[index] = nullptr;
     }
     m_AllocatorCount = 0;
     if (m_BucketAllocator != nullptr)
     {
-        DestroyInArena(m_BucketAllocator);
+        release(m_BucketAllocator, keepHeldMemory && m_BucketAllocator->GetUsedBytes() != 0);
         m_BucketAllocator = nullptr;
     }
     for (int label = 0; label < kBuiltinMemoryLabelCount; ++label)

@@ -73,6 +73,8 @@ void DescribeDemoBuild(BuildSettings& settings)
     settings.m_Version = EngineString(g_OldBuild ? "4.6.0f1" : kOldestCompatibleBuildVersion);
     if (!g_NoScenes)
         settings.scenes.push_back(BuildSettings::MakeScenePath(EngineString("level0")));
+    // Built for OpenGL core, the one window renderer of this player.
+    settings.graphicsAPIs.push_back(17);
 }
 
 // The demo's player settings: its names and an 800 x 600 window.
