@@ -320,6 +320,41 @@ TEST_F(PlayerProcessTest, TheDemoGameRunsThePlayerLoopOnItsStoredTimeAndBuildSet
     }
 }
 
+// Asked for a number of frames, the demo's script quits the application at
+// that frame itself: the quit message reaches it, and the player ends with 0
+// after exactly that many frames.
+TEST_F(PlayerProcessTest, TheDemoScriptQuitsTheApplicationAtTheFrameItIsGiven)
+{
+    WriteGame("good");
+    RunningProgram running = StartPlayer({"-nographics", "-frames", "4"});
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(running.pid, &status, WNOHANG) != running.pid)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            kill(running.pid, SIGKILL);
+            waitpid(running.pid, &status, 0);
+            FAIL() << "the player did not quit by itself";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    running.pid = -1;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string all = ReadText(running.outputFile) + ReadText(PlayerLog());
+    size_t at = all.find("Demo awake\n");
+    ASSERT_NE(at, std::string::npos) << all;
+    for (const char* line : {"Main loop\n", "Demo frame 1\n", "Demo frame 4\n", "OnApplicationQuit\n"})
+    {
+        const size_t next = all.find(line, at);
+        ASSERT_NE(next, std::string::npos) << line << "\n" << all;
+        at = next;
+    }
+    EXPECT_EQ(Count(all, "Demo frame 5\n"), 0) << all;
+    EXPECT_EQ(Count(all, "OnApplicationQuit\n"), 1) << all;
+}
+
 // A first scene that is missing, cut short or not listed is reported; the
 // player runs on without its objects and ends at the quit signal as usual.
 TEST_F(PlayerProcessTest, AFirstSceneThatCannotBeLoadedIsReportedAndThePlayerRunsOn)
