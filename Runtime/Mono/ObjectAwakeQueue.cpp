@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ObjectAwakeQueue.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "Runtime/Mono/ExecutionOrderTable.h"
@@ -68,6 +69,71 @@ int32_t RuleGroupOf(uint32_t typeIndex)
 bool ByInstanceID(const AwakeQueueItem& a, const AwakeQueueItem& b)
 {
     return a.instanceID < b.instanceID;
+}
+
+// The queued pointer only warms the cache ahead of the lookup by instance
+// ID; a prefetch of a pointer whose object is gone is harmless.
+constexpr size_t kPrefetchDistance = 8;
+
+void PrefetchQueuedObject(const dynamic_array<AwakeQueueItem>& bucket, size_t index)
+{
+    if (index < bucket.size())
+        __builtin_prefetch(bucket[index].object);
+}
+
+// The script bucket's order as one integer: the execution order ascending,
+// then the instance ID descending, as CompareByExecutionOrder orders them.
+uint64_t ExecutionOrderKey(int32_t order, InstanceID instanceID)
+{
+    const uint64_t high = static_cast<uint32_t>(order) ^ 0x80000000u;
+    const uint64_t low = 0x7FFFFFFFu - static_cast<uint32_t>(instanceID);
+    return high << 32 | (low & 0xFFFFFFFFu);
+}
+
+struct KeyedIndex
+{
+    uint64_t key;
+    uint32_t index;
+};
+
+// Reading an element's order looks its object up, so each order is read
+// once, not once per comparison; the keys are sorted and the elements then
+// moved to their places cycle by cycle.
+void SortByExecutionOrder(dynamic_array<AwakeQueueItem>& bucket)
+{
+    const size_t count = bucket.size();
+    dynamic_array<KeyedIndex> keyed(kMemTempAlloc);
+    if (count > UINT32_MAX || !keyed.resize_uninitialized(count, true))
+    {
+        std::sort(bucket.begin(), bucket.end(), &CompareByExecutionOrder);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        PrefetchQueuedObject(bucket, i + kPrefetchDistance);
+        const AwakeQueueItem& item = bucket[i];
+        keyed[i] = {ExecutionOrderKey(GetExecutionOrderForObject(item.instanceID, item.type), item.instanceID),
+                    static_cast<uint32_t>(i)};
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const KeyedIndex& a, const KeyedIndex& b) { return a.key < b.key; });
+    // keyed[i].index is where the element for place i comes from; a place
+    // that is filled points at itself.
+    for (size_t start = 0; start < count; ++start)
+    {
+        if (keyed[start].index == start)
+            continue;
+        const AwakeQueueItem first = bucket[start];
+        size_t place = start;
+        while (keyed[place].index != start)
+        {
+            const size_t from = keyed[place].index;
+            bucket[place] = bucket[from];
+            keyed[place].index = static_cast<uint32_t>(place);
+            place = from;
+        }
+        bucket[place] = first;
+        keyed[place].index = static_cast<uint32_t>(place);
+    }
 }
 
 void CheckBucket(const dynamic_array<AwakeQueueItem>& bucket)
@@ -220,6 +286,7 @@ void ObjectAwakeQueue::AwakeBucket(int32_t index, int32_t mode, bool checkConsis
     // is never shortened while it is walked.
     for (size_t i = 0; i < bucket.size(); ++i)
     {
+        PrefetchQueuedObject(bucket, i + kPrefetchDistance);
         if (Object* object = StillExisting(bucket[i]))
             object->AwakeAfterLoad(mode);
     }
@@ -233,7 +300,7 @@ void ObjectAwakeQueue::AwakeAll(int32_t mode, bool checkConsistency)
         CheckBucket(m_Buckets[kAwakeBucketTransform]);
     }
     dynamic_array<AwakeQueueItem>& scripts = m_Buckets[kAwakeBucketMonoBehaviour];
-    std::sort(scripts.begin(), scripts.end(), &CompareByExecutionOrder);
+    SortByExecutionOrder(scripts);
     for (int32_t index = 0; index < kAwakeBucketCount; ++index)
         AwakeBucket(index, mode, checkConsistency);
 }

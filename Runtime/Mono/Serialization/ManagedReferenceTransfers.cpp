@@ -107,6 +107,62 @@ int32_t InstanceIDInSlot(const uint8_t* slot)
     return GetInstanceIDFromManagedWrapper(LoadWrapperInSlot(slot));
 }
 
+// Whether a resolved object may go into a field of the declared class. The
+// answer depends only on the object's class, so it is kept per vtable word
+// of the object's header for the length of one field or array: repeated
+// classes skip the runtime's class queries.
+class DeclaredClassFilter
+{
+public:
+    explicit DeclaredClassFilter(MonoClass* declared) : m_Declared(declared) {}
+    DeclaredClassFilter(const DeclaredClassFilter&) = delete;
+    DeclaredClassFilter& operator=(const DeclaredClassFilter&) = delete;
+
+    ManagedObjectRef Filter(ManagedObjectRef object)
+    {
+        if (object == nullptr || m_Declared == nullptr)
+            return object;
+        const void* vtable = object->header.vtable;
+        for (int32_t i = 0; i < m_Count; ++i)
+        {
+            if (m_Vtables[i] == vtable)
+                return m_Derives[i] ? object : nullptr;
+        }
+        const bool derives = IsManagedSubclassOf(GetManagedObjectMonoClass(object), m_Declared);
+        const int32_t at = m_Count < kEntries ? m_Count++ : m_Next++ % kEntries;
+        m_Vtables[at] = vtable;
+        m_Derives[at] = derives;
+        return derives ? object : nullptr;
+    }
+
+private:
+    static constexpr int32_t kEntries = 8;
+    MonoClass* m_Declared;
+    const void* m_Vtables[kEntries] = {};
+    bool m_Derives[kEntries] = {};
+    int32_t m_Count = 0;
+    uint32_t m_Next = 0;
+};
+
+ManagedObjectRef ResolveFiltered(int32_t instanceID, DeclaredClassFilter& filter, uint32_t transferFlags)
+{
+    return filter.Filter(InstanceIDToManagedWrapperThreaded(instanceID, transferFlags));
+}
+
+// A slot that holds the reference already is left alone: an unchanged slot
+// needs no barrier, and reads that find what is there are the common case.
+void ReplaceManagedReference(uint8_t* slot, ManagedObjectRef value)
+{
+    if (LoadWrapperInSlot(slot) != value)
+        StoreManagedReference(slot, value);
+}
+
+void ResolveIntoSlot(uint8_t* slot, int32_t instanceID, MonoClass* declaredClass, uint32_t transferFlags)
+{
+    DeclaredClassFilter filter(declaredClass);
+    ReplaceManagedReference(slot, ResolveFiltered(instanceID, filter, transferFlags));
+}
+
 template<class V>
 void TransferObjectReference(const void*, ManagedTransferContext& context, const SerializationCommand& command,
                              const SerializationCommand*)
@@ -134,7 +190,7 @@ void TransferObjectReference(const void*, ManagedTransferContext& context, const
         const int32_t id = ToInstanceID(visitor, SafeReadStoredReference(visitor));
         visitor.EndField();
         if (slot != nullptr)
-            StoreManagedReference(slot, GetManagedObjectForInstanceID(id, command.valueClass, visitor.GetFlags()));
+            ResolveIntoSlot(slot, id, command.valueClass, visitor.GetFlags());
     }
     else if constexpr (std::is_same_v<V, PPtrRemapTransfer>)
     {
@@ -147,13 +203,13 @@ void TransferObjectReference(const void*, ManagedTransferContext& context, const
         visitor.TransferInstanceID(id);
         if (command.metaFlags != 0)
             visitor.PopMetaFlags();
-        StoreManagedReference(slot, GetManagedObjectForInstanceID(id, command.valueClass, visitor.GetFlags()));
+        ResolveIntoSlot(slot, id, command.valueClass, visitor.GetFlags());
     }
     else
     {
         const int32_t id = ToInstanceID(visitor, ReadStoredReference(visitor));
         if (slot != nullptr)
-            StoreManagedReference(slot, GetManagedObjectForInstanceID(id, command.valueClass, visitor.GetFlags()));
+            ResolveIntoSlot(slot, id, command.valueClass, visitor.GetFlags());
     }
 }
 
@@ -162,11 +218,13 @@ void FillManagedArrayFromInstanceIDs(const dynamic_array<int32_t>& ids, const Se
                                      ManagedArrayHolder& holder, uint32_t transferFlags)
 {
     const int32_t count = static_cast<int32_t>(ids.size());
-    if (!MakeRoomForElements(command, holder, count, sizeof(void*)))
+    if (!MakeRoomForElements(command, holder, count, sizeof(void*)) || count == 0)
         return;
+    DeclaredClassFilter filter(command.valueClass);
+    uint8_t* slots = static_cast<uint8_t*>(ManagedArrayElementAddress(holder.array, 0, sizeof(void*)));
     for (int32_t i = 0; i < count; ++i)
-        StoreManagedReference(ManagedArrayElementAddress(holder.array, i, sizeof(void*)),
-                              GetManagedObjectForInstanceID(ids[i], command.valueClass, transferFlags));
+        ReplaceManagedReference(slots + static_cast<size_t>(i) * sizeof(void*),
+                                ResolveFiltered(ids[i], filter, transferFlags));
 }
 
 void CollectInstanceIDs(const ManagedArrayHolder& holder, dynamic_array<int32_t>& ids)
@@ -293,11 +351,8 @@ void RemapReferenceElements(const SerializationCommand& command, ManagedCollecti
 
 ManagedObjectRef GetManagedObjectForInstanceID(int32_t instanceID, MonoClass* declaredClass, uint32_t transferFlags)
 {
-    ManagedObjectRef object = InstanceIDToManagedWrapperThreaded(instanceID, transferFlags);
-    if (object != nullptr && declaredClass != nullptr &&
-        !IsManagedSubclassOf(GetManagedObjectMonoClass(object), declaredClass))
-        return nullptr;
-    return object;
+    DeclaredClassFilter filter(declaredClass);
+    return ResolveFiltered(instanceID, filter, transferFlags);
 }
 
 CommandTransferFunction GetObjectReferenceTransfer(uint8_t kind)

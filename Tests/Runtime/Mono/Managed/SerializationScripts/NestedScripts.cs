@@ -51,6 +51,13 @@ namespace Serial
         public int after;
     }
 
+    // References whose objects may be of many classes, some no Behaviour.
+    public class BehaviourReferences : MonoBehaviour
+    {
+        public Behaviour single;
+        public Behaviour[] behaviours;
+    }
+
     public class NestedCollections : MonoBehaviour
     {
         public Outer[] structs;

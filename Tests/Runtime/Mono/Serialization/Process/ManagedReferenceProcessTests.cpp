@@ -273,6 +273,78 @@ TEST_F(ManagedReferenceProcessTest, AReferenceArrayOfEqualCountIsKeptEverySlotAs
     EXPECT_EQ(Slot(replaced, 0), nullptr);
 }
 
+// Whether a resolved object may be stored depends on its own class alone:
+// more classes than a read keeps answers for, kept and refused ones
+// interleaved, each come back after the others, and the slots are read
+// again unchanged and then in another order.
+TEST_F(ManagedReferenceProcessTest, EachReferenceIsKeptOrRefusedByTheClassOfItsOwnObject)
+{
+    struct Bound
+    {
+        const char* nameSpace;
+        const char* name;
+        bool kept;
+    };
+    const Bound bounds[] = {
+        {"Serial", "NestedFields", true},       {"OrvixEngine", "TextAsset", false},
+        {"Serial", "ReferenceFields", true},    {"Serial", "NestedCollections", true},
+        {"OrvixEngine", "Component", false},    {"Serial", "BufferFields", true},
+        {"Serial", "BigCollections", true},     {"OrvixEngine", "ScriptableObject", false},
+        {"Serial", "BigArrays", true},          {"Serial", "BenchmarkFields", true},
+        {"Serial", "Values", true},             {"OrvixEngine", "Texture", false},
+        {"Serial", "Deep", true},
+    };
+    std::vector<int32_t> ids;
+    std::vector<ManagedObjectRef> expected;
+    for (const Bound& bound : bounds)
+    {
+        // The engine object's wrapper is of the bound class.
+        TextAsset* native = MakeAsset(bound.name);
+        MonoClass* klass = FindClassInLoadedImages(bound.nameSpace, bound.name);
+        ASSERT_NE(klass, nullptr) << bound.name;
+        ManagedObjectRef wrapper = BindManagedWrapperToObject(NewManagedObject(klass), native);
+        ASSERT_EQ(Wrapper(native), wrapper) << bound.name;
+        ids.push_back(native->GetInstanceID());
+        expected.push_back(bound.kept ? wrapper : nullptr);
+    }
+    // No object and an ID that names none.
+    ids.push_back(0);
+    expected.push_back(nullptr);
+    ids.push_back(ids.front() + 1000000);
+    expected.push_back(nullptr);
+
+    auto readInOrder = [&](ManagedObjectRef script, const std::vector<size_t>& order) {
+        Stream stored;
+        stored.Ref(ids[order.front()]).Int(static_cast<int32_t>(order.size()));
+        for (size_t at : order)
+            stored.Ref(ids[at]);
+        ASSERT_TRUE(Read(script, stored.bytes));
+        EXPECT_EQ(Get<ManagedObjectRef>(script, "single"), expected[order.front()]) << order.front();
+        ScriptingArray* behaviours = Get<ScriptingArray*>(script, "behaviours");
+        ASSERT_NE(behaviours, nullptr);
+        ASSERT_EQ(GetManagedArrayLength(behaviours), static_cast<int32_t>(order.size()));
+        for (size_t i = 0; i < order.size(); ++i)
+            EXPECT_EQ(Slot(behaviours, static_cast<int32_t>(i)), expected[order[i]]) << "element " << i;
+    };
+    std::vector<size_t> forth;
+    for (size_t i = 0; i < ids.size(); ++i)
+        forth.push_back(i);
+    std::vector<size_t> twice = forth;
+    twice.insert(twice.end(), forth.rbegin(), forth.rend());
+    std::vector<size_t> shifted;
+    for (size_t i = 0; i < twice.size(); ++i)
+        shifted.push_back(twice[(i + 5) % twice.size()]);
+
+    ManagedObjectRef script = NewScript("BehaviourReferences");
+    readInOrder(script, twice);
+    ScriptingArray* kept = Get<ScriptingArray*>(script, "behaviours");
+    readInOrder(script, twice);
+    readInOrder(script, shifted);
+    EXPECT_EQ(Get<ScriptingArray*>(script, "behaviours"), kept) << "an equal count keeps the array";
+    for (size_t first : {size_t{1}, size_t{0}, size_t{4}, size_t{2}})
+        readInOrder(script, {first});
+}
+
 TEST_F(ManagedReferenceProcessTest, AReferenceArrayIsAVectorOfPPtrData)
 {
     TypeTree tree;
