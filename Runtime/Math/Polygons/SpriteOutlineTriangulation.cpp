@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Math/Tessellation/PolygonTessellator.h"
+#include "Runtime/Math/Tessellation/TessAllocator.h"
 #include "Runtime/Math/Vector2f.h"
 
 #include <cmath>
@@ -10,6 +11,30 @@ namespace
 {
 // 16-bit indices reach this many distinct vertices.
 constexpr size_t kMaxTriangulatedVertices = 65536;
+
+// The tessellator's pools carve items from blocks of 256 or 512 items; a
+// sprite's outlines mostly hold a handful of points, and preparing the
+// default blocks cost more than the whole sweep. Blocks as large as the
+// points (never above the defaults) serve small outlines; the pools grow
+// for the rest, with the same triangles.
+int32_t SmallerBlock(size_t points, int32_t defaultItems)
+{
+    return static_cast<int32_t>(points < static_cast<size_t>(defaultItems) ? points : defaultItems);
+}
+
+TessAllocator TessellatorAllocatorFor(const std::vector<SpriteOutline>& outlines)
+{
+    size_t points = 0;
+    for (const SpriteOutline& outline : outlines)
+        points += outline.points.size();
+    TessAllocator allocator = TessDefaultAllocator();
+    allocator.edgeItemsPerBlock = ClampTessItemsPerBlock(SmallerBlock(points, 512));
+    allocator.vertexItemsPerBlock = ClampTessItemsPerBlock(SmallerBlock(points, 512));
+    allocator.faceItemsPerBlock = ClampTessItemsPerBlock(SmallerBlock(points, 256));
+    allocator.dictionaryItemsPerBlock = ClampTessItemsPerBlock(SmallerBlock(points, 512));
+    allocator.regionItemsPerBlock = ClampTessItemsPerBlock(SmallerBlock(points, 256));
+    return allocator;
+}
 } // namespace
 
 SpriteOutline SpriteOutlineBuilder::GetOutline(int index) const
@@ -27,7 +52,8 @@ void SpriteOutlineBuilder::Triangulate(dynamic_array<Vector2f>& vertices, dynami
     vertices.FreeStorage();
     indices.FreeStorage();
 
-    PolygonTessellator* tess = PolygonTessellator::Create(nullptr);
+    const TessAllocator allocator = TessellatorAllocatorFor(outlines);
+    PolygonTessellator* tess = PolygonTessellator::Create(&allocator);
     if (tess == nullptr)
         return;
     for (const SpriteOutline& outline : outlines)

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Tessellation/PolygonTessellator.h"
 #include "Runtime/Math/Vector2f.h"
 
 #include <gtest/gtest.h>
@@ -365,6 +366,55 @@ TEST(SpriteOutlineTriangulation, MeshesOfOutlines)
             EXPECT_FALSE(c.outlines.size() == 2 && c.outlines[1].kind == kOutlineHole && centre.x > 3 && centre.x < 7 &&
                          centre.y > 3 && centre.y < 7);
         }
+    }
+}
+
+// The tessellator's triangles for the outlines, with its default pools.
+static std::vector<float> DefaultTessellatorCorners(const std::vector<SpriteOutline>& outlines)
+{
+    PolygonTessellator* tess = PolygonTessellator::Create(nullptr);
+    for (const SpriteOutline& outline : outlines)
+    {
+        std::vector<OutlinePoint> contour = outline.points;
+        RemoveCollinearOutlinePoints(contour);
+        tess->AddContour(2, contour.data(), sizeof(OutlinePoint), static_cast<int>(contour.size()));
+    }
+    tess->Tessellate(kTessWindingNonZero, kTessPolygons, 3, 2, nullptr);
+    std::vector<float> corners;
+    for (int i = 0; i < tess->GetElementCount() * 3; ++i)
+    {
+        corners.push_back(tess->GetVertices()[tess->GetElements()[i] * 2]);
+        corners.push_back(tess->GetVertices()[tess->GetElements()[i] * 2 + 1]);
+    }
+    PolygonTessellator::Destroy(tess);
+    return corners;
+}
+
+TEST(SpriteOutlineTriangulation, SmallAndLargeSpritesGetTheTrianglesOfTheDefaultPools)
+{
+    // The pools' blocks follow the point count: a few points fill several
+    // small blocks, hundreds reach the default sizes.
+    for (int squares : {1, 6, 40, 200})
+    {
+        SCOPED_TRACE(squares);
+        SpriteOutlineBuilder builder;
+        for (int i = 0; i < squares; ++i)
+        {
+            const float x = static_cast<float>((i % 20) * 3);
+            const float y = static_cast<float>((i / 20) * 3);
+            builder.outlines.push_back(MakeOutline({{x, y}, {x + 2, y}, {x + 2, y + 2}, {x + 1, y + 1.5f}, {x, y + 2}}));
+        }
+        dynamic_array<Vector2f> vertices(kMemTempAlloc);
+        dynamic_array<uint16_t> indices(kMemTempAlloc);
+        builder.Triangulate(vertices, indices, false);
+        std::vector<float> corners;
+        for (uint16_t index : indices)
+        {
+            corners.push_back(vertices[index].x);
+            corners.push_back(vertices[index].y);
+        }
+        EXPECT_EQ(static_cast<size_t>(squares) * 9, indices.size());
+        EXPECT_EQ(DefaultTessellatorCorners(builder.outlines), corners);
     }
 }
 
