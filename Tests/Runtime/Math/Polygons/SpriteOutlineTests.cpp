@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -163,6 +164,78 @@ TEST(SpriteOutlineTracing, MaskHoldsCornersOfPixelsAboveTheThreshold)
     // Alpha equal to the threshold is not above it.
     EXPECT_FALSE(mask.Get(2, 2));
     EXPECT_FALSE(BuildOutlineMask(mask, p.pixels.data(), 0, 3, 0, 0));
+}
+
+// The corner grid by its definition: a pixel counts when some pixel above
+// the threshold lies within city-block distance d (with none, when d
+// reaches width + height); a corner when one of its four pixels counts.
+static std::vector<bool> CornersByDefinition(const Picture& p, uint8_t threshold, unsigned d)
+{
+    auto above = [&](int x, int y) { return p.pixels[(static_cast<size_t>(y) * p.width + x) * 4 + 3] > threshold; };
+    bool any = false;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            any = any || above(x, y);
+    std::vector<bool> counts(static_cast<size_t>(p.width) * p.height, false);
+    for (int y = 0; y < p.height; ++y)
+    {
+        for (int x = 0; x < p.width; ++x)
+        {
+            bool reached = !any && d != 0 && d >= static_cast<unsigned>(p.width + p.height);
+            for (int qy = 0; qy < p.height && !reached; ++qy)
+                for (int qx = 0; qx < p.width && !reached; ++qx)
+                    reached = above(qx, qy) && static_cast<unsigned>(std::abs(qx - x) + std::abs(qy - y)) <= d;
+            counts[static_cast<size_t>(y) * p.width + x] = reached;
+        }
+    }
+    std::vector<bool> corners;
+    for (int y = 0; y <= p.height; ++y)
+    {
+        for (int x = 0; x <= p.width; ++x)
+        {
+            bool set = false;
+            for (int py = y - 1; py <= y; ++py)
+                for (int px = x - 1; px <= x; ++px)
+                    set = set || (px >= 0 && py >= 0 && px < p.width && py < p.height &&
+                                  counts[static_cast<size_t>(py) * p.width + px]);
+            corners.push_back(set);
+        }
+    }
+    return corners;
+}
+
+TEST(SpriteOutlineTracing, MaskCornersFollowTheCityBlockDilationAtEverySize)
+{
+    struct Case
+    {
+        int width;
+        int height;
+        unsigned dilation;
+        int density; // in 256ths of the pixels; 0 leaves the picture clear
+    } cases[] = {
+        {1, 1, 0, 256}, {1, 1, 1, 256}, {5, 5, 0, 40},    {63, 4, 2, 10},  {64, 5, 1, 12},  {65, 3, 3, 8},
+        {130, 7, 4, 6}, {70, 9, 66, 2}, {40, 6, 200, 3},  {3, 2, 5, 0},    {3, 2, 4, 0},    {17, 70, 3, 5},
+        {128, 2, 1, 128}, {9, 9, 12, 1},
+    };
+    uint32_t random = 12345;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " d" << c.dilation);
+        Picture p = Filled(c.width, c.height, 0);
+        for (size_t i = 0; i < static_cast<size_t>(c.width) * c.height; ++i)
+        {
+            random = random * 1664525u + 1013904223u;
+            p.pixels[i * 4 + 3] = static_cast<int>(random >> 24) < c.density ? 200 : 9;
+        }
+        OutlineMask mask;
+        ASSERT_TRUE(BuildOutlineMask(mask, p.pixels.data(), c.width, c.height, 9, c.dilation));
+        ASSERT_EQ(c.width + 1, mask.GetWidth());
+        ASSERT_EQ(c.height + 1, mask.GetHeight());
+        const std::vector<bool> expected = CornersByDefinition(p, 9, c.dilation);
+        for (int y = 0; y <= c.height; ++y)
+            for (int x = 0; x <= c.width; ++x)
+                ASSERT_EQ(expected[static_cast<size_t>(y) * (c.width + 1) + x], mask.Get(x, y)) << x << "," << y;
+    }
 }
 
 TEST(SpriteOutline, UpdateBoundsClampsToTheRectangle)
