@@ -491,6 +491,57 @@ TEST(SpriteOutlineTriangulation, SmallAndLargeSpritesGetTheTrianglesOfTheDefault
     }
 }
 
+TEST(SpriteOutlineTriangulation, EachCornerTakesTheFirstVertexWithinTheTolerance)
+{
+    // Squares whose corners sit a fraction of the tolerance off a shared grid,
+    // so that chains of near corners decide which vertex comes first.
+    uint32_t random = 99;
+    for (int round = 0; round < 6; ++round)
+    {
+        SCOPED_TRACE(round);
+        SpriteOutlineBuilder builder;
+        auto jitter = [&random] {
+            random = random * 1664525u + 1013904223u;
+            return (static_cast<float>(random >> 16) / 65536.0f - 0.5f) * 1.6e-5f;
+        };
+        for (int i = 0; i < 30; ++i)
+        {
+            const float x = static_cast<float>((i % 6) * 2);
+            const float y = static_cast<float>((i / 6) * 2);
+            builder.outlines.push_back(MakeOutline({{x + jitter(), y + jitter()},
+                                                    {x + 2 + jitter(), y + jitter()},
+                                                    {x + 2 + jitter(), y + 2 + jitter()},
+                                                    {x + jitter(), y + 2 + jitter()}}));
+        }
+        dynamic_array<Vector2f> vertices(kMemTempAlloc);
+        dynamic_array<uint16_t> indices(kMemTempAlloc);
+        builder.Triangulate(vertices, indices, false);
+
+        std::vector<Vector2f> expected;
+        std::vector<uint16_t> expectedIndices;
+        const std::vector<float> corners = DefaultTessellatorCorners(builder.outlines);
+        for (size_t c = 0; c + 1 < corners.size(); c += 2)
+        {
+            size_t found = expected.size();
+            for (size_t i = 0; i < expected.size() && found == expected.size(); ++i)
+            {
+                if (std::fabs(corners[c] - expected[i].x) <= 1e-5f && std::fabs(corners[c + 1] - expected[i].y) <= 1e-5f)
+                    found = i;
+            }
+            if (found == expected.size())
+                expected.push_back(Vector2f(corners[c], corners[c + 1]));
+            expectedIndices.push_back(static_cast<uint16_t>(found));
+        }
+        ASSERT_EQ(expected.size(), vertices.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            EXPECT_EQ(expected[i].x, vertices[i].x) << i;
+            EXPECT_EQ(expected[i].y, vertices[i].y) << i;
+        }
+        EXPECT_EQ(expectedIndices, std::vector<uint16_t>(indices.begin(), indices.end()));
+    }
+}
+
 TEST(SpriteOutlineTriangulation, NoOutlinesLeavesTheOutputsUntouched)
 {
     SpriteOutlineBuilder builder;
