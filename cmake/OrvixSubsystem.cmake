@@ -221,6 +221,8 @@ function(orvix_fuzzer)
   set_target_properties(${target} PROPERTIES ORVIX_FUZZ_SEEDS "${seeds}")
   if(ORVIX_FUZZ)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    # tools/fuzz starts the run from this folder.
+    file(WRITE "${CMAKE_BINARY_DIR}/fuzz/${target}.seeds" "${seeds}")
   else()
     target_sources(${target} PRIVATE "${ORVIX_ROOT}/Fuzz/FuzzReplayMain.cpp")
     if(ORVIX_TESTS)

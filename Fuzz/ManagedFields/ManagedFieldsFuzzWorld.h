@@ -4,6 +4,7 @@
 // first input; each input is read into new objects of the test script
 // classes. First input byte: bit 0 the byte order, the rest the class.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "Modules/IMGUI/IMGUIModule.h"
@@ -23,6 +24,13 @@ inline bool ManagedFieldsWorldReady()
         RegisterIMGUIModuleBindings();
         InitializeIMGUIModule();
     });
+    // Without its world no input reaches a script class: the harness is
+    // broken, which must fail the seeds' replay, not pass it unread.
+    if (!ready)
+    {
+        std::fputs("the managed-field harness world did not start\n", stderr);
+        __builtin_trap();
+    }
     return ready;
 }
 
@@ -32,7 +40,13 @@ inline MonoClass* FuzzedScriptClass(uint8_t selector)
                                            "NestedFields", "ReferenceFields", "NestedCollections", "BufferFields",
                                            "WrappedValueFields", "StyleFields"};
     constexpr unsigned kCount = sizeof(kClasses) / sizeof(kClasses[0]);
-    return FindClassInLoadedImages("Serial", kClasses[(selector >> 1) % kCount]);
+    MonoClass* klass = FindClassInLoadedImages("Serial", kClasses[(selector >> 1) % kCount]);
+    if (klass == nullptr)
+    {
+        std::fputs("a managed-field harness script class is missing\n", stderr);
+        __builtin_trap();
+    }
+    return klass;
 }
 
 inline void CopyInput(dynamic_array<uint8_t>& bytes, const uint8_t* data, size_t size)

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -19,8 +21,51 @@ namespace
 {
 int32_t g_Expected = 0;
 // Half go through the 4096-byte ring, which nothing drains before the
-// second thread ends: they must fit in it at their largest.
+// second thread has queued them all: they must fit in it at their largest.
 constexpr size_t kMostRecords = 28;
+
+// The second thread, one for the process: starting a thread for every input
+// cost far more than the input itself under the sanitizers. Queue returns
+// once the thread has queued every record.
+class SecondThread
+{
+public:
+    SecondThread() : m_Thread([this] { Loop(); }) { m_Thread.detach(); }
+
+    void Queue(const std::vector<std::vector<uint8_t>>& records)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Records = &records;
+        m_Changed.notify_one();
+        m_Changed.wait(lock, [this] { return m_Records == nullptr; });
+    }
+
+private:
+    void Loop()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        for (;;)
+        {
+            m_Changed.wait(lock, [this] { return m_Records != nullptr; });
+            for (const std::vector<uint8_t>& record : *m_Records)
+                QueueNativeInputEvent(record.data());
+            m_Records = nullptr;
+            m_Changed.notify_one();
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    const std::vector<std::vector<uint8_t>>* m_Records = nullptr;
+    std::thread m_Thread;
+};
+
+// Never destroyed: the thread waits for the next input until the process ends.
+SecondThread& OtherThread()
+{
+    static SecondThread* thread = new SecondThread();
+    return *thread;
+}
 
 void CheckBatch(int32_t count, const void* events)
 {
@@ -69,11 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (const std::vector<uint8_t>& record : mainRecords)
         SendNativeInputEvent(record.data());
-    std::thread other([&otherRecords] {
-        for (const std::vector<uint8_t>& record : otherRecords)
-            QueueNativeInputEvent(record.data());
-    });
-    other.join();
+    OtherThread().Queue(otherRecords);
     g_Expected = valid;
     SendNativeInputEvents();
     if (GetNativeInputBufferedEventCount() != 0)

@@ -7,6 +7,7 @@
 // object, an abstract class and a plain class, a text asset, a game object.
 // Whatever the bytes, the component ends with a script it may run or none.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "Fuzz/StoredObjectRead.h"
@@ -88,7 +89,14 @@ ScriptComponentWorld* World()
 {
     static ScriptComponentWorld* world = new ScriptComponentWorld();
     static const bool ready = world->Start();
-    return ready ? world : nullptr;
+    // Without its world no input reaches a script component's script: the
+    // harness is broken, which must fail the seeds' replay, not pass it unread.
+    if (!ready)
+    {
+        std::fputs("the script component harness world did not start\n", stderr);
+        __builtin_trap();
+    }
+    return world;
 }
 } // namespace
 
@@ -97,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ScriptComponentWorld* world = World();
     uint8_t mode = 0;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    if (world == nullptr || !stored_read::TakeInput(data, size, mode, bytes))
+    if (!stored_read::TakeInput(data, size, mode, bytes))
         return 0;
     if ((mode & 2) != 0 && bytes.size() >= 12)
     {

@@ -18,8 +18,9 @@ double PeerClock()
 
 void NoSleep(double) {}
 
-// The snapshot's lag and one capped frame, a million steps each at most.
-constexpr int kMostFixedSteps = 2000001;
+// The snapshot's lag and one capped frame, a million steps each at most,
+// and the steps' rounding, under 1/4096 of each.
+constexpr int kMostFixedSteps = 2000001 + 2000001 / 4096 + 1;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

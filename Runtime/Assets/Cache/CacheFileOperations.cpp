@@ -112,8 +112,14 @@ bool PassesThroughLink(const EngineString& absolute, size_t rootLength)
     {
         if (i == absolute.size() || absolute.c_str()[i] == '/')
         {
-            if (IsSymbolicLink(EngineString(absolute.c_str(), i)))
+            const FileSystemEntry part(EngineString(absolute.c_str(), i));
+            if (part.IsSymbolicLink())
                 return true;
+            // Nothing lies below what is not a folder, so no link either;
+            // asking for every deeper part would read each folder on the way
+            // again for each of them.
+            if (i < absolute.size() && !part.IsDirectory())
+                return false;
         }
     }
     return false;

@@ -5,6 +5,8 @@
 #include "Runtime/Memory/MemoryManager.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -85,6 +87,182 @@ int64_t OutlineMask::FindFirstSet() const
     return -1;
 }
 
+namespace
+{
+// The pixel grid as rows of 64-bit words with a clear row above and below,
+// so that a whole row's neighbours move by shifts: the per-pixel distance
+// passes and per-pixel corner stamping cost more than the tracing itself.
+// Bits past a row's width stay clear.
+class PixelRows
+{
+public:
+    PixelRows(int width, int height)
+        : m_Width(static_cast<size_t>(width)), m_Height(static_cast<size_t>(height)),
+          // Room for the corner row, one bit wider than the pixels.
+          m_RowWords((static_cast<size_t>(width) + 1 + 63) / 64)
+    {
+    }
+    ~PixelRows()
+    {
+        if (m_Words != nullptr)
+            FreeMemory(m_Words, kMemDefault);
+    }
+    PixelRows(const PixelRows&) = delete;
+    PixelRows& operator=(const PixelRows&) = delete;
+
+    bool Allocate()
+    {
+        const size_t rows = m_Height + 2;
+        if (m_RowWords > SIZE_MAX / 8 / rows)
+            return false;
+        const size_t bytes = rows * m_RowWords * 8;
+        m_Words = static_cast<uint64_t*>(AllocateMemory(bytes, 8, kMemDefault, kAllocateMayFail, __FILE__, __LINE__));
+        if (m_Words == nullptr)
+            return false;
+        std::memset(m_Words, 0, bytes);
+        return true;
+    }
+
+    size_t RowWords() const { return m_RowWords; }
+    // Rows -1 and height are the clear border rows.
+    uint64_t* Row(ptrdiff_t y) { return m_Words + static_cast<size_t>(y + 1) * m_RowWords; }
+
+    bool Any() const
+    {
+        for (size_t i = m_RowWords; i < (m_Height + 1) * m_RowWords; ++i)
+        {
+            if (m_Words[i] != 0)
+                return true;
+        }
+        return false;
+    }
+
+    void SetAll()
+    {
+        for (size_t y = 0; y < m_Height; ++y)
+        {
+            uint64_t* row = Row(static_cast<ptrdiff_t>(y));
+            for (size_t k = 0; k < m_RowWords; ++k)
+                row[k] = ~0ull;
+            ClearPastWidth(row, m_Width);
+        }
+    }
+
+    // One step of growth to the four side neighbours, in place: each row
+    // keeps a copy of the row above as it was.
+    void GrowByOne(uint64_t* above, uint64_t* current)
+    {
+        std::memset(above, 0, m_RowWords * 8);
+        for (size_t y = 0; y < m_Height; ++y)
+        {
+            uint64_t* row = Row(static_cast<ptrdiff_t>(y));
+            const uint64_t* below = Row(static_cast<ptrdiff_t>(y) + 1);
+            std::memcpy(current, row, m_RowWords * 8);
+            for (size_t k = 0; k < m_RowWords; ++k)
+                row[k] = current[k] | ShiftedUp(current, k) | ShiftedDown(current, k) | above[k] | below[k];
+            ClearPastWidth(row, m_Width);
+            std::memcpy(above, current, m_RowWords * 8);
+        }
+    }
+
+    // Bit x set when bit x - 1 is: the row moved one place to the right.
+    uint64_t ShiftedUp(const uint64_t* row, size_t k) const { return row[k] << 1 | (k > 0 ? row[k - 1] >> 63 : 0); }
+    uint64_t ShiftedDown(const uint64_t* row, size_t k) const
+    {
+        return row[k] >> 1 | (k + 1 < m_RowWords ? row[k + 1] << 63 : 0);
+    }
+
+    void ClearPastWidth(uint64_t* row, size_t width) const
+    {
+        const size_t full = width / 64;
+        if (full < m_RowWords)
+        {
+            row[full] &= (width % 64) != 0 ? (1ull << (width % 64)) - 1 : 0;
+            for (size_t k = full + 1; k < m_RowWords; ++k)
+                row[k] = 0;
+        }
+    }
+
+private:
+    size_t m_Width;
+    size_t m_Height;
+    size_t m_RowWords;
+    uint64_t* m_Words = nullptr;
+};
+
+// Two rows of scratch for GrowByOne.
+struct ScratchRows
+{
+    explicit ScratchRows(size_t words)
+        : block(static_cast<uint64_t*>(
+              AllocateMemory(words * 16, 8, kMemDefault, kAllocateMayFail, __FILE__, __LINE__)))
+    {
+    }
+    ~ScratchRows()
+    {
+        if (block != nullptr)
+            FreeMemory(block, kMemDefault);
+    }
+    ScratchRows(const ScratchRows&) = delete;
+    ScratchRows& operator=(const ScratchRows&) = delete;
+    uint64_t* block;
+};
+// Growth steps cost a pass over the grid's words each; past this many the
+// distance transform's two passes over the pixels cost less.
+constexpr unsigned kMostGrowthSteps = 64;
+
+// City-block distance to the nearest set pixel, two passes; every pixel
+// within the dilation is set.
+bool DilateByDistance(PixelRows& grid, int width, int height, unsigned dilation)
+{
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    uint32_t* distance = static_cast<uint32_t*>(
+        AllocateMemory(count * 4, 4, kMemDefault, kAllocateMayFail, __FILE__, __LINE__));
+    if (distance == nullptr)
+        return false;
+    const uint32_t far = static_cast<uint32_t>(width) + static_cast<uint32_t>(height);
+    for (int y = 0; y < height; ++y)
+    {
+        const uint64_t* row = grid.Row(y);
+        for (int x = 0; x < width; ++x)
+            distance[static_cast<size_t>(y) * width + x] = (row[x >> 6] >> (x & 63) & 1) != 0 ? 0 : far;
+    }
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            uint32_t& d = distance[static_cast<size_t>(y) * width + x];
+            if (x > 0)
+                d = std::min(d, distance[static_cast<size_t>(y) * width + x - 1] + 1);
+            if (y > 0)
+                d = std::min(d, distance[static_cast<size_t>(y - 1) * width + x] + 1);
+        }
+    }
+    for (int y = height - 1; y >= 0; --y)
+    {
+        for (int x = width - 1; x >= 0; --x)
+        {
+            uint32_t& d = distance[static_cast<size_t>(y) * width + x];
+            if (x + 1 < width)
+                d = std::min(d, distance[static_cast<size_t>(y) * width + x + 1] + 1);
+            if (y + 1 < height)
+                d = std::min(d, distance[static_cast<size_t>(y + 1) * width + x] + 1);
+        }
+    }
+    for (int y = 0; y < height; ++y)
+    {
+        uint64_t* row = grid.Row(y);
+        for (int x = 0; x < width; ++x)
+        {
+            if (distance[static_cast<size_t>(y) * width + x] <= dilation)
+                row[x >> 6] |= 1ull << (x & 63);
+        }
+    }
+    FreeMemory(distance, kMemDefault);
+    return true;
+}
+} // namespace
+
 bool BuildOutlineMask(OutlineMask& mask, const uint8_t* pixels, int width, int height, uint8_t alphaThreshold,
                       unsigned dilation)
 {
@@ -93,74 +271,68 @@ bool BuildOutlineMask(OutlineMask& mask, const uint8_t* pixels, int width, int h
         mask.Reset(0, 0);
         return false;
     }
-    OutlineMask pixelMask;
-    if (!pixelMask.Reset(width, height) || !mask.Reset(width + 1, height + 1))
+    PixelRows grid(width, height);
+    if (!grid.Allocate() || !mask.Reset(width + 1, height + 1))
     {
         mask.Reset(0, 0);
         return false;
     }
-    const uint32_t count = pixelMask.GetBitCount();
-    for (uint32_t i = 0; i < count; ++i)
+    for (int y = 0; y < height; ++y)
     {
-        if (pixels[static_cast<size_t>(i) * 4 + 3] > alphaThreshold)
-            pixelMask.Set(i);
+        const uint8_t* alpha = pixels + (static_cast<size_t>(y) * static_cast<size_t>(width)) * 4 + 3;
+        uint64_t* row = grid.Row(y);
+        for (int x = 0; x < width; ++x)
+        {
+            if (alpha[static_cast<size_t>(x) * 4] > alphaThreshold)
+                row[x >> 6] |= 1ull << (x & 63);
+        }
     }
 
     if (dilation != 0)
     {
-        // City-block distance to the nearest set pixel, two passes.
-        uint32_t* distance = static_cast<uint32_t*>(
-            AllocateMemory(static_cast<size_t>(count) * 4, 4, kMemDefault, kAllocateMayFail, __FILE__, __LINE__));
-        if (distance == nullptr)
+        // A pixel within city-block distance d of a set pixel is what d steps
+        // of growth to the side neighbours reach. Without any set pixel every
+        // distance is width + height, which a dilation that large still takes.
+        const uint64_t far = static_cast<uint64_t>(width) + static_cast<uint64_t>(height);
+        if (!grid.Any())
+        {
+            if (dilation >= far)
+                grid.SetAll();
+        }
+        else if (dilation <= kMostGrowthSteps)
+        {
+            ScratchRows scratch(grid.RowWords());
+            if (scratch.block == nullptr)
+            {
+                mask.Reset(0, 0);
+                return false;
+            }
+            for (unsigned step = 0; step < dilation; ++step)
+                grid.GrowByOne(scratch.block, scratch.block + grid.RowWords());
+        }
+        else if (!DilateByDistance(grid, width, height, dilation))
         {
             mask.Reset(0, 0);
             return false;
         }
-        const uint32_t far = static_cast<uint32_t>(width) + static_cast<uint32_t>(height);
-        for (uint32_t i = 0; i < count; ++i)
-            distance[i] = pixelMask.Get(i) ? 0 : far;
-        for (int y = 0; y < height; ++y)
-        {
-            for (int x = 0; x < width; ++x)
-            {
-                uint32_t& d = distance[static_cast<size_t>(y) * width + x];
-                if (x > 0)
-                    d = std::min(d, distance[static_cast<size_t>(y) * width + x - 1] + 1);
-                if (y > 0)
-                    d = std::min(d, distance[static_cast<size_t>(y - 1) * width + x] + 1);
-            }
-        }
-        for (int y = height - 1; y >= 0; --y)
-        {
-            for (int x = width - 1; x >= 0; --x)
-            {
-                uint32_t& d = distance[static_cast<size_t>(y) * width + x];
-                if (x + 1 < width)
-                    d = std::min(d, distance[static_cast<size_t>(y) * width + x + 1] + 1);
-                if (y + 1 < height)
-                    d = std::min(d, distance[static_cast<size_t>(y + 1) * width + x] + 1);
-            }
-        }
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            if (distance[i] <= dilation)
-                pixelMask.Set(i);
-        }
-        FreeMemory(distance, kMemDefault);
     }
 
+    // Corner (x, y) belongs to the pixels (x - 1 or x, y - 1 or y).
     const uint32_t cornerWidth = static_cast<uint32_t>(width) + 1;
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y <= height; ++y)
     {
-        for (int x = 0; x < width; ++x)
+        const uint64_t* lower = grid.Row(y);
+        const uint64_t* upper = grid.Row(y - 1);
+        for (size_t k = 0; k < grid.RowWords(); ++k)
         {
-            if (!pixelMask.Get(x, y))
-                continue;
-            const uint32_t c = static_cast<uint32_t>(y) * cornerWidth + x;
-            mask.Set(c);
-            mask.Set(c + 1);
-            mask.Set(c + cornerWidth);
-            mask.Set(c + cornerWidth + 1);
+            uint64_t corners =
+                lower[k] | upper[k] | grid.ShiftedUp(lower, k) | grid.ShiftedUp(upper, k);
+            while (corners != 0)
+            {
+                const uint32_t x = static_cast<uint32_t>(k * 64) + static_cast<uint32_t>(__builtin_ctzll(corners));
+                mask.Set(static_cast<uint32_t>(y) * cornerWidth + x);
+                corners &= corners - 1;
+            }
         }
     }
     return true;

@@ -27,6 +27,9 @@ constexpr float kMinimumFrameAdvance = 0.00001f;
 constexpr float kDefaultFixedDelta = 0.02f;
 constexpr int kSpinsBetweenClockChecks = 1000;
 constexpr double kMostFixedStepsPerFrame = 1000000.0;
+// A clock's value times this is the finest step it must still resolve:
+// a double then rounds each step by less than 1/4096 of it.
+constexpr double kClockResolution = 1.0 / 1099511627776.0;
 
 TimeManager::ClockFunction g_Clock = &ElapsedWallClockSeconds;
 TimeManager::SleepFunction g_Sleep = &SleepSeconds;
@@ -481,7 +484,14 @@ bool TimeManager::IsPlausibleState() const
     // the fixed-step loop would not end.
     const double mostSteps = kMostFixedStepsPerFrame * static_cast<double>(fixedDelta);
     const double lag = m_FrameTime.currentTime - m_FixedTime.currentTime;
-    return lag <= mostSteps && static_cast<double>(m_MaximumDeltaTime) * m_TimeScale <= mostSteps;
+    if (!(lag <= mostSteps && static_cast<double>(m_MaximumDeltaTime) * m_TimeScale <= mostSteps))
+        return false;
+    // Every fixed step must move the fixed clock by its delta, give or take
+    // a rounding: far from zero a double no longer resolves the step, and the
+    // loop would not end. The clocks reach at most two frames' steps further.
+    const double reach =
+        std::max(std::fabs(m_FrameTime.currentTime), std::fabs(m_FixedTime.currentTime)) + 2.0 * mostSteps;
+    return reach * kClockResolution <= static_cast<double>(fixedDelta);
 }
 
 bool TimeManager::ReadState(const void* data, size_t size)

@@ -4,3 +4,10 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libmonosgen-2.0.so\n";
 }
+
+// Without a leak the suppressions are no news: a fuzzer checks for leaks
+// after many inputs, and each check would print them again.
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}

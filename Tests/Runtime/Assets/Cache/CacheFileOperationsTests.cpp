@@ -150,6 +150,9 @@ TEST_F(CacheFileOperationsTest, OutsidePathsDotDotAndLinksAreRefusedAndNothingMo
     const std::string inside = Write("inside", "cached");
     mkdir(m_Folder.PathOf("elsewhere").c_str(), 0755);
     ASSERT_EQ(symlink(m_Folder.PathOf("elsewhere").c_str(), In("link").c_str()), 0);
+    mkdir(In("sub").c_str(), 0755);
+    mkdir(In("sub/deeper").c_str(), 0755);
+    ASSERT_EQ(symlink(m_Folder.PathOf("elsewhere").c_str(), In("sub/deeper/link").c_str()), 0);
     const struct
     {
         const char* name;
@@ -164,6 +167,7 @@ TEST_F(CacheFileOperationsTest, OutsidePathsDotDotAndLinksAreRefusedAndNothingMo
         {"backslash destination", inside, In("..\\stolen"), In("..\\stolen")},
         {"through a link", inside, In("link/escaped"), In("link/escaped")},
         {"the link itself", In("link"), In("moved-link"), In("link")},
+        {"through a link below folders", inside, In("sub/deeper/link/escaped"), In("sub/deeper/link/escaped")},
         {"relative outside", "outside", In("taken"), "outside"},
     };
     for (const auto& c : cases)

@@ -2,11 +2,13 @@
 
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Tessellation/PolygonTessellator.h"
 #include "Runtime/Math/Vector2f.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -162,6 +164,78 @@ TEST(SpriteOutlineTracing, MaskHoldsCornersOfPixelsAboveTheThreshold)
     // Alpha equal to the threshold is not above it.
     EXPECT_FALSE(mask.Get(2, 2));
     EXPECT_FALSE(BuildOutlineMask(mask, p.pixels.data(), 0, 3, 0, 0));
+}
+
+// The corner grid by its definition: a pixel counts when some pixel above
+// the threshold lies within city-block distance d (with none, when d
+// reaches width + height); a corner when one of its four pixels counts.
+static std::vector<bool> CornersByDefinition(const Picture& p, uint8_t threshold, unsigned d)
+{
+    auto above = [&](int x, int y) { return p.pixels[(static_cast<size_t>(y) * p.width + x) * 4 + 3] > threshold; };
+    bool any = false;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            any = any || above(x, y);
+    std::vector<bool> counts(static_cast<size_t>(p.width) * p.height, false);
+    for (int y = 0; y < p.height; ++y)
+    {
+        for (int x = 0; x < p.width; ++x)
+        {
+            bool reached = !any && d != 0 && d >= static_cast<unsigned>(p.width + p.height);
+            for (int qy = 0; qy < p.height && !reached; ++qy)
+                for (int qx = 0; qx < p.width && !reached; ++qx)
+                    reached = above(qx, qy) && static_cast<unsigned>(std::abs(qx - x) + std::abs(qy - y)) <= d;
+            counts[static_cast<size_t>(y) * p.width + x] = reached;
+        }
+    }
+    std::vector<bool> corners;
+    for (int y = 0; y <= p.height; ++y)
+    {
+        for (int x = 0; x <= p.width; ++x)
+        {
+            bool set = false;
+            for (int py = y - 1; py <= y; ++py)
+                for (int px = x - 1; px <= x; ++px)
+                    set = set || (px >= 0 && py >= 0 && px < p.width && py < p.height &&
+                                  counts[static_cast<size_t>(py) * p.width + px]);
+            corners.push_back(set);
+        }
+    }
+    return corners;
+}
+
+TEST(SpriteOutlineTracing, MaskCornersFollowTheCityBlockDilationAtEverySize)
+{
+    struct Case
+    {
+        int width;
+        int height;
+        unsigned dilation;
+        int density; // in 256ths of the pixels; 0 leaves the picture clear
+    } cases[] = {
+        {1, 1, 0, 256}, {1, 1, 1, 256}, {5, 5, 0, 40},    {63, 4, 2, 10},  {64, 5, 1, 12},  {65, 3, 3, 8},
+        {130, 7, 4, 6}, {70, 9, 66, 2}, {40, 6, 200, 3},  {3, 2, 5, 0},    {3, 2, 4, 0},    {17, 70, 3, 5},
+        {128, 2, 1, 128}, {9, 9, 12, 1},
+    };
+    uint32_t random = 12345;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " d" << c.dilation);
+        Picture p = Filled(c.width, c.height, 0);
+        for (size_t i = 0; i < static_cast<size_t>(c.width) * c.height; ++i)
+        {
+            random = random * 1664525u + 1013904223u;
+            p.pixels[i * 4 + 3] = static_cast<int>(random >> 24) < c.density ? 200 : 9;
+        }
+        OutlineMask mask;
+        ASSERT_TRUE(BuildOutlineMask(mask, p.pixels.data(), c.width, c.height, 9, c.dilation));
+        ASSERT_EQ(c.width + 1, mask.GetWidth());
+        ASSERT_EQ(c.height + 1, mask.GetHeight());
+        const std::vector<bool> expected = CornersByDefinition(p, 9, c.dilation);
+        for (int y = 0; y <= c.height; ++y)
+            for (int x = 0; x <= c.width; ++x)
+                ASSERT_EQ(expected[static_cast<size_t>(y) * (c.width + 1) + x], mask.Get(x, y)) << x << "," << y;
+    }
 }
 
 TEST(SpriteOutline, UpdateBoundsClampsToTheRectangle)
@@ -365,6 +439,106 @@ TEST(SpriteOutlineTriangulation, MeshesOfOutlines)
             EXPECT_FALSE(c.outlines.size() == 2 && c.outlines[1].kind == kOutlineHole && centre.x > 3 && centre.x < 7 &&
                          centre.y > 3 && centre.y < 7);
         }
+    }
+}
+
+// The tessellator's triangles for the outlines, with its default pools.
+static std::vector<float> DefaultTessellatorCorners(const std::vector<SpriteOutline>& outlines)
+{
+    PolygonTessellator* tess = PolygonTessellator::Create(nullptr);
+    for (const SpriteOutline& outline : outlines)
+    {
+        std::vector<OutlinePoint> contour = outline.points;
+        RemoveCollinearOutlinePoints(contour);
+        tess->AddContour(2, contour.data(), sizeof(OutlinePoint), static_cast<int>(contour.size()));
+    }
+    tess->Tessellate(kTessWindingNonZero, kTessPolygons, 3, 2, nullptr);
+    std::vector<float> corners;
+    for (int i = 0; i < tess->GetElementCount() * 3; ++i)
+    {
+        corners.push_back(tess->GetVertices()[tess->GetElements()[i] * 2]);
+        corners.push_back(tess->GetVertices()[tess->GetElements()[i] * 2 + 1]);
+    }
+    PolygonTessellator::Destroy(tess);
+    return corners;
+}
+
+TEST(SpriteOutlineTriangulation, SmallAndLargeSpritesGetTheTrianglesOfTheDefaultPools)
+{
+    // The pools' blocks follow the point count: a few points fill several
+    // small blocks, hundreds reach the default sizes.
+    for (int squares : {1, 6, 40, 200})
+    {
+        SCOPED_TRACE(squares);
+        SpriteOutlineBuilder builder;
+        for (int i = 0; i < squares; ++i)
+        {
+            const float x = static_cast<float>((i % 20) * 3);
+            const float y = static_cast<float>((i / 20) * 3);
+            builder.outlines.push_back(MakeOutline({{x, y}, {x + 2, y}, {x + 2, y + 2}, {x + 1, y + 1.5f}, {x, y + 2}}));
+        }
+        dynamic_array<Vector2f> vertices(kMemTempAlloc);
+        dynamic_array<uint16_t> indices(kMemTempAlloc);
+        builder.Triangulate(vertices, indices, false);
+        std::vector<float> corners;
+        for (uint16_t index : indices)
+        {
+            corners.push_back(vertices[index].x);
+            corners.push_back(vertices[index].y);
+        }
+        EXPECT_EQ(static_cast<size_t>(squares) * 9, indices.size());
+        EXPECT_EQ(DefaultTessellatorCorners(builder.outlines), corners);
+    }
+}
+
+TEST(SpriteOutlineTriangulation, EachCornerTakesTheFirstVertexWithinTheTolerance)
+{
+    // Squares whose corners sit a fraction of the tolerance off a shared grid,
+    // so that chains of near corners decide which vertex comes first.
+    uint32_t random = 99;
+    for (int round = 0; round < 6; ++round)
+    {
+        SCOPED_TRACE(round);
+        SpriteOutlineBuilder builder;
+        auto jitter = [&random] {
+            random = random * 1664525u + 1013904223u;
+            return (static_cast<float>(random >> 16) / 65536.0f - 0.5f) * 1.6e-5f;
+        };
+        for (int i = 0; i < 30; ++i)
+        {
+            const float x = static_cast<float>((i % 6) * 2);
+            const float y = static_cast<float>((i / 6) * 2);
+            builder.outlines.push_back(MakeOutline({{x + jitter(), y + jitter()},
+                                                    {x + 2 + jitter(), y + jitter()},
+                                                    {x + 2 + jitter(), y + 2 + jitter()},
+                                                    {x + jitter(), y + 2 + jitter()}}));
+        }
+        dynamic_array<Vector2f> vertices(kMemTempAlloc);
+        dynamic_array<uint16_t> indices(kMemTempAlloc);
+        builder.Triangulate(vertices, indices, false);
+
+        std::vector<Vector2f> expected;
+        std::vector<uint16_t> expectedIndices;
+        const std::vector<float> corners = DefaultTessellatorCorners(builder.outlines);
+        for (size_t c = 0; c + 1 < corners.size(); c += 2)
+        {
+            size_t found = expected.size();
+            for (size_t i = 0; i < expected.size() && found == expected.size(); ++i)
+            {
+                if (std::fabs(corners[c] - expected[i].x) <= 1e-5f && std::fabs(corners[c + 1] - expected[i].y) <= 1e-5f)
+                    found = i;
+            }
+            if (found == expected.size())
+                expected.push_back(Vector2f(corners[c], corners[c + 1]));
+            expectedIndices.push_back(static_cast<uint16_t>(found));
+        }
+        ASSERT_EQ(expected.size(), vertices.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            EXPECT_EQ(expected[i].x, vertices[i].x) << i;
+            EXPECT_EQ(expected[i].y, vertices[i].y) << i;
+        }
+        EXPECT_EQ(expectedIndices, std::vector<uint16_t>(indices.begin(), indices.end()));
     }
 }
 

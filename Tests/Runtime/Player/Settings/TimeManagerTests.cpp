@@ -319,12 +319,21 @@ TEST_F(TimeManagerTest, ASnapshotNoManagerCouldBeInChangesNothing)
     const double far = 1e12;
     const float zero = 0.0f;
     const float huge = 1000.0f;
+    // Both clocks so far from zero that adding a fixed step changes neither:
+    // no lag, yet the loop would step forever.
+    const double unresolved = -1.9717893816410554e+111;
+    const double beyondSmallestStep = 2e8;
+    const float smallestDelta = 0.0001f;
     const struct
     {
         const char* what;
         size_t offset;
         const void* value;
         size_t size;
+        // A second field the case sets, when size2 is not 0.
+        size_t offset2 = 0;
+        const void* value2 = nullptr;
+        size_t size2 = 0;
     } cases[] = {
         {"frame time NaN", 65, &nan, 8},
         {"fixed time NaN", 109, &nan, 8},
@@ -332,6 +341,8 @@ TEST_F(TimeManagerTest, ASnapshotNoManagerCouldBeInChangesNothing)
         {"fixed delta 0", 109 + 24, &zero, 4},
         {"time scale 1000", 45, &huge, 4},
         {"zero time NaN", 19, &nan, 8},
+        {"both clocks beyond the steps' resolution", 65, &unresolved, 8, 109, &unresolved, 8},
+        {"smallest fixed delta at clocks of six years", 109 + 24, &smallestDelta, 4, 109, &beyondSmallestStep, 8},
     };
     TimeManager target(kMemBaseObject, kObjectCreateNormal);
     dynamic_array<uint8_t> before(kMemTempAlloc);
@@ -341,6 +352,8 @@ TEST_F(TimeManagerTest, ASnapshotNoManagerCouldBeInChangesNothing)
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> bytes(good.begin(), good.end());
         std::memcpy(bytes.data() + c.offset, c.value, c.size);
+        if (c.size2 != 0)
+            std::memcpy(bytes.data() + c.offset2, c.value2, c.size2);
         EXPECT_FALSE(target.ReadState(bytes.data(), bytes.size()));
         dynamic_array<uint8_t> after(kMemTempAlloc);
         target.WriteState(after);
