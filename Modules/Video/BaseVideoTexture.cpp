@@ -67,8 +67,8 @@ uint32_t PixelFromYUV(const YUVTables& t, int y, int u, int v)
 } // namespace
 
 BaseVideoTexture::BaseVideoTexture(MemoryLabel label, ObjectCreationMode mode)
-    : Texture(label, mode), m_VideoWidth(kInitialVideoSize), m_VideoHeight(kInitialVideoSize),
-      m_UVScaleX(1.0f), m_UVScaleY(1.0f), m_ImageBuffer(nullptr), m_IsPlaying(false), m_UpdatedThisFrame(false),
+    : Texture(label, mode), m_VideoWidth(kInitialVideoSize), m_VideoHeight(kInitialVideoSize), m_UVScaleX(1.0f),
+      m_UVScaleY(1.0f), m_ImageBuffer(nullptr), m_IsPlaying(false), m_UpdatedThisFrame(false),
       m_PreviousVideoTexture(nullptr), m_NextVideoTexture(s_FirstVideoTexture)
 {
     if (s_FirstVideoTexture != nullptr)
@@ -104,12 +104,12 @@ bool BaseVideoTexture::InitVideoMemory(int width, int height)
     }
     const GraphicsCaps* caps = GetGraphicsCaps();
     if ((!IsPowerOfTwo(width) || !IsPowerOfTwo(height)) && caps != nullptr && caps->npotSupport == 0)
-        LogMessage("Warning! Video texture requires non-power-of-two-textures support in hardware.", 0, "",
-                   __LINE__, kLogModeScriptWarning, GetInstanceID(), 0, 0);
+        LogMessage("Warning! Video texture requires non-power-of-two-textures support in hardware.", 0, "", __LINE__,
+                   kLogModeScriptWarning, GetInstanceID(), 0, 0);
 
     ReleaseVideoMemory();
-    uint32_t* buffer = static_cast<uint32_t*>(AllocateMemory(static_cast<size_t>(byteCount), 16, kMemVideo,
-                                                             kAllocateMayFail, __FILE__, __LINE__));
+    uint32_t* buffer = static_cast<uint32_t*>(
+        AllocateMemory(static_cast<size_t>(byteCount), 16, kMemVideo, kAllocateMayFail, __FILE__, __LINE__));
     if (buffer == nullptr)
         return false;
     for (int32_t i = 0; i < pixelCount; ++i)

@@ -25,7 +25,7 @@ bool CanReadWebCamPixels(const WebCamTexture& texture)
 {
     if (texture.IsDeviceOpen())
         return true;
-    LogMessage("Cannot get pixels when webcam is not running", 0, "", __LINE__, kLogModeError,
-               texture.GetInstanceID(), 0, 0);
+    LogMessage("Cannot get pixels when webcam is not running", 0, "", __LINE__, kLogModeError, texture.GetInstanceID(),
+               0, 0);
     return false;
 }

@@ -64,8 +64,8 @@ void RealSleepMilliseconds(int milliseconds)
     ::usleep(static_cast<useconds_t>(milliseconds) * 1000);
 }
 
-WebCamSystemCalls s_SystemCalls = {&RealStat,   &RealOpen,   &RealClose,           &RealIoctl,
-                                   &RealMmap,   &RealMunmap, &RealSleepMilliseconds};
+WebCamSystemCalls s_SystemCalls = {
+    &RealStat, &RealOpen, &RealClose, &RealIoctl, &RealMmap, &RealMunmap, &RealSleepMilliseconds};
 
 void LogWebCam(const EngineString& text, LogModeFlags mode)
 {
@@ -256,9 +256,8 @@ void WebCamTextureLinux::OpenWebCamDevice()
         return;
 
     ReleaseDevice();
-    void* storage =
-        AllocateMemory(sizeof(WebCamDeviceHandle), alignof(WebCamDeviceHandle), kMemWebCam, kAllocateMayFail,
-                       __FILE__, __LINE__);
+    void* storage = AllocateMemory(sizeof(WebCamDeviceHandle), alignof(WebCamDeviceHandle), kMemWebCam,
+                                   kAllocateMayFail, __FILE__, __LINE__);
     if (storage == nullptr)
         return;
     m_Device = ::new (storage) WebCamDeviceHandle();

@@ -61,8 +61,8 @@ TextureImageData* AllocateImageData(int width, int height, int format, int mipCo
 } // namespace
 
 Texture2D::Texture2D(const char* name)
-    : Texture(kMemTexture, kObjectCreateNormal), m_ImageData(nullptr), m_Width(0), m_Height(0), m_Format(-1), m_MipMap(false), m_IsReadable(true),
-      m_ReadAllowed(true), m_UploadCount(0)
+    : Texture(kMemTexture, kObjectCreateNormal), m_ImageData(nullptr), m_Width(0), m_Height(0), m_Format(-1),
+      m_MipMap(false), m_IsReadable(true), m_ReadAllowed(true), m_UploadCount(0)
 {
     SetName(name);
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Rendering/Image/Image.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Rendering/Image/Image.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Modules/Video/VideoModule.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Player/PlayerLoopSlotTable.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -158,8 +159,7 @@ private:
                 return Fail(ENOTTY);
             auto* capability = static_cast<v4l2_capability*>(argument);
             std::memset(capability, 0, sizeof(*capability));
-            std::memcpy(capability->card, camera->card.data(),
-                        std::min(camera->card.size(), sizeof(capability->card)));
+            std::memcpy(capability->card, camera->card.data(), std::min(camera->card.size(), sizeof(capability->card)));
             capability->capabilities = camera->capabilities;
             return 0;
         }
@@ -209,8 +209,8 @@ private:
             auto* request = static_cast<v4l2_requestbuffers*>(argument);
             request->count = camera->grantedBuffers;
             const uint32_t bytes = camera->pixelFormat == V4L2_PIX_FMT_RGB32 ? 4 : 2;
-            camera->buffers.assign(request->count,
-                                   std::vector<uint8_t>(camera->width * camera->height * bytes + camera->bufferPadding));
+            camera->buffers.assign(
+                request->count, std::vector<uint8_t>(camera->width * camera->height * bytes + camera->bufferPadding));
             camera->queued.assign(request->count, false);
             return 0;
         }
@@ -341,6 +341,14 @@ protected:
 class WebCamCaptureTest : public testing::Test
 {
 protected:
+    // Hardware with non-power-of-two textures, as the null device reports.
+    void SetUp() override
+    {
+        savedNpot = GetGraphicsCaps()->npotSupport;
+        GetGraphicsCaps()->npotSupport = 2;
+    }
+    void TearDown() override { GetGraphicsCaps()->npotSupport = savedNpot; }
+
     // Each case names its cameras uniquely, so entries other cases left in
     // the map are never picked.
     FakeCamera& AddCamera(const std::string& card)
@@ -349,71 +357,91 @@ protected:
         fake.cameras.back().card = card;
         return fake.cameras.back();
     }
-    void Refresh() { DeviceNames(true); }
+    // Enumeration opens every node; the opens a case counts come after it.
+    void Refresh()
+    {
+        DeviceNames(true);
+        fake.opened.clear();
+    }
 
     FakeV4L2 fake;
+    int32_t savedNpot = 0;
 };
+} // namespace
+
+namespace
+{
+bool WithoutNodeZeroTheListIsEmptyAndNothingIsLoggedCase()
+{
+    FakeV4L2 fake;
+    fake.extraNodes = {1, 2};
+    orvix::test::LogMessageRecorder log;
+    const bool ok = DeviceNames(true).empty() && log.Messages().empty() && fake.opened.empty();
+    return ok;
+}
 } // namespace
 
 TEST_F(WebCamListTest, WithoutNodeZeroTheListIsEmptyAndNothingIsLogged)
 {
-    EXPECT_EXIT(
-        {
-            FakeV4L2 fake;
-            fake.extraNodes = {1, 2};
-            orvix::test::LogMessageRecorder log;
-            const bool ok = DeviceNames(true).empty() && log.Messages().empty() && fake.opened.empty();
-            std::exit(ok ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(WithoutNodeZeroTheListIsEmptyAndNothingIsLoggedCase() ? 0 : 1), testing::ExitedWithCode(0),
+                "");
 }
+
+namespace
+{
+bool OnlyStreamingCaptureNodesUpToTheFirstGapAreListedCase()
+{
+    FakeV4L2 fake;
+    fake.cameras.resize(4);
+    fake.cameras[0].card = "Output only";
+    fake.cameras[0].capabilities = V4L2_CAP_VIDEO_CAPTURE;
+    fake.cameras[1].queryCapFails = true;
+    fake.cameras[2].card = "Good";
+    fake.cameras[3].opens = false;
+    fake.extraNodes = {5};
+    orvix::test::LogMessageRecorder log;
+    const std::vector<std::string> names = DeviceNames(true);
+    const std::vector<std::string> warnings = TextsOfMode(log, kLogModeScriptWarning);
+    const std::vector<std::string> plain = TextsOfMode(log, kLogModeLog);
+    const bool ok =
+        names == std::vector<std::string>{"Good"} &&
+        warnings == std::vector<std::string>{std::string("Error querying /dev/video1: ") + std::strerror(ENOTTY)} &&
+        plain == std::vector<std::string>{"Camera 2: Good (/dev/video2)"} && fake.openFds == 0 &&
+        fake.opened == std::vector<int>{0, 1, 2, 3};
+    return ok;
+}
+} // namespace
 
 TEST_F(WebCamListTest, OnlyStreamingCaptureNodesUpToTheFirstGapAreListed)
 {
-    EXPECT_EXIT(
-        {
-            FakeV4L2 fake;
-            fake.cameras.resize(4);
-            fake.cameras[0].card = "Output only";
-            fake.cameras[0].capabilities = V4L2_CAP_VIDEO_CAPTURE;
-            fake.cameras[1].queryCapFails = true;
-            fake.cameras[2].card = "Good";
-            fake.cameras[3].opens = false;
-            fake.extraNodes = {5};
-            orvix::test::LogMessageRecorder log;
-            const std::vector<std::string> names = DeviceNames(true);
-            const std::vector<std::string> warnings = TextsOfMode(log, kLogModeScriptWarning);
-            const std::vector<std::string> plain = TextsOfMode(log, kLogModeLog);
-            const bool ok = names == std::vector<std::string>{"Good"} &&
-                            warnings == std::vector<std::string>{std::string("Error querying /dev/video1: ") +
-                                                                 std::strerror(ENOTTY)} &&
-                            plain == std::vector<std::string>{"Camera 2: Good (/dev/video2)"} && fake.openFds == 0 &&
-                            fake.opened == std::vector<int>{0, 1, 2, 3};
-            std::exit(ok ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(OnlyStreamingCaptureNodesUpToTheFirstGapAreListedCase() ? 0 : 1), testing::ExitedWithCode(0),
+                "");
 }
+
+namespace
+{
+bool CamerasOfOneNameAreNumberedInPathOrderCase()
+{
+    FakeV4L2 fake;
+    fake.cameras.resize(3);
+    for (FakeCamera& camera : fake.cameras)
+        camera.card = "N";
+    bool ok = DeviceNames(true) == std::vector<std::string>{"N", "N 1", "N 1 2"};
+    // The map keeps the card names: "N 1" names no camera, "N" the lowest path.
+    fake.opened.clear();
+    TexturePtr numbered = MakeTexture("N 1");
+    numbered->Play();
+    ok = ok && fake.opened.empty() && !numbered->IsDeviceOpen();
+    TexturePtr plain = MakeTexture("N");
+    plain->Play();
+    ok = ok && fake.opened == std::vector<int>{0} && plain->IsPlaying();
+    return ok;
+}
+} // namespace
 
 TEST_F(WebCamListTest, CamerasOfOneNameAreNumberedInPathOrder)
 {
-    EXPECT_EXIT(
-        {
-            FakeV4L2 fake;
-            fake.cameras.resize(3);
-            for (FakeCamera& camera : fake.cameras)
-                camera.card = "N";
-            bool ok = DeviceNames(true) == std::vector<std::string>{"N", "N 1", "N 1 2"};
-            // The map keeps the card names: "N 1" names no camera, "N" the lowest path.
-            fake.opened.clear();
-            TexturePtr numbered = MakeTexture("N 1");
-            numbered->Play();
-            ok = ok && fake.opened.empty() && !numbered->IsDeviceOpen();
-            TexturePtr plain = MakeTexture("N");
-            plain->Play();
-            ok = ok && fake.opened == std::vector<int>{0} && plain->IsPlaying();
-            std::exit(ok ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(CamerasOfOneNameAreNumberedInPathOrderCase() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(WebCamCaptureTest, YUYVCaptureConvertsEachNewFrameAndRequeuesItsBuffer)
@@ -688,16 +716,20 @@ TEST_F(WebCamCaptureTest, DefaultDeviceAndPixelChecksReport)
     EXPECT_TRUE(CanReadWebCamPixels(*texture));
 }
 
+namespace
+{
+bool NoCameraForTheDefaultDeviceIsReportedCase()
+{
+    FakeV4L2 fake;
+    orvix::test::LogMessageRecorder log;
+    EngineString name;
+    const bool ok = !GetDefaultWebCamDeviceName(name) &&
+                    TextsOfMode(log, kLogModeError) == std::vector<std::string>{"no camera available."};
+    return ok;
+}
+} // namespace
+
 TEST_F(WebCamListTest, NoCameraForTheDefaultDeviceIsReported)
 {
-    EXPECT_EXIT(
-        {
-            FakeV4L2 fake;
-            orvix::test::LogMessageRecorder log;
-            EngineString name;
-            const bool ok = !GetDefaultWebCamDeviceName(name) &&
-                            TextsOfMode(log, kLogModeError) == std::vector<std::string>{"no camera available."};
-            std::exit(ok ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(NoCameraForTheDefaultDeviceIsReportedCase() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
