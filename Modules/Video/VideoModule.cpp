@@ -1,6 +1,8 @@
 #include "Modules/Video/VideoModule.h"
 
+#include "Modules/Video/BaseVideoTexture.h"
 #include "Runtime/Core/ModuleCallbacks.h"
+#include "Runtime/Player/PlayerLoopSlotTable.h"
 
 void RegisterVideoModule()
 {
@@ -14,6 +16,14 @@ void RegisterVideoModule()
 
 void RegisterVideoModuleBindings() {}
 
-void InitializeVideoModule() {}
+void InitializeVideoModule()
+{
+    GetPlayerLoopSlotTable()[kPlayerLoopVideoPlayersUpdateSlot] = &UpdateVideoTextures;
+}
 
-void ShutdownVideoModule() {}
+void ShutdownVideoModule()
+{
+    PlayerLoopStep* table = GetPlayerLoopSlotTable();
+    if (table[kPlayerLoopVideoPlayersUpdateSlot] == &UpdateVideoTextures)
+        table[kPlayerLoopVideoPlayersUpdateSlot] = nullptr;
+}

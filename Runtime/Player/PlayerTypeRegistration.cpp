@@ -6,6 +6,7 @@
 #include "Modules/AssetBundle/AssetBundleManifest.h"
 #include "Modules/Physics/Collider.h"
 #include "Platform/Linux/Input/InputManager.h"
+#include "Platform/Linux/WebCamTextureLinux.h"
 #include "Runtime/Assets/PreloadData.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/QualitySettings.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Rendering/MeshRenderer.h"
 #include "Runtime/Rendering/OcclusionCullingSettings.h"
 #include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Rendering/Texture/Texture.h"
 #include "Runtime/Rendering/Renderer.h"
 
 namespace
@@ -41,6 +43,8 @@ void RegisterPlayerLayerTypes()
     RegisterRenderSettingsClass();
     RegisterLightmapSettingsClass();
     RegisterNavMeshSettingsClass();
+    RegisterTextureClass();
+    RegisterWebCamTextureClass();
 }
 
 // Installed before main, so the start-up's registration step reaches them.

@@ -61,9 +61,10 @@ TextureImageData* AllocateImageData(int width, int height, int format, int mipCo
 } // namespace
 
 Texture2D::Texture2D(const char* name)
-    : m_ImageData(nullptr), m_Name(name), m_Width(0), m_Height(0), m_Format(-1), m_MipMap(false), m_IsReadable(true),
-      m_ReadAllowed(true), m_UploadCount(0)
+    : Texture(kMemTexture, kObjectCreateNormal), m_ImageData(nullptr), m_Width(0), m_Height(0), m_Format(-1),
+      m_MipMap(false), m_IsReadable(true), m_ReadAllowed(true), m_UploadCount(0)
 {
+    SetName(name);
 }
 
 Texture2D::~Texture2D()
@@ -81,11 +82,6 @@ void Texture2D::ReleaseImageData()
         FreeMemory(m_ImageData, kMemTexture);
     }
     m_ImageData = nullptr;
-}
-
-void Texture2D::SetName(const char* name)
-{
-    m_Name = EngineString(name);
 }
 
 void Texture2D::SetReadable(bool readable)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Runtime/Core/EngineString.h"
 #include "Runtime/Rendering/Texture/Texture.h"
 
 #include <cstddef>
@@ -37,7 +36,6 @@ public:
     int GetGPUWidth() const override { return m_Width; }
     int GetGPUHeight() const override { return m_Height; }
     bool HasMipMap() const override { return m_MipMap; }
-    const char* GetName() const override { return m_Name.c_str(); }
     bool ExtractImage(ImageReference* image, int filterMode, bool matchMipLevel) const override;
     void AwakeAfterLoad(int mode) override;
 
@@ -69,7 +67,6 @@ public:
     bool IsReadable() const { return m_IsReadable && m_ReadAllowed; }
     bool HasReadablePixelData() const { return IsReadable() && m_ImageData != nullptr; }
     void SetReadable(bool readable);
-    void SetName(const char* name);
     // Makes this texture share another's pixel data (as a loaded copy does).
     void SharePixelDataWith(const Texture2D& other);
     // The null device's record of uploads.
@@ -79,7 +76,6 @@ private:
     void ReleaseImageData();
 
     TextureImageData* m_ImageData;
-    EngineString m_Name;
     int m_Width;
     int m_Height;
     int m_Format;
