@@ -1,5 +1,6 @@
 #include "Runtime/Player/PlayerHooks.h"
 
+#include "Platform/Linux/CursorManager.h"
 #include "Platform/Linux/Input/InputManager.h"
 #include "Platform/Linux/Input/NativeInputSystem.h"
 #include "Platform/Linux/Input/VirtualJoystickRegistry.h"
@@ -19,7 +20,9 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerWindowEvents.h"
 #include "Runtime/Player/Plugins/NativePlugins.h"
+#include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Rendering/Texture/Texture.h"
 #include "Runtime/Threading/JobScheduler.h"
 #include "artifacts/generated/common/runtime/ApplicationBindings.gen.h"
 
@@ -37,6 +40,15 @@ const char* NameGeneratedCode(void* address)
 int ProcessorCount()
 {
     return static_cast<int>(GetProcessorCount());
+}
+
+// The player settings name their default cursor's texture by instance ID.
+void ApplyDefaultCursorTexture(InstanceID texture, const Vector2f& hotspot)
+{
+    Object* object = texture != 0 ? InstanceIDToObject(texture, false) : nullptr;
+    SetDefaultCursor(object != nullptr && object->IsDerivedFrom(Texture::GetClassType()) ? static_cast<Texture*>(object)
+                                                                                          : nullptr,
+                     hotspot);
 }
 
 // A library that managed code imports loads as one of the game's plug-ins.
@@ -113,6 +125,9 @@ void InstallPlayerHooks()
     // The managed input module's methods are found again after every load of the assemblies.
     RegisterManagedClassCacheCallbacks(&RefillNativeInputMethodCache, &ClearNativeInputMethodCache);
     SetNativePluginFinder(&FindNativePluginForScripts);
+    // The game's cursors: the settings' default once they load, freed at engine shutdown.
+    SetDefaultCursorSetter(&ApplyDefaultCursorTexture);
+    GetEngineLifecycleHooks().freePlatformCursors = &ReleaseCursors;
     // The scripts' Application class reaches the player's state through these.
     InstallApplicationScriptingCalls();
     // The engine's initialisation stores the loop's own steps as its last act.

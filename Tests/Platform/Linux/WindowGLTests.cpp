@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Platform/Linux/CursorManager.h"
 #include "Platform/Linux/DisplayWindows.h"
 #include "Platform/Linux/Displays.h"
 #include "Platform/Linux/GLContext.h"
@@ -33,6 +34,8 @@
 #include "Runtime/Player/PlayerGraphicsSteps.h"
 #include "Runtime/Player/PlayerPrefsStore.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Rendering/Image/Image.h"
+#include "Runtime/Rendering/Texture/Texture.h"
 #include "Tests/Platform/Linux/RendererTestDevice.h"
 #include "Tests/Support/DriverAllocations.h"
 #include "Tests/Support/LogCapture.h"
@@ -532,5 +535,70 @@ TEST_F(GLContextTest, AnAdditionalDisplayWindowHasItsOwnContextAndPresents)
     EXPECT_EQ(window.GetContext(), nullptr);
     MakeSDLGLContextCurrent(Screen().GetWindow(), GetMasterGLContext()->handle);
     DestroySDLWindow(first);
+}
+// A texture of one colour with the GPU texture ID a device would give it.
+class CursorTexture final : public Texture
+{
+public:
+    CursorTexture(int size, TextureID id) : Texture(kMemTexture, kObjectCreateNormal), m_Size(size)
+    {
+        SetTextureID(id);
+    }
+    int GetGPUWidth() const override { return m_Size; }
+    int GetGPUHeight() const override { return m_Size; }
+    bool HasMipMap() const override { return false; }
+    bool ExtractImage(ImageReference* image, int, bool) const override
+    {
+        std::memset(image->GetImageData(), 0xC0, static_cast<size_t>(image->GetRowBytes() * image->GetHeight()));
+        return true;
+    }
+    void AwakeAfterLoad(int32_t) override {}
+
+private:
+    int m_Size;
+};
+
+TEST_F(WindowTest, HardwareCursorsAreMadeOncePerTextureAndHotSpotAndNullRestoresTheSystemCursor)
+{
+    ASSERT_TRUE(Screen().InitializeWindow(64, 48, false, -1, false));
+    ReleaseCursors();
+    EXPECT_EQ(GetCachedCursorCount(), 0u) << "a release before any cursor leaves no manager";
+    SDL_Cursor* system = SDL_GetCursor();
+    SetDefaultCursor(nullptr, Vector2f(0.0f, 0.0f));
+    CursorTexture small(16, 101);
+    CursorTexture large(48, 102);
+
+    SetCursor(&small, Vector2f(3.9f, 7.2f), 0);
+    SDL_Cursor* first = SDL_GetCursor();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, system);
+    SetCursor(&small, Vector2f(3.9f, 7.2f), 0);
+    EXPECT_EQ(SDL_GetCursor(), first) << "the same texture and hot spot reuse their cursor";
+    EXPECT_EQ(GetCachedCursorCount(), 1u);
+    SetCursor(&small, Vector2f(4.4f, 7.2f), 0);
+    EXPECT_NE(SDL_GetCursor(), first) << "a hot spot half a pixel away makes another";
+    EXPECT_EQ(GetCachedCursorCount(), 1u) << "which replaces the first in the cache";
+    SetCursor(&large, Vector2f(0.0f, 0.0f), 0);
+    EXPECT_EQ(GetCachedCursorCount(), 2u);
+    EXPECT_EQ(GetCursorHotspot().x, 0.0f);
+
+    SetCursor(nullptr, Vector2f(9.0f, 9.0f), 0);
+    EXPECT_EQ(SDL_GetCursor(), system) << "no texture: the default, here the system cursor";
+    EXPECT_EQ(GetSoftwareCursorTexture(), nullptr);
+
+    // A software cursor hides the system one and draws no SDL cursor of its own.
+    SetCursor(&large, Vector2f(2.0f, 5.0f), 1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(GetCursorHotspot().y, 5.0f);
+    SDL_ShowCursor(SDL_ENABLE);
+    ReleaseCursors();
+    EXPECT_EQ(GetCachedCursorCount(), 0u);
+}
+
+TEST_F(WindowTest, TheClipboardTextComesBackAsTheEnginesText)
+{
+    ASSERT_TRUE(Screen().InitializeWindow(64, 48, false, -1, false));
+    ASSERT_EQ(SDL_SetClipboardText("copied \xC3\xA9"), 0) << SDL_GetError();
+    EXPECT_STREQ(GetClipboardText().c_str(), "copied \xC3\xA9");
 }
 } // namespace

@@ -246,6 +246,13 @@ namespace OrvixEngine
 
     public sealed class Cursor
     {
+        // 0 hardware (the window system draws it), 1 software (drawn by the GUI).
+        public static void SetCursor(Texture texture, Vector2 hotspot, int cursorMode)
+        {
+            INTERNAL_CALL_SetCursor(texture, ref hotspot, cursorMode);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetCursor(Texture texture, ref Vector2 hotspot, int cursorMode);
+
         public static extern bool visible
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Platform/Linux/CursorManager.h"
 #include "Platform/Linux/Displays.h"
 #include "Platform/Linux/Input/InputManager.h"
 #include "Platform/Linux/Input/KeyNames.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Mono/ManagedArgumentErrors.h"
 #include "Runtime/Mono/ManagedArrays.h"
+#include "Runtime/Rendering/Texture/Texture.h"
 #include "artifacts/generated/common/runtime/ScriptingObjectAccess.h"
 
 namespace
@@ -613,6 +615,12 @@ const size_t kInternalCallCount = sizeof(kInternalCalls) / sizeof(kInternalCalls
 
 namespace CursorBindings
 {
+void INTERNAL_CALL_SetCursor(ManagedObjectRef texture, const Vector2f* hotspot, int32_t mode)
+{
+    // A null or dead wrapper selects the default cursor.
+    SetCursor(NativeObjectOf<Texture>(texture), *hotspot, mode);
+}
+
 bool get_visible()
 {
     const ScreenManager* screen = Screen();
@@ -639,6 +647,7 @@ void set_lockState(int32_t mode)
 
 #define ORVIX_CALL(name) {"OrvixEngine.Cursor::" #name, InternalCallAddress(&name)}
 const InternalCallEntry kInternalCalls[] = {
+    ORVIX_CALL(INTERNAL_CALL_SetCursor),
     ORVIX_CALL(get_visible),
     ORVIX_CALL(set_visible),
     ORVIX_CALL(get_lockState),

@@ -149,6 +149,7 @@ extern const size_t kInternalCallCount;
 
 namespace CursorBindings
 {
+void INTERNAL_CALL_SetCursor(ManagedObjectRef texture, const Vector2f* hotspot, int32_t mode);
 bool get_visible();
 void set_visible(bool visible);
 int32_t get_lockState();
