@@ -47,7 +47,7 @@ struct StartupDialogState
     const DialogSizeList emptyList;
 };
 
-RegisteredStaticObjectHolder<StartupDialogState> g_DialogState(kMemPermanent, "Player", "StartupDialogState");
+RegisteredStaticObjectHolder<StartupDialogState> g_DialogState(kMemDefault, "Player", "StartupDialogState");
 
 StartupDialogState& DialogState()
 {
@@ -105,6 +105,12 @@ using SetupCallbacksFunction = void (*)(void*, void*, void*, void*, void*, void*
 using LoadWindowFunction = void (*)(void* library, const char* title, const char* iconPath, const char* bannerPath);
 
 // Function pointers cross to the library as machine pointers.
+const char* LoaderError()
+{
+    const char* error = dlerror();
+    return error != nullptr ? error : "";
+}
+
 template<typename Function> void* AsPointer(Function function)
 {
     return reinterpret_cast<void*>(function);
@@ -146,14 +152,14 @@ bool ShowStartupDialogIn(const EngineString& dataFolder)
     void* library = dlopen(libraryPath.c_str(), RTLD_NOW);
     if (library == nullptr)
     {
-        LogPrintf("Error loading %s: %s\n", libraryPath.c_str(), dlerror());
+        LogPrintf("Error loading %s: %s\n", libraryPath.c_str(), LoaderError());
         return true;
     }
     const char* setupName = "SetupOrvixCallbacks";
     void* setup = dlsym(library, setupName);
     if (setup == nullptr)
     {
-        LogPrintf("Error looking up %s: %s\n", setupName, dlerror());
+        LogPrintf("Error looking up %s: %s\n", setupName, LoaderError());
         return true;
     }
     InstallCallbacks(reinterpret_cast<SetupCallbacksFunction>(setup));
@@ -161,7 +167,7 @@ bool ShowStartupDialogIn(const EngineString& dataFolder)
     void* load = dlsym(library, loadName);
     if (load == nullptr)
     {
-        LogPrintf("Error looking up %s: %s\n", loadName, dlerror());
+        LogPrintf("Error looking up %s: %s\n", loadName, LoaderError());
         return true;
     }
     BuildDialogResolutionLists();

@@ -140,7 +140,9 @@ TEST_F(InputBindingCaptureTest, KeyModeTakesTheFirstKeyMouseOrControllerButton)
         const InputBindingChoice choice = Capture(c.events, false);
         EXPECT_EQ(choice.chosen, c.chosen);
         if (c.chosen)
+        {
             EXPECT_EQ(choice.keyCode, c.keyCode);
+        }
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
 }

@@ -3,10 +3,13 @@
  * them the way a dialog does (reads every row, list and choice, then picks
  * the first resolution, the other window mode, the last quality level and
  * the last display), recording what it saw. A test may add its own step,
- * run inside the window call with the callbacks. */
+ * run inside the window call with the callbacks. A player process shows
+ * what it was given in the file SCREEN_SELECTOR_FIXTURE_REPORT names. */
 #include <stdbool.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "ScreenSelectorFixture.h"
@@ -25,8 +28,11 @@ static char g_RowText[3][8192];
 
 static void CopyText(char* target, size_t capacity, const char* text)
 {
-    strncpy(target, text, capacity - 1);
-    target[capacity - 1] = '\0';
+    size_t length = strlen(text);
+    if (length > capacity - 1)
+        length = capacity - 1;
+    memcpy(target, text, length);
+    target[length] = '\0';
 }
 
 void SetupOrvixCallbacks(void* c0, void* c1, void* c2, void* c3, void* c4, void* c5, void* c6, void* c7, void* c8,
@@ -93,6 +99,22 @@ static void WalkQualityAndDisplays(void)
         ((SetIntFunction)g_Record.callbacks[10])(g_Record.displayCount - 1);
 }
 
+static void WriteReport(void)
+{
+    const char* path = getenv("SCREEN_SELECTOR_FIXTURE_REPORT");
+    if (path == NULL)
+        return;
+    FILE* file = fopen(path, "a");
+    if (file == NULL)
+        return;
+    int callbacks = 0;
+    for (int i = 0; i < SCREEN_SELECTOR_FIXTURE_CALLBACKS; ++i)
+        callbacks += g_Record.callbacks[i] != NULL;
+    fprintf(file, "callbacks %d\ntitle %s\nicon %s\nbanner %s\nrows %d\nqualities %d\n", callbacks, g_Record.title,
+            g_Record.iconPath, g_Record.bannerPath, g_Record.rowCount, g_Record.qualityCount);
+    fclose(file);
+}
+
 void LoadScreenSelectorWindow(void* library, const char* title, const char* iconPath, const char* bannerPath)
 {
     ++g_Record.windowCalls;
@@ -105,6 +127,7 @@ void LoadScreenSelectorWindow(void* library, const char* title, const char* icon
     WalkQualityAndDisplays();
     if (g_Step != NULL)
         g_Step(g_Record.callbacks);
+    WriteReport();
 }
 
 ScreenSelectorFixtureRecord* ScreenSelectorFixtureGetRecord(void)
