@@ -203,10 +203,10 @@ protected:
     InputManager* input = nullptr;
     PlayerSettings settings;
     ScreenSelectorFixtureRecord* record = nullptr;
+    ResetFunction m_Reset = nullptr;
 
 private:
     void* m_Library = nullptr;
-    ResetFunction m_Reset = nullptr;
     std::vector<std::string> m_Arguments;
     std::vector<const char*> m_Argv;
 };
