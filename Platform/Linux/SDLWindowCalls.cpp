@@ -170,3 +170,32 @@ bool GetRequestedMouseCapture()
 {
     return gMouseCapture;
 }
+
+void* CreateWindowRenderer(SDL_Window* window)
+{
+    return window != nullptr ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+}
+
+void DestroyWindowRenderer(void* renderer)
+{
+    if (renderer != nullptr)
+        SDL_DestroyRenderer(static_cast<SDL_Renderer*>(renderer));
+}
+
+void SetRenderDrawColor(void* renderer, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    if (renderer != nullptr)
+        SDL_SetRenderDrawColor(static_cast<SDL_Renderer*>(renderer), r, g, b, a);
+}
+
+void RenderClear(void* renderer)
+{
+    if (renderer != nullptr)
+        SDL_RenderClear(static_cast<SDL_Renderer*>(renderer));
+}
+
+void RenderPresent(void* renderer)
+{
+    if (renderer != nullptr)
+        SDL_RenderPresent(static_cast<SDL_Renderer*>(renderer));
+}

@@ -49,3 +49,11 @@ void CaptureMouse(bool capture);
 bool GetRequestedRelativeMouseMode();
 bool GetRequestedMouseCapture();
 int32_t GetSDLCursorShownCallCount();
+
+// A 2D renderer for a window: the first driver that fits, no flags; null
+// when SDL has none.
+void* CreateWindowRenderer(SDL_Window* window);
+void DestroyWindowRenderer(void* renderer);
+void SetRenderDrawColor(void* renderer, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+void RenderClear(void* renderer);
+void RenderPresent(void* renderer);

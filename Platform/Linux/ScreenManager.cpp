@@ -384,6 +384,11 @@ bool ScreenManagerLinux::InitializeHeadless()
 
 void ScreenManagerLinux::BuildResolutionList(int32_t maxWidth, int32_t maxHeight)
 {
+    BuildResolutionList(m_Resolutions, maxWidth, maxHeight);
+}
+
+void ScreenManagerLinux::BuildResolutionList(dynamic_array<Resolution>& list, int32_t maxWidth, int32_t maxHeight)
+{
     // The player settings' aspect-ratio choices are not read yet: every size
     // that fits is offered.
     for (const ListedSize& size : kListedSizes)
@@ -394,7 +399,7 @@ void ScreenManagerLinux::BuildResolutionList(int32_t maxWidth, int32_t maxHeight
         resolution.width = size.width;
         resolution.height = size.height;
         resolution.refreshRate = kListedRefreshRate;
-        m_Resolutions.push_back(resolution);
+        list.push_back(resolution);
     }
 }
 

@@ -144,6 +144,7 @@ public:
     Vector2f WindowToRenderPosition(Vector2f position) const;
     // Appends the table sizes that fit (at 60 Hz); callers clear first.
     void BuildResolutionList(int32_t maxWidth, int32_t maxHeight);
+    static void BuildResolutionList(dynamic_array<Resolution>& list, int32_t maxWidth, int32_t maxHeight);
     // The game's screen size has changed: cameras, the back-buffer size and
     // the engine's screen-resized callbacks are told.
     void NotifyScreenSizeChanged(int32_t width, int32_t height, bool fullscreen, GLContext* context);

@@ -19,6 +19,7 @@
 #include "Runtime/Player/PlayerPrefsStore.h"
 #include "Runtime/Player/PlayerScreenSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/StartupDialog.h"
 #include "Runtime/Player/PlayerStartupOptions.h"
 #include "Runtime/Player/QualitySettings.h"
 
@@ -39,13 +40,6 @@ void LogGraphicsStepError(const EngineString& message)
 void AnnounceGraphicsStep(int32_t number, const char* what)
 {
     LogPrintf("Start-up step %d: %s\n", number, what);
-}
-
-int32_t ShowNoScreenSelector()
-{
-    // The player settings carry no "displayResolutionDialog" yet, so no
-    // game asks for the dialog.
-    return 1;
 }
 
 bool InitializeManagedScreen(bool batchMode, int32_t width, int32_t height, bool fullScreen, int32_t quality,
@@ -150,7 +144,7 @@ const QualitySetting* CurrentScreenQualityLevel()
 const PlayerGraphicsStepCalls kEngineGraphicsStepCalls = [] {
     PlayerGraphicsStepCalls calls;
     calls.announceStep = &AnnounceGraphicsStep;
-    calls.showScreenSelector = &ShowNoScreenSelector;
+    calls.showStartupDialog = &ShowStartupDialog;
     calls.setGLContextVersion = &SetGLContextVersion;
     calls.initializeScreen = &InitializeManagedScreen;
     calls.getWindow = &GetManagedScreenWindow;
@@ -230,9 +224,9 @@ PlayerGraphicsStepsResult RunPlayerGraphicsSteps(PlayerStartupState& state, cons
     PlayerGraphicsStepsResult result;
     const bool headless = state.batchMode || state.noGraphics;
 
-    calls.announceStep(22, headless ? "screen selector (not in batch mode)" : "screen selector");
+    calls.announceStep(22, headless ? "configuration dialog (not in batch mode)" : "configuration dialog");
     if (!headless)
-        calls.showScreenSelector();
+        calls.showStartupDialog();
 
     calls.announceStep(23, "screen settings");
     const PlayerScreenSettings screen = MergePlayerScreenSettings(state, PlayerSettingsInstance());

@@ -21,7 +21,7 @@ struct PlayerGraphicsStepCalls
 {
     void (*announceStep)(int32_t number, const char* what) = nullptr;
     // The start-up configuration dialog; it may change the saved screen preferences.
-    int32_t (*showScreenSelector)() = nullptr;
+    bool (*showStartupDialog)() = nullptr;
     void (*setGLContextVersion)(int32_t level) = nullptr;
     bool (*initializeScreen)(bool batchMode, int32_t width, int32_t height, bool fullScreen, int32_t quality,
                              int32_t monitor, bool popUp) = nullptr;

@@ -456,6 +456,51 @@ TEST_F(PlayerProcessTest, WithGraphicsButNoGraphicsDeviceTheRunEndsWithStatusOne
     }
 }
 
+// A game that delivers its configuration dialog: the player loads it from
+// "Plugins/x86_64" before the window opens and hands it the callbacks; in
+// batch mode the dialog is not shown.
+TEST_F(PlayerProcessTest, TheConfigurationDialogDeliveredWithTheGameIsShownBeforeTheWindow)
+{
+    WriteGame("good");
+    fs::create_directories(DataFolder() / "Plugins/x86_64");
+    fs::copy_file(fs::path(ORVIX_SCREEN_SELECTOR_DATA_FOLDER) / "Plugins/x86_64/ScreenSelector.so",
+                  DataFolder() / "Plugins/x86_64/ScreenSelector.so");
+    const fs::path report = m_Folder / "dialog.txt";
+    std::vector<std::string> environment = Environment();
+    std::erase_if(environment, [](const std::string& entry) {
+        return entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+               entry.rfind("SDL_VIDEODRIVER=", 0) == 0;
+    });
+    environment.push_back("SCREEN_SELECTOR_FIXTURE_REPORT=" + report.string());
+    for (const bool batchMode : {false, true})
+    {
+        SCOPED_TRACE(batchMode ? "batch mode" : "with a window");
+        fs::remove(report);
+        std::vector<std::string> arguments = {"-nolog"};
+        if (batchMode)
+            arguments.push_back("-batchmode");
+        RunningProgram running = StartProgram(Player().string(), arguments, m_Folder / "console.txt", environment);
+        const RunResult run = FinishProgram(running);
+        EXPECT_EQ(Count(run.console, "Error loading"), 0) << run.console;
+        EXPECT_EQ(Count(run.console, "Error looking up"), 0) << run.console;
+        EXPECT_EQ(Count(run.console, "Sanitizer"), 0) << run.console;
+        if (batchMode)
+        {
+            EXPECT_FALSE(fs::exists(report));
+            continue;
+        }
+        const std::string shown = ReadText(report);
+        EXPECT_EQ(Count(shown, "callbacks 11\n"), 1) << shown;
+        EXPECT_EQ(Count(shown, "title Demo Configuration\n"), 1) << shown;
+        EXPECT_EQ(Count(shown, "icon " + (DataFolder() / "Resources/OrvixPlayer.png").string() + "\n"), 1) << shown;
+        EXPECT_EQ(Count(shown, "banner " + (DataFolder() / "ScreenSelector.png").string() + "\n"), 1) << shown;
+        // Shown before the window and renderer step.
+        const size_t dialog = run.console.find("Start-up step 22: configuration dialog\n");
+        ASSERT_NE(dialog, std::string::npos) << run.console;
+        EXPECT_LT(dialog, run.console.find("Start-up step 24: "));
+    }
+}
+
 TEST_F(PlayerProcessTest, WithoutTheManagerAssetsThePlayerSaysSoAndEnds)
 {
     WriteGame("good");

@@ -56,9 +56,9 @@ PlayerGraphicsStepCalls RecordingCalls()
 {
     PlayerGraphicsStepCalls calls;
     calls.announceStep = [](int32_t number, const char*) { Record("step " + std::to_string(number)); };
-    calls.showScreenSelector = [] {
+    calls.showStartupDialog = [] {
         Record("dialog");
-        return 1;
+        return true;
     };
     calls.setGLContextVersion = [](int32_t level) { Record("gl version " + std::to_string(level)); };
     calls.initializeScreen = [](bool batchMode, int32_t width, int32_t height, bool fullScreen, int32_t quality,
