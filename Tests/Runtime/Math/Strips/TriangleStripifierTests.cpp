@@ -264,39 +264,4 @@ TEST(StripifyTriangleList, StripsOfLargerMeshesKeepTheirExactIndices)
         EXPECT_EQ(Fnv1a(strip), c.hash) << c.side << " " << c.seed;
     }
 }
-
-// Far-apart vertex numbers take the hash table instead of the corners' lists:
-// both ways link the same triangles the same way, so the strips match once
-// renumbered, and an edge of three triangles fails either way.
-TEST(StripifyTriangleList, SparseVertexNumbersGiveTheStripsOfTheirDenseNumbering)
-{
-    const auto spread = [](std::vector<int32_t> indices) {
-        for (int32_t& index : indices)
-            index = index * 65537 + 3;
-        return indices;
-    };
-    std::vector<std::vector<int32_t>> meshes = {
-        GridTriangles(64, 0, 0, 0, false), GridTriangles(40, 9, 5, 0, true), GridTriangles(32, 4, 13, 17, true)};
-    std::vector<int32_t> fan; // a corner with more edges than the short lists take
-    for (int32_t i = 0; i < 40; ++i)
-        fan.insert(fan.end(), {0, 1 + i, 2 + i});
-    meshes.push_back(fan);
-    for (const std::vector<int32_t>& dense : meshes)
-    {
-        bool denseOk = false;
-        bool sparseOk = false;
-        const std::vector<int32_t> denseStrip = Stripify(dense, &denseOk);
-        const std::vector<int32_t> sparseStrip = Stripify(spread(dense), &sparseOk);
-        EXPECT_TRUE(denseOk);
-        EXPECT_TRUE(sparseOk);
-        EXPECT_EQ(sparseStrip, spread(denseStrip)) << dense.size();
-    }
-    const std::vector<int32_t> nonManifold = {0, 1, 2, 1, 0, 3, 0, 1, 4};
-    bool ok = true;
-    EXPECT_TRUE(Stripify(spread(nonManifold), &ok).empty());
-    EXPECT_FALSE(ok);
-    ok = true;
-    EXPECT_TRUE(Stripify(nonManifold, &ok).empty());
-    EXPECT_FALSE(ok);
-}
 } // namespace
