@@ -84,21 +84,24 @@ ChunkedBuffer::Chunk* ChunkedBuffer::NewChunk(uint32_t capacity)
     return chunk;
 }
 
-bool ChunkedBuffer::StoreInNewChunk(uint32_t value)
+bool ChunkedBuffer::Store(uint32_t value)
 {
-    uint32_t capacity = m_Tail == nullptr ? m_FirstCapacity : m_Tail->capacity * 2;
-    if (capacity < 4 || capacity > 0x40000000u)
-        capacity = capacity < 4 ? 4 : 0x40000000u;
-    Chunk* chunk = NewChunk(capacity);
-    if (chunk == nullptr)
-        return false;
-    if (m_Tail == nullptr)
-        m_Head = chunk;
-    else
-        m_Tail->next = chunk;
-    m_Tail = chunk;
-    std::memcpy(m_Tail->data, &value, 4);
-    m_Tail->used = 4;
+    if (m_Tail == nullptr || m_Tail->capacity < m_Tail->used + 4)
+    {
+        uint32_t capacity = m_Tail == nullptr ? m_FirstCapacity : m_Tail->capacity * 2;
+        if (capacity < 4 || capacity > 0x40000000u)
+            capacity = capacity < 4 ? 4 : 0x40000000u;
+        Chunk* chunk = NewChunk(capacity);
+        if (chunk == nullptr)
+            return false;
+        if (m_Tail == nullptr)
+            m_Head = chunk;
+        else
+            m_Tail->next = chunk;
+        m_Tail = chunk;
+    }
+    std::memcpy(m_Tail->data + m_Tail->used, &value, 4);
+    m_Tail->used += 4;
     return true;
 }
 
@@ -389,17 +392,14 @@ bool TriangleAdjacency::Build(uint32_t triangleCount, const uint16_t* indices16,
 namespace
 {
 // One distinct edge while the triangles are linked: the first triangle seen
-// with it, its number and, in the top two bits, its edge. Edge number 3 marks
-// an edge that two triangles have; all bits set, a free slot (numbers stay
-// below 2^30 - 1). Twelve bytes: the table is written whole for every build.
+// with it (its number and, in the top two bits, its edge) and how many have it.
 struct EdgeSlot
 {
     uint32_t lower;
     uint32_t higher;
     uint32_t triangleAndEdge;
+    uint32_t count; // 0: free
 };
-constexpr uint32_t kFreeEdgeSlot = 0xFFFFFFFFu;
-constexpr uint32_t kPairedEdge = 3;
 
 uint32_t EdgeHash(uint32_t lower, uint32_t higher)
 {
@@ -418,123 +418,9 @@ uint8_t LinkEdge(const TriangleLinks& triangle, uint8_t edge, uint32_t lower, ui
 
 bool TriangleAdjacency::LinkTriangles()
 {
-    if (m_EdgeCount == 0)
+    const uint32_t n = m_EdgeCount;
+    if (n == 0)
         return true;
-    const int linked = LinkByLowerCorner();
-    return linked >= 0 ? linked != 0 : LinkByHash();
-}
-
-namespace
-{
-// An edge under its lower corner: the other corner, and the triangle's number
-// with its edge in the top two bits (3 once two triangles have it).
-struct CornerEdge
-{
-    uint32_t higher;
-    uint32_t triangleAndEdge;
-};
-// Past this many edges at one corner, matching them pairwise costs more than
-// hashing them.
-constexpr uint32_t kMostEdgesPerCorner = 32;
-} // namespace
-
-int TriangleAdjacency::LinkByLowerCorner()
-{
-    const uint32_t n = m_EdgeCount;
-    static const uint8_t kCorners[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-    uint32_t highest = 0;
-    for (uint32_t t = 0; t < m_TriangleCount; ++t)
-    {
-        for (uint32_t c = 0; c < 3; ++c)
-            highest = m_Triangles[t].P[c] > highest ? m_Triangles[t].P[c] : highest;
-    }
-    if (highest == 0xFFFFFFFFu || highest >= 2 * static_cast<uint64_t>(n) + 64)
-        return -1;
-    const uint32_t corners = highest + 1;
-    uint32_t* starts = AllocateArray<uint32_t>(static_cast<size_t>(corners) + 1);
-    CornerEdge* edges = AllocateArray<CornerEdge>(n);
-    if (starts == nullptr || edges == nullptr)
-    {
-        FreeArray(starts);
-        FreeArray(edges);
-        return -1;
-    }
-    std::memset(starts, 0, sizeof(uint32_t) * (static_cast<size_t>(corners) + 1));
-    for (uint32_t t = 0; t < m_TriangleCount; ++t)
-    {
-        for (uint8_t e = 0; e < 3; ++e)
-        {
-            const uint32_t a = m_Triangles[t].P[kCorners[e][0]];
-            const uint32_t b = m_Triangles[t].P[kCorners[e][1]];
-            ++starts[(a < b ? a : b) + 1];
-        }
-    }
-    uint32_t most = 0;
-    for (uint32_t v = 1; v <= corners; ++v)
-    {
-        most = starts[v] > most ? starts[v] : most;
-        starts[v] += starts[v - 1];
-    }
-    if (most > kMostEdgesPerCorner)
-    {
-        FreeArray(starts);
-        FreeArray(edges);
-        return -1;
-    }
-    // Filled in triangle and edge order, so each corner's edges keep the
-    // order in which the hash table would have met them.
-    for (uint32_t t = 0; t < m_TriangleCount; ++t)
-    {
-        for (uint8_t e = 0; e < 3; ++e)
-        {
-            const uint32_t a = m_Triangles[t].P[kCorners[e][0]];
-            const uint32_t b = m_Triangles[t].P[kCorners[e][1]];
-            const uint32_t lower = a < b ? a : b;
-            edges[starts[lower]++] = {a < b ? b : a, t | (static_cast<uint32_t>(e) << 30)};
-        }
-    }
-    // starts[v] is now the end of corner v's edges and the start of v + 1's.
-    bool ok = true;
-    uint32_t begin = 0;
-    for (uint32_t lower = 0; lower < corners && ok; ++lower)
-    {
-        const uint32_t end = starts[lower];
-        for (uint32_t i = begin; i < end; ++i)
-        {
-            const uint32_t higher = edges[i].higher;
-            uint32_t first = begin;
-            while (first < i && edges[first].higher != higher)
-                ++first;
-            if (first == i)
-                continue; // the first with these corners
-            const uint32_t other = edges[first].triangleAndEdge & 0x3FFFFFFFu;
-            const uint32_t otherEdge = edges[first].triangleAndEdge >> 30;
-            if (otherEdge == kPairedEdge)
-            {
-                // Non-manifold: an edge of three or more triangles.
-                ok = false;
-                break;
-            }
-            edges[first].triangleAndEdge = other | (kPairedEdge << 30);
-            const uint32_t t = edges[i].triangleAndEdge & 0x3FFFFFFFu;
-            const uint8_t e = static_cast<uint8_t>(edges[i].triangleAndEdge >> 30);
-            TriangleLinks& t1 = m_Triangles[other];
-            TriangleLinks& t2 = m_Triangles[t];
-            const uint8_t e1 = LinkEdge(t1, static_cast<uint8_t>(otherEdge), lower, higher);
-            const uint8_t e2 = LinkEdge(t2, e, lower, higher);
-            t1.link[e1] = t | (static_cast<uint32_t>(e2) << 30);
-            t2.link[e2] = other | (static_cast<uint32_t>(e1) << 30);
-        }
-        begin = end;
-    }
-    FreeArray(starts);
-    FreeArray(edges);
-    return ok ? 1 : 0;
-}
-
-bool TriangleAdjacency::LinkByHash()
-{
-    const uint32_t n = m_EdgeCount;
     // Edges are grouped by their two corners in a hash table rather than by
     // sorting: a pair of triangles links the same way in any order, and an
     // edge of three triangles fails the whole build whichever it is.
@@ -545,7 +431,7 @@ bool TriangleAdjacency::LinkByHash()
     EdgeSlot* slots = AllocateArray<EdgeSlot>(static_cast<size_t>(capacity));
     if (slots == nullptr)
         return false;
-    std::memset(slots, 0xFF, static_cast<size_t>(capacity) * sizeof(EdgeSlot));
+    std::memset(slots, 0, static_cast<size_t>(capacity) * sizeof(EdgeSlot));
     const uint32_t mask = static_cast<uint32_t>(capacity - 1);
     // Edge e of a triangle joins these two corners.
     static const uint8_t kCorners[3][2] = {{0, 1}, {0, 2}, {1, 2}};
@@ -560,27 +446,24 @@ bool TriangleAdjacency::LinkByHash()
             const uint32_t lower = a < b ? a : b;
             const uint32_t higher = a < b ? b : a;
             uint32_t at = EdgeHash(lower, higher) & mask;
-            while (slots[at].triangleAndEdge != kFreeEdgeSlot &&
-                   (slots[at].lower != lower || slots[at].higher != higher))
+            while (slots[at].count != 0 && (slots[at].lower != lower || slots[at].higher != higher))
                 at = (at + 1) & mask;
             EdgeSlot& slot = slots[at];
-            if (slot.triangleAndEdge == kFreeEdgeSlot)
+            if (slot.count == 0)
             {
-                slot = {lower, higher, t | (static_cast<uint32_t>(e) << 30)};
+                slot = {lower, higher, t | (static_cast<uint32_t>(e) << 30), 1};
                 continue;
             }
-            const uint32_t other = slot.triangleAndEdge & 0x3FFFFFFFu;
-            const uint32_t otherEdge = slot.triangleAndEdge >> 30;
-            if (otherEdge == kPairedEdge)
+            if (++slot.count > 2)
             {
                 // Non-manifold: an edge of three or more triangles.
                 ok = false;
                 break;
             }
-            slot.triangleAndEdge = other | (kPairedEdge << 30);
+            const uint32_t other = slot.triangleAndEdge & 0x3FFFFFFFu;
             TriangleLinks& t1 = m_Triangles[other];
             TriangleLinks& t2 = m_Triangles[t];
-            const uint8_t e1 = LinkEdge(t1, static_cast<uint8_t>(otherEdge), lower, higher);
+            const uint8_t e1 = LinkEdge(t1, static_cast<uint8_t>(slot.triangleAndEdge >> 30), lower, higher);
             const uint8_t e2 = LinkEdge(t2, e, lower, higher);
             t1.link[e1] = t | (static_cast<uint32_t>(e2) << 30);
             t2.link[e2] = other | (static_cast<uint32_t>(e1) << 30);
@@ -786,35 +669,25 @@ bool TriangleStripifier::Compute(StripResult& result)
     m_Stamp = 0;
     m_ScratchEntries = 3 * (triangleCount + 5) + 3 * (triangleCount + 2);
     m_Scratch = AllocateArray<uint32_t>(m_ScratchEntries);
-    uint8_t* neighbourCounts = AllocateArray<uint8_t>(triangleCount);
-    uint32_t* order = AllocateArray<uint32_t>(triangleCount);
+    uint32_t* neighbourCounts = AllocateArray<uint32_t>(triangleCount);
+    IndexRadixSort sorter;
+    const uint32_t* order = nullptr;
     bool ok = m_StripLengths != nullptr && m_StripIndices != nullptr && m_Done != nullptr && m_TakenStamp != nullptr &&
-              m_Scratch != nullptr && neighbourCounts != nullptr && order != nullptr;
+              m_Scratch != nullptr && neighbourCounts != nullptr;
     if (ok)
     {
         std::memset(m_Done, 0, triangleCount);
         std::memset(m_TakenStamp, 0, sizeof(uint32_t) * triangleCount);
-        uint32_t starts[4] = {0, 0, 0, 0};
         for (uint32_t t = 0; t < triangleCount; ++t)
         {
             uint32_t count = 0;
             for (int e = 0; e < 3; ++e)
                 count += triangles[t].link[e] != kNoTriangleLink ? 1 : 0;
-            neighbourCounts[t] = static_cast<uint8_t>(count);
-            ++starts[count];
+            neighbourCounts[t] = count;
         }
-        // The least connected triangles start strips first, in triangle
-        // order among equals. Counts go from 0 to 3, so a stable counting
-        // sort gives that order in two passes.
-        uint32_t start = 0;
-        for (uint32_t& bucket : starts)
-        {
-            const uint32_t size = bucket;
-            bucket = start;
-            start += size;
-        }
-        for (uint32_t t = 0; t < triangleCount; ++t)
-            order[starts[neighbourCounts[t]]++] = t;
+        // The least connected triangles start strips first.
+        order = sorter.Sort(neighbourCounts, triangleCount, false);
+        ok = order != nullptr;
     }
 
     uint32_t placed = 0;
@@ -827,7 +700,6 @@ bool TriangleStripifier::Compute(StripResult& result)
     }
 
     FreeArray(neighbourCounts);
-    FreeArray(order);
     FreeArray(m_Done);
     m_Done = nullptr;
     FreeArray(m_TakenStamp);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 template<typename T> class dynamic_array;
 
@@ -15,15 +14,7 @@ public:
     ChunkedBuffer& operator=(const ChunkedBuffer&) = delete;
 
     // False when a new chunk cannot be had; the buffer stays as it was.
-    bool Store(uint32_t value)
-    {
-        // Inline while the chunk has room: strips store one index at a time.
-        if (m_Tail == nullptr || m_Tail->capacity < m_Tail->used + 4) [[unlikely]]
-            return StoreInNewChunk(value);
-        std::memcpy(m_Tail->data + m_Tail->used, &value, 4);
-        m_Tail->used += 4;
-        return true;
-    }
+    bool Store(uint32_t value);
     // One array of every chunk's bytes in order, owned by the buffer; null when empty.
     const uint8_t* Collapse();
     // The same bytes written into caller storage of TotalSize() bytes.
@@ -39,7 +30,6 @@ private:
         uint32_t capacity;
     };
     Chunk* NewChunk(uint32_t capacity);
-    bool StoreInNewChunk(uint32_t value);
 
     Chunk* m_Head;
     Chunk* m_Tail;
@@ -109,10 +99,6 @@ public:
 
 private:
     bool LinkTriangles();
-    // Links through each edge's lower corner; -1 when the corners are too
-    // sparse or one corner has too many edges for that, else 0 or 1.
-    int LinkByLowerCorner();
-    bool LinkByHash();
     void Release();
 
     uint32_t m_EdgeCount;
