@@ -176,8 +176,10 @@ inline bool Matrix4x4f::InvertAffine(Matrix4x4f& out) const
                    _mm_shuffle_ps(c2, c2, _MM_SHUFFLE(3, 1, 2, 0)));
     // Positive and negative terms summed apart in that order, then combined.
     // Zero as the first operand: a NaN term stays in both sums, and -0 goes
-    // where the scalar max and min would put it. Adding the zero of the other
-    // side leaves each sum exactly as the sign split would.
+    // where the scalar max and min would put it. Each sum starts at its first
+    // term rather than at 0 + that term: the two differ only in the sign of a
+    // zero, which changes no sum of a nonzero term, and a zero determinant
+    // fails whatever its sign.
     const __m128 zero = _mm_setzero_ps();
     const __m128 plusUp = _mm_max_ps(zero, plus);
     const __m128 plusDown = _mm_min_ps(zero, plus);
@@ -187,8 +189,7 @@ inline bool Matrix4x4f::InvertAffine(Matrix4x4f& out) const
     // step adds one term to both.
     const __m128 plus01 = _mm_unpacklo_ps(plusUp, plusDown);
     const __m128 minus01 = _mm_unpacklo_ps(minusUp, minusDown);
-    __m128 sums = _mm_add_ps(zero, plus01);
-    sums = _mm_add_ps(sums, _mm_movehl_ps(plus01, plus01));
+    __m128 sums = _mm_add_ps(plus01, _mm_movehl_ps(plus01, plus01));
     sums = _mm_add_ps(sums, _mm_unpackhi_ps(plusUp, plusDown));
     sums = _mm_add_ps(sums, minus01);
     sums = _mm_add_ps(sums, _mm_movehl_ps(minus01, minus01));

@@ -44,6 +44,10 @@ struct EmptyTable
 };
 EmptyTable g_EmptyTable;
 
+// Set, while deleted slots are dropped, as the value of a deleted slot that a
+// live entry's probe path crosses: no reader looks at a deleted slot's value.
+char g_OnProbePathMark;
+
 const PersistentStoreCalls* StoreCalls()
 {
     return g_StoreCalls.load(std::memory_order_acquire);
@@ -227,6 +231,41 @@ void ObjectRegistry::InsertInto(Table* table, uint32_t storedHash, InstanceID ke
     }
 }
 
+uint32_t ObjectRegistry::DropDeletedSlotsOffProbePaths(Table* table)
+{
+    const uint32_t slotMask = table->mask >> 3;
+    Object* const onPath = reinterpret_cast<Object*>(&g_OnProbePathMark);
+    for (uint32_t slot = 0; slot <= slotMask; ++slot)
+    {
+        const uint32_t hash = table->entries[slot].hash.load(std::memory_order_relaxed);
+        if (hash == kRegistrySlotEmpty || hash == kRegistrySlotDeleted)
+            continue;
+        uint32_t at = (hash & table->mask) >> 3;
+        for (uint32_t step = 1; at != slot; ++step)
+        {
+            Entry& passed = table->entries[at];
+            if (passed.hash.load(std::memory_order_relaxed) == kRegistrySlotDeleted)
+                passed.value.store(onPath, std::memory_order_relaxed);
+            at = (at + step) & slotMask;
+        }
+    }
+    uint32_t kept = 0;
+    for (uint32_t slot = 0; slot <= slotMask; ++slot)
+    {
+        Entry& entry = table->entries[slot];
+        if (entry.hash.load(std::memory_order_relaxed) != kRegistrySlotDeleted)
+            continue;
+        if (entry.value.load(std::memory_order_relaxed) == onPath)
+        {
+            entry.value.store(nullptr, std::memory_order_relaxed);
+            ++kept;
+        }
+        else
+            entry.hash.store(kRegistrySlotEmpty, std::memory_order_relaxed);
+    }
+    return kept;
+}
+
 void ObjectRegistry::Erase(InstanceID id)
 {
     Table* table = m_Table.load(std::memory_order_relaxed);
@@ -263,9 +302,23 @@ void ObjectRegistry::Grow()
     const bool hadStorage = old != reinterpret_cast<Table*>(&g_EmptyTable);
     const uint32_t oldCapacity = old->mask / 8 + 1;
     // Erase-and-insert churn uses up the insertions with deleted slots while
-    // the live count stays small: such a map is rebuilt at its size, which
-    // drops them, instead of doubling for ever.
+    // the live count stays small: such a map keeps its size instead of
+    // doubling for ever.
     const uint32_t capacity = !hadStorage ? 64 : m_Count >= oldCapacity / 3 ? oldCapacity * 2 : oldCapacity;
+    if (hadStorage && capacity == oldCapacity)
+    {
+        // Most deleted slots lie on no live entry's path: emptying those in
+        // place gives the insertions back without a new table, its first
+        // writes and their page faults, and a reader on the main thread may
+        // go on searching meanwhile. Only when too many stay is it rebuilt.
+        const uint32_t roomWithoutDeleted = RegistryInsertionBudget(capacity, m_Count);
+        const uint32_t kept = DropDeletedSlotsOffProbePaths(old);
+        if (roomWithoutDeleted - kept >= capacity / 16)
+        {
+            m_InsertionsLeft = roomWithoutDeleted - kept;
+            return;
+        }
+    }
     Table* table = AllocateTable(capacity, m_Label);
     if (hadStorage)
     {

@@ -118,6 +118,10 @@ private:
     // lock-free reader can still be on one.
     void FreeRetiredTablesIfQuiet();
     static void InsertInto(Table* table, uint32_t storedHash, InstanceID key, Object* value);
+    // Empties every deleted slot that no live entry's probe path crosses and
+    // returns how many deleted slots stay. Entries do not move, so lock-free
+    // readers find every live entry throughout.
+    static uint32_t DropDeletedSlotsOffProbePaths(Table* table);
 
     std::atomic<Table*> m_Table;
     mutable std::atomic<uint32_t> m_Walks{0};

@@ -994,6 +994,15 @@ void JobScheduler::WaitForBundle(JobBundle* bundle, std::uint32_t version)
                 if (m_BundleQueue != nullptr && m_BundleQueue->PeekFirstPayload() == bundle)
                     TryDispatchQueuedBundle();
             }
+            else if (first->LoadNext() != nullptr)
+            {
+                // Entries for the workers too: they go out first, and the
+                // carrier is let go after this one's share, as the workers
+                // have the queue's lines to themselves while they take them.
+                RunClaimedRun(bundle, first, 1);
+                if (m_BundleQueue != nullptr && m_BundleQueue->PeekFirstPayload() == bundle)
+                    TryDispatchQueuedBundle();
+            }
             else
                 RunOwnClaimedRun(bundle, first);
         }

@@ -145,6 +145,51 @@ TEST(ObjectRegistryMapTest, EraseAndInsertChurnKeepsTheMapAtItsSizeAndEveryLiveO
     SetMainThreadID(previousMain);
 }
 
+TEST(ObjectRegistryMapTest, ChurnKeepsTheErasedSlotsThatALiveEntrysProbePathCrosses)
+{
+    // Two IDs with one home slot: the second lands past the first, whose
+    // erasure leaves a deleted slot on the second's path. Churn on other IDs
+    // then uses up the insertions, and the map recovers them at its size.
+    ObjectRegistry map(kMemBaseObject, 64);
+    std::vector<TestThing> objects;
+    objects.reserve(8);
+    for (int i = 0; i < 8; ++i)
+        objects.emplace_back(kMemTest, kObjectCreateNormal);
+    TestThing& first = objects[0];
+    TestThing& second = objects[1];
+    first.SetInstanceID(2);
+    const uint32_t home = (HashInstanceID(2u) & (63 * 8)) / 8;
+    InstanceID sharing = 4;
+    while ((HashInstanceID(static_cast<uint32_t>(sharing)) & (63 * 8)) / 8 != home)
+        sharing += 2;
+    second.SetInstanceID(sharing);
+    ASSERT_TRUE(map.Insert(&first));
+    ASSERT_TRUE(map.Insert(&second));
+    map.Erase(2);
+
+    InstanceID next = -12;
+    const uint32_t startingInsertions = map.GetInsertionsLeft();
+    bool recovered = false;
+    for (int round = 0; round < 2000; ++round)
+    {
+        TestThing& thing = objects[2 + static_cast<size_t>(round % 6)];
+        if (round >= 6)
+            map.Erase(thing.GetInstanceID());
+        thing.SetInstanceID(next);
+        next -= 2;
+        const uint32_t before = map.GetInsertionsLeft();
+        ASSERT_TRUE(map.Insert(&thing));
+        recovered = recovered || map.GetInsertionsLeft() > before;
+        ASSERT_EQ(map.Find(sharing), &second) << "round " << round;
+        ASSERT_EQ(map.Find(2), nullptr);
+    }
+    EXPECT_TRUE(recovered) << "the churn used up " << startingInsertions << " insertions and got them back";
+    EXPECT_EQ(map.GetCapacity(), 64u);
+    EXPECT_EQ(map.GetCount(), 7u);
+    for (size_t i = 1; i < objects.size(); ++i)
+        EXPECT_EQ(map.Find(objects[i].GetInstanceID()), &objects[i]);
+}
+
 TEST(ObjectRegistryMapTest, ALookupPassesAnErasedSlotOnItsProbePath)
 {
     // Fill a small map until two IDs share a home slot, then erase the first.
