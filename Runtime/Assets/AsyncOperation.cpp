@@ -13,11 +13,6 @@ AsyncOperation::AsyncOperation(MemoryLabel label)
 {
 }
 
-AsyncOperation::~AsyncOperation()
-{
-    ReleaseScriptingObject();
-}
-
 void AsyncOperation::SetScriptingObject(ScriptingWrapper* wrapper)
 {
     NewStrongManagedHandle(m_ScriptingObject, wrapper);

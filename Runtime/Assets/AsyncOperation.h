@@ -21,7 +21,11 @@ public:
     explicit AsyncOperation(MemoryLabel label);
     AsyncOperation(const AsyncOperation&) = delete;
     AsyncOperation& operator=(const AsyncOperation&) = delete;
-    virtual ~AsyncOperation();
+    // Inline, so the class has no key function: its type information is
+    // emitted wherever it is needed, and code below the assets library
+    // (coroutines waiting on an operation) links without it, also under the
+    // sanitizers' dynamic type checks.
+    virtual ~AsyncOperation() { ReleaseScriptingObject(); }
 
     virtual bool IsDone() = 0;
     virtual float GetProgress() = 0;
