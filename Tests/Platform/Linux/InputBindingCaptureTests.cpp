@@ -59,9 +59,19 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_SDL.started) << SDL_GetError();
+        // The first renderer that fits would be the OpenGL one, whose driver
+        // keeps allocations past its unloading; the window's behaviour is
+        // the same on SDL's own software renderer.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
-    void TearDown() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
+    void TearDown() override
+    {
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, nullptr);
+    }
 
     InputBindingChoice Capture(const std::vector<SDL_Event>& events, bool joystickMode)
     {
