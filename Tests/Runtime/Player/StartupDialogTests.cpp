@@ -97,6 +97,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_SDL.started) << SDL_GetError();
+        // The capture window on SDL's software renderer and framebuffer: the
+        // OpenGL driver keeps allocations past its unloading.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         ObjectRegistry::Destroy();
         TypeRegistry::Destroy();
         TypeRegistry::CreateGlobal();
@@ -140,6 +144,8 @@ protected:
     }
     void TearDown() override
     {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, nullptr);
         StartupDialog::ResetState();
         if (m_Reset != nullptr)
             m_Reset(nullptr);

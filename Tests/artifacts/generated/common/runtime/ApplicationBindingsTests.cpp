@@ -13,7 +13,12 @@ namespace
 {
 TEST(ApplicationBindingsDeathTest, ForcedCrashesEndTheProcessByTheirMode)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address checker takes the fault signal over and ends the process itself, naming it.
+    EXPECT_DEATH(ApplicationBindings::ForceCrash(0), "SEGV");
+#else
     EXPECT_EXIT(ApplicationBindings::ForceCrash(0), ::testing::KilledBySignal(SIGSEGV), "");
+#endif
     EXPECT_EXIT(ApplicationBindings::ForceCrash(1), ::testing::KilledBySignal(SIGABRT), "");
     EXPECT_EXIT(ApplicationBindings::ForceCrash(2), ::testing::KilledBySignal(SIGABRT), "");
     // Any other mode returns: this process carries on to the end of the test.
