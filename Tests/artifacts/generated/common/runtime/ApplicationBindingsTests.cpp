@@ -13,8 +13,8 @@ namespace
 {
 TEST(ApplicationBindingsDeathTest, ForcedCrashesEndTheProcessByTheirMode)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // The address checker takes the fault signal over and ends the process itself, naming it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The address and thread checkers take the fault signal over and end the process themselves, naming it.
     EXPECT_DEATH(ApplicationBindings::ForceCrash(0), "SEGV");
 #else
     EXPECT_EXIT(ApplicationBindings::ForceCrash(0), ::testing::KilledBySignal(SIGSEGV), "");
