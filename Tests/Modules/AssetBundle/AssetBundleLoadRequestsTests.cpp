@@ -96,6 +96,10 @@ protected:
 
     void TearDown() override
     {
+        // A failed load reads as done while its job may still be closing its
+        // source: every job ends before the fakes it calls go.
+        if (m_OwnQueue)
+            GetBackgroundJobQueue()->Stop();
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
         for (AsyncOperation* operation : m_Operations)
             operation->Release();
@@ -105,10 +109,7 @@ protected:
         for (const LoadedAssetBundle& entry : loaded)
             UnloadAssetBundle(entry.bundle, true, true);
         if (m_OwnQueue)
-        {
-            GetBackgroundJobQueue()->Stop();
             DestroyBackgroundJobQueue();
-        }
         CachingManager* ours = ExchangeCachingManager(m_Previous);
         DeleteLabelled(ours, kMemDefault);
         SetCacheFileRoots(nullptr, 0);
@@ -143,13 +144,24 @@ protected:
         return std::vector<uint8_t>(text.begin(), text.end());
     }
 
-    static void WaitUntilDone(AsyncOperation& operation)
+    // Until the job and the integration queue have both let a started
+    // operation go, leaving the test's own reference: a failed load reads as
+    // done while its job may still be closing its source.
+    static bool WaitForItsWorkToEnd(AsyncOperation& operation)
     {
-        for (int i = 0; i < 20000 && !operation.IsDone(); ++i)
+        for (int i = 0; i < 20000; ++i)
         {
             GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            if (operation.IsDone() && operation.GetReferenceCount() == 1)
+                return true;
             usleep(500);
         }
+        return false;
+    }
+
+    static void WaitUntilDone(AsyncOperation& operation)
+    {
+        ASSERT_TRUE(WaitForItsWorkToEnd(operation));
         ASSERT_TRUE(operation.IsDone());
     }
 
