@@ -42,6 +42,19 @@ void DestroyState(void*)
 
 RegisterRuntimeInitializeAndCleanup g_RegisterPlayerPrefs(&CreateState, &DestroyState, 0, nullptr);
 
+PlayerPrefsDeleteAllCallbackList* g_DeleteAllCallbacks = nullptr;
+
+void DestroyDeleteAllCallbacks(void*)
+{
+    if (g_DeleteAllCallbacks == nullptr)
+        return;
+    g_DeleteAllCallbacks->~PlayerPrefsDeleteAllCallbackList();
+    FreeMemory(g_DeleteAllCallbacks, kMemDefault);
+    g_DeleteAllCallbacks = nullptr;
+}
+
+RegisterRuntimeInitializeAndCleanup g_RegisterDeleteAllCallbacks(nullptr, &DestroyDeleteAllCallbacks, 0, nullptr);
+
 // Made on first use as well: a caller that runs before the initialisers
 // (or a tool without them) still has a table.
 PlayerPrefsState& State()
@@ -137,4 +150,24 @@ bool PlayerPrefsStore::Sync()
 void PlayerPrefsStore::Reset()
 {
     DestroyState(nullptr);
+}
+
+PlayerPrefsDeleteAllCallbackList& PlayerPrefsDeleteAllCallbacks()
+{
+    if (g_DeleteAllCallbacks == nullptr)
+    {
+        void* memory = AllocateMemory(sizeof(PlayerPrefsDeleteAllCallbackList), alignof(PlayerPrefsDeleteAllCallbackList),
+                                      kMemDefault);
+        g_DeleteAllCallbacks = new (memory) PlayerPrefsDeleteAllCallbackList();
+    }
+    return *g_DeleteAllCallbacks;
+}
+
+void DeleteAllPlayerPrefsFromScript()
+{
+    PlayerPrefsDeleteAllCallbackList& callbacks = PlayerPrefsDeleteAllCallbacks();
+    callbacks.Invoke(false);
+    PlayerPrefsStore::DeleteAll();
+    callbacks.Invoke(true);
+    PlayerPrefsStore::Sync();
 }
