@@ -31,13 +31,18 @@ void CreateState(void*)
         g_State = new (memory) PlayerPrefsState();
 }
 
+template<class T> void DestroyOwned(T*& object)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    FreeMemory(object, kMemDefault);
+    object = nullptr;
+}
+
 void DestroyState(void*)
 {
-    if (g_State == nullptr)
-        return;
-    g_State->~PlayerPrefsState();
-    FreeMemory(g_State, kMemDefault);
-    g_State = nullptr;
+    DestroyOwned(g_State);
 }
 
 RegisterRuntimeInitializeAndCleanup g_RegisterPlayerPrefs(&CreateState, &DestroyState, 0, nullptr);
@@ -46,11 +51,7 @@ PlayerPrefsDeleteAllCallbackList* g_DeleteAllCallbacks = nullptr;
 
 void DestroyDeleteAllCallbacks(void*)
 {
-    if (g_DeleteAllCallbacks == nullptr)
-        return;
-    g_DeleteAllCallbacks->~PlayerPrefsDeleteAllCallbackList();
-    FreeMemory(g_DeleteAllCallbacks, kMemDefault);
-    g_DeleteAllCallbacks = nullptr;
+    DestroyOwned(g_DeleteAllCallbacks);
 }
 
 RegisterRuntimeInitializeAndCleanup g_RegisterDeleteAllCallbacks(nullptr, &DestroyDeleteAllCallbacks, 0, nullptr);
