@@ -1,12 +1,11 @@
 #include "Platform/Linux/CursorManager.h"
 
-#include <SDL2/SDL.h>
-
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
 
+#include "Platform/Linux/SDLWindowCalls.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Objects/GameManagerAllocator.h"
@@ -71,12 +70,11 @@ SDL_Cursor* MakeColorCursor(Texture& texture, const Vector2f& hotspot)
         return nullptr;
     std::memcpy(scratch, image.GetImageData(), bytes);
     SDL_Cursor* cursor = nullptr;
-    if (SDL_Surface* surface = SDL_CreateRGBSurfaceFrom(scratch, width, height, 32, static_cast<int>(rowBytes),
-                                                        0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000))
+    if (SDL_Surface* surface = CreateSurfaceFromPixels(scratch, width, height, static_cast<int32_t>(rowBytes)))
     {
         // Truncated toward zero.
-        cursor = SDL_CreateColorCursor(surface, static_cast<int>(hotspot.x), static_cast<int>(hotspot.y));
-        SDL_FreeSurface(surface);
+        cursor = CreateColorCursor(surface, static_cast<int32_t>(hotspot.x), static_cast<int32_t>(hotspot.y));
+        FreeSDLSurface(surface);
     }
     if (scratch != stackScratch)
         FreeMemory(scratch, kMemTempAlloc);
@@ -123,11 +121,11 @@ void SetDefaultCursor(Texture* texture, const Vector2f& hotspot)
     }
     else
     {
-        manager.defaultRecord = CursorRecord{SDL_GetCursor(), 0, Vector2f(0.0f, 0.0f)};
+        manager.defaultRecord = CursorRecord{GetSDLCursor(), 0, Vector2f(0.0f, 0.0f)};
         manager.defaultIsSystemCursor = true;
     }
     manager.currentRecord = manager.defaultRecord;
-    SDL_SetCursor(manager.currentRecord.sdlCursor);
+    SetSDLCursor(manager.currentRecord.sdlCursor);
 }
 
 void SetCursor(Texture* texture, const Vector2f& hotspot, int32_t mode)
@@ -135,7 +133,7 @@ void SetCursor(Texture* texture, const Vector2f& hotspot, int32_t mode)
     CursorManagerLinux& manager = Manager();
     if (texture == nullptr)
     {
-        SDL_SetCursor(manager.defaultRecord.sdlCursor);
+        SetSDLCursor(manager.defaultRecord.sdlCursor);
         manager.currentRecord = manager.defaultRecord;
         return;
     }
@@ -153,12 +151,12 @@ void SetCursor(Texture* texture, const Vector2f& hotspot, int32_t mode)
     }
     manager.currentRecord = found->second;
     if (mode == 0)
-        SDL_SetCursor(manager.currentRecord.sdlCursor);
+        SetSDLCursor(manager.currentRecord.sdlCursor);
     else
-        SDL_ShowCursor(0);
+        SetSDLCursorShown(false);
     // A dropped cursor may have been the one in use until the line above.
     if (dropped != nullptr && dropped != manager.defaultRecord.sdlCursor && dropped != manager.currentRecord.sdlCursor)
-        SDL_FreeCursor(dropped);
+        FreeSDLCursor(dropped);
 }
 
 Texture* GetSoftwareCursorTexture()
@@ -175,11 +173,11 @@ void ReleaseCursors()
 {
     CursorManagerLinux& manager = Manager();
     if (!manager.defaultIsSystemCursor && manager.defaultRecord.sdlCursor != nullptr)
-        SDL_FreeCursor(manager.defaultRecord.sdlCursor);
+        FreeSDLCursor(manager.defaultRecord.sdlCursor);
     for (auto& entry : manager.cursorCache)
     {
         if (entry.second.sdlCursor != nullptr && entry.second.sdlCursor != manager.defaultRecord.sdlCursor)
-            SDL_FreeCursor(entry.second.sdlCursor);
+            FreeSDLCursor(entry.second.sdlCursor);
     }
     manager.cursorCache.clear();
     DeleteLabelled(g_Manager, kMemInput);
@@ -189,15 +187,4 @@ void ReleaseCursors()
 size_t GetCachedCursorCount()
 {
     return g_Manager != nullptr ? g_Manager->cursorCache.size() : 0;
-}
-
-EngineString GetClipboardText()
-{
-    EngineString text(kMemString);
-    if (char* clipboard = SDL_GetClipboardText())
-    {
-        text = clipboard;
-        SDL_free(clipboard);
-    }
-    return text;
 }

@@ -4,10 +4,9 @@
 // the texture, drawn by the window system; a software cursor (mode 1) hides
 // the system cursor and names the texture the GUI draws at the mouse. SDL
 // cursors are made once per texture and hot spot and kept until shutdown.
-// Also the clipboard text. Main thread only.
+// Main thread only.
 #include <cstdint>
 
-#include "Runtime/Core/EngineString.h"
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/Objects/ObjectTypes.h"
 
@@ -37,5 +36,3 @@ Vector2f GetCursorHotspot();
 void ReleaseCursors();
 // How many SDL cursors the cache holds (tests and diagnostics).
 size_t GetCachedCursorCount();
-
-EngineString GetClipboardText();

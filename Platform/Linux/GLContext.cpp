@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLVersionTable.h"
 #include "Runtime/GfxDevice/opengles/GLWindowOperations.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
@@ -19,17 +20,6 @@
 
 namespace
 {
-struct GLVersion
-{
-    int major;
-    int minor;
-};
-
-// The device's version table; entry 0 is unused.
-constexpr GLVersion kGLVersions[] = {
-    {0, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 1}, {3, 2}, {3, 3}, {4, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5},
-};
-
 // Main thread, under the graphics context hold.
 GLContext* gMasterContext = nullptr;
 GLContext* gCurrentContext = nullptr;
@@ -37,19 +27,15 @@ int32_t gMasterGLVersion = 0;
 
 int32_t FindCoreVersionIndex(int major, int minor)
 {
-    for (int32_t index = kFirstCoreGLVersion; index <= kHighestGLVersion; ++index)
-    {
-        if (kGLVersions[index].major == major && kGLVersions[index].minor == minor)
-            return index;
-    }
-    return 0;
+    return FindGLVersionIndex(major, minor, false);
 }
 
 void SetCoreVersionAttributes(int32_t index)
 {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kGLVersions[index].major);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kGLVersions[index].minor);
+    const GLVersionNumbers version = GetGLVersionNumbers(index);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, version.major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, version.minor);
 }
 
 bool IsOpenGLRenderer(int32_t renderer)
@@ -126,16 +112,7 @@ int32_t GetGLContextVersionIndex()
     SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
     SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
     SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
-    if (profile == SDL_GL_CONTEXT_PROFILE_ES)
-    {
-        for (int32_t index = 1; index < kFirstCoreGLVersion; ++index)
-        {
-            if (kGLVersions[index].major == major && kGLVersions[index].minor == minor)
-                return index;
-        }
-        return 0;
-    }
-    return FindCoreVersionIndex(major, minor);
+    return FindGLVersionIndex(major, minor, profile == SDL_GL_CONTEXT_PROFILE_ES);
 }
 
 void* CreateSDLGLContext(SDL_Window* window)

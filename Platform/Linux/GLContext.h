@@ -7,6 +7,8 @@
 // held (see GraphicsContextHold).
 #include <cstdint>
 
+#include "Runtime/GfxDevice/opengles/GLVersionTable.h"
+
 struct SDL_Window;
 
 struct GLContext
@@ -24,10 +26,9 @@ struct GLContext
     bool Activate(bool skipDeviceNotify);
 };
 
-// GL version indices: 1 to 4 the OpenGL ES versions, 5 to 12 the desktop
-// core profiles 3.2, 3.3, 4.0, 4.1, 4.2, 4.3, 4.4, 4.5.
-inline constexpr int32_t kFirstCoreGLVersion = 5;
-inline constexpr int32_t kHighestGLVersion = 12;
+// Indices of the OpenGL device's version table.
+inline constexpr int32_t kFirstCoreGLVersion = kFirstDesktopGLVersion;
+inline constexpr int32_t kHighestGLVersion = kLastDesktopGLVersion;
 
 // A core profile of the index; indices outside 5 to 12 ask for 4.5.
 void SetGLContextVersion(int32_t versionIndex);

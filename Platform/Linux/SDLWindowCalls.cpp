@@ -147,6 +147,53 @@ int32_t GetSDLCursorShownCallCount()
     return gCursorShownCalls.load(std::memory_order_relaxed);
 }
 
+SDL_Surface* CreateSurfaceFromPixels(void* pixels, int32_t width, int32_t height, int32_t rowBytes)
+{
+    return SDL_CreateRGBSurfaceFrom(pixels, width, height, 32, rowBytes, 0x000000FF, 0x0000FF00, 0x00FF0000,
+                                    0xFF000000);
+}
+
+void FreeSDLSurface(SDL_Surface* surface)
+{
+    SDL_FreeSurface(surface);
+}
+
+SDL_Cursor* CreateColorCursor(SDL_Surface* surface, int32_t hotspotX, int32_t hotspotY)
+{
+    return SDL_CreateColorCursor(surface, hotspotX, hotspotY);
+}
+
+SDL_Cursor* GetSDLCursor()
+{
+    return SDL_GetCursor();
+}
+
+void SetSDLCursor(SDL_Cursor* cursor)
+{
+    SDL_SetCursor(cursor);
+}
+
+void FreeSDLCursor(SDL_Cursor* cursor)
+{
+    SDL_FreeCursor(cursor);
+}
+
+bool SetClipboardText(const EngineString& text)
+{
+    return SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+EngineString GetClipboardText()
+{
+    EngineString text(kMemString);
+    if (char* clipboard = SDL_GetClipboardText())
+    {
+        text = clipboard;
+        SDL_free(clipboard);
+    }
+    return text;
+}
+
 void SetRelativeMouseMode(bool relative)
 {
     gRelativeMouseMode = relative;

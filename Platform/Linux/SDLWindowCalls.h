@@ -1,9 +1,14 @@
 #pragma once
-// The window, OpenGL and display operations of SDL, one small function each,
-// so that no other file of the engine sees SDL's types or headers. Results
-// SDL reports as 0 on success are true on success here. No state is kept.
+// The window, OpenGL, display, cursor and clipboard operations of SDL, one
+// small function each, so that no other file of the engine sees SDL's types
+// or headers. Results SDL reports as 0 on success are true on success here.
+// No state is kept.
 #include <cstdint>
 
+#include "Runtime/Core/EngineString.h"
+
+struct SDL_Cursor;
+struct SDL_Surface;
 struct SDL_Window;
 
 struct DisplayBounds
@@ -49,6 +54,21 @@ void CaptureMouse(bool capture);
 bool GetRequestedRelativeMouseMode();
 bool GetRequestedMouseCapture();
 int32_t GetSDLCursorShownCallCount();
+
+// An RGBA32 surface over the caller's pixels, which it does not copy: they
+// must outlive it. Null when SDL refuses.
+SDL_Surface* CreateSurfaceFromPixels(void* pixels, int32_t width, int32_t height, int32_t rowBytes);
+void FreeSDLSurface(SDL_Surface* surface);
+// A colour cursor from the surface (SDL copies it); null when SDL refuses.
+SDL_Cursor* CreateColorCursor(SDL_Surface* surface, int32_t hotspotX, int32_t hotspotY);
+// The cursor in use: the system's own until another is set.
+SDL_Cursor* GetSDLCursor();
+void SetSDLCursor(SDL_Cursor* cursor);
+void FreeSDLCursor(SDL_Cursor* cursor);
+
+bool SetClipboardText(const EngineString& text);
+// A copy of the clipboard's text; empty when it holds none.
+EngineString GetClipboardText();
 
 // A 2D renderer for a window: the first driver that fits, no flags; null
 // when SDL has none.

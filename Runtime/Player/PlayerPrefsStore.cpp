@@ -31,16 +31,30 @@ void CreateState(void*)
         g_State = new (memory) PlayerPrefsState();
 }
 
+template<class T> void DestroyOwned(T*& object)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    FreeMemory(object, kMemDefault);
+    object = nullptr;
+}
+
 void DestroyState(void*)
 {
-    if (g_State == nullptr)
-        return;
-    g_State->~PlayerPrefsState();
-    FreeMemory(g_State, kMemDefault);
-    g_State = nullptr;
+    DestroyOwned(g_State);
 }
 
 RegisterRuntimeInitializeAndCleanup g_RegisterPlayerPrefs(&CreateState, &DestroyState, 0, nullptr);
+
+PlayerPrefsDeleteAllCallbackList* g_DeleteAllCallbacks = nullptr;
+
+void DestroyDeleteAllCallbacks(void*)
+{
+    DestroyOwned(g_DeleteAllCallbacks);
+}
+
+RegisterRuntimeInitializeAndCleanup g_RegisterDeleteAllCallbacks(nullptr, &DestroyDeleteAllCallbacks, 0, nullptr);
 
 // Made on first use as well: a caller that runs before the initialisers
 // (or a tool without them) still has a table.
@@ -137,4 +151,24 @@ bool PlayerPrefsStore::Sync()
 void PlayerPrefsStore::Reset()
 {
     DestroyState(nullptr);
+}
+
+PlayerPrefsDeleteAllCallbackList& PlayerPrefsDeleteAllCallbacks()
+{
+    if (g_DeleteAllCallbacks == nullptr)
+    {
+        void* memory = AllocateMemory(sizeof(PlayerPrefsDeleteAllCallbackList), alignof(PlayerPrefsDeleteAllCallbackList),
+                                      kMemDefault);
+        g_DeleteAllCallbacks = new (memory) PlayerPrefsDeleteAllCallbackList();
+    }
+    return *g_DeleteAllCallbacks;
+}
+
+void DeleteAllPlayerPrefsFromScript()
+{
+    PlayerPrefsDeleteAllCallbackList& callbacks = PlayerPrefsDeleteAllCallbacks();
+    callbacks.Invoke(false);
+    PlayerPrefsStore::DeleteAll();
+    callbacks.Invoke(true);
+    PlayerPrefsStore::Sync();
 }

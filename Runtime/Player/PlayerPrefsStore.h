@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/EngineString.h"
+#include "Runtime/Core/FixedCallbackList.h"
 
 class PlayerPrefsStore
 {
@@ -26,3 +27,13 @@ public:
     // Forgets the table; the next Sync reads the file again.
     static void Reset();
 };
+
+// Told around a scripted DeleteAll: false just before the table is cleared,
+// true just after (a callback may set keys again before the Sync that
+// follows). Made on first use, freed by the runtime clean-up.
+using PlayerPrefsDeleteAllCallbackList = FixedCallbackList<void(bool)>;
+PlayerPrefsDeleteAllCallbackList& PlayerPrefsDeleteAllCallbacks();
+
+// What a script's DeleteAll does: the callbacks with false, the clearing,
+// the callbacks with true, then Sync.
+void DeleteAllPlayerPrefsFromScript();

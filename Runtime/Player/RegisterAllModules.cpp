@@ -46,6 +46,7 @@
 #include "Modules/Video/VideoModule.h"
 #include "Platform/Linux/NativeInputModule.h"
 #include "Runtime/Core/ModuleCallbacks.h"
+#include "Runtime/Player/PlayerPrefsBindings.h"
 #include "Runtime/Rendering/UmbraModule.h"
 
 void RegisterAllModules()
@@ -99,6 +100,9 @@ void RegisterAllModules()
     RegisterGridSideModule();
     RegisterEmptyModule();
     RegisterSpriteShapeModule();
+    // The player's own calls run with the modules' binding registrars: the
+    // preferences store sits above the core binding library.
+    GetModuleCallbacks().registerBindings.Register(&RegisterPlayerPrefsBindings);
 }
 
 void RegisterEmptyModule()

@@ -536,6 +536,28 @@ TEST_F(GLContextTest, AnAdditionalDisplayWindowHasItsOwnContextAndPresents)
     MakeSDLGLContextCurrent(Screen().GetWindow(), GetMasterGLContext()->handle);
     DestroySDLWindow(first);
 }
+// SDL's colour-cursor calls as the layer makes them: the test binary links
+// with SDL_CreateColorCursor wrapped.
+struct ColorCursorCalls
+{
+    int count = 0;
+    int hotspotX = -1;
+    int hotspotY = -1;
+};
+ColorCursorCalls g_ColorCursorCalls;
+} // namespace
+
+extern "C" SDL_Cursor* __real_SDL_CreateColorCursor(SDL_Surface* surface, int hotspotX, int hotspotY);
+extern "C" SDL_Cursor* __wrap_SDL_CreateColorCursor(SDL_Surface* surface, int hotspotX, int hotspotY)
+{
+    ++g_ColorCursorCalls.count;
+    g_ColorCursorCalls.hotspotX = hotspotX;
+    g_ColorCursorCalls.hotspotY = hotspotY;
+    return __real_SDL_CreateColorCursor(surface, hotspotX, hotspotY);
+}
+
+namespace
+{
 // A texture of one colour with the GPU texture ID a device would give it.
 class CursorTexture final : public Texture
 {
@@ -567,16 +589,22 @@ TEST_F(WindowTest, HardwareCursorsAreMadeOncePerTextureAndHotSpotAndNullRestores
     SetDefaultCursor(nullptr, Vector2f(0.0f, 0.0f));
     CursorTexture small(16, 101);
     CursorTexture large(48, 102);
+    g_ColorCursorCalls = ColorCursorCalls{};
 
     SetCursor(&small, Vector2f(3.9f, 7.2f), 0);
     SDL_Cursor* first = SDL_GetCursor();
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first, system);
+    EXPECT_EQ(g_ColorCursorCalls.count, 1);
+    EXPECT_EQ(g_ColorCursorCalls.hotspotX, 3) << "the hot spot is truncated";
+    EXPECT_EQ(g_ColorCursorCalls.hotspotY, 7);
     SetCursor(&small, Vector2f(3.9f, 7.2f), 0);
     EXPECT_EQ(SDL_GetCursor(), first) << "the same texture and hot spot reuse their cursor";
+    EXPECT_EQ(g_ColorCursorCalls.count, 1);
     EXPECT_EQ(GetCachedCursorCount(), 1u);
     SetCursor(&small, Vector2f(4.4f, 7.2f), 0);
     EXPECT_NE(SDL_GetCursor(), first) << "a hot spot half a pixel away makes another";
+    EXPECT_EQ(g_ColorCursorCalls.count, 2);
     EXPECT_EQ(GetCachedCursorCount(), 1u) << "which replaces the first in the cache";
     SetCursor(&large, Vector2f(0.0f, 0.0f), 0);
     EXPECT_EQ(GetCachedCursorCount(), 2u);
@@ -587,7 +615,9 @@ TEST_F(WindowTest, HardwareCursorsAreMadeOncePerTextureAndHotSpotAndNullRestores
     EXPECT_EQ(GetSoftwareCursorTexture(), nullptr);
 
     // A software cursor hides the system one and draws no SDL cursor of its own.
+    const int madeBefore = g_ColorCursorCalls.count;
     SetCursor(&large, Vector2f(2.0f, 5.0f), 1);
+    EXPECT_EQ(g_ColorCursorCalls.count, madeBefore);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     EXPECT_EQ(GetCursorHotspot().y, 5.0f);
     SDL_ShowCursor(SDL_ENABLE);
@@ -598,7 +628,7 @@ TEST_F(WindowTest, HardwareCursorsAreMadeOncePerTextureAndHotSpotAndNullRestores
 TEST_F(WindowTest, TheClipboardTextComesBackAsTheEnginesText)
 {
     ASSERT_TRUE(Screen().InitializeWindow(64, 48, false, -1, false));
-    ASSERT_EQ(SDL_SetClipboardText("copied \xC3\xA9"), 0) << SDL_GetError();
+    ASSERT_TRUE(SetClipboardText(EngineString("copied \xC3\xA9"))) << SDL_GetError();
     EXPECT_STREQ(GetClipboardText().c_str(), "copied \xC3\xA9");
 }
 } // namespace

@@ -53,6 +53,7 @@
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Player/PlayerPrefsBindings.h"
 #include "Runtime/Rendering/UmbraModule.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -161,7 +162,8 @@ TEST(RegisterAllModulesTest, RegistersEveryModuleOnceInTheEnginesOrder)
     RunModuleRegistrations(callbacks);
     RunModuleRegistrations(callbacks);
 
-    ASSERT_EQ(callbacks.registerBindings.Count(), 47u);
+    ASSERT_EQ(callbacks.registerBindings.Count(), 48u) << "the modules' and then the player's own";
+    EXPECT_EQ(callbacks.registerBindings.IndexOf(&RegisterPlayerPrefsBindings), 47);
     ASSERT_EQ(callbacks.initialize.Count(), 47u);
     ASSERT_EQ(callbacks.shutdown.Count(), 47u);
     for (int i = 0; i < 47; ++i)
@@ -182,7 +184,8 @@ TEST(RegisterAllModulesTest, RegistersEveryModuleOnceInTheEnginesOrder)
     }
 
     // The module functions have nothing to do yet; running them must be safe.
-    callbacks.registerBindings.Invoke();
+    for (unsigned i = 0; i < 47; ++i)
+        callbacks.registerBindings.InvokeAt(i);
     callbacks.initialize.Invoke();
     callbacks.shutdown.Invoke();
 }

@@ -86,6 +86,8 @@ using System.Runtime.CompilerServices;
 [assembly: TypeForwardedTo(typeof(OrvixEngine.OrvixException))]
 [assembly: TypeForwardedTo(typeof(OrvixEngine.OrvixSynchronizationContext))]
 [assembly: TypeForwardedTo(typeof(OrvixEngine.Plane))]
+[assembly: TypeForwardedTo(typeof(OrvixEngine.PlayerPrefs))]
+[assembly: TypeForwardedTo(typeof(OrvixEngine.PlayerPrefsException))]
 [assembly: TypeForwardedTo(typeof(OrvixEngine.Playables.Playable))]
 [assembly: TypeForwardedTo(typeof(OrvixEngine.Playables.PlayableAsset))]
 [assembly: TypeForwardedTo(typeof(OrvixEngine.Playables.PlayableBehaviour))]

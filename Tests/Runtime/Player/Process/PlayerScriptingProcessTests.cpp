@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Runtime/Core/BootConfigData.h"
 #include "Runtime/Core/CommandLine.h"
+#include "Runtime/Core/ModuleCallbacks.h"
 #include "Runtime/Files/LocalFileSystemBackend.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Mono/ManagedArrays.h"
@@ -19,6 +21,7 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Platform/Linux/Displays.h"
+#include "Platform/Linux/PlayerPrefsFolder.h"
 #include "Platform/Linux/Input/InputManager.h"
 #include "Platform/Linux/Input/VirtualJoystickRegistry.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
@@ -26,13 +29,17 @@
 #include "Runtime/Player/PlayerApplicationState.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerPrefsStore.h"
 #include "Runtime/Player/PlayerQuit.h"
 #include "Runtime/Player/Plugins/NativePlugins.h"
+#include "Runtime/Player/RegisterAllModules.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Tests/Runtime/Mono/MonoManager/MonoManagerTestWorld.h"
 #include "Tests/Runtime/Mono/RealRuntimeStart.h"
+#include "Tests/Runtime/Player/TemporaryHome.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
 #include "artifacts/generated/common/runtime/ApplicationBindings.gen.h"
 #include "artifacts/generated/common/runtime/InputBindings.gen.h"
 
@@ -46,6 +53,7 @@ struct Runtime
     MonoClass* probe = nullptr;
     MonoClass* pluginProbe = nullptr;
     MonoClass* inputProbe = nullptr;
+    MonoClass* prefsProbe = nullptr;
 };
 
 EngineString TestDataFolder()
@@ -80,15 +88,16 @@ const Runtime& StartedRuntime()
         result.probe = image != nullptr ? GetMonoApi().mono_class_from_name(image, "OrvixTests", "ApplicationProbe") : nullptr;
         result.inputProbe = image != nullptr ? GetMonoApi().mono_class_from_name(image, "OrvixTests", "InputProbe") : nullptr;
         result.pluginProbe = image != nullptr ? GetMonoApi().mono_class_from_name(image, "OrvixTests", "PluginProbe") : nullptr;
+        result.prefsProbe = image != nullptr ? GetMonoApi().mono_class_from_name(image, "OrvixTests", "PlayerPrefsProbe") : nullptr;
         return result;
     }();
     return runtime;
 }
 
-MonoObject* Invoke(const char* method, void** arguments, int count)
+MonoObject* InvokeOn(MonoClass* probe, const char* method, void** arguments, int count)
 {
     MonoApiTable& mono = GetMonoApi();
-    MonoMethod* found = mono.mono_class_get_method_from_name(StartedRuntime().probe, method, count);
+    MonoMethod* found = mono.mono_class_get_method_from_name(probe, method, count);
     EXPECT_NE(found, nullptr) << method;
     if (found == nullptr)
         return nullptr;
@@ -96,6 +105,11 @@ MonoObject* Invoke(const char* method, void** arguments, int count)
     MonoObject* result = mono.mono_runtime_invoke(found, nullptr, count > 0 ? arguments : nullptr, &exception);
     EXPECT_EQ(exception, nullptr) << method;
     return result;
+}
+
+MonoObject* Invoke(const char* method, void** arguments, int count)
+{
+    return InvokeOn(StartedRuntime().probe, method, arguments, count);
 }
 
 template<class T> T Call(const char* method)
@@ -383,19 +397,6 @@ protected:
         return numbers;
     }
 
-    static MonoObject* InvokeOn(MonoClass* probe, const char* method, void** arguments, int count)
-    {
-        MonoApiTable& mono = GetMonoApi();
-        MonoMethod* found = mono.mono_class_get_method_from_name(probe, method, count);
-        EXPECT_NE(found, nullptr) << method;
-        if (found == nullptr)
-            return nullptr;
-        MonoObject* exception = nullptr;
-        MonoObject* result = mono.mono_runtime_invoke(found, nullptr, arguments, &exception);
-        EXPECT_EQ(exception, nullptr) << method;
-        return result;
-    }
-
     InputManager* input = nullptr;
 };
 
@@ -467,5 +468,107 @@ TEST(DisplayBindingsTest, DisplayCallsAnswerFromTheTableAndLeaveUnknownDisplaysA
     EXPECT_EQ(DisplayBindings::RelativeMouseAtImpl(100, 200, &relativeX, &relativeY), 0);
     EXPECT_EQ(relativeX, 0);
     EXPECT_EQ(relativeY, 0);
+}
+// The preferences as a game's scripts keep them: the calls registered by the
+// player's own registrar during the runtime's start-up, the values in the
+// player's store and its file.
+class PlayerPrefsScriptingProcessTest : public ApplicationScriptingProcessTest
+{
+protected:
+    void SetUp() override
+    {
+        ApplicationScriptingProcessTest::SetUp();
+        ASSERT_EQ(GetRegisterAllModulesFunction(), &RegisterAllModules) << "the start-up's module registration";
+        ASSERT_NE(StartedRuntime().prefsProbe, nullptr);
+        home = std::make_unique<orvix::test::TemporaryHome>();
+    }
+    void TearDown() override
+    {
+        home.reset();
+        ApplicationScriptingProcessTest::TearDown();
+    }
+
+    MonoObject* Probe(const char* method, std::vector<void*> arguments)
+    {
+        return InvokeOn(StartedRuntime().prefsProbe, method, arguments.data(),
+                                                   static_cast<int>(arguments.size()));
+    }
+    template<class T> T Unboxed(MonoObject* boxed)
+    {
+        return boxed != nullptr ? *static_cast<T*>(GetMonoApi().mono_object_unbox(boxed)) : T{};
+    }
+    std::string StoredFile() const
+    {
+        return orvix::test::TemporaryFolder::ReadFile(std::string(GetPlayerPrefsFolder().c_str()) + "/prefs");
+    }
+
+    std::unique_ptr<orvix::test::TemporaryHome> home;
+};
+
+TEST_F(PlayerPrefsScriptingProcessTest, ScriptsStoreReadAndSaveTheirValuesInThePlayersStore)
+{
+    int32_t number = -3;
+    float fraction = 0.1f;
+    Probe("Store", {NewManagedString("a"), &number, &fraction, NewManagedString("h\xC3\xAF")});
+    EXPECT_EQ(PlayerPrefsStore::GetInt("a.int", 0), -3);
+    EXPECT_EQ(PlayerPrefsStore::GetFloat("a.float", 0.0f), 0.1f);
+    EXPECT_STREQ(PlayerPrefsStore::GetString("a.text", "").c_str(), "h\xC3\xAF");
+
+    PlayerPrefsStore::SetString("b.text", "from the engine");
+    EXPECT_EQ(Text(Probe("Text", {NewManagedString("b")})), "from the engine");
+    EXPECT_EQ(Text(Probe("Text", {NewManagedString("a")})), "h\xC3\xAF");
+    EXPECT_EQ(Unboxed<int32_t>(Probe("Number", {NewManagedString("a")})), -3);
+    EXPECT_EQ(Unboxed<float>(Probe("Fraction", {NewManagedString("a")})), 0.1f);
+    EXPECT_EQ(Unboxed<int32_t>(Probe("Number", {NewManagedString("b")})), -1) << "the script's default";
+    EXPECT_EQ(Text(Probe("Text", {NewManagedString("c")})), "none");
+    EXPECT_EQ(Unboxed<int32_t>(Probe("Number", {NewManagedString("b.text")})), -1) << "another type";
+
+    EXPECT_TRUE(Unboxed<bool>(Probe("Has", {NewManagedString("b.text")})));
+    Probe("Forget", {NewManagedString("b.text")});
+    EXPECT_FALSE(Unboxed<bool>(Probe("Has", {NewManagedString("b.text")})));
+
+    Probe("Save", {});
+    EXPECT_EQ(StoredFile(), "<orvix_prefs version_major=\"1\" version_minor=\"1\">\n"
+                            "\t<pref name=\"a.float\" type=\"float\">0.1</pref>\n"
+                            "\t<pref name=\"a.int\" type=\"int\">-3</pref>\n"
+                            "\t<pref name=\"a.text\" type=\"string\">aMOv</pref>\n"
+                            "</orvix_prefs>");
+}
+
+// Callbacks in registration order, with and without user data, around the
+// clearing; what they set again is what the file keeps.
+std::vector<std::string> g_DeleteAllCalls;
+void RecordDeleteAll(bool done)
+{
+    g_DeleteAllCalls.push_back(std::string("plain ") + (done ? "after" : "before") + " " +
+                               std::to_string(PlayerPrefsStore::HasKey("kept") ? 1 : 0));
+}
+void RestoreAfterDeleteAll(const void* userData, bool done)
+{
+    g_DeleteAllCalls.push_back(std::string(static_cast<const char*>(userData)) + (done ? " after" : " before"));
+    if (done)
+        PlayerPrefsStore::SetInt("restored", 1);
+}
+
+TEST_F(PlayerPrefsScriptingProcessTest, AScriptedDeleteAllTellsTheCallbacksAroundTheClearingAndSaves)
+{
+    PlayerPrefsDeleteAllCallbackList& callbacks = PlayerPrefsDeleteAllCallbacks();
+    static const char kOwner[] = "analytics";
+    ASSERT_TRUE(callbacks.Register(&RecordDeleteAll));
+    ASSERT_TRUE(callbacks.Register(&RestoreAfterDeleteAll, kOwner));
+    g_DeleteAllCalls.clear();
+    PlayerPrefsStore::SetInt("kept", 4);
+    PlayerPrefsStore::SetString("gone", "x");
+
+    Probe("DeleteAll", {});
+    EXPECT_EQ(g_DeleteAllCalls,
+              (std::vector<std::string>{"plain before 1", "analytics before", "plain after 0", "analytics after"}));
+    EXPECT_FALSE(PlayerPrefsStore::HasKey("kept"));
+    EXPECT_EQ(StoredFile(), "<orvix_prefs version_major=\"1\" version_minor=\"1\">\n"
+                            "\t<pref name=\"restored\" type=\"int\">1</pref>\n"
+                            "</orvix_prefs>");
+    callbacks.Unregister(&RecordDeleteAll);
+    callbacks.Unregister(&RestoreAfterDeleteAll, kOwner);
+    EXPECT_TRUE(callbacks.IsEmpty());
 }
 } // namespace
