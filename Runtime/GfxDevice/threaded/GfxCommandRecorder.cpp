@@ -15,6 +15,7 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Profiling/ProfilerTime.h"
+#include "Runtime/Rendering/ShaderValueBlock.h"
 #include "Runtime/Threading/LockFreeQueue.h"
 #include "Runtime/Threading/RingStreamBuffer.h"
 
@@ -56,6 +57,12 @@ template<class Description, size_t Words> bool WordsLess(const Description& a, c
             return wa[i] < wb[i];
     }
     return false;
+}
+
+// The bytes an upload carries: none without data, whatever the size says.
+int32_t UploadSize(const void* data, int32_t size)
+{
+    return data != nullptr && size > 0 ? size : 0;
 }
 
 void RecorderError(const char* message)
@@ -611,7 +618,21 @@ void GfxCommandRecorder::SetTextureParams(TextureID texture, const GfxTexturePar
 
 void GfxCommandRecorder::SetShaderPropertiesCopied(const ShaderValueBlock& properties)
 {
-    OnRealDevice([&](GfxDevice& real) { real.SetShaderPropertiesCopied(properties); });
+    if (properties.GetPropertyCount() == 0)
+        return;
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetShaderPropertiesCopied(properties);
+        return;
+    }
+    const size_t size = properties.GetSerializedSize();
+    if (!m_SheetScratch.resize_uninitialized(size))
+        return;
+    properties.Serialize(m_SheetScratch.data());
+    GfxCommandArgs args;
+    args.AddValue(size);
+    args.AddSpan(m_SheetScratch.data(), size);
+    Record(kGfxCommandSetShaderPropertiesCopied, args, false);
 }
 
 GpuProgram* GfxCommandRecorder::CreateGpuProgram(ShaderGpuProgramType type, const uint8_t* code, size_t codeSize,
@@ -1181,20 +1202,62 @@ void GfxCommandRecorder::BeforeDrawCall()
 void GfxCommandRecorder::GrabIntoRenderTexture(SurfaceRecord* color, SurfaceRecord* depth, int32_t x, int32_t y,
                                                int32_t width, int32_t height)
 {
-    OnRealDevice([&](GfxDevice& real) { real.GrabIntoRenderTexture(RealOf(color), RealOf(depth), x, y, width, height); });
+    if (!m_Serialize)
+    {
+        m_RealDevice->GrabIntoRenderTexture(RealOf(color), RealOf(depth), x, y, width, height);
+        return;
+    }
+    struct
+    {
+        uint64_t color;
+        uint64_t depth;
+        int32_t rect[4];
+    } block = {Bits(color), Bits(depth), {x, y, width, height}};
+    static_assert(sizeof(block) == 32, "the stream carries the grab as 32 bytes");
+    GfxCommandArgs args;
+    args.AddSpan(&block, sizeof(block));
+    Record(kGfxCommandGrabIntoRenderTexture, args, true);
 }
 
 bool GfxCommandRecorder::CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height,
                                            uint8_t* rgba32)
 {
-    return OnRealDevice([&](GfxDevice& real) { return real.CaptureScreenshot(left, bottom, width, height, rgba32); });
+    if (!m_Serialize)
+        return m_RealDevice->CaptureScreenshot(left, bottom, width, height, rgba32);
+    // The worker writes the answer before it signals.
+    uint8_t result = 0;
+    struct
+    {
+        int32_t rect[4];
+        uint64_t destination;
+        uint64_t result;
+    } block = {{left, bottom, width, height}, Bits(rgba32), Bits(&result)};
+    static_assert(sizeof(block) == 32, "the stream carries the screenshot as 32 bytes");
+    GfxCommandArgs args;
+    args.AddSpan(&block, sizeof(block));
+    Record(kGfxCommandCaptureScreenshot, args, true);
+    WaitForWorkerSignal();
+    return result != 0;
 }
 
 bool GfxCommandRecorder::ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width,
                                        int32_t height, int32_t destX, int32_t destY)
 {
-    return OnRealDevice(
-        [&](GfxDevice& real) { return real.ReadbackImage(image, left, bottom, width, height, destX, destY); });
+    if (!m_Serialize)
+        return m_RealDevice->ReadbackImage(image, left, bottom, width, height, destX, destY);
+    uint8_t result = 0;
+    struct
+    {
+        uint64_t image;
+        int32_t rect[6];
+        uint64_t result;
+    } block = {Bits(&image), {left, bottom, width, height, destX, destY}, Bits(&result)};
+    static_assert(sizeof(block) == 40, "the stream carries the readback as 40 bytes");
+    GfxCommandArgs args;
+    args.AddSpan(&block, sizeof(block));
+    Record(kGfxCommandReadbackImage, args, true);
+    WaitForWorkerSignal();
+    return result != 0;
 }
 
 // ---- texture uploads ----
@@ -1210,7 +1273,7 @@ void GfxCommandRecorder::UploadTexture2D(TextureID texture, TextureDimension dim
         return;
     }
     // No data travels as an empty block.
-    const int32_t bytes = data != nullptr && size > 0 ? size : 0;
+    const int32_t bytes = UploadSize(data, size);
     const int32_t head[9] = {texture, dimension, bytes, width, height, format, mipCount,
                              static_cast<int32_t>(uploadFlags), static_cast<int32_t>(passThrough)};
     GfxCommandArgs args;
@@ -1219,29 +1282,54 @@ void GfxCommandRecorder::UploadTexture2D(TextureID texture, TextureDimension dim
     Record(kGfxCommandUploadTexture2D, args, true);
 }
 
+void GfxCommandRecorder::RecordUpload(uint32_t command, const void* head, size_t headSize, const void* data,
+                                      uint64_t size)
+{
+    GfxCommandArgs args;
+    args.AddSpan(head, headSize);
+    args.AddSpan(size != 0 ? data : head, size);
+    Record(command, args, true);
+}
+
 void GfxCommandRecorder::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t size, int32_t mip,
                                                 int32_t x, int32_t y, int32_t width, int32_t height, int32_t format)
 {
-    OnRealDevice([&](GfxDevice& real) {
-        real.UploadTextureSubData2D(texture, data, size, mip, x, y, width, height, format);
-    });
+    if (!m_Serialize)
+    {
+        m_RealDevice->UploadTextureSubData2D(texture, data, size, mip, x, y, width, height, format);
+        return;
+    }
+    const int32_t bytes = UploadSize(data, size);
+    const int32_t head[8] = {texture, bytes, mip, x, y, width, height, format};
+    RecordUpload(kGfxCommandUploadTextureSubData2D, head, sizeof(head), data, uint64_t(bytes));
 }
 
 void GfxCommandRecorder::UploadTextureCube(TextureID texture, const uint8_t* data, int32_t size, int32_t faceDataSize,
                                            int32_t edgeSize, int32_t format, int32_t mipCount, uint32_t uploadFlags)
 {
-    OnRealDevice([&](GfxDevice& real) {
-        real.UploadTextureCube(texture, data, size, faceDataSize, edgeSize, format, mipCount, uploadFlags);
-    });
+    if (!m_Serialize)
+    {
+        m_RealDevice->UploadTextureCube(texture, data, size, faceDataSize, edgeSize, format, mipCount, uploadFlags);
+        return;
+    }
+    const int32_t bytes = UploadSize(data, size);
+    const int32_t head[7] = {texture, bytes, faceDataSize, edgeSize, format, mipCount,
+                             static_cast<int32_t>(uploadFlags)};
+    RecordUpload(kGfxCommandUploadTextureCube, head, sizeof(head), data, uint64_t(bytes));
 }
 
 void GfxCommandRecorder::UploadTexture3D(TextureID texture, const uint8_t* data, int32_t size, int32_t width,
                                          int32_t height, int32_t depth, int32_t format, int32_t mipCount,
                                          uint32_t uploadFlags)
 {
-    OnRealDevice([&](GfxDevice& real) {
-        real.UploadTexture3D(texture, data, size, width, height, depth, format, mipCount, uploadFlags);
-    });
+    if (!m_Serialize)
+    {
+        m_RealDevice->UploadTexture3D(texture, data, size, width, height, depth, format, mipCount, uploadFlags);
+        return;
+    }
+    const int32_t bytes = UploadSize(data, size);
+    const int32_t head[8] = {texture, bytes, width, height, depth, format, mipCount, static_cast<int32_t>(uploadFlags)};
+    RecordUpload(kGfxCommandUploadTexture3D, head, sizeof(head), data, uint64_t(bytes));
 }
 
 void GfxCommandRecorder::DeleteTexture(TextureID texture)
@@ -1696,14 +1784,49 @@ void GfxCommandRecorder::UploadTexture2DArray(TextureID texture, const uint8_t* 
                                               int32_t width, int32_t height, int32_t depth, int32_t format,
                                               int32_t mipCount, uint32_t flags)
 {
-    ORVIX_ON_REAL(UploadTexture2DArray(texture, data, elementSize, width, height, depth, format, mipCount, flags));
+    if (!m_Serialize)
+    {
+        m_RealDevice->UploadTexture2DArray(texture, data, elementSize, width, height, depth, format, mipCount, flags);
+        return;
+    }
+    // Without data (or with a negative depth) no bytes travel: the element size says so.
+    if (data == nullptr || depth <= 0)
+        elementSize = 0;
+    struct
+    {
+        uint32_t texture;
+        uint32_t pad;
+        uint64_t elementSize;
+        int32_t fields[6];
+    } head = {static_cast<uint32_t>(texture), 0, elementSize,
+              {width, height, depth, format, mipCount, static_cast<int32_t>(flags)}};
+    static_assert(sizeof(head) == 40, "the stream carries the array upload as 40 bytes");
+    RecordUpload(kGfxCommandUploadTexture2DArray, &head, sizeof(head), data,
+                 elementSize * static_cast<uint64_t>(depth > 0 ? depth : 0));
 }
 
 void GfxCommandRecorder::UploadTextureCubeArray(TextureID texture, const uint8_t* data, uint64_t faceSize,
                                                 int32_t width, int32_t count, int32_t format, int32_t mipCount,
                                                 uint32_t flags)
 {
-    ORVIX_ON_REAL(UploadTextureCubeArray(texture, data, faceSize, width, count, format, mipCount, flags));
+    if (!m_Serialize)
+    {
+        m_RealDevice->UploadTextureCubeArray(texture, data, faceSize, width, count, format, mipCount, flags);
+        return;
+    }
+    if (data == nullptr || count <= 0)
+        faceSize = 0;
+    struct
+    {
+        uint32_t texture;
+        uint32_t pad;
+        uint64_t faceSize;
+        int32_t fields[5];
+        uint32_t tail;
+    } head = {static_cast<uint32_t>(texture), 0, faceSize, {width, count, format, mipCount, static_cast<int32_t>(flags)}, 0};
+    static_assert(sizeof(head) == 40, "the stream carries the cube array upload as 40 bytes");
+    RecordUpload(kGfxCommandUploadTextureCubeArray, &head, sizeof(head), data,
+                 faceSize * 6 * static_cast<uint64_t>(count > 0 ? count : 0));
 }
 
 void GfxCommandRecorder::GenerateMips(SurfaceRecord* surface)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 
+#include "Runtime/Core/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxClientObjects.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandArgs.h"
@@ -273,6 +274,7 @@ private:
     void RecordRect(uint32_t command, const RectInt& rect);
     void RecordSurfaceFlag(uint32_t command, SurfaceRecord* surface, uint64_t value, bool isBool);
     void RecordDataBlock(GfxCommandArgs& args, const void* data, uint64_t size, bool byPointer);
+    void RecordUpload(uint32_t command, const void* head, size_t headSize, const void* data, uint64_t size);
     void RecordPresent(int32_t interval);
     bool GatheringStats() const { return m_Stats.timing.running != 0; }
     ClientRenderSurface* BackBufferColor() const { return AsClientSurface(m_BackBufferColor); }
@@ -308,6 +310,8 @@ private:
     bool m_StageActive[kShaderTypeCount] = {};
     bool m_RandomWriteTargetActive = false;
     uint32_t m_PresentCount = 0;
+    // A property sheet is flattened here before the stream takes its copy.
+    dynamic_array<uint8_t> m_SheetScratch{kMemGfxThread};
 };
 
 // The recording client and its worker in modes 1 to 3; the real device in 0 and 4.

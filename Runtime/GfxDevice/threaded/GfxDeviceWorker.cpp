@@ -10,6 +10,7 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Profiling/ProfilerTime.h"
+#include "Runtime/Rendering/ShaderValueBlock.h"
 #include "Runtime/Threading/LockFreeQueue.h"
 #include "Runtime/Threading/RingStreamBuffer.h"
 #include "Runtime/Threading/Thread.h"
@@ -77,6 +78,12 @@ SurfaceRecord* RealSurface(uint64_t value)
 {
     auto* surface = reinterpret_cast<ClientRenderSurface*>(static_cast<uintptr_t>(value));
     return surface != nullptr ? surface->Real() : nullptr;
+}
+
+// The device sees no data for an upload that carried none.
+const uint8_t* UploadData(const GfxSpan& span)
+{
+    return span.size != 0 ? static_cast<const uint8_t*>(span.data) : nullptr;
 }
 
 DeviceBuffer* RealBuffer(uint64_t value)
@@ -218,6 +225,14 @@ void GfxDeviceWorker::RunCommandLoop(RingStreamBuffer& stream)
 void GfxDeviceWorker::OnUnknownCommand(uint32_t)
 {
     // ReadGfxCommand has reported the id with the one before it.
+}
+
+void GfxDeviceWorker::FinishUpload(RingStreamBuffer& stream)
+{
+    // Texture data can be large: its gathering buffers are not kept for the next command.
+    stream.ReleaseRead();
+    for (dynamic_array<uint8_t>& gathered : m_ReadContext.gathered)
+        gathered.FreeStorage();
 }
 
 int GfxDeviceWorker::DispatchCommand(RingStreamBuffer& stream)
@@ -362,11 +377,11 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
     case kGfxCommandUploadTexture2D:
     {
         const GfxSpan& head = a.spans[0];
-        device.UploadTexture2D(FromSpan<int32_t>(head, 0), FromSpan<int32_t>(head, 4),
-                               static_cast<const uint8_t*>(a.spans[1].data), FromSpan<int32_t>(head, 8),
+        device.UploadTexture2D(FromSpan<int32_t>(head, 0), FromSpan<int32_t>(head, 4), UploadData(a.spans[1]),
+                               FromSpan<int32_t>(head, 8),
                                FromSpan<int32_t>(head, 12), FromSpan<int32_t>(head, 16), FromSpan<int32_t>(head, 20),
                                FromSpan<int32_t>(head, 24), FromSpan<uint32_t>(head, 28), FromSpan<uint32_t>(head, 32));
-        stream.ReleaseRead();
+        FinishUpload(stream);
         break;
     }
     case kGfxCommandUploadSparseTextureTile:
@@ -376,7 +391,94 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
                                        FromSpan<int32_t>(head, 8), FromSpan<int32_t>(head, 12),
                                        static_cast<const uint8_t*>(a.spans[1].data), FromSpan<int32_t>(head, 16),
                                        FromSpan<int32_t>(head, 20));
-        stream.ReleaseRead();
+        FinishUpload(stream);
+        break;
+    }
+    case kGfxCommandUploadTextureSubData2D:
+    {
+        const GfxSpan& head = a.spans[0];
+        device.UploadTextureSubData2D(FromSpan<int32_t>(head, 0), UploadData(a.spans[1]), FromSpan<int32_t>(head, 4),
+                                      FromSpan<int32_t>(head, 8), FromSpan<int32_t>(head, 12),
+                                      FromSpan<int32_t>(head, 16), FromSpan<int32_t>(head, 20),
+                                      FromSpan<int32_t>(head, 24), FromSpan<int32_t>(head, 28));
+        FinishUpload(stream);
+        break;
+    }
+    case kGfxCommandUploadTextureCube:
+    {
+        const GfxSpan& head = a.spans[0];
+        device.UploadTextureCube(FromSpan<int32_t>(head, 0), UploadData(a.spans[1]), FromSpan<int32_t>(head, 4),
+                                 FromSpan<int32_t>(head, 8), FromSpan<int32_t>(head, 12), FromSpan<int32_t>(head, 16),
+                                 FromSpan<int32_t>(head, 20), FromSpan<uint32_t>(head, 24));
+        FinishUpload(stream);
+        break;
+    }
+    case kGfxCommandUploadTexture3D:
+    {
+        const GfxSpan& head = a.spans[0];
+        device.UploadTexture3D(FromSpan<int32_t>(head, 0), UploadData(a.spans[1]), FromSpan<int32_t>(head, 4),
+                               FromSpan<int32_t>(head, 8), FromSpan<int32_t>(head, 12), FromSpan<int32_t>(head, 16),
+                               FromSpan<int32_t>(head, 20), FromSpan<int32_t>(head, 24), FromSpan<uint32_t>(head, 28));
+        FinishUpload(stream);
+        break;
+    }
+    case kGfxCommandUploadTexture2DArray:
+    {
+        const GfxSpan& head = a.spans[0];
+        device.UploadTexture2DArray(FromSpan<int32_t>(head, 0), UploadData(a.spans[1]), FromSpan<uint64_t>(head, 8),
+                                    FromSpan<int32_t>(head, 16), FromSpan<int32_t>(head, 20),
+                                    FromSpan<int32_t>(head, 24), FromSpan<int32_t>(head, 28),
+                                    FromSpan<int32_t>(head, 32), FromSpan<uint32_t>(head, 36));
+        FinishUpload(stream);
+        break;
+    }
+    case kGfxCommandUploadTextureCubeArray:
+    {
+        const GfxSpan& head = a.spans[0];
+        device.UploadTextureCubeArray(FromSpan<int32_t>(head, 0), UploadData(a.spans[1]),
+                                      FromSpan<uint64_t>(head, 8), FromSpan<int32_t>(head, 16),
+                                      FromSpan<int32_t>(head, 20), FromSpan<int32_t>(head, 24),
+                                      FromSpan<int32_t>(head, 28), FromSpan<uint32_t>(head, 32));
+        FinishUpload(stream);
+        break;
+    }
+    case kGfxCommandCaptureScreenshot:
+    {
+        const GfxSpan& block = a.spans[0];
+        const bool captured = device.CaptureScreenshot(FromSpan<int32_t>(block, 0), FromSpan<int32_t>(block, 4),
+                                                       FromSpan<int32_t>(block, 8), FromSpan<int32_t>(block, 12),
+                                                       reinterpret_cast<uint8_t*>(FromSpan<uintptr_t>(block, 16)));
+        *reinterpret_cast<uint8_t*>(FromSpan<uintptr_t>(block, 24)) = captured ? 1 : 0;
+        m_SignalSemaphore.Signal();
+        break;
+    }
+    case kGfxCommandReadbackImage:
+    {
+        const GfxSpan& block = a.spans[0];
+        const bool read = device.ReadbackImage(*reinterpret_cast<ImageReference*>(FromSpan<uintptr_t>(block, 0)),
+                                               FromSpan<int32_t>(block, 8), FromSpan<int32_t>(block, 12),
+                                               FromSpan<int32_t>(block, 16), FromSpan<int32_t>(block, 20),
+                                               FromSpan<int32_t>(block, 24), FromSpan<int32_t>(block, 28));
+        *reinterpret_cast<uint8_t*>(FromSpan<uintptr_t>(block, 32)) = read ? 1 : 0;
+        m_SignalSemaphore.Signal();
+        break;
+    }
+    case kGfxCommandGrabIntoRenderTexture:
+    {
+        const GfxSpan& block = a.spans[0];
+        device.GrabIntoRenderTexture(RealSurface(FromSpan<uint64_t>(block, 0)), RealSurface(FromSpan<uint64_t>(block, 8)),
+                                     FromSpan<int32_t>(block, 16), FromSpan<int32_t>(block, 20),
+                                     FromSpan<int32_t>(block, 24), FromSpan<int32_t>(block, 28));
+        break;
+    }
+    case kGfxCommandSetShaderPropertiesCopied:
+    {
+        // A view over the stream's bytes, gone with this case.
+        ShaderValueBlock properties(kMemGfxThread);
+        if (properties.InitFromFlattened(a.spans[0].data, a.spans[0].size))
+            device.SetShaderPropertiesCopied(properties);
+        else
+            WorkerError("Gfx command carries a property sheet that does not hold together");
         break;
     }
     case kGfxCommandDeleteTexture:

@@ -16,6 +16,8 @@
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Rendering/Image/Image.h"
+#include "Runtime/Rendering/ShaderValueBlock.h"
 #include "Runtime/Threading/RingStreamBuffer.h"
 #include "Runtime/Threading/Thread.h"
 #include "Tests/Runtime/GfxDevice/threaded/SpyGfxDevice.h"
@@ -160,6 +162,33 @@ void RunCallScript(GfxDevice& device, size_t bufferSize)
     device.EndBufferWrite(buffer, third.size());
     const std::vector<uint8_t> texture = Pattern(bufferSize / 2 + 8, 4);
     device.UploadTexture2D(7, 2, texture.data(), static_cast<int32_t>(texture.size()), 64, 32, 4, 1, 0, 9);
+    const std::vector<uint8_t> faces = Pattern(6 * 2 * 256, 5);
+    device.UploadTextureSubData2D(7, faces.data(), 1024, 1, 2, 3, 16, 16, 4);
+    device.UploadTextureCube(8, faces.data(), 6 * 256, 256, 8, 4, 1, 0);
+    device.UploadTexture3D(9, texture.data(), static_cast<int32_t>(texture.size()), 8, 8, 8, 4, 1, 0);
+    device.UploadTexture2DArray(10, faces.data(), 768, 8, 8, 4, 4, 1, 0);
+    device.UploadTextureCubeArray(11, faces.data(), 256, 8, 2, 4, 1, 0);
+
+    ShaderValueBlock properties(kMemTempAlloc);
+    const float vector[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+    const Matrix4x4f matrix = MatrixWith(3, 7.0f);
+    properties.SetMatrix(31, matrix.m_Data);
+    properties.SetFloat(11, 0.5f);
+    properties.SetVector(21, vector);
+    properties.SetTextureWithDimension(41, 5, 2, 0);
+    properties.SetBuffer(51, 6);
+    properties.SetFloat(12, 1.5f);
+    device.SetShaderPropertiesCopied(properties);
+
+    device.GrabIntoRenderTexture(device.GetBackBufferColorSurface(), nullptr, 1, 2, 30, 40);
+    uint8_t pixels[2 * 3 * 4] = {};
+    EXPECT_TRUE(device.CaptureScreenshot(1, 2, 2, 3, pixels));
+    EXPECT_EQ(pixels[23], 26);
+    uint8_t imageBytes[16] = {};
+    ImageReference image(2, 2, 8, 4, imageBytes);
+    EXPECT_TRUE(device.ReadbackImage(image, 4, 5, 2, 2, 0, 1));
+    EXPECT_EQ(imageBytes[0], 5);
+    EXPECT_FALSE(device.ReadbackImage(image, 4, 5, 2, 0, 0, 1));
     VertexStreamSource stream{buffer, 16};
     DrawBuffersRange range = {};
     range.indexCount = 36;
@@ -427,16 +456,30 @@ TEST_P(RecorderModeTest, AnEmptyBufferWriteRecordsNothing)
     EXPECT_EQ(client.spy->Count("DeleteBuffer 1"), 1u);
 }
 
-TEST_P(RecorderModeTest, ASparseTileWithASizeButNoDataCarriesNone)
+TEST_P(RecorderModeTest, AnEmptyPropertySheetIsNotPassedOn)
+{
+    ClientOverSpy client(GetParam(), kSmallRing);
+    ShaderValueBlock empty(kMemTempAlloc);
+    client.device->SetShaderPropertiesCopied(empty);
+    client.Sync();
+    EXPECT_EQ(client.spy->Count("SetShaderPropertiesCopied"), 0u);
+    EXPECT_EQ(client.spy->Count("AcquireThreadOwnership"), 0u);
+}
+
+TEST_P(RecorderModeTest, UploadsWithASizeButNoDataCarryNone)
 {
     ClientOverSpy client(GetParam(), kSmallRing);
     client.device->UploadSparseTextureTile(3, 1, 2, 0, nullptr, 4096, 64);
+    client.device->UploadTextureCube(8, nullptr, 4096, 256, 8, 4, 1, 0);
+    client.device->UploadTexture2DArray(10, nullptr, 768, 8, 8, 4, 4, 1, 0);
     client.Sync();
     const std::vector<std::string> calls = client.spy->CallTexts();
-    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls.size(), 3u);
     if (GetParam() == kGfxThreadingModeThreaded)
     {
         EXPECT_EQ(calls[0], "UploadSparseTextureTile 3 1 2 0 null 0 64");
+        EXPECT_EQ(calls[1], "UploadTextureCube 8 none 0 256 8 4 1 0");
+        EXPECT_EQ(calls[2], "UploadTexture2DArray 10 none 0 8 8 4 4 1 0");
     }
 }
 

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Rendering/Image/Image.h"
+#include "Runtime/Rendering/ShaderValueBlock.h"
 #include "Tests/Runtime/GfxDevice/StubGfxDevice.h"
 
 struct SpyCall
@@ -229,6 +231,73 @@ public:
         Log("UploadSparseTextureTile %d %d %d %d %s %d %d", texture, x, y, mip, data != nullptr ? "data" : "null",
             size, pitch);
     }
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t size, int32_t mip, int32_t x,
+                                int32_t y, int32_t width, int32_t height, int32_t format) override
+    {
+        Log("UploadTextureSubData2D %d %s %d %d %d %d %d %d %d", texture, DataText(data, size).c_str(), size, mip, x, y,
+            width, height, format);
+    }
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int32_t size, int32_t faceSize, int32_t edge,
+                           int32_t format, int32_t mips, uint32_t flags) override
+    {
+        Log("UploadTextureCube %d %s %d %d %d %d %d %u", texture, DataText(data, size).c_str(), size, faceSize, edge,
+            format, mips, flags);
+    }
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int32_t size, int32_t width, int32_t height,
+                         int32_t depth, int32_t format, int32_t mips, uint32_t flags) override
+    {
+        Log("UploadTexture3D %d %s %d %d %d %d %d %d %u", texture, DataText(data, size).c_str(), size, width, height,
+            depth, format, mips, flags);
+    }
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, uint64_t elementSize, int32_t width,
+                              int32_t height, int32_t depth, int32_t format, int32_t mips, uint32_t flags) override
+    {
+        Log("UploadTexture2DArray %d %s %llu %d %d %d %d %d %u", texture,
+            DataText(data, static_cast<int64_t>(elementSize) * depth).c_str(),
+            static_cast<unsigned long long>(elementSize), width, height, depth, format, mips, flags);
+    }
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, uint64_t faceSize, int32_t width, int32_t count,
+                                int32_t format, int32_t mips, uint32_t flags) override
+    {
+        Log("UploadTextureCubeArray %d %s %llu %d %d %d %d %u", texture,
+            DataText(data, static_cast<int64_t>(faceSize) * 6 * count).c_str(), static_cast<unsigned long long>(faceSize),
+            width, count, format, mips, flags);
+    }
+    void SetShaderPropertiesCopied(const ShaderValueBlock& properties) override
+    {
+        std::string text = "SetShaderPropertiesCopied";
+        for (int kind = 0; kind <= kShaderPropertyKindCount; ++kind)
+            text += " " + std::to_string(properties.kindStart[kind]);
+        for (int32_t i = 0; i < properties.GetPropertyCount(); ++i)
+        {
+            const uint32_t bytes = properties.GetElementCount(i) * ShaderValueBlock::ElementSize(KindOf(properties, i));
+            text += " " + std::to_string(properties.names[i]) + "=" + Checksum(properties.GetValue(i), bytes);
+        }
+        Log("%s", text.c_str());
+    }
+    // Fills the rectangle with bytes made from its place, so the caller can tell it was written.
+    bool CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* rgba32) override
+    {
+        Log("CaptureScreenshot %d %d %d %d", left, bottom, width, height);
+        for (int32_t i = 0; i < width * height * 4; ++i)
+            rgba32[i] = static_cast<uint8_t>(left + bottom + i);
+        return width > 0;
+    }
+    bool ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width, int32_t height,
+                       int32_t destX, int32_t destY) override
+    {
+        Log("ReadbackImage %dx%d %d %d %d %d %d %d", image.GetWidth(), image.GetHeight(), left, bottom, width, height,
+            destX, destY);
+        if (image.GetImageData() != nullptr)
+            image.GetImageData()[0] = static_cast<uint8_t>(left + 1);
+        return height > 0;
+    }
+    void GrabIntoRenderTexture(SurfaceRecord* color, SurfaceRecord* depth, int32_t x, int32_t y, int32_t width,
+                               int32_t height) override
+    {
+        Log("GrabIntoRenderTexture %s %s %d %d %d %d", SurfaceName(color).c_str(), SurfaceName(depth).c_str(), x, y,
+            width, height);
+    }
     void DrawBuffers(DeviceBuffer* index, uint32_t indexFormat, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration*, uint32_t mask) override
     {
@@ -310,6 +379,17 @@ public:
     }
 
 private:
+    static int KindOf(const ShaderValueBlock& properties, int32_t index)
+    {
+        int kind = 0;
+        while (kind + 1 < kShaderPropertyKindCount && index >= properties.kindStart[kind + 1])
+            ++kind;
+        return kind;
+    }
+    static std::string DataText(const uint8_t* data, int64_t size)
+    {
+        return data != nullptr ? Checksum(data, static_cast<size_t>(size > 0 ? size : 0)) : "none";
+    }
     static std::string Checksum(const void* data, size_t size)
     {
         uint32_t sum = 2166136261u;
