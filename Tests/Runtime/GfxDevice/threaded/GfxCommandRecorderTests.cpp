@@ -6,7 +6,11 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -680,29 +684,58 @@ TEST(RecorderRingTest, MoreThanARingOfUnpublishedCommandsDoesNotHang)
     EXPECT_EQ(client.spy->Count("Clear"), 1u);
 }
 
+// The ring's own wait hook, which also tells the test when the writer sleeps for room.
+struct WriterSleepWatch
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool sleeping = false;
+
+    static void Hook(void* userData, int begin)
+    {
+        RecordRingWaitTime(nullptr, begin);
+        auto* watch = static_cast<WriterSleepWatch*>(userData);
+        std::lock_guard<std::mutex> lock(watch->mutex);
+        watch->sleeping = begin != 0;
+        watch->changed.notify_all();
+    }
+};
+
 TEST(RecorderStatisticsTest, TimeSpentWaitingForRoomIsLeftOutOfTheFrameTime)
 {
+    // Outlives the client, whose teardown may still wait for room.
+    WriterSleepWatch watch;
     ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    client.recorder->GetCommandStream()->SetWriterWaitHook(&WriterSleepWatch::Hook, &watch);
     bool first = true;
-    // The worker stalls on the first call, so the ring fills and the main thread waits.
+    bool sawSleep = false;
+    // The worker stalls on the first call until the writer sleeps for room,
+    // then keeps it asleep for a known stretch: at least that much of the
+    // frame was spent waiting.
+    constexpr double kHeldAsleep = 0.1;
     client.spy->onWireframe = [&] {
-        if (first)
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        if (!first)
+            return;
         first = false;
+        std::unique_lock<std::mutex> lock(watch.mutex);
+        sawSleep = watch.changed.wait_for(lock, std::chrono::seconds(120), [&] { return watch.sleeping; });
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::duration<double>(kHeldAsleep));
     };
     const auto start = std::chrono::steady_clock::now();
     client.device->BeginFrameStats();
     client.device->SetWireframe(true);
     client.device->Flush();
+    // About three rings of commands: the writer must wait for room.
     for (int i = 0; i < 3000; ++i)
         client.device->SetWorldMatrix(MatrixWith(12, static_cast<float>(i)));
     client.device->EndFrameStats();
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     client.Sync();
-    ASSERT_GT(elapsed, 0.35);
-    // Most of the span was the wait for room, which does not count.
-    EXPECT_LT(client.device->GetFrameStats().timing.accumulated, elapsed - 0.25);
-    EXPECT_GE(client.device->GetFrameStats().timing.accumulated, -0.01);
+    ASSERT_TRUE(sawSleep);
+    const double frameTime = client.device->GetFrameStats().timing.accumulated;
+    EXPECT_LE(frameTime, elapsed - kHeldAsleep + 0.001);
+    EXPECT_GE(frameTime, -0.001);
 }
 
 // ---- the worker on its own, over a ring filled by hand ----
