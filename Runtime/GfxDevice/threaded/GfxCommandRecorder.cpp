@@ -59,6 +59,18 @@ template<class Description, size_t Words> bool WordsLess(const Description& a, c
     return false;
 }
 
+uint64_t FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+uint64_t BufferRecord(DeviceBuffer* buffer)
+{
+    return buffer != nullptr ? static_cast<ClientDeviceBuffer*>(buffer)->StreamRecord() : 0;
+}
+
 // The bytes an upload carries: none without data, whatever the size says.
 int32_t UploadSize(const void* data, int32_t size)
 {
@@ -243,6 +255,21 @@ template<class Call> auto GfxCommandRecorder::OnRealDevice(Call call)
         }
     } giveBack{this, borrow};
     return call(*m_RealDevice);
+}
+
+void GfxCommandRecorder::RecordValues(uint32_t command, std::initializer_list<uint64_t> values, bool publish)
+{
+    GfxCommandArgs args;
+    for (uint64_t value : values)
+        args.AddValue(value);
+    Record(command, args, publish);
+}
+
+void GfxCommandRecorder::RecordBlock(uint32_t command, const void* block, size_t size, bool publish)
+{
+    GfxCommandArgs args;
+    args.AddSpan(block, size);
+    Record(command, args, publish);
 }
 
 void GfxCommandRecorder::RecordBool(uint32_t command, bool value)
@@ -825,7 +852,7 @@ void GfxCommandRecorder::DrawBuffers(DeviceBuffer* indexBuffer, uint32_t indexFo
         return;
     }
     uint8_t head[40] = {};
-    const uint64_t index = indexBuffer != nullptr ? static_cast<ClientDeviceBuffer*>(indexBuffer)->StreamRecord() : 0;
+    const uint64_t index = BufferRecord(indexBuffer);
     const uint32_t counts[3] = {indexFormat, static_cast<uint32_t>(streamCount), static_cast<uint32_t>(rangeCount)};
     const uint64_t declarationBits = Bits(declaration);
     std::memcpy(head, &index, 8);
@@ -835,8 +862,7 @@ void GfxCommandRecorder::DrawBuffers(DeviceBuffer* indexBuffer, uint32_t indexFo
     uint8_t streamRecords[64 * 16] = {};
     for (int32_t i = 0; i < streamCount; ++i)
     {
-        const uint64_t record =
-            streams[i].buffer != nullptr ? static_cast<ClientDeviceBuffer*>(streams[i].buffer)->StreamRecord() : 0;
+        const uint64_t record = BufferRecord(streams[i].buffer);
         std::memcpy(streamRecords + i * 16, &record, 8);
         std::memcpy(streamRecords + i * 16 + 8, &streams[i].stride, 4);
     }
@@ -1696,13 +1722,33 @@ TransientGeometryBuffer* GfxCommandRecorder::CreateTransientGeometryBuffer()
 
 void GfxCommandRecorder::UpdateConstantBuffer(uint64_t key, const void* data, uint32_t size)
 {
-    ORVIX_ON_REAL(UpdateConstantBuffer(key, data, size));
+    if (!m_Serialize)
+    {
+        m_RealDevice->UpdateConstantBuffer(key, data, size);
+        return;
+    }
+    const uint64_t head[2] = {key, data != nullptr ? size : 0u};
+    GfxCommandArgs args;
+    args.AddSpan(head, sizeof(head));
+    args.AddSpan(head[1] != 0 ? data : nullptr, head[1]);
+    Record(kGfxCommandUpdateConstantBuffer, args, false);
 }
 
 void GfxCommandRecorder::ReplaceConstantBuffers(const uint64_t* a, const uint64_t* b, uint32_t count,
                                                 int32_t instances)
 {
-    ORVIX_ON_REAL(ReplaceConstantBuffers(a, b, count, instances));
+    if (!m_Serialize)
+    {
+        m_RealDevice->ReplaceConstantBuffers(a, b, count, instances);
+        return;
+    }
+    // The writer refuses a count beyond the stream's limit, with a message.
+    GfxCommandArgs args;
+    args.AddValue(count);
+    args.AddSpan(count != 0 ? static_cast<const void*>(a) : &count, 8 * uint64_t(count));
+    args.AddSpan(count != 0 ? static_cast<const void*>(b) : &count, 8 * uint64_t(count));
+    args.AddValue(static_cast<uint32_t>(instances));
+    Record(kGfxCommandReplaceConstantBuffers, args, false);
 }
 
 void GfxCommandRecorder::DrawBuffersIndirect(DeviceBuffer* indexBuffer, const VertexStreamSource* streams,
@@ -1721,63 +1767,106 @@ void GfxCommandRecorder::DrawBuffersIndirect(DeviceBuffer* indexBuffer, const Ve
 
 void GfxCommandRecorder::ReleaseSharedMeshData(SharedMeshData* data)
 {
-    ORVIX_ON_REAL(ReleaseSharedMeshData(data));
+    // Recorded inside an ownership bracket too: the worker may still be using the data.
+    if (m_Threaded)
+        RecordValues(kGfxCommandReleaseSharedMeshData, {Bits(data)}, false);
+    else
+        m_RealDevice->ReleaseSharedMeshData(data);
 }
 
 void GfxCommandRecorder::ReleaseAsyncTextureData(AsyncTextureUploadData* data)
 {
-    ORVIX_ON_REAL(ReleaseAsyncTextureData(data));
+    // Recorded inside an ownership bracket too: the worker may still be using the data.
+    if (m_Threaded)
+        RecordValues(kGfxCommandReleaseAsyncTextureData, {Bits(data)}, false);
+    else
+        m_RealDevice->ReleaseAsyncTextureData(data);
 }
 
 void GfxCommandRecorder::ReleaseGraphicsJobData(GraphicsJobData* data)
 {
-    ORVIX_ON_REAL(ReleaseGraphicsJobData(data));
+    // Recorded inside an ownership bracket too: the worker may still be using the data.
+    if (m_Threaded)
+        RecordValues(kGfxCommandReleaseGraphicsJobData, {Bits(data)}, false);
+    else
+        m_RealDevice->ReleaseGraphicsJobData(data);
 }
 
 void GfxCommandRecorder::ResolveDepthIntoTexture(SurfaceRecord* a, SurfaceRecord* b)
 {
-    ORVIX_ON_REAL(ResolveDepthIntoTexture(RealOf(a), RealOf(b)));
+    if (!m_Serialize)
+    {
+        m_RealDevice->ResolveDepthIntoTexture(RealOf(a), RealOf(b));
+        return;
+    }
+    const uint64_t block[2] = {Bits(a), Bits(b)};
+    RecordBlock(kGfxCommandResolveDepthIntoTexture, block, sizeof(block), false);
 }
 
 void GfxCommandRecorder::SetColorSurfaceOption(SurfaceRecord* surface, bool value)
 {
-    ORVIX_ON_REAL(SetColorSurfaceOption(RealOf(surface), value));
+    if (m_Serialize)
+        RecordValues(kGfxCommandSetColorSurfaceOption, {Bits(surface), value ? 1u : 0u}, false);
+    else
+        m_RealDevice->SetColorSurfaceOption(RealOf(surface), value);
 }
 
 void GfxCommandRecorder::SetDepthSurfaceOption(SurfaceRecord* surface, bool value)
 {
-    ORVIX_ON_REAL(SetDepthSurfaceOption(RealOf(surface), value));
+    if (m_Serialize)
+        RecordValues(kGfxCommandSetDepthSurfaceOption, {Bits(surface), value ? 1u : 0u}, false);
+    else
+        m_RealDevice->SetDepthSurfaceOption(RealOf(surface), value);
 }
 
 void GfxCommandRecorder::SetColorSurfaceRect(SurfaceRecord* surface, uint32_t a, uint32_t b, bool c, float d)
 {
-    ORVIX_ON_REAL(SetColorSurfaceRect(RealOf(surface), a, b, c, d));
+    if (m_Serialize)
+        RecordValues(kGfxCommandSetColorSurfaceRect, {Bits(surface), a, b, c ? 1u : 0u, FloatBits(d)}, false);
+    else
+        m_RealDevice->SetColorSurfaceRect(RealOf(surface), a, b, c, d);
 }
 
 void GfxCommandRecorder::SetDepthSurfaceRect(SurfaceRecord* surface, bool a, uint32_t b, uint32_t c, bool d, float e)
 {
-    ORVIX_ON_REAL(SetDepthSurfaceRect(RealOf(surface), a, b, c, d, e));
+    if (m_Serialize)
+        RecordValues(kGfxCommandSetDepthSurfaceRect, {Bits(surface), a ? 1u : 0u, b, c, d ? 1u : 0u, FloatBits(e)},
+                     false);
+    else
+        m_RealDevice->SetDepthSurfaceRect(RealOf(surface), a, b, c, d, e);
 }
 
 void GfxCommandRecorder::SetSurfaceScale(SurfaceRecord* surface, float width, float height)
 {
-    ORVIX_ON_REAL(SetSurfaceScale(RealOf(surface), width, height));
+    if (m_Serialize)
+        RecordValues(kGfxCommandSetSurfaceScale, {Bits(surface), FloatBits(width), FloatBits(height)}, false);
+    else
+        m_RealDevice->SetSurfaceScale(RealOf(surface), width, height);
 }
 
 void GfxCommandRecorder::AliasRenderSurfacePlatform(SurfaceRecord* surface, TextureID texture)
 {
+    if (m_Serialize)
+    {
+        RecordValues(kGfxCommandAliasRenderSurfacePlatform, {Bits(surface), Word(texture)}, false);
+        return;
+    }
     SurfaceRecord* real = RealOf(surface);
     if (real == nullptr)
         return;
-    OnRealDevice([&](GfxDevice& device) {
-        AsClientSurface(surface)->CopyCommonFieldsTo(*real);
-        device.AliasRenderSurfacePlatform(real, texture);
-    });
+    AsClientSurface(surface)->CopyCommonFieldsTo(*real);
+    m_RealDevice->AliasRenderSurfacePlatform(real, texture);
 }
 
 void GfxCommandRecorder::SetCameraSurfaceOption(SurfaceRecord* surface, uint32_t value)
 {
-    ORVIX_ON_REAL(SetCameraSurfaceOption(RealOf(surface), value));
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetCameraSurfaceOption(RealOf(surface), value);
+        return;
+    }
+    const uint64_t block[2] = {Bits(surface), value};
+    RecordBlock(kGfxCommandSetCameraSurfaceOption, block, sizeof(block), false);
 }
 
 void GfxCommandRecorder::UploadTexture2DArray(TextureID texture, const uint8_t* data, uint64_t elementSize,
@@ -1831,25 +1920,46 @@ void GfxCommandRecorder::UploadTextureCubeArray(TextureID texture, const uint8_t
 
 void GfxCommandRecorder::GenerateMips(SurfaceRecord* surface)
 {
-    ORVIX_ON_REAL(GenerateMips(RealOf(surface)));
+    if (m_Serialize)
+        RecordValues(kGfxCommandGenerateMips, {Bits(surface)}, false);
+    else
+        m_RealDevice->GenerateMips(RealOf(surface));
 }
 
 void GfxCommandRecorder::CopyTexture(TextureID source, TextureID destination)
 {
-    ORVIX_ON_REAL(CopyTexture(source, destination));
+    if (!m_Serialize)
+    {
+        m_RealDevice->CopyTexture(source, destination);
+        return;
+    }
+    const int32_t block[2] = {source, destination};
+    RecordBlock(kGfxCommandCopyTexture, block, sizeof(block), false);
 }
 
 void GfxCommandRecorder::CopyTextureElement(TextureID source, int32_t a, int32_t b, int32_t c, TextureID destination,
                                             int32_t d, int32_t e, int32_t f)
 {
-    ORVIX_ON_REAL(CopyTextureElement(source, a, b, c, destination, d, e, f));
+    if (!m_Serialize)
+    {
+        m_RealDevice->CopyTextureElement(source, a, b, c, destination, d, e, f);
+        return;
+    }
+    const int32_t block[8] = {source, a, b, c, destination, d, e, f};
+    RecordBlock(kGfxCommandCopyTextureElement, block, sizeof(block), false);
 }
 
 void GfxCommandRecorder::CopyTextureRegion(TextureID source, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
                                            int32_t f, int32_t g, TextureID destination, int32_t h, int32_t i,
                                            int32_t j, int32_t k, int32_t l)
 {
-    ORVIX_ON_REAL(CopyTextureRegion(source, a, b, c, d, e, f, g, destination, h, i, j, k, l));
+    if (!m_Serialize)
+    {
+        m_RealDevice->CopyTextureRegion(source, a, b, c, d, e, f, g, destination, h, i, j, k, l);
+        return;
+    }
+    const int32_t block[14] = {source, a, b, c, d, e, f, g, destination, h, i, j, k, l};
+    RecordBlock(kGfxCommandCopyTextureRegion, block, sizeof(block), false);
 }
 
 SparseTextureTileSize GfxCommandRecorder::CreateSparseTexture(TextureID texture, int32_t width, int32_t height,
@@ -1889,7 +1999,10 @@ void GfxCommandRecorder::SetGpuProgramName(GpuProgram* program, const char* name
 
 void GfxCommandRecorder::InsertPluginEvent(int32_t eventId)
 {
-    ORVIX_ON_REAL(InsertPluginEvent(eventId));
+    if (m_Serialize)
+        RecordValues(kGfxCommandInsertPluginEvent, {Word(eventId)}, false);
+    else
+        m_RealDevice->InsertPluginEvent(eventId);
 }
 
 void GfxCommandRecorder::SetComputeBufferData(DeviceBuffer* buffer, const void* data, size_t size, size_t offset)
@@ -1943,24 +2056,38 @@ void GfxCommandRecorder::ReservedCommandOperation(uint32_t value)
 
 void GfxCommandRecorder::DrawNullGeometry(GfxPrimitiveType topology, int32_t vertices, int32_t instances)
 {
-    ORVIX_ON_REAL(DrawNullGeometry(topology, vertices, instances));
+    if (m_Serialize)
+        RecordValues(kGfxCommandDrawNullGeometry, {Word(topology), Word(vertices), Word(instances)}, false);
+    else
+        m_RealDevice->DrawNullGeometry(topology, vertices, instances);
 }
 
 void GfxCommandRecorder::DrawNullGeometryIndirect(GfxPrimitiveType topology, uint32_t buffer, uint32_t offset)
 {
-    ORVIX_ON_REAL(DrawNullGeometryIndirect(topology, buffer, offset));
+    if (m_Serialize)
+        RecordValues(kGfxCommandDrawNullGeometryIndirect, {Word(topology), buffer, offset}, false);
+    else
+        m_RealDevice->DrawNullGeometryIndirect(topology, buffer, offset);
 }
 
 void GfxCommandRecorder::DrawIndexedNullGeometry(GfxPrimitiveType topology, DeviceBuffer* indexBuffer, int32_t a,
                                                  int32_t b, int32_t c)
 {
-    ORVIX_ON_REAL(DrawIndexedNullGeometry(topology, RealBufferOf(indexBuffer), a, b, c));
+    if (m_Serialize)
+        RecordValues(kGfxCommandDrawIndexedNullGeometry,
+                     {Word(topology), BufferRecord(indexBuffer), Word(a), Word(b), Word(c)}, false);
+    else
+        m_RealDevice->DrawIndexedNullGeometry(topology, RealBufferOf(indexBuffer), a, b, c);
 }
 
 void GfxCommandRecorder::DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, DeviceBuffer* indexBuffer,
                                                          uint32_t buffer, uint32_t offset)
 {
-    ORVIX_ON_REAL(DrawIndexedNullGeometryIndirect(topology, RealBufferOf(indexBuffer), buffer, offset));
+    if (m_Serialize)
+        RecordValues(kGfxCommandDrawIndexedNullGeometryIndirect,
+                     {Word(topology), BufferRecord(indexBuffer), buffer, offset}, false);
+    else
+        m_RealDevice->DrawIndexedNullGeometryIndirect(topology, RealBufferOf(indexBuffer), buffer, offset);
 }
 
 void GfxCommandRecorder::SetStereoTarget(int32_t value)

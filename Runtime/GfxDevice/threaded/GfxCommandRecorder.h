@@ -7,6 +7,7 @@
 // recordable call goes to the real device directly.
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 
 #include "Runtime/Core/DynamicArray.h"
@@ -178,8 +179,8 @@ public:
     void NextSubPassImpl() override;
     void EndRenderPassImpl() override;
 
-    // Calls without a command of their own yet: made on the real device,
-    // borrowed from the worker for the call while it owns the device.
+    // Calls without a command of their own yet (the rest of this block) are
+    // made on the real device, borrowed from the worker for the call.
     void UpdateConstantBuffer(uint64_t key, const void* data, uint32_t size) override;
     void ReplaceConstantBuffers(const uint64_t* a, const uint64_t* b, uint32_t count, int32_t instances) override;
     void DrawBuffersIndirect(DeviceBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
@@ -261,6 +262,8 @@ private:
     // Writes one command; publishes when asked. Only while serializing.
     void Record(uint32_t id, const GfxCommandArgs& args, bool publish);
     void RecordEmpty(uint32_t id, bool publish);
+    void RecordValues(uint32_t command, std::initializer_list<uint64_t> values, bool publish);
+    void RecordBlock(uint32_t command, const void* block, size_t size, bool publish);
     // A call without a command of its own: made on the real device, with the
     // device borrowed from the worker for it when the worker owns it.
     template<class Call> auto OnRealDevice(Call call);

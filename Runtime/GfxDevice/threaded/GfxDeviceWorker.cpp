@@ -56,6 +56,14 @@ template<class T> T Value(const GfxCommandArgs& args, uint32_t index)
     return static_cast<T>(args.values[index]);
 }
 
+float FloatValue(const GfxCommandArgs& args, uint32_t index)
+{
+    const uint32_t bits = static_cast<uint32_t>(args.values[index]);
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
 template<class T> T* Pointer(const GfxCommandArgs& args, uint32_t index)
 {
     return reinterpret_cast<T*>(static_cast<uintptr_t>(args.values[index]));
@@ -471,6 +479,104 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
                                      FromSpan<int32_t>(block, 24), FromSpan<int32_t>(block, 28));
         break;
     }
+    case kGfxCommandUpdateConstantBuffer:
+    {
+        const uint64_t size = FromSpan<uint64_t>(a.spans[0], 8);
+        device.UpdateConstantBuffer(FromSpan<uint64_t>(a.spans[0], 0), size != 0 ? a.spans[1].data : nullptr,
+                                    static_cast<uint32_t>(size));
+        stream.ReleaseRead();
+        break;
+    }
+    case kGfxCommandReplaceConstantBuffers:
+        device.ReplaceConstantBuffers(static_cast<const uint64_t*>(a.spans[0].data),
+                                      static_cast<const uint64_t*>(a.spans[1].data), Value<uint32_t>(a, 0),
+                                      Value<int32_t>(a, 1));
+        break;
+    case kGfxCommandReleaseSharedMeshData:
+        device.ReleaseSharedMeshData(Pointer<SharedMeshData>(a, 0));
+        break;
+    case kGfxCommandReleaseAsyncTextureData:
+        device.ReleaseAsyncTextureData(Pointer<AsyncTextureUploadData>(a, 0));
+        break;
+    case kGfxCommandReleaseGraphicsJobData:
+        device.ReleaseGraphicsJobData(Pointer<GraphicsJobData>(a, 0));
+        break;
+    case kGfxCommandSetColorSurfaceOption:
+        device.SetColorSurfaceOption(RealSurface(a.values[0]), a.values[1] != 0);
+        stream.ReleaseRead();
+        break;
+    case kGfxCommandSetDepthSurfaceOption:
+        device.SetDepthSurfaceOption(RealSurface(a.values[0]), a.values[1] != 0);
+        stream.ReleaseRead();
+        break;
+    case kGfxCommandSetColorSurfaceRect:
+        device.SetColorSurfaceRect(RealSurface(a.values[0]), Value<uint32_t>(a, 1), Value<uint32_t>(a, 2),
+                                   a.values[3] != 0, FloatValue(a, 4));
+        stream.ReleaseRead();
+        break;
+    case kGfxCommandSetDepthSurfaceRect:
+        device.SetDepthSurfaceRect(RealSurface(a.values[0]), a.values[1] != 0, Value<uint32_t>(a, 2),
+                                   Value<uint32_t>(a, 3), a.values[4] != 0, FloatValue(a, 5));
+        stream.ReleaseRead();
+        break;
+    case kGfxCommandSetSurfaceScale:
+        device.SetSurfaceScale(RealSurface(a.values[0]), FloatValue(a, 1), FloatValue(a, 2));
+        stream.ReleaseRead();
+        break;
+    case kGfxCommandAliasRenderSurfacePlatform:
+    {
+        ClientRenderSurface* surface = Pointer<ClientRenderSurface>(a, 0);
+        SurfaceRecord* real = surface != nullptr ? surface->Real() : nullptr;
+        if (real == nullptr)
+            break;
+        surface->CopyCommonFieldsTo(*real);
+        device.AliasRenderSurfacePlatform(real, Value<TextureID>(a, 1));
+        break;
+    }
+    case kGfxCommandResolveDepthIntoTexture:
+        device.ResolveDepthIntoTexture(RealSurface(FromSpan<uint64_t>(a.spans[0], 0)),
+                                       RealSurface(FromSpan<uint64_t>(a.spans[0], 8)));
+        break;
+    case kGfxCommandSetCameraSurfaceOption:
+        device.SetCameraSurfaceOption(RealSurface(FromSpan<uint64_t>(a.spans[0], 0)), FromSpan<uint32_t>(a.spans[0], 8));
+        break;
+    case kGfxCommandGenerateMips:
+        device.GenerateMips(RealSurface(a.values[0]));
+        break;
+    case kGfxCommandCopyTexture:
+        device.CopyTexture(FromSpan<int32_t>(a.spans[0], 0), FromSpan<int32_t>(a.spans[0], 4));
+        break;
+    case kGfxCommandCopyTextureElement:
+    {
+        int32_t v[8];
+        std::memcpy(v, a.spans[0].data, sizeof(v));
+        device.CopyTextureElement(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+        break;
+    }
+    case kGfxCommandCopyTextureRegion:
+    {
+        int32_t v[14];
+        std::memcpy(v, a.spans[0].data, sizeof(v));
+        device.CopyTextureRegion(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13]);
+        break;
+    }
+    case kGfxCommandInsertPluginEvent:
+        device.InsertPluginEvent(Value<int32_t>(a, 0));
+        break;
+    case kGfxCommandDrawNullGeometry:
+        device.DrawNullGeometry(Value<GfxPrimitiveType>(a, 0), Value<int32_t>(a, 1), Value<int32_t>(a, 2));
+        break;
+    case kGfxCommandDrawNullGeometryIndirect:
+        device.DrawNullGeometryIndirect(Value<GfxPrimitiveType>(a, 0), Value<uint32_t>(a, 1), Value<uint32_t>(a, 2));
+        break;
+    case kGfxCommandDrawIndexedNullGeometry:
+        device.DrawIndexedNullGeometry(Value<GfxPrimitiveType>(a, 0), RealBuffer(a.values[1]), Value<int32_t>(a, 2),
+                                       Value<int32_t>(a, 3), Value<int32_t>(a, 4));
+        break;
+    case kGfxCommandDrawIndexedNullGeometryIndirect:
+        device.DrawIndexedNullGeometryIndirect(Value<GfxPrimitiveType>(a, 0), RealBuffer(a.values[1]),
+                                               Value<uint32_t>(a, 2), Value<uint32_t>(a, 3));
+        break;
     case kGfxCommandSetShaderPropertiesCopied:
     {
         // A view over the stream's bytes, gone with this case.

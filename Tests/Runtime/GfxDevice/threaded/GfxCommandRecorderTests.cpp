@@ -193,6 +193,35 @@ void RunCallScript(GfxDevice& device, size_t bufferSize)
     EXPECT_TRUE(device.ReadbackImage(image, 4, 5, 2, 2, 0, 1));
     EXPECT_EQ(imageBytes[0], 5);
     EXPECT_FALSE(device.ReadbackImage(image, 4, 5, 2, 0, 0, 1));
+    const uint8_t constants[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    device.UpdateConstantBuffer((uint64_t(12) << 32) | 77, constants, sizeof(constants));
+    const uint64_t replaced[2] = {3, 4};
+    const uint64_t replacements[2] = {5, 6};
+    device.ReplaceConstantBuffers(replaced, replacements, 2, 3);
+    device.DrawNullGeometry(kPrimitiveTriangles, 3, 2);
+    device.DrawNullGeometryIndirect(kPrimitiveTriangles, 4, 8);
+    device.DrawIndexedNullGeometry(kPrimitiveTriangles, buffer, 6, 1, 0);
+    device.DrawIndexedNullGeometryIndirect(kPrimitiveTriangles, buffer, 5, 16);
+    device.InsertPluginEvent(42);
+    device.CopyTexture(7, 8);
+    device.CopyTextureElement(7, 1, 2, 3, 8, 4, 5, 6);
+    device.CopyTextureRegion(7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13);
+
+    SurfaceRecord* surface = device.AllocRenderSurface(true);
+    surface->width = 128;
+    surface->height = 64;
+    device.CreateColorRenderSurfacePlatform(surface, 1);
+    device.SetColorSurfaceOption(surface, true);
+    device.SetDepthSurfaceOption(surface, false);
+    device.SetColorSurfaceRect(surface, 1, 2, true, 0.5f);
+    device.SetDepthSurfaceRect(surface, true, 3, 4, false, 0.25f);
+    device.SetSurfaceScale(surface, 0.5f, 0.75f);
+    device.AliasRenderSurfacePlatform(surface, 12);
+    device.ResolveDepthIntoTexture(surface, device.GetBackBufferDepthSurface());
+    device.SetCameraSurfaceOption(surface, 6);
+    device.GenerateMips(surface);
+    device.DeallocRenderSurface(surface);
+
     VertexStreamSource stream{buffer, 16};
     DrawBuffersRange range = {};
     range.indexCount = 36;
@@ -470,20 +499,22 @@ TEST_P(RecorderModeTest, AnEmptyPropertySheetIsNotPassedOn)
     EXPECT_EQ(client.spy->Count("AcquireThreadOwnership"), 0u);
 }
 
-TEST_P(RecorderModeTest, UploadsWithASizeButNoDataCarryNone)
+TEST_P(RecorderModeTest, CallsWithASizeButNoDataCarryNone)
 {
     ClientOverSpy client(GetParam(), kSmallRing);
     client.device->UploadSparseTextureTile(3, 1, 2, 0, nullptr, 4096, 64);
     client.device->UploadTextureCube(8, nullptr, 4096, 256, 8, 4, 1, 0);
     client.device->UploadTexture2DArray(10, nullptr, 768, 8, 8, 4, 4, 1, 0);
+    client.device->UpdateConstantBuffer((uint64_t(16) << 32) | 78, nullptr, 16);
     client.Sync();
     const std::vector<std::string> calls = client.spy->CallTexts();
-    ASSERT_EQ(calls.size(), 3u);
+    ASSERT_EQ(calls.size(), 4u);
     if (GetParam() == kGfxThreadingModeThreaded)
     {
         EXPECT_EQ(calls[0], "UploadSparseTextureTile 3 1 2 0 null 0 64");
         EXPECT_EQ(calls[1], "UploadTextureCube 8 none 0 256 8 4 1 0");
         EXPECT_EQ(calls[2], "UploadTexture2DArray 10 none 0 8 8 4 4 1 0");
+        EXPECT_EQ(calls[3], "UpdateConstantBuffer 100000004e none 0");
     }
 }
 
@@ -550,11 +581,41 @@ TEST(RecorderOwnershipTest, OnlyTheOuterPairHandsTheDeviceOverAndCallsGoDirectIn
     EXPECT_EQ(calls[8].thread, "worker");
 }
 
+TEST(RecorderOwnershipTest, ReferenceDropsStayRecordedInsideABracket)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    GfxCommandRecorder& recorder = *client.recorder;
+    // Made-up records: the spy only logs them.
+    auto* mesh = reinterpret_cast<SharedMeshData*>(uintptr_t(0x1000));
+    auto* upload = reinterpret_cast<AsyncTextureUploadData*>(uintptr_t(0x2000));
+    auto* job = reinterpret_cast<GraphicsJobData*>(uintptr_t(0x3000));
+    recorder.AcquireThreadOwnership();
+    recorder.ReleaseSharedMeshData(mesh);
+    recorder.SetWireframe(true);
+    recorder.ReleaseAsyncTextureData(upload);
+    recorder.ReleaseGraphicsJobData(job);
+    recorder.ReleaseThreadOwnership();
+    client.Sync();
+
+    const std::vector<SpyCall> calls = client.spy->Calls();
+    ASSERT_EQ(calls.size(), 8u);
+    EXPECT_EQ(calls[2].call, "SetWireframe 1");
+    EXPECT_EQ(calls[2].thread, "main");
+    EXPECT_EQ(calls[3].call, "ReleaseThreadOwnership");
+    EXPECT_EQ(calls[3].thread, "main");
+    EXPECT_EQ(calls[4].call, "ReleaseSharedMeshData 0x1000");
+    EXPECT_EQ(calls[5].call, "ReleaseAsyncTextureData 0x2000");
+    EXPECT_EQ(calls[6].call, "ReleaseGraphicsJobData 0x3000");
+    for (size_t i = 4; i < 7; ++i)
+        EXPECT_EQ(calls[i].thread, "worker") << calls[i].call;
+    EXPECT_EQ(calls[7].call, "AcquireThreadOwnership");
+}
+
 TEST(RecorderOwnershipTest, ACallWithoutACommandBorrowsTheDeviceForItself)
 {
     ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
     client.device->SetWireframe(true);
-    client.device->CopyTexture(4, 5);
+    client.device->SetTextureName(4, "name");
     client.Sync();
     const std::vector<SpyCall> calls = client.spy->Calls();
     ASSERT_EQ(calls.size(), 6u);
@@ -562,7 +623,7 @@ TEST(RecorderOwnershipTest, ACallWithoutACommandBorrowsTheDeviceForItself)
     EXPECT_EQ(calls[0].call, "SetWireframe 1");
     EXPECT_EQ(calls[1].call, "ReleaseThreadOwnership");
     EXPECT_EQ(calls[2].call, "AcquireThreadOwnership");
-    EXPECT_EQ(calls[3].call, "CopyTexture 4 5");
+    EXPECT_EQ(calls[3].call, "SetTextureName 4 name");
     EXPECT_EQ(calls[3].thread, "main");
     EXPECT_EQ(calls[5].call, "AcquireThreadOwnership");
     EXPECT_EQ(calls[5].thread, "worker");

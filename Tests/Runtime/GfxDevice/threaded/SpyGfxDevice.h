@@ -298,6 +298,93 @@ public:
         Log("GrabIntoRenderTexture %s %s %d %d %d %d", SurfaceName(color).c_str(), SurfaceName(depth).c_str(), x, y,
             width, height);
     }
+    void UpdateConstantBuffer(uint64_t key, const void* data, uint32_t size) override
+    {
+        Log("UpdateConstantBuffer %llx %s %u", static_cast<unsigned long long>(key),
+            DataText(static_cast<const uint8_t*>(data), size).c_str(), size);
+    }
+    void ReplaceConstantBuffers(const uint64_t* a, const uint64_t* b, uint32_t count, int32_t instances) override
+    {
+        std::string text = "ReplaceConstantBuffers";
+        for (uint32_t i = 0; i < count; ++i)
+            text += " " + std::to_string(a[i]) + ">" + std::to_string(b[i]);
+        Log("%s x%d", text.c_str(), instances);
+    }
+    // The release calls only log: the tests pass made-up records.
+    void ReleaseSharedMeshData(SharedMeshData* data) override { Log("ReleaseSharedMeshData %p", static_cast<void*>(data)); }
+    void ReleaseAsyncTextureData(AsyncTextureUploadData* data) override
+    {
+        Log("ReleaseAsyncTextureData %p", static_cast<void*>(data));
+    }
+    void ReleaseGraphicsJobData(GraphicsJobData* data) override
+    {
+        Log("ReleaseGraphicsJobData %p", static_cast<void*>(data));
+    }
+    void SetColorSurfaceOption(SurfaceRecord* surface, bool value) override
+    {
+        Log("SetColorSurfaceOption %s %d", SurfaceName(surface).c_str(), value);
+    }
+    void SetDepthSurfaceOption(SurfaceRecord* surface, bool value) override
+    {
+        Log("SetDepthSurfaceOption %s %d", SurfaceName(surface).c_str(), value);
+    }
+    void SetColorSurfaceRect(SurfaceRecord* surface, uint32_t a, uint32_t b, bool c, float d) override
+    {
+        Log("SetColorSurfaceRect %s %u %u %d %g", SurfaceName(surface).c_str(), a, b, c, d);
+    }
+    void SetDepthSurfaceRect(SurfaceRecord* surface, bool a, uint32_t b, uint32_t c, bool d, float e) override
+    {
+        Log("SetDepthSurfaceRect %s %d %u %u %d %g", SurfaceName(surface).c_str(), a, b, c, d, e);
+    }
+    void SetSurfaceScale(SurfaceRecord* surface, float width, float height) override
+    {
+        Log("SetSurfaceScale %s %g %g", SurfaceName(surface).c_str(), width, height);
+    }
+    void AliasRenderSurfacePlatform(SurfaceRecord* surface, TextureID texture) override
+    {
+        Log("AliasRenderSurfacePlatform %s %d", SurfaceName(surface).c_str(), texture);
+    }
+    void ResolveDepthIntoTexture(SurfaceRecord* a, SurfaceRecord* b) override
+    {
+        Log("ResolveDepthIntoTexture %s %s", SurfaceName(a).c_str(), SurfaceName(b).c_str());
+    }
+    void SetCameraSurfaceOption(SurfaceRecord* surface, uint32_t value) override
+    {
+        Log("SetCameraSurfaceOption %s %u", SurfaceName(surface).c_str(), value);
+    }
+    void GenerateMips(SurfaceRecord* surface) override { Log("GenerateMips %s", SurfaceName(surface).c_str()); }
+    void CopyTextureElement(TextureID source, int32_t a, int32_t b, int32_t c, TextureID destination, int32_t d,
+                            int32_t e, int32_t f) override
+    {
+        Log("CopyTextureElement %d %d %d %d %d %d %d %d", source, a, b, c, destination, d, e, f);
+    }
+    void CopyTextureRegion(TextureID source, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f,
+                           int32_t g, TextureID destination, int32_t h, int32_t i, int32_t j, int32_t k,
+                           int32_t l) override
+    {
+        Log("CopyTextureRegion %d %d %d %d %d %d %d %d %d %d %d %d %d %d", source, a, b, c, d, e, f, g, destination, h,
+            i, j, k, l);
+    }
+    void InsertPluginEvent(int32_t eventId) override { Log("InsertPluginEvent %d", eventId); }
+    void SetTextureName(TextureID texture, const char* name) override { Log("SetTextureName %d %s", texture, name); }
+    void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertices, int32_t instances) override
+    {
+        Log("DrawNullGeometry %d %d %d", topology, vertices, instances);
+    }
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, uint32_t buffer, uint32_t offset) override
+    {
+        Log("DrawNullGeometryIndirect %d %u %u", topology, buffer, offset);
+    }
+    void DrawIndexedNullGeometry(GfxPrimitiveType topology, DeviceBuffer* index, int32_t a, int32_t b,
+                                 int32_t c) override
+    {
+        Log("DrawIndexedNullGeometry %d %d %d %d %d", topology, BufferId(index), a, b, c);
+    }
+    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, DeviceBuffer* index, uint32_t buffer,
+                                         uint32_t offset) override
+    {
+        Log("DrawIndexedNullGeometryIndirect %d %d %u %u", topology, BufferId(index), buffer, offset);
+    }
     void DrawBuffers(DeviceBuffer* index, uint32_t indexFormat, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration*, uint32_t mask) override
     {
