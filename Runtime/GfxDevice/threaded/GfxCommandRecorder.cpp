@@ -697,7 +697,10 @@ bool GfxCommandRecorder::IsShaderActive(ShaderType stage) const
 
 void GfxCommandRecorder::DestroyShaderVariantProgram(ShaderVariantProgram* program)
 {
-    OnRealDevice([&](GfxDevice& real) { real.DestroyShaderVariantProgram(program); });
+    if (m_Serialize)
+        RecordValues(kGfxCommandDestroyShaderVariantProgram, {Bits(program)}, false);
+    else
+        m_RealDevice->DestroyShaderVariantProgram(program);
 }
 
 void GfxCommandRecorder::DestroyGpuProgram(GpuProgram* program)
@@ -903,11 +906,14 @@ void GfxCommandRecorder::DiscardContents(SurfaceRecord*& surface)
     ClientRenderSurface* client = AsClientSurface(surface);
     client->contentsState = 0;
     client->loadAction = kLoadActionDontCare;
+    if (m_Serialize)
+    {
+        RecordValues(kGfxCommandDiscardContents, {Bits(client)}, false);
+        return;
+    }
     SurfaceRecord* real = client->Real();
-    OnRealDevice([&](GfxDevice& device) {
-        if (real != nullptr)
-            device.DiscardContents(real);
-    });
+    if (real != nullptr)
+        m_RealDevice->DiscardContents(real);
 }
 
 void GfxCommandRecorder::MarkActiveTargetsRestoreExpected()
@@ -1195,21 +1201,21 @@ void GfxCommandRecorder::BeginRenderPassImpl(const RenderPassSetup& setup)
 void GfxCommandRecorder::NextSubPassImpl()
 {
     if (!GetGraphicsCaps()->hasNativeRenderPass)
-    {
         GfxDevice::NextSubPassImpl();
-        return;
-    }
-    OnRealDevice([&](GfxDevice& real) { real.NextSubPass(); });
+    else if (m_Serialize)
+        RecordEmpty(kGfxCommandNextSubPassImpl, true);
+    else
+        m_RealDevice->NextSubPass();
 }
 
 void GfxCommandRecorder::EndRenderPassImpl()
 {
     if (!GetGraphicsCaps()->hasNativeRenderPass)
-    {
         GfxDevice::EndRenderPassImpl();
-        return;
-    }
-    OnRealDevice([&](GfxDevice& real) { real.EndRenderPass(); });
+    else if (m_Serialize)
+        RecordEmpty(kGfxCommandEndRenderPassImpl, true);
+    else
+        m_RealDevice->EndRenderPass();
 }
 
 void GfxCommandRecorder::BeforeDrawCall()
@@ -1965,7 +1971,20 @@ void GfxCommandRecorder::CopyTextureRegion(TextureID source, int32_t a, int32_t 
 SparseTextureTileSize GfxCommandRecorder::CreateSparseTexture(TextureID texture, int32_t width, int32_t height,
                                                               int32_t format, int32_t mipCount)
 {
-    return ORVIX_ON_REAL(CreateSparseTexture(texture, width, height, format, mipCount));
+    if (!m_Serialize)
+        return m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount);
+    // The worker fills it before it signals.
+    SparseTextureTileSize result = {1, 1};
+    struct
+    {
+        int32_t fields[5];
+        uint32_t pad;
+        uint64_t result;
+    } block = {{texture, width, height, format, mipCount}, 0, Bits(&result)};
+    static_assert(sizeof(block) == 32, "the stream carries the sparse texture as 32 bytes");
+    RecordBlock(kGfxCommandCreateSparseTexture, &block, sizeof(block), true);
+    WaitForWorkerSignal();
+    return result;
 }
 
 void GfxCommandRecorder::OnContextChanged(GfxContextHandle context)
@@ -1979,22 +1998,89 @@ void GfxCommandRecorder::OnContextChanged(GfxContextHandle context)
 
 void GfxCommandRecorder::SetTextureName(TextureID texture, const char* name)
 {
-    ORVIX_ON_REAL(SetTextureName(texture, name));
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetTextureName(texture, name);
+        return;
+    }
+    if (name == nullptr)
+        return;
+    // The name travels with its terminating zero.
+    const uint32_t length = static_cast<uint32_t>(std::strlen(name) + 1);
+    const uint32_t head[2] = {static_cast<uint32_t>(texture), length};
+    GfxCommandArgs args;
+    args.AddSpan(&head, sizeof(head));
+    args.AddSpan(name, length);
+    Record(kGfxCommandSetTextureName, args, false);
 }
 
 void GfxCommandRecorder::SetRenderSurfaceName(SurfaceRecord* surface, const char* name)
 {
-    ORVIX_ON_REAL(SetRenderSurfaceName(RealOf(surface), name));
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetRenderSurfaceName(RealOf(surface), name);
+        return;
+    }
+    if (name == nullptr)
+        return;
+    // The name travels with its terminating zero.
+    const uint32_t length = static_cast<uint32_t>(std::strlen(name) + 1);
+    struct
+    {
+        uint64_t object;
+        uint32_t length;
+        uint32_t pad;
+    } head = {Bits(surface), length, 0};
+    GfxCommandArgs args;
+    args.AddSpan(&head, sizeof(head));
+    args.AddSpan(name, length);
+    Record(kGfxCommandSetRenderSurfaceName, args, false);
 }
 
 void GfxCommandRecorder::SetBufferName(DeviceBuffer* buffer, const char* name)
 {
-    ORVIX_ON_REAL(SetBufferName(RealBufferOf(buffer), name));
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetBufferName(RealBufferOf(buffer), name);
+        return;
+    }
+    if (name == nullptr)
+        return;
+    // The name travels with its terminating zero.
+    const uint32_t length = static_cast<uint32_t>(std::strlen(name) + 1);
+    struct
+    {
+        uint64_t object;
+        uint32_t length;
+        uint32_t pad;
+    } head = {BufferRecord(buffer), length, 0};
+    GfxCommandArgs args;
+    args.AddSpan(&head, sizeof(head));
+    args.AddSpan(name, length);
+    Record(kGfxCommandSetBufferName, args, false);
 }
 
 void GfxCommandRecorder::SetGpuProgramName(GpuProgram* program, const char* name)
 {
-    ORVIX_ON_REAL(SetGpuProgramName(program, name));
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetGpuProgramName(program, name);
+        return;
+    }
+    if (name == nullptr)
+        return;
+    // The name travels with its terminating zero.
+    const uint32_t length = static_cast<uint32_t>(std::strlen(name) + 1);
+    struct
+    {
+        uint64_t object;
+        uint32_t length;
+        uint32_t pad;
+    } head = {Bits(program), length, 0};
+    GfxCommandArgs args;
+    args.AddSpan(&head, sizeof(head));
+    args.AddSpan(name, length);
+    Record(kGfxCommandSetGpuProgramName, args, false);
 }
 
 void GfxCommandRecorder::InsertPluginEvent(int32_t eventId)
@@ -2007,40 +2093,73 @@ void GfxCommandRecorder::InsertPluginEvent(int32_t eventId)
 
 void GfxCommandRecorder::SetComputeBufferData(DeviceBuffer* buffer, const void* data, size_t size, size_t offset)
 {
-    ORVIX_ON_REAL(SetComputeBufferData(RealBufferOf(buffer), data, size, offset));
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetComputeBufferData(RealBufferOf(buffer), data, size, offset);
+        return;
+    }
+    if (data == nullptr)
+        size = 0;
+    GfxCommandArgs args;
+    args.AddValue(BufferRecord(buffer));
+    args.AddValue(size);
+    args.AddValue(offset);
+    args.AddSpan(size != 0 ? data : nullptr, size);
+    Record(kGfxCommandSetComputeBufferData, args, true);
 }
 
 void GfxCommandRecorder::GetComputeBufferData(DeviceBuffer* buffer, void* destination, size_t size, size_t offset)
 {
-    ORVIX_ON_REAL(GetComputeBufferData(RealBufferOf(buffer), destination, size, offset));
+    if (!m_Serialize)
+    {
+        m_RealDevice->GetComputeBufferData(RealBufferOf(buffer), destination, size, offset);
+        return;
+    }
+    RecordValues(kGfxCommandGetComputeBufferData, {BufferRecord(buffer), Bits(destination), size, offset}, true);
+    WaitForWorkerSignal();
 }
 
 void GfxCommandRecorder::SetComputeBufferCounterValue(DeviceBuffer* buffer, uint32_t value)
 {
-    ORVIX_ON_REAL(SetComputeBufferCounterValue(RealBufferOf(buffer), value));
+    if (m_Serialize)
+        RecordValues(kGfxCommandSetComputeBufferCounterValue, {BufferRecord(buffer), value}, false);
+    else
+        m_RealDevice->SetComputeBufferCounterValue(RealBufferOf(buffer), value);
 }
 
 void GfxCommandRecorder::CopyComputeBufferCount(DeviceBuffer* source, DeviceBuffer* destination, uint32_t offset)
 {
-    ORVIX_ON_REAL(CopyComputeBufferCount(RealBufferOf(source), RealBufferOf(destination), offset));
+    if (m_Serialize)
+        RecordValues(kGfxCommandCopyComputeBufferCount, {BufferRecord(source), BufferRecord(destination), offset}, false);
+    else
+        m_RealDevice->CopyComputeBufferCount(RealBufferOf(source), RealBufferOf(destination), offset);
 }
 
 void GfxCommandRecorder::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
 {
     m_RandomWriteTargetActive = true;
-    ORVIX_ON_REAL(SetRandomWriteTargetTexture(index, texture));
+    if (m_Serialize)
+        RecordValues(kGfxCommandSetRandomWriteTargetTexture, {Word(index), Word(texture)}, false);
+    else
+        m_RealDevice->SetRandomWriteTargetTexture(index, texture);
 }
 
 void GfxCommandRecorder::SetRandomWriteTargetBuffer(int32_t index, uint32_t buffer)
 {
     m_RandomWriteTargetActive = true;
-    ORVIX_ON_REAL(SetRandomWriteTargetBuffer(index, buffer));
+    if (m_Serialize)
+        RecordValues(kGfxCommandSetRandomWriteTargetBuffer, {Word(index), buffer}, false);
+    else
+        m_RealDevice->SetRandomWriteTargetBuffer(index, buffer);
 }
 
 void GfxCommandRecorder::ClearRandomWriteTargets()
 {
     m_RandomWriteTargetActive = false;
-    ORVIX_ON_REAL(ClearRandomWriteTargets());
+    if (m_Serialize)
+        RecordEmpty(kGfxCommandClearRandomWriteTargets, false);
+    else
+        m_RealDevice->ClearRandomWriteTargets();
 }
 
 bool GfxCommandRecorder::HasActiveRandomWriteTarget() const
@@ -2051,7 +2170,10 @@ bool GfxCommandRecorder::HasActiveRandomWriteTarget() const
 
 void GfxCommandRecorder::ReservedCommandOperation(uint32_t value)
 {
-    ORVIX_ON_REAL(ReservedCommandOperation(value));
+    if (m_Serialize)
+        RecordValues(kGfxCommandReservedCommandOperation, {value}, false);
+    else
+        m_RealDevice->ReservedCommandOperation(value);
 }
 
 void GfxCommandRecorder::DrawNullGeometry(GfxPrimitiveType topology, int32_t vertices, int32_t instances)
@@ -2092,12 +2214,18 @@ void GfxCommandRecorder::DrawIndexedNullGeometryIndirect(GfxPrimitiveType topolo
 
 void GfxCommandRecorder::SetStereoTarget(int32_t value)
 {
-    ORVIX_ON_REAL(SetStereoTarget(value));
+    if (m_Serialize)
+        RecordValues(kGfxCommandSetStereoTarget, {Word(value)}, false);
+    else
+        m_RealDevice->SetStereoTarget(value);
 }
 
 void GfxCommandRecorder::BindDefaultBackBuffer(int32_t value)
 {
-    ORVIX_ON_REAL(BindDefaultBackBuffer(value));
+    if (m_Serialize)
+        RecordValues(kGfxCommandBindDefaultBackBuffer, {Word(value)}, false);
+    else
+        m_RealDevice->BindDefaultBackBuffer(value);
 }
 
 void* GfxCommandRecorder::SendVRDeviceEvent(int32_t type, int32_t data)
@@ -2107,7 +2235,10 @@ void* GfxCommandRecorder::SendVRDeviceEvent(int32_t type, int32_t data)
 
 void GfxCommandRecorder::ScheduleAsyncUpload(int32_t a, int32_t b, int32_t c)
 {
-    ORVIX_ON_REAL(ScheduleAsyncUpload(a, b, c));
+    if (m_Serialize)
+        RecordValues(kGfxCommandScheduleAsyncUpload, {Word(a), Word(b), Word(c)}, true);
+    else
+        m_RealDevice->ScheduleAsyncUpload(a, b, c);
 }
 
 void GfxCommandRecorder::WaitForAsyncUpload(int32_t a, void* b, uint32_t c, int32_t d)

@@ -88,6 +88,13 @@ SurfaceRecord* RealSurface(uint64_t value)
     return surface != nullptr ? surface->Real() : nullptr;
 }
 
+// A name carried with its terminating zero, or null for bytes that lack it.
+const char* StreamName(const GfxSpan& span)
+{
+    const char* text = static_cast<const char*>(span.data);
+    return span.size != 0 && text[span.size - 1] == '\0' ? text : nullptr;
+}
+
 // The device sees no data for an upload that carried none.
 const uint8_t* UploadData(const GfxSpan& span)
 {
@@ -577,6 +584,83 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
         device.DrawIndexedNullGeometryIndirect(Value<GfxPrimitiveType>(a, 0), RealBuffer(a.values[1]),
                                                Value<uint32_t>(a, 2), Value<uint32_t>(a, 3));
         break;
+    case kGfxCommandDiscardContents:
+        if (SurfaceRecord* real = RealSurface(a.values[0]))
+            device.DiscardContents(real);
+        break;
+    case kGfxCommandNextSubPassImpl:
+        device.NextSubPass();
+        stream.ReleaseRead();
+        break;
+    case kGfxCommandEndRenderPassImpl:
+        device.EndRenderPass();
+        stream.ReleaseRead();
+        break;
+    case kGfxCommandDestroyShaderVariantProgram:
+        device.DestroyShaderVariantProgram(Pointer<ShaderVariantProgram>(a, 0));
+        break;
+    case kGfxCommandSetTextureName:
+        if (const char* name = StreamName(a.spans[1]))
+            device.SetTextureName(FromSpan<TextureID>(a.spans[0], 0), name);
+        break;
+    case kGfxCommandSetRenderSurfaceName:
+        if (const char* name = StreamName(a.spans[1]))
+            device.SetRenderSurfaceName(RealSurface(FromSpan<uint64_t>(a.spans[0], 0)), name);
+        break;
+    case kGfxCommandSetBufferName:
+        if (const char* name = StreamName(a.spans[1]))
+            device.SetBufferName(RealBuffer(FromSpan<uint64_t>(a.spans[0], 0)), name);
+        break;
+    case kGfxCommandSetGpuProgramName:
+        if (const char* name = StreamName(a.spans[1]))
+            device.SetGpuProgramName(reinterpret_cast<GpuProgram*>(FromSpan<uintptr_t>(a.spans[0], 0)), name);
+        break;
+    case kGfxCommandSetComputeBufferData:
+        device.SetComputeBufferData(RealBuffer(a.values[0]), a.values[1] != 0 ? a.spans[0].data : nullptr,
+                                    static_cast<size_t>(a.values[1]), static_cast<size_t>(a.values[2]));
+        break;
+    case kGfxCommandGetComputeBufferData:
+        device.GetComputeBufferData(RealBuffer(a.values[0]), Pointer<void>(a, 1), static_cast<size_t>(a.values[2]),
+                                    static_cast<size_t>(a.values[3]));
+        m_SignalSemaphore.Signal();
+        break;
+    case kGfxCommandSetComputeBufferCounterValue:
+        device.SetComputeBufferCounterValue(RealBuffer(a.values[0]), Value<uint32_t>(a, 1));
+        break;
+    case kGfxCommandCopyComputeBufferCount:
+        device.CopyComputeBufferCount(RealBuffer(a.values[0]), RealBuffer(a.values[1]), Value<uint32_t>(a, 2));
+        break;
+    case kGfxCommandSetRandomWriteTargetTexture:
+        device.SetRandomWriteTargetTexture(Value<int32_t>(a, 0), Value<TextureID>(a, 1));
+        break;
+    case kGfxCommandSetRandomWriteTargetBuffer:
+        device.SetRandomWriteTargetBuffer(Value<int32_t>(a, 0), Value<uint32_t>(a, 1));
+        break;
+    case kGfxCommandClearRandomWriteTargets:
+        device.ClearRandomWriteTargets();
+        break;
+    case kGfxCommandReservedCommandOperation:
+        device.ReservedCommandOperation(Value<uint32_t>(a, 0));
+        break;
+    case kGfxCommandSetStereoTarget:
+        device.SetStereoTarget(Value<int32_t>(a, 0));
+        break;
+    case kGfxCommandBindDefaultBackBuffer:
+        device.BindDefaultBackBuffer(Value<int32_t>(a, 0));
+        break;
+    case kGfxCommandScheduleAsyncUpload:
+        device.ScheduleAsyncUpload(Value<int32_t>(a, 0), Value<int32_t>(a, 1), Value<int32_t>(a, 2));
+        break;
+    case kGfxCommandCreateSparseTexture:
+    {
+        const GfxSpan& block = a.spans[0];
+        const SparseTextureTileSize size = device.CreateSparseTexture(
+            FromSpan<int32_t>(block, 0), FromSpan<int32_t>(block, 4), FromSpan<int32_t>(block, 8),
+            FromSpan<int32_t>(block, 12), FromSpan<int32_t>(block, 16));
+        std::memcpy(reinterpret_cast<void*>(FromSpan<uintptr_t>(block, 24)), &size, sizeof(size));
+        m_SignalSemaphore.Signal();
+        break;
+    }
     case kGfxCommandSetShaderPropertiesCopied:
     {
         // A view over the stream's bytes, gone with this case.

@@ -220,7 +220,31 @@ void RunCallScript(GfxDevice& device, size_t bufferSize)
     device.ResolveDepthIntoTexture(surface, device.GetBackBufferDepthSurface());
     device.SetCameraSurfaceOption(surface, 6);
     device.GenerateMips(surface);
+    device.SetRenderSurfaceName(surface, "target");
+    SurfaceRecord* discarded = surface;
+    device.DiscardContents(discarded);
     device.DeallocRenderSurface(surface);
+
+    device.SetTextureName(7, "albedo");
+    device.SetBufferName(buffer, "vertices");
+    device.SetGpuProgramName(nullptr, "program");
+    device.DestroyShaderVariantProgram(nullptr);
+    device.SetComputeBufferData(buffer, constants, sizeof(constants), 8);
+    uint8_t fetched[6] = {};
+    device.GetComputeBufferData(buffer, fetched, sizeof(fetched), 20);
+    EXPECT_EQ(fetched[5], 25);
+    device.SetComputeBufferCounterValue(buffer, 9);
+    device.CopyComputeBufferCount(buffer, buffer, 4);
+    device.SetRandomWriteTargetTexture(1, 7);
+    device.SetRandomWriteTargetBuffer(2, 3);
+    device.ClearRandomWriteTargets();
+    device.ReservedCommandOperation(5);
+    device.SetStereoTarget(1);
+    device.BindDefaultBackBuffer(0);
+    device.ScheduleAsyncUpload(1, 2, 3);
+    const SparseTextureTileSize tile = device.CreateSparseTexture(12, 256, 128, 4, 1);
+    EXPECT_EQ(tile.width, 64);
+    EXPECT_EQ(tile.height, 64);
 
     VertexStreamSource stream{buffer, 16};
     DrawBuffersRange range = {};
@@ -615,7 +639,7 @@ TEST(RecorderOwnershipTest, ACallWithoutACommandBorrowsTheDeviceForItself)
 {
     ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
     client.device->SetWireframe(true);
-    client.device->SetTextureName(4, "name");
+    client.device->InsertGPUFence(nullptr, 4);
     client.Sync();
     const std::vector<SpyCall> calls = client.spy->Calls();
     ASSERT_EQ(calls.size(), 6u);
@@ -623,7 +647,7 @@ TEST(RecorderOwnershipTest, ACallWithoutACommandBorrowsTheDeviceForItself)
     EXPECT_EQ(calls[0].call, "SetWireframe 1");
     EXPECT_EQ(calls[1].call, "ReleaseThreadOwnership");
     EXPECT_EQ(calls[2].call, "AcquireThreadOwnership");
-    EXPECT_EQ(calls[3].call, "SetTextureName 4 name");
+    EXPECT_EQ(calls[3].call, "InsertGPUFence (nil) 4");
     EXPECT_EQ(calls[3].thread, "main");
     EXPECT_EQ(calls[5].call, "AcquireThreadOwnership");
     EXPECT_EQ(calls[5].thread, "worker");

@@ -367,6 +367,66 @@ public:
     }
     void InsertPluginEvent(int32_t eventId) override { Log("InsertPluginEvent %d", eventId); }
     void SetTextureName(TextureID texture, const char* name) override { Log("SetTextureName %d %s", texture, name); }
+    void SetRenderSurfaceName(SurfaceRecord* surface, const char* name) override
+    {
+        Log("SetRenderSurfaceName %s %s", SurfaceName(surface).c_str(), name);
+    }
+    void SetBufferName(DeviceBuffer* buffer, const char* name) override
+    {
+        Log("SetBufferName %d %s", BufferId(buffer), name);
+    }
+    void SetGpuProgramName(GpuProgram* program, const char* name) override
+    {
+        Log("SetGpuProgramName %p %s", static_cast<void*>(program), name);
+    }
+    void DiscardContents(SurfaceRecord*& surface) override { Log("DiscardContents %s", SurfaceName(surface).c_str()); }
+    void DestroyShaderVariantProgram(ShaderVariantProgram* program) override
+    {
+        Log("DestroyShaderVariantProgram %p", static_cast<void*>(program));
+    }
+    void SetComputeBufferData(DeviceBuffer* buffer, const void* data, size_t size, size_t offset) override
+    {
+        Log("SetComputeBufferData %d %s %zu %zu", BufferId(buffer),
+            DataText(static_cast<const uint8_t*>(data), static_cast<int64_t>(size)).c_str(), size, offset);
+    }
+    // Fills the destination with bytes made from the offset.
+    void GetComputeBufferData(DeviceBuffer* buffer, void* destination, size_t size, size_t offset) override
+    {
+        Log("GetComputeBufferData %d %zu %zu", BufferId(buffer), size, offset);
+        for (size_t i = 0; i < size; ++i)
+            static_cast<uint8_t*>(destination)[i] = static_cast<uint8_t>(offset + i);
+    }
+    void SetComputeBufferCounterValue(DeviceBuffer* buffer, uint32_t value) override
+    {
+        Log("SetComputeBufferCounterValue %d %u", BufferId(buffer), value);
+    }
+    void CopyComputeBufferCount(DeviceBuffer* source, DeviceBuffer* destination, uint32_t offset) override
+    {
+        Log("CopyComputeBufferCount %d %d %u", BufferId(source), BufferId(destination), offset);
+    }
+    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override
+    {
+        Log("SetRandomWriteTargetTexture %d %d", index, texture);
+    }
+    void SetRandomWriteTargetBuffer(int32_t index, uint32_t buffer) override
+    {
+        Log("SetRandomWriteTargetBuffer %d %u", index, buffer);
+    }
+    void ClearRandomWriteTargets() override { Log("ClearRandomWriteTargets"); }
+    void ReservedCommandOperation(uint32_t value) override { Log("ReservedCommandOperation %u", value); }
+    void SetStereoTarget(int32_t value) override { Log("SetStereoTarget %d", value); }
+    void BindDefaultBackBuffer(int32_t value) override { Log("BindDefaultBackBuffer %d", value); }
+    void ScheduleAsyncUpload(int32_t a, int32_t b, int32_t c) override { Log("ScheduleAsyncUpload %d %d %d", a, b, c); }
+    SparseTextureTileSize CreateSparseTexture(TextureID texture, int32_t width, int32_t height, int32_t format,
+                                              int32_t mips) override
+    {
+        Log("CreateSparseTexture %d %d %d %d %d", texture, width, height, format, mips);
+        return SparseTextureTileSize{width / 4, height / 2};
+    }
+    void InsertGPUFence(GPUFence* fence, int32_t stage) override
+    {
+        Log("InsertGPUFence %p %d", static_cast<void*>(fence), stage);
+    }
     void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertices, int32_t instances) override
     {
         Log("DrawNullGeometry %d %d %d", topology, vertices, instances);
