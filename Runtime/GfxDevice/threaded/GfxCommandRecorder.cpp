@@ -71,6 +71,17 @@ uint64_t BufferRecord(DeviceBuffer* buffer)
     return buffer != nullptr ? static_cast<ClientDeviceBuffer*>(buffer)->StreamRecord() : 0;
 }
 
+// The stream's form of vertex streams: {client buffer record, stride, pad} each.
+void WriteStreamRecords(uint8_t* out, const VertexStreamSource* streams, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint64_t record = BufferRecord(streams[i].buffer);
+        std::memcpy(out + i * 16, &record, 8);
+        std::memcpy(out + i * 16 + 8, &streams[i].stride, 4);
+    }
+}
+
 // The bytes an upload carries: none without data, whatever the size says.
 int32_t UploadSize(const void* data, int32_t size)
 {
@@ -863,12 +874,7 @@ void GfxCommandRecorder::DrawBuffers(DeviceBuffer* indexBuffer, uint32_t indexFo
     std::memcpy(head + 24, &declarationBits, 8);
     std::memcpy(head + 32, &channelMask, 4);
     uint8_t streamRecords[64 * 16] = {};
-    for (int32_t i = 0; i < streamCount; ++i)
-    {
-        const uint64_t record = BufferRecord(streams[i].buffer);
-        std::memcpy(streamRecords + i * 16, &record, 8);
-        std::memcpy(streamRecords + i * 16 + 8, &streams[i].stride, 4);
-    }
+    WriteStreamRecords(streamRecords, streams, streamCount);
     GfxCommandArgs args;
     args.AddSpan(head, sizeof(head));
     args.AddSpan(streamRecords, 16 * uint64_t(streamCount));
@@ -1764,11 +1770,31 @@ void GfxCommandRecorder::DrawBuffersIndirect(DeviceBuffer* indexBuffer, const Ve
 {
     if (streamCount < 0 || streamCount > 64)
         return;
-    VertexStreamSource realStreams[64];
-    for (int32_t i = 0; i < streamCount; ++i)
-        realStreams[i] = VertexStreamSource{RealBufferOf(streams[i].buffer), streams[i].stride};
-    ORVIX_ON_REAL(DrawBuffersIndirect(RealBufferOf(indexBuffer), realStreams, streamCount, declaration, channelMask, topology,
-                                      argumentBuffer, argumentOffset));
+    if (!m_Serialize)
+    {
+        VertexStreamSource realStreams[64];
+        for (int32_t i = 0; i < streamCount; ++i)
+            realStreams[i] = VertexStreamSource{RealBufferOf(streams[i].buffer), streams[i].stride};
+        m_RealDevice->DrawBuffersIndirect(RealBufferOf(indexBuffer), realStreams, streamCount, declaration,
+                                          channelMask, topology, argumentBuffer, argumentOffset);
+        return;
+    }
+    struct
+    {
+        uint64_t index;
+        uint32_t streamCount;
+        uint32_t pad;
+        uint64_t declaration;
+        uint32_t words[4];
+    } head = {BufferRecord(indexBuffer), static_cast<uint32_t>(streamCount), 0, Bits(declaration),
+              {channelMask, static_cast<uint32_t>(topology), argumentBuffer, argumentOffset}};
+    static_assert(sizeof(head) == 40, "the stream carries the indirect draw as 40 bytes");
+    uint8_t streamRecords[64 * 16] = {};
+    WriteStreamRecords(streamRecords, streams, streamCount);
+    GfxCommandArgs args;
+    args.AddSpan(&head, sizeof(head));
+    args.AddSpan(streamRecords, 16 * uint64_t(streamCount));
+    Record(kGfxCommandDrawBuffersIndirect, args, true);
 }
 
 void GfxCommandRecorder::ReleaseSharedMeshData(SharedMeshData* data)

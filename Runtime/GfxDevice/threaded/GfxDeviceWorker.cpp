@@ -107,6 +107,15 @@ DeviceBuffer* RealBuffer(uint64_t value)
     return buffer != nullptr ? buffer->Real() : nullptr;
 }
 
+void ReadStreamRecords(const GfxSpan& span, uint32_t count, VertexStreamSource* out)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        out[i].buffer = RealBuffer(FromSpan<uint64_t>(span, i * 16));
+        out[i].stride = FromSpan<uint32_t>(span, i * 16 + 8);
+    }
+}
+
 // The arrays a replayed call hands the device: the common small counts live
 // in place, so a draw costs the worker no trip to its heap; larger ones take
 // the worker's label.
@@ -786,17 +795,26 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
         const uint32_t streamCount = FromSpan<uint32_t>(head, 12);
         const uint32_t rangeCount = FromSpan<uint32_t>(head, 16);
         CommandScratch<VertexStreamSource, 8> streams(streamCount);
-        for (uint32_t i = 0; i < streamCount; ++i)
-        {
-            streams[i].buffer = RealBuffer(FromSpan<uint64_t>(a.spans[1], i * 16));
-            streams[i].stride = FromSpan<uint32_t>(a.spans[1], i * 16 + 8);
-        }
+        ReadStreamRecords(a.spans[1], streamCount, streams.data());
         CommandScratch<DrawBuffersRange, 8> ranges(rangeCount);
         if (rangeCount > 0)
             std::memcpy(ranges.data(), a.spans[2].data, sizeof(DrawBuffersRange) * rangeCount);
         device.DrawBuffers(RealBuffer(FromSpan<uint64_t>(head, 0)), FromSpan<uint32_t>(head, 8), streams.data(),
                            static_cast<int32_t>(streamCount), ranges.data(), static_cast<int32_t>(rangeCount),
                            FromSpan<VertexDeclaration*>(head, 24), FromSpan<uint32_t>(head, 32));
+        break;
+    }
+    case kGfxCommandDrawBuffersIndirect:
+    {
+        const GfxSpan& head = a.spans[0];
+        const uint32_t streamCount = FromSpan<uint32_t>(head, 8);
+        CommandScratch<VertexStreamSource, 8> streams(streamCount);
+        ReadStreamRecords(a.spans[1], streamCount, streams.data());
+        device.DrawBuffersIndirect(RealBuffer(FromSpan<uint64_t>(head, 0)), streams.data(),
+                                   static_cast<int32_t>(streamCount), FromSpan<VertexDeclaration*>(head, 16),
+                                   FromSpan<uint32_t>(head, 24), static_cast<GfxPrimitiveType>(FromSpan<int32_t>(head, 28)),
+                                   FromSpan<uint32_t>(head, 32), FromSpan<uint32_t>(head, 36));
+        stream.ReleaseRead();
         break;
     }
     case kGfxCommandSetRenderTargetsImpl:

@@ -251,6 +251,8 @@ void RunCallScript(GfxDevice& device, size_t bufferSize)
     range.indexCount = 36;
     range.firstIndex = 6;
     device.DrawBuffers(nullptr, 0, &stream, 1, &range, 1, nullptr, 3);
+    const VertexStreamSource twoStreams[2] = {{buffer, 16}, {nullptr, 8}};
+    device.DrawBuffersIndirect(buffer, twoStreams, 2, nullptr, 5, kPrimitiveTriangleStrip, 3, 12);
     device.Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA(0.25f, 0.5f, 0.75f, 1.0f), 1.0f, 0);
     device.PresentFrame();
     device.DeleteBuffer(buffer);

@@ -445,6 +445,15 @@ public:
     {
         Log("DrawIndexedNullGeometryIndirect %d %d %u %u", topology, BufferId(index), buffer, offset);
     }
+    void DrawBuffersIndirect(DeviceBuffer* index, const VertexStreamSource* streams, int32_t streamCount,
+                             VertexDeclaration*, uint32_t mask, GfxPrimitiveType topology, uint32_t buffer,
+                             uint32_t offset) override
+    {
+        std::string text = "DrawBuffersIndirect index " + std::to_string(BufferId(index)) + " streams";
+        for (int32_t i = 0; i < streamCount; ++i)
+            text += " " + std::to_string(BufferId(streams[i].buffer)) + "/" + std::to_string(streams[i].stride);
+        Log("%s mask %u topology %d args %u@%u", text.c_str(), mask, topology, buffer, offset);
+    }
     void DrawBuffers(DeviceBuffer* index, uint32_t indexFormat, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration*, uint32_t mask) override
     {
