@@ -2015,11 +2015,16 @@ SparseTextureTileSize GfxCommandRecorder::CreateSparseTexture(TextureID texture,
 
 void GfxCommandRecorder::OnContextChanged(GfxContextHandle context)
 {
-    OnRealDevice([&](GfxDevice& real) {
-        real.OnContextChanged(context);
-        BackBufferColor()->SetReal(real.GetBackBufferColorSurface());
-        BackBufferDepth()->SetReal(real.GetBackBufferDepthSurface());
-    });
+    if (!m_Serialize)
+    {
+        m_RealDevice->OnContextChanged(context);
+        BackBufferColor()->SetReal(m_RealDevice->GetBackBufferColorSurface());
+        BackBufferDepth()->SetReal(m_RealDevice->GetBackBufferDepthSurface());
+        return;
+    }
+    // The worker points the client back buffers at the context's own before it signals.
+    RecordValues(kGfxCommandOnContextChanged, {Bits(context), Bits(BackBufferColor()), Bits(BackBufferDepth())}, true);
+    WaitForWorkerSignal();
 }
 
 void GfxCommandRecorder::SetTextureName(TextureID texture, const char* name)
@@ -2256,7 +2261,12 @@ void GfxCommandRecorder::BindDefaultBackBuffer(int32_t value)
 
 void* GfxCommandRecorder::SendVRDeviceEvent(int32_t type, int32_t data)
 {
-    return ORVIX_ON_REAL(SendVRDeviceEvent(type, data));
+    if (!m_Serialize)
+        return m_RealDevice->SendVRDeviceEvent(type, data);
+    // A recorded event has no answer for the caller.
+    const int32_t block[2] = {type, data};
+    RecordBlock(kGfxCommandSendVRDeviceEvent, block, sizeof(block), false);
+    return nullptr;
 }
 
 void GfxCommandRecorder::ScheduleAsyncUpload(int32_t a, int32_t b, int32_t c)
@@ -2269,7 +2279,17 @@ void GfxCommandRecorder::ScheduleAsyncUpload(int32_t a, int32_t b, int32_t c)
 
 void GfxCommandRecorder::WaitForAsyncUpload(int32_t a, void* b, uint32_t c, int32_t d)
 {
-    ORVIX_ON_REAL(WaitForAsyncUpload(a, b, c, d));
+    if (!m_Serialize)
+    {
+        m_RealDevice->WaitForAsyncUpload(a, b, c, d);
+        return;
+    }
+    GfxCommandArgs args;
+    const uint64_t fence[2] = {Bits(b), c};
+    args.AddValue(Word(a));
+    args.AddSpan(fence, sizeof(fence));
+    args.AddValue(Word(d));
+    Record(kGfxCommandWaitForAsyncUpload, args, true);
 }
 
 void GfxCommandRecorder::InsertGPUFence(GPUFence* fence, int32_t stage)

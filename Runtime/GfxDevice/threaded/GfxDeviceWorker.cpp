@@ -670,6 +670,19 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
         m_SignalSemaphore.Signal();
         break;
     }
+    case kGfxCommandOnContextChanged:
+        device.OnContextChanged(Pointer<void>(a, 0));
+        Pointer<ClientRenderSurface>(a, 1)->SetReal(device.GetBackBufferColorSurface());
+        Pointer<ClientRenderSurface>(a, 2)->SetReal(device.GetBackBufferDepthSurface());
+        m_SignalSemaphore.Signal();
+        break;
+    case kGfxCommandSendVRDeviceEvent:
+        device.SendVRDeviceEvent(FromSpan<int32_t>(a.spans[0], 0), FromSpan<int32_t>(a.spans[0], 4));
+        break;
+    case kGfxCommandWaitForAsyncUpload:
+        device.WaitForAsyncUpload(Value<int32_t>(a, 0), reinterpret_cast<void*>(FromSpan<uintptr_t>(a.spans[0], 0)),
+                                  FromSpan<uint32_t>(a.spans[0], 8), Value<int32_t>(a, 1));
+        break;
     case kGfxCommandSetShaderPropertiesCopied:
     {
         // A view over the stream's bytes, gone with this case.

@@ -242,6 +242,9 @@ void RunCallScript(GfxDevice& device, size_t bufferSize)
     device.SetStereoTarget(1);
     device.BindDefaultBackBuffer(0);
     device.ScheduleAsyncUpload(1, 2, 3);
+    device.SendVRDeviceEvent(3, 4);
+    device.WaitForAsyncUpload(2, reinterpret_cast<void*>(uintptr_t(0x40)), 5, 6);
+    device.OnContextChanged(reinterpret_cast<void*>(uintptr_t(0x80)));
     const SparseTextureTileSize tile = device.CreateSparseTexture(12, 256, 128, 4, 1);
     EXPECT_EQ(tile.width, 64);
     EXPECT_EQ(tile.height, 64);

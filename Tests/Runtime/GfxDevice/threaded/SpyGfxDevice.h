@@ -423,6 +423,16 @@ public:
         Log("CreateSparseTexture %d %d %d %d %d", texture, width, height, format, mips);
         return SparseTextureTileSize{width / 4, height / 2};
     }
+    void OnContextChanged(GfxContextHandle context) override { Log("OnContextChanged %p", context); }
+    void* SendVRDeviceEvent(int32_t type, int32_t data) override
+    {
+        Log("SendVRDeviceEvent %d %d", type, data);
+        return nullptr;
+    }
+    void WaitForAsyncUpload(int32_t a, void* fence, uint32_t value, int32_t b) override
+    {
+        Log("WaitForAsyncUpload %d %p %u %d", a, fence, value, b);
+    }
     void InsertGPUFence(GPUFence* fence, int32_t stage) override
     {
         Log("InsertGPUFence %p %d", static_cast<void*>(fence), stage);
