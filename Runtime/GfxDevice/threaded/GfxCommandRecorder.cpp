@@ -1194,14 +1194,36 @@ void GfxCommandRecorder::BeginRenderPassImpl(const RenderPassSetup& setup)
         GfxDevice::BeginRenderPassImpl(setup);
         return;
     }
-    OnRealDevice([&](GfxDevice& real) {
+    if (!m_Serialize)
+    {
         RenderPassSetup copy(kMemGfxThread);
         if (!CopyRenderPassSetup(copy, setup))
             return;
         for (RenderPassAttachment& attachment : copy.attachments)
             attachment.surface = RealOf(attachment.surface);
-        real.BeginRenderPass(copy);
-    });
+        m_RealDevice->BeginRenderPass(copy);
+        return;
+    }
+    // The attachments keep their client surfaces: the worker looks up the real ones.
+    // A setup beyond the stream's limits overflows the arguments and is refused by the writer.
+    GfxCommandArgs args;
+    args.AddValue(setup.subPasses.size());
+    for (const RenderSubPass& subPass : setup.subPasses)
+    {
+        args.AddValue(subPass.inputs.size());
+        if (!subPass.inputs.empty())
+            args.AddSpan(subPass.inputs.data(), 4 * subPass.inputs.size());
+        args.AddValue(subPass.colors.size());
+        if (!subPass.colors.empty())
+            args.AddSpan(subPass.colors.data(), 4 * subPass.colors.size());
+        args.AddValue(subPass.flags != 0 ? 1u : 0u);
+    }
+    static_assert(sizeof(RenderPassAttachment) == 40, "the stream carries an attachment as 40 bytes");
+    args.AddValue(setup.attachments.size());
+    if (!setup.attachments.empty())
+        args.AddSpan(setup.attachments.data(), sizeof(RenderPassAttachment) * setup.attachments.size());
+    args.AddValue(Word(setup.depthAttachment));
+    Record(kGfxCommandBeginRenderPassImpl, args, true);
 }
 
 void GfxCommandRecorder::NextSubPassImpl()

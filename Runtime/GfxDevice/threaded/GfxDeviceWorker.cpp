@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderTargetSetup.h"
 #include "Runtime/GfxDevice/ThreadCapableGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxClientObjects.h"
 #include "Runtime/Logging/LogMessage.h"
@@ -86,6 +87,49 @@ SurfaceRecord* RealSurface(uint64_t value)
 {
     auto* surface = reinterpret_cast<ClientRenderSurface*>(static_cast<uintptr_t>(value));
     return surface != nullptr ? surface->Real() : nullptr;
+}
+
+bool CopyIndexSpan(const GfxSpan& span, uint64_t count, dynamic_array<int32_t>& out)
+{
+    if (!out.resize_uninitialized(static_cast<size_t>(count)))
+        return false;
+    if (count != 0)
+        std::memcpy(out.data(), span.data, static_cast<size_t>(count) * sizeof(int32_t));
+    return true;
+}
+
+// The setup of a recorded render-pass begin, in arrays of the worker's own,
+// each attachment on its real surface.
+bool RebuildRenderPassSetup(const GfxCommandArgs& a, RenderPassSetup& setup)
+{
+    uint32_t value = 0;
+    uint32_t span = 0;
+    const uint64_t subPassCount = a.values[value++];
+    for (uint64_t s = 0; s < subPassCount; ++s)
+    {
+        RenderSubPass* subPass = setup.subPasses.emplace_back();
+        if (subPass == nullptr)
+            return false;
+        const uint64_t inputs = a.values[value++];
+        if (inputs != 0 && !CopyIndexSpan(a.spans[span++], inputs, subPass->inputs))
+            return false;
+        const uint64_t colors = a.values[value++];
+        if (colors != 0 && !CopyIndexSpan(a.spans[span++], colors, subPass->colors))
+            return false;
+        subPass->flags = a.values[value++] != 0 ? 1 : 0;
+    }
+    const uint64_t attachments = a.values[value++];
+    if (attachments != 0)
+    {
+        if (!setup.attachments.resize_uninitialized(static_cast<size_t>(attachments)))
+            return false;
+        std::memcpy(static_cast<void*>(setup.attachments.data()), a.spans[span].data,
+                    static_cast<size_t>(attachments) * sizeof(RenderPassAttachment));
+        for (RenderPassAttachment& attachment : setup.attachments)
+            attachment.surface = RealSurface(reinterpret_cast<uint64_t>(attachment.surface));
+    }
+    setup.depthAttachment = static_cast<int32_t>(a.values[value]);
+    return true;
 }
 
 // A name carried with its terminating zero, or null for bytes that lack it.
@@ -597,6 +641,13 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
         if (SurfaceRecord* real = RealSurface(a.values[0]))
             device.DiscardContents(real);
         break;
+    case kGfxCommandBeginRenderPassImpl:
+    {
+        RenderPassSetup setup(kMemGfxThread);
+        if (RebuildRenderPassSetup(a, setup))
+            device.BeginRenderPass(setup);
+        break;
+    }
     case kGfxCommandNextSubPassImpl:
         device.NextSubPass();
         stream.ReleaseRead();

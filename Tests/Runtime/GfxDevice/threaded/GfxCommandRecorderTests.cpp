@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -225,6 +226,39 @@ void RunCallScript(GfxDevice& device, size_t bufferSize)
     device.DiscardContents(discarded);
     device.DeallocRenderSurface(surface);
 
+    // Native passes for this stretch, so the client carries them to the real device.
+    GraphicsCaps& caps = *GetGraphicsCaps();
+    const bool hadNativePasses = caps.hasNativeRenderPass;
+    caps.hasNativeRenderPass = true;
+    SurfaceRecord* passSurfaces[2] = {device.AllocRenderSurface(true), device.AllocRenderSurface(false)};
+    RenderPassSetup pass(kMemTempAlloc);
+    for (int i = 0; i < 2; ++i)
+    {
+        passSurfaces[i]->width = 32;
+        passSurfaces[i]->height = 16;
+        if (i == 0)
+            device.CreateColorRenderSurfacePlatform(passSurfaces[i], 1);
+        else
+            device.CreateDepthRenderSurfacePlatform(passSurfaces[i], 2);
+        RenderPassAttachment attachment;
+        attachment.surface = passSurfaces[i];
+        attachment.loadAction = i;
+        attachment.storeAction = 1 - i;
+        pass.attachments.push_back(attachment);
+    }
+    pass.depthAttachment = 1;
+    pass.subPasses.emplace_back()->colors.push_back(0);
+    RenderSubPass* reading = pass.subPasses.emplace_back();
+    reading->inputs.push_back(0);
+    reading->colors.push_back(0);
+    reading->flags = 1;
+    device.BeginRenderPass(pass);
+    device.NextSubPass();
+    device.EndRenderPass();
+    caps.hasNativeRenderPass = hadNativePasses;
+    device.DeallocRenderSurface(passSurfaces[0]);
+    device.DeallocRenderSurface(passSurfaces[1]);
+
     device.SetTextureName(7, "albedo");
     device.SetBufferName(buffer, "vertices");
     device.SetGpuProgramName(nullptr, "program");
@@ -283,7 +317,12 @@ TEST_P(RecorderScriptTest, TheSameCallsReachTheRealDeviceAsWithoutAClient)
 {
     const ScriptCase test = GetParam();
     const std::vector<std::string> expected = DirectScriptLog(test.bufferSize);
-    ASSERT_GT(expected.size(), 15u);
+    // The calls whose arguments the client rebuilds on the worker's side all reached the device.
+    for (const char* call : {"BeginRenderPass 32x16/0/1 32x16/1/0 [c0 f0] [i0c0 f1] depth 1", "NextSubPass",
+                             "EndRenderPass", "SetTextureName 7 albedo", "CopyTextureRegion 7 1 2 3 4 5 6 7 8 9 10 11 12 13",
+                             "SetColorSurfaceRect 128x64 1 2 1 0.5", "DrawBuffersIndirect index 1 streams 1/16 0/8 mask 5 "
+                             "topology 1 args 3@12"})
+        EXPECT_NE(std::find(expected.begin(), expected.end(), call), expected.end()) << call;
 
     ClientOverSpy client(test.mode, test.ringSize);
     RunCallScript(*client.device, test.bufferSize);

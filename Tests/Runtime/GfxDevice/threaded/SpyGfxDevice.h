@@ -464,6 +464,25 @@ public:
             text += " " + std::to_string(BufferId(streams[i].buffer)) + "/" + std::to_string(streams[i].stride);
         Log("%s mask %u topology %d args %u@%u", text.c_str(), mask, topology, buffer, offset);
     }
+    void BeginRenderPassImpl(const RenderPassSetup& setup) override
+    {
+        std::string text = "BeginRenderPass";
+        for (const RenderPassAttachment& attachment : setup.attachments)
+            text += " " + SurfaceName(attachment.surface) + "/" + std::to_string(attachment.loadAction) + "/" +
+                    std::to_string(attachment.storeAction);
+        for (const RenderSubPass& subPass : setup.subPasses)
+        {
+            text += " [";
+            for (int32_t input : subPass.inputs)
+                text += "i" + std::to_string(input);
+            for (int32_t color : subPass.colors)
+                text += "c" + std::to_string(color);
+            text += " f" + std::to_string(subPass.flags) + "]";
+        }
+        Log("%s depth %d", text.c_str(), setup.depthAttachment);
+    }
+    void NextSubPassImpl() override { Log("NextSubPass"); }
+    void EndRenderPassImpl() override { Log("EndRenderPass"); }
     void DrawBuffers(DeviceBuffer* index, uint32_t indexFormat, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration*, uint32_t mask) override
     {
