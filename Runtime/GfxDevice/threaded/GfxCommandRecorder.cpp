@@ -2067,13 +2067,8 @@ void GfxCommandRecorder::SetTextureName(TextureID texture, const char* name)
     Record(kGfxCommandSetTextureName, args, false);
 }
 
-void GfxCommandRecorder::SetRenderSurfaceName(SurfaceRecord* surface, const char* name)
+void GfxCommandRecorder::RecordObjectName(uint32_t command, uint64_t object, const char* name)
 {
-    if (!m_Serialize)
-    {
-        m_RealDevice->SetRenderSurfaceName(RealOf(surface), name);
-        return;
-    }
     if (name == nullptr)
         return;
     // The name travels with its terminating zero.
@@ -2083,57 +2078,35 @@ void GfxCommandRecorder::SetRenderSurfaceName(SurfaceRecord* surface, const char
         uint64_t object;
         uint32_t length;
         uint32_t pad;
-    } head = {Bits(surface), length, 0};
+    } head = {object, length, 0};
     GfxCommandArgs args;
     args.AddSpan(&head, sizeof(head));
     args.AddSpan(name, length);
-    Record(kGfxCommandSetRenderSurfaceName, args, false);
+    Record(command, args, false);
+}
+
+void GfxCommandRecorder::SetRenderSurfaceName(SurfaceRecord* surface, const char* name)
+{
+    if (m_Serialize)
+        RecordObjectName(kGfxCommandSetRenderSurfaceName, Bits(surface), name);
+    else
+        m_RealDevice->SetRenderSurfaceName(RealOf(surface), name);
 }
 
 void GfxCommandRecorder::SetBufferName(DeviceBuffer* buffer, const char* name)
 {
-    if (!m_Serialize)
-    {
+    if (m_Serialize)
+        RecordObjectName(kGfxCommandSetBufferName, BufferRecord(buffer), name);
+    else
         m_RealDevice->SetBufferName(RealBufferOf(buffer), name);
-        return;
-    }
-    if (name == nullptr)
-        return;
-    // The name travels with its terminating zero.
-    const uint32_t length = static_cast<uint32_t>(std::strlen(name) + 1);
-    struct
-    {
-        uint64_t object;
-        uint32_t length;
-        uint32_t pad;
-    } head = {BufferRecord(buffer), length, 0};
-    GfxCommandArgs args;
-    args.AddSpan(&head, sizeof(head));
-    args.AddSpan(name, length);
-    Record(kGfxCommandSetBufferName, args, false);
 }
 
 void GfxCommandRecorder::SetGpuProgramName(GpuProgram* program, const char* name)
 {
-    if (!m_Serialize)
-    {
+    if (m_Serialize)
+        RecordObjectName(kGfxCommandSetGpuProgramName, Bits(program), name);
+    else
         m_RealDevice->SetGpuProgramName(program, name);
-        return;
-    }
-    if (name == nullptr)
-        return;
-    // The name travels with its terminating zero.
-    const uint32_t length = static_cast<uint32_t>(std::strlen(name) + 1);
-    struct
-    {
-        uint64_t object;
-        uint32_t length;
-        uint32_t pad;
-    } head = {Bits(program), length, 0};
-    GfxCommandArgs args;
-    args.AddSpan(&head, sizeof(head));
-    args.AddSpan(name, length);
-    Record(kGfxCommandSetGpuProgramName, args, false);
 }
 
 void GfxCommandRecorder::InsertPluginEvent(int32_t eventId)

@@ -264,6 +264,8 @@ private:
     void RecordEmpty(uint32_t id, bool publish);
     void RecordValues(uint32_t command, std::initializer_list<uint64_t> values, bool publish);
     void RecordBlock(uint32_t command, const void* block, size_t size, bool publish);
+    // The name command of a surface, buffer or program: its record, then the name.
+    void RecordObjectName(uint32_t command, uint64_t object, const char* name);
     // A call without a command of its own: made on the real device, with the
     // device borrowed from the worker for it when the worker owns it.
     template<class Call> auto OnRealDevice(Call call);

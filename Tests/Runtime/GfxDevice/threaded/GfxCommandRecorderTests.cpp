@@ -665,18 +665,16 @@ TEST(RecorderOwnershipTest, ReferenceDropsStayRecordedInsideABracket)
     recorder.ReleaseThreadOwnership();
     client.Sync();
 
-    const std::vector<SpyCall> calls = client.spy->Calls();
-    ASSERT_EQ(calls.size(), 8u);
-    EXPECT_EQ(calls[2].call, "SetWireframe 1");
-    EXPECT_EQ(calls[2].thread, "main");
-    EXPECT_EQ(calls[3].call, "ReleaseThreadOwnership");
-    EXPECT_EQ(calls[3].thread, "main");
-    EXPECT_EQ(calls[4].call, "ReleaseSharedMeshData 0x1000");
-    EXPECT_EQ(calls[5].call, "ReleaseAsyncTextureData 0x2000");
-    EXPECT_EQ(calls[6].call, "ReleaseGraphicsJobData 0x3000");
-    for (size_t i = 4; i < 7; ++i)
-        EXPECT_EQ(calls[i].thread, "worker") << calls[i].call;
-    EXPECT_EQ(calls[7].call, "AcquireThreadOwnership");
+    std::vector<std::string> calls;
+    for (const SpyCall& call : client.spy->Calls())
+        calls.push_back(call.thread + ": " + call.call);
+    const std::vector<std::string> expected = {
+        "worker: ReleaseThreadOwnership", "main: AcquireThreadOwnership", "main: SetWireframe 1",
+        "main: ReleaseThreadOwnership",
+        // In their place in the stream, after the device went back.
+        "worker: ReleaseSharedMeshData 0x1000", "worker: ReleaseAsyncTextureData 0x2000",
+        "worker: ReleaseGraphicsJobData 0x3000", "worker: AcquireThreadOwnership"};
+    EXPECT_EQ(calls, expected);
 }
 
 TEST(RecorderOwnershipTest, ACallWithoutACommandBorrowsTheDeviceForItself)
