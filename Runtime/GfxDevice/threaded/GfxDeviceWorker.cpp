@@ -637,6 +637,17 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
         device.DrawIndexedNullGeometryIndirect(Value<GfxPrimitiveType>(a, 0), RealBuffer(a.values[1]),
                                                Value<uint32_t>(a, 2), Value<uint32_t>(a, 3));
         break;
+    case kGfxCommandResolveColorSurface:
+        device.ResolveColorSurface(RealSurface(a.values[0]), RealSurface(a.values[1]));
+        break;
+    case kGfxCommandCopySurfaceRecord:
+    {
+        SurfaceRecord* destination = RealSurface(a.values[0]);
+        const SurfaceRecord* source = RealSurface(a.values[1]);
+        if (destination != nullptr && source != nullptr)
+            device.CopySurfaceRecord(destination, source);
+        break;
+    }
     case kGfxCommandDiscardContents:
         if (SurfaceRecord* real = RealSurface(a.values[0]))
             device.DiscardContents(real);

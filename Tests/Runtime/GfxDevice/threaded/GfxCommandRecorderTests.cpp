@@ -221,6 +221,11 @@ void RunCallScript(GfxDevice& device, size_t bufferSize)
     device.ResolveDepthIntoTexture(surface, device.GetBackBufferDepthSurface());
     device.SetCameraSurfaceOption(surface, 6);
     device.GenerateMips(surface);
+    device.ResolveColorSurface(surface, device.GetBackBufferColorSurface());
+    // Into a record of its own: the worker still reads the first one's fields when it replays.
+    SurfaceRecord* copy = device.AllocRenderSurface(true);
+    device.CopySurfaceRecord(copy, surface);
+    device.DeallocRenderSurface(copy);
     device.SetRenderSurfaceName(surface, "target");
     SurfaceRecord* discarded = surface;
     device.DiscardContents(discarded);
@@ -320,13 +325,16 @@ TEST_P(RecorderScriptTest, TheSameCallsReachTheRealDeviceAsWithoutAClient)
     // The calls whose arguments the client rebuilds on the worker's side all reached the device.
     for (const char* call : {"BeginRenderPass 32x16/0/1 32x16/1/0 [c0 f0] [i0c0 f1] depth 1", "NextSubPass",
                              "EndRenderPass", "SetTextureName 7 albedo", "CopyTextureRegion 7 1 2 3 4 5 6 7 8 9 10 11 12 13",
-                             "SetColorSurfaceRect 128x64 1 2 1 0.5", "DrawBuffersIndirect index 1 streams 1/16 0/8 mask 5 "
+                             "SetColorSurfaceRect 128x64 1 2 1 0.5", "ResolveColorSurface 128x64 backColor",
+                             "CopySurfaceRecord 0x0 128x64", "DrawBuffersIndirect index 1 streams 1/16 0/8 mask 5 "
                              "topology 1 args 3@12"})
         EXPECT_NE(std::find(expected.begin(), expected.end(), call), expected.end()) << call;
 
     ClientOverSpy client(test.mode, test.ringSize);
+    orvix::test::EngineMessageCapture messages;
     RunCallScript(*client.device, test.bufferSize);
     client.Sync();
+    EXPECT_EQ(messages.CountStartingWith("Gfx command not replayed"), 0);
     EXPECT_EQ(client.spy->CallTexts(), expected);
     const char* expectedThread = test.mode == kGfxThreadingModeThreaded ? "worker" : "main";
     for (const SpyCall& call : client.spy->Calls())

@@ -352,6 +352,14 @@ public:
     {
         Log("SetCameraSurfaceOption %s %u", SurfaceName(surface).c_str(), value);
     }
+    void ResolveColorSurface(SurfaceRecord* source, SurfaceRecord* destination) override
+    {
+        Log("ResolveColorSurface %s %s", SurfaceName(source).c_str(), SurfaceName(destination).c_str());
+    }
+    void CopySurfaceRecord(SurfaceRecord* destination, const SurfaceRecord* source) override
+    {
+        Log("CopySurfaceRecord %s %s", SurfaceName(destination).c_str(), SurfaceName(source).c_str());
+    }
     void GenerateMips(SurfaceRecord* surface) override { Log("GenerateMips %s", SurfaceName(surface).c_str()); }
     void CopyTextureElement(TextureID source, int32_t a, int32_t b, int32_t c, TextureID destination, int32_t d,
                             int32_t e, int32_t f) override
