@@ -142,6 +142,99 @@ bool ShaderValueBlock::FindBuffer(int32_t name, int32_t& outBuffer) const
     return true;
 }
 
+namespace
+{
+constexpr size_t kFlattenedHeaderSize = 3 * sizeof(uint64_t);
+constexpr size_t kFlattenedTrailerSize = 2 * sizeof(uint32_t);
+} // namespace
+
+size_t ShaderValueBlock::GetSerializedSize() const
+{
+    return kFlattenedHeaderSize + kFlattenedTrailerSize + sizeof(uint32_t) * (names.size() + descriptions.size()) +
+           data.size();
+}
+
+void ShaderValueBlock::Serialize(void* destination) const
+{
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    for (int word = 0; word < 3; ++word)
+    {
+        const uint64_t value = uint64_t(uint32_t(kindStart[2 * word])) | (uint64_t(uint32_t(kindStart[2 * word + 1])) << 32);
+        std::memcpy(out, &value, sizeof(value));
+        out += sizeof(value);
+    }
+    const size_t nameBytes = names.size() * sizeof(int32_t);
+    if (nameBytes != 0)
+    {
+        std::memcpy(out, names.data(), nameBytes);
+        std::memcpy(out + nameBytes, descriptions.data(), nameBytes);
+    }
+    out += 2 * nameBytes;
+    if (!data.empty())
+        std::memcpy(out, data.data(), data.size());
+    out += data.size();
+    const uint32_t trailer[2] = {static_cast<uint32_t>(data.size()), 0};
+    std::memcpy(out, trailer, sizeof(trailer));
+}
+
+bool ShaderValueBlock::InitFromFlattened(const void* bytes, size_t size)
+{
+    // Owned storage is freed, and an earlier view is let go, so that a later
+    // Set never writes into bytes the sheet does not own.
+    Clear();
+    names.AssignExternal(nullptr, 0);
+    descriptions.AssignExternal(nullptr, 0);
+    data.AssignExternal(nullptr, 0);
+    const uint8_t* in = static_cast<const uint8_t*>(bytes);
+    if (in == nullptr || size < kFlattenedHeaderSize + kFlattenedTrailerSize ||
+        reinterpret_cast<uintptr_t>(in) % alignof(uint32_t) != 0)
+        return false;
+    int32_t starts[kShaderPropertyKindCount + 1];
+    for (int word = 0; word < 3; ++word)
+    {
+        uint64_t value;
+        std::memcpy(&value, in + word * sizeof(value), sizeof(value));
+        starts[2 * word] = static_cast<int32_t>(static_cast<uint32_t>(value));
+        starts[2 * word + 1] = static_cast<int32_t>(static_cast<uint32_t>(value >> 32));
+    }
+    const size_t count = static_cast<uint32_t>(starts[kShaderPropertyKindCount]);
+    const size_t fixed = kFlattenedHeaderSize + kFlattenedTrailerSize;
+    if (starts[0] != 0 || count > (size - fixed) / (2 * sizeof(uint32_t)))
+        return false;
+    for (int kind = 0; kind < kShaderPropertyKindCount; ++kind)
+    {
+        if (starts[kind] < 0 || starts[kind] > starts[kind + 1])
+            return false;
+    }
+    const size_t dataSize = size - fixed - 2 * sizeof(uint32_t) * count;
+    uint32_t storedDataSize;
+    std::memcpy(&storedDataSize, in + size - kFlattenedTrailerSize, sizeof(storedDataSize));
+    if (storedDataSize != dataSize)
+        return false;
+    const uint8_t* nameBytes = in + kFlattenedHeaderSize;
+    const uint8_t* descriptionBytes = nameBytes + count * sizeof(uint32_t);
+    // Every value must lie inside the data, so lookups never read past it.
+    for (int kind = 0; kind < kShaderPropertyKindCount; ++kind)
+    {
+        for (int32_t i = starts[kind]; i < starts[kind + 1]; ++i)
+        {
+            uint32_t description;
+            std::memcpy(&description, descriptionBytes + size_t(i) * sizeof(uint32_t), sizeof(description));
+            const uint64_t end = uint64_t(description & kOffsetMask) +
+                                 uint64_t((description >> kCountShift) & kCountMask) * kElementSizes[kind];
+            if (end > dataSize)
+                return false;
+        }
+    }
+    // The view is only read; the arrays take the bytes as their own storage without owning them.
+    names.AssignExternal(reinterpret_cast<int32_t*>(const_cast<uint8_t*>(nameBytes)), count);
+    descriptions.AssignExternal(reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(descriptionBytes)), count);
+    data.AssignExternal(const_cast<uint8_t*>(descriptionBytes + count * sizeof(uint32_t)), dataSize);
+    for (int kind = 0; kind <= kShaderPropertyKindCount; ++kind)
+        kindStart[kind] = starts[kind];
+    return true;
+}
+
 ShaderValueBlock& GetGlobalShaderProperties()
 {
     // Made on first use on the rendering thread, freed by the runtime clean-up.

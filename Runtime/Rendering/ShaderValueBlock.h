@@ -64,6 +64,18 @@ struct ShaderValueBlock
     // False when the sheet holds no such buffer.
     bool FindBuffer(int32_t name, int32_t& outBuffer) const;
 
+    // The flattened form the threaded device carries: the kind starts as
+    // three 64-bit words (the property count in the upper half of the
+    // third), the names, the descriptions, the data, then the data size and
+    // a reserved zero.
+    size_t GetSerializedSize() const;
+    // destination holds GetSerializedSize() bytes.
+    void Serialize(void* destination) const;
+    // Makes the sheet a view over flattened bytes, which must outlive it:
+    // nothing is copied and nothing is freed. False, and the sheet left
+    // empty, when the bytes do not hold a consistent sheet of that size.
+    bool InitFromFlattened(const void* bytes, size_t size);
+
     dynamic_array<int32_t> names;
     dynamic_array<uint32_t> descriptions;
     dynamic_array<uint8_t> data;

@@ -15,6 +15,7 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Profiling/ProfilerTime.h"
+#include "Runtime/Rendering/ShaderValueBlock.h"
 #include "Runtime/Threading/LockFreeQueue.h"
 #include "Runtime/Threading/RingStreamBuffer.h"
 
@@ -56,6 +57,35 @@ template<class Description, size_t Words> bool WordsLess(const Description& a, c
             return wa[i] < wb[i];
     }
     return false;
+}
+
+uint64_t FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+uint64_t BufferRecord(DeviceBuffer* buffer)
+{
+    return buffer != nullptr ? static_cast<ClientDeviceBuffer*>(buffer)->StreamRecord() : 0;
+}
+
+// The stream's form of vertex streams: {client buffer record, stride, pad} each.
+void WriteStreamRecords(uint8_t* out, const VertexStreamSource* streams, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint64_t record = BufferRecord(streams[i].buffer);
+        std::memcpy(out + i * 16, &record, 8);
+        std::memcpy(out + i * 16 + 8, &streams[i].stride, 4);
+    }
+}
+
+// The bytes an upload carries: none without data, whatever the size says.
+int32_t UploadSize(const void* data, int32_t size)
+{
+    return data != nullptr && size > 0 ? size : 0;
 }
 
 void RecorderError(const char* message)
@@ -236,6 +266,21 @@ template<class Call> auto GfxCommandRecorder::OnRealDevice(Call call)
         }
     } giveBack{this, borrow};
     return call(*m_RealDevice);
+}
+
+void GfxCommandRecorder::RecordValues(uint32_t command, std::initializer_list<uint64_t> values, bool publish)
+{
+    GfxCommandArgs args;
+    for (uint64_t value : values)
+        args.AddValue(value);
+    Record(command, args, publish);
+}
+
+void GfxCommandRecorder::RecordBlock(uint32_t command, const void* block, size_t size, bool publish)
+{
+    GfxCommandArgs args;
+    args.AddSpan(block, size);
+    Record(command, args, publish);
 }
 
 void GfxCommandRecorder::RecordBool(uint32_t command, bool value)
@@ -611,7 +656,21 @@ void GfxCommandRecorder::SetTextureParams(TextureID texture, const GfxTexturePar
 
 void GfxCommandRecorder::SetShaderPropertiesCopied(const ShaderValueBlock& properties)
 {
-    OnRealDevice([&](GfxDevice& real) { real.SetShaderPropertiesCopied(properties); });
+    if (properties.GetPropertyCount() == 0)
+        return;
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetShaderPropertiesCopied(properties);
+        return;
+    }
+    const size_t size = properties.GetSerializedSize();
+    if (!m_SheetScratch.resize_uninitialized(size))
+        return;
+    properties.Serialize(m_SheetScratch.data());
+    GfxCommandArgs args;
+    args.AddValue(size);
+    args.AddSpan(m_SheetScratch.data(), size);
+    Record(kGfxCommandSetShaderPropertiesCopied, args, false);
 }
 
 GpuProgram* GfxCommandRecorder::CreateGpuProgram(ShaderGpuProgramType type, const uint8_t* code, size_t codeSize,
@@ -649,7 +708,10 @@ bool GfxCommandRecorder::IsShaderActive(ShaderType stage) const
 
 void GfxCommandRecorder::DestroyShaderVariantProgram(ShaderVariantProgram* program)
 {
-    OnRealDevice([&](GfxDevice& real) { real.DestroyShaderVariantProgram(program); });
+    if (m_Serialize)
+        RecordValues(kGfxCommandDestroyShaderVariantProgram, {Bits(program)}, false);
+    else
+        m_RealDevice->DestroyShaderVariantProgram(program);
 }
 
 void GfxCommandRecorder::DestroyGpuProgram(GpuProgram* program)
@@ -804,7 +866,7 @@ void GfxCommandRecorder::DrawBuffers(DeviceBuffer* indexBuffer, uint32_t indexFo
         return;
     }
     uint8_t head[40] = {};
-    const uint64_t index = indexBuffer != nullptr ? static_cast<ClientDeviceBuffer*>(indexBuffer)->StreamRecord() : 0;
+    const uint64_t index = BufferRecord(indexBuffer);
     const uint32_t counts[3] = {indexFormat, static_cast<uint32_t>(streamCount), static_cast<uint32_t>(rangeCount)};
     const uint64_t declarationBits = Bits(declaration);
     std::memcpy(head, &index, 8);
@@ -812,13 +874,7 @@ void GfxCommandRecorder::DrawBuffers(DeviceBuffer* indexBuffer, uint32_t indexFo
     std::memcpy(head + 24, &declarationBits, 8);
     std::memcpy(head + 32, &channelMask, 4);
     uint8_t streamRecords[64 * 16] = {};
-    for (int32_t i = 0; i < streamCount; ++i)
-    {
-        const uint64_t record =
-            streams[i].buffer != nullptr ? static_cast<ClientDeviceBuffer*>(streams[i].buffer)->StreamRecord() : 0;
-        std::memcpy(streamRecords + i * 16, &record, 8);
-        std::memcpy(streamRecords + i * 16 + 8, &streams[i].stride, 4);
-    }
+    WriteStreamRecords(streamRecords, streams, streamCount);
     GfxCommandArgs args;
     args.AddSpan(head, sizeof(head));
     args.AddSpan(streamRecords, 16 * uint64_t(streamCount));
@@ -856,11 +912,14 @@ void GfxCommandRecorder::DiscardContents(SurfaceRecord*& surface)
     ClientRenderSurface* client = AsClientSurface(surface);
     client->contentsState = 0;
     client->loadAction = kLoadActionDontCare;
+    if (m_Serialize)
+    {
+        RecordValues(kGfxCommandDiscardContents, {Bits(client)}, false);
+        return;
+    }
     SurfaceRecord* real = client->Real();
-    OnRealDevice([&](GfxDevice& device) {
-        if (real != nullptr)
-            device.DiscardContents(real);
-    });
+    if (real != nullptr)
+        m_RealDevice->DiscardContents(real);
 }
 
 void GfxCommandRecorder::MarkActiveTargetsRestoreExpected()
@@ -1135,34 +1194,56 @@ void GfxCommandRecorder::BeginRenderPassImpl(const RenderPassSetup& setup)
         GfxDevice::BeginRenderPassImpl(setup);
         return;
     }
-    OnRealDevice([&](GfxDevice& real) {
+    if (!m_Serialize)
+    {
         RenderPassSetup copy(kMemGfxThread);
         if (!CopyRenderPassSetup(copy, setup))
             return;
         for (RenderPassAttachment& attachment : copy.attachments)
             attachment.surface = RealOf(attachment.surface);
-        real.BeginRenderPass(copy);
-    });
+        m_RealDevice->BeginRenderPass(copy);
+        return;
+    }
+    // The attachments keep their client surfaces: the worker looks up the real ones.
+    // A setup beyond the stream's limits overflows the arguments and is refused by the writer.
+    GfxCommandArgs args;
+    args.AddValue(setup.subPasses.size());
+    for (const RenderSubPass& subPass : setup.subPasses)
+    {
+        args.AddValue(subPass.inputs.size());
+        if (!subPass.inputs.empty())
+            args.AddSpan(subPass.inputs.data(), 4 * subPass.inputs.size());
+        args.AddValue(subPass.colors.size());
+        if (!subPass.colors.empty())
+            args.AddSpan(subPass.colors.data(), 4 * subPass.colors.size());
+        args.AddValue(subPass.flags != 0 ? 1u : 0u);
+    }
+    static_assert(sizeof(RenderPassAttachment) == 40, "the stream carries an attachment as 40 bytes");
+    args.AddValue(setup.attachments.size());
+    if (!setup.attachments.empty())
+        args.AddSpan(setup.attachments.data(), sizeof(RenderPassAttachment) * setup.attachments.size());
+    args.AddValue(Word(setup.depthAttachment));
+    Record(kGfxCommandBeginRenderPassImpl, args, true);
 }
 
 void GfxCommandRecorder::NextSubPassImpl()
 {
     if (!GetGraphicsCaps()->hasNativeRenderPass)
-    {
         GfxDevice::NextSubPassImpl();
-        return;
-    }
-    OnRealDevice([&](GfxDevice& real) { real.NextSubPass(); });
+    else if (m_Serialize)
+        RecordEmpty(kGfxCommandNextSubPassImpl, true);
+    else
+        m_RealDevice->NextSubPass();
 }
 
 void GfxCommandRecorder::EndRenderPassImpl()
 {
     if (!GetGraphicsCaps()->hasNativeRenderPass)
-    {
         GfxDevice::EndRenderPassImpl();
-        return;
-    }
-    OnRealDevice([&](GfxDevice& real) { real.EndRenderPass(); });
+    else if (m_Serialize)
+        RecordEmpty(kGfxCommandEndRenderPassImpl, true);
+    else
+        m_RealDevice->EndRenderPass();
 }
 
 void GfxCommandRecorder::BeforeDrawCall()
@@ -1181,20 +1262,62 @@ void GfxCommandRecorder::BeforeDrawCall()
 void GfxCommandRecorder::GrabIntoRenderTexture(SurfaceRecord* color, SurfaceRecord* depth, int32_t x, int32_t y,
                                                int32_t width, int32_t height)
 {
-    OnRealDevice([&](GfxDevice& real) { real.GrabIntoRenderTexture(RealOf(color), RealOf(depth), x, y, width, height); });
+    if (!m_Serialize)
+    {
+        m_RealDevice->GrabIntoRenderTexture(RealOf(color), RealOf(depth), x, y, width, height);
+        return;
+    }
+    struct
+    {
+        uint64_t color;
+        uint64_t depth;
+        int32_t rect[4];
+    } block = {Bits(color), Bits(depth), {x, y, width, height}};
+    static_assert(sizeof(block) == 32, "the stream carries the grab as 32 bytes");
+    GfxCommandArgs args;
+    args.AddSpan(&block, sizeof(block));
+    Record(kGfxCommandGrabIntoRenderTexture, args, true);
 }
 
 bool GfxCommandRecorder::CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height,
                                            uint8_t* rgba32)
 {
-    return OnRealDevice([&](GfxDevice& real) { return real.CaptureScreenshot(left, bottom, width, height, rgba32); });
+    if (!m_Serialize)
+        return m_RealDevice->CaptureScreenshot(left, bottom, width, height, rgba32);
+    // The worker writes the answer before it signals.
+    uint8_t result = 0;
+    struct
+    {
+        int32_t rect[4];
+        uint64_t destination;
+        uint64_t result;
+    } block = {{left, bottom, width, height}, Bits(rgba32), Bits(&result)};
+    static_assert(sizeof(block) == 32, "the stream carries the screenshot as 32 bytes");
+    GfxCommandArgs args;
+    args.AddSpan(&block, sizeof(block));
+    Record(kGfxCommandCaptureScreenshot, args, true);
+    WaitForWorkerSignal();
+    return result != 0;
 }
 
 bool GfxCommandRecorder::ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width,
                                        int32_t height, int32_t destX, int32_t destY)
 {
-    return OnRealDevice(
-        [&](GfxDevice& real) { return real.ReadbackImage(image, left, bottom, width, height, destX, destY); });
+    if (!m_Serialize)
+        return m_RealDevice->ReadbackImage(image, left, bottom, width, height, destX, destY);
+    uint8_t result = 0;
+    struct
+    {
+        uint64_t image;
+        int32_t rect[6];
+        uint64_t result;
+    } block = {Bits(&image), {left, bottom, width, height, destX, destY}, Bits(&result)};
+    static_assert(sizeof(block) == 40, "the stream carries the readback as 40 bytes");
+    GfxCommandArgs args;
+    args.AddSpan(&block, sizeof(block));
+    Record(kGfxCommandReadbackImage, args, true);
+    WaitForWorkerSignal();
+    return result != 0;
 }
 
 // ---- texture uploads ----
@@ -1210,7 +1333,7 @@ void GfxCommandRecorder::UploadTexture2D(TextureID texture, TextureDimension dim
         return;
     }
     // No data travels as an empty block.
-    const int32_t bytes = data != nullptr && size > 0 ? size : 0;
+    const int32_t bytes = UploadSize(data, size);
     const int32_t head[9] = {texture, dimension, bytes, width, height, format, mipCount,
                              static_cast<int32_t>(uploadFlags), static_cast<int32_t>(passThrough)};
     GfxCommandArgs args;
@@ -1219,29 +1342,54 @@ void GfxCommandRecorder::UploadTexture2D(TextureID texture, TextureDimension dim
     Record(kGfxCommandUploadTexture2D, args, true);
 }
 
+void GfxCommandRecorder::RecordUpload(uint32_t command, const void* head, size_t headSize, const void* data,
+                                      uint64_t size)
+{
+    GfxCommandArgs args;
+    args.AddSpan(head, headSize);
+    args.AddSpan(size != 0 ? data : head, size);
+    Record(command, args, true);
+}
+
 void GfxCommandRecorder::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t size, int32_t mip,
                                                 int32_t x, int32_t y, int32_t width, int32_t height, int32_t format)
 {
-    OnRealDevice([&](GfxDevice& real) {
-        real.UploadTextureSubData2D(texture, data, size, mip, x, y, width, height, format);
-    });
+    if (!m_Serialize)
+    {
+        m_RealDevice->UploadTextureSubData2D(texture, data, size, mip, x, y, width, height, format);
+        return;
+    }
+    const int32_t bytes = UploadSize(data, size);
+    const int32_t head[8] = {texture, bytes, mip, x, y, width, height, format};
+    RecordUpload(kGfxCommandUploadTextureSubData2D, head, sizeof(head), data, uint64_t(bytes));
 }
 
 void GfxCommandRecorder::UploadTextureCube(TextureID texture, const uint8_t* data, int32_t size, int32_t faceDataSize,
                                            int32_t edgeSize, int32_t format, int32_t mipCount, uint32_t uploadFlags)
 {
-    OnRealDevice([&](GfxDevice& real) {
-        real.UploadTextureCube(texture, data, size, faceDataSize, edgeSize, format, mipCount, uploadFlags);
-    });
+    if (!m_Serialize)
+    {
+        m_RealDevice->UploadTextureCube(texture, data, size, faceDataSize, edgeSize, format, mipCount, uploadFlags);
+        return;
+    }
+    const int32_t bytes = UploadSize(data, size);
+    const int32_t head[7] = {texture, bytes, faceDataSize, edgeSize, format, mipCount,
+                             static_cast<int32_t>(uploadFlags)};
+    RecordUpload(kGfxCommandUploadTextureCube, head, sizeof(head), data, uint64_t(bytes));
 }
 
 void GfxCommandRecorder::UploadTexture3D(TextureID texture, const uint8_t* data, int32_t size, int32_t width,
                                          int32_t height, int32_t depth, int32_t format, int32_t mipCount,
                                          uint32_t uploadFlags)
 {
-    OnRealDevice([&](GfxDevice& real) {
-        real.UploadTexture3D(texture, data, size, width, height, depth, format, mipCount, uploadFlags);
-    });
+    if (!m_Serialize)
+    {
+        m_RealDevice->UploadTexture3D(texture, data, size, width, height, depth, format, mipCount, uploadFlags);
+        return;
+    }
+    const int32_t bytes = UploadSize(data, size);
+    const int32_t head[8] = {texture, bytes, width, height, depth, format, mipCount, static_cast<int32_t>(uploadFlags)};
+    RecordUpload(kGfxCommandUploadTexture3D, head, sizeof(head), data, uint64_t(bytes));
 }
 
 void GfxCommandRecorder::DeleteTexture(TextureID texture)
@@ -1608,13 +1756,33 @@ TransientGeometryBuffer* GfxCommandRecorder::CreateTransientGeometryBuffer()
 
 void GfxCommandRecorder::UpdateConstantBuffer(uint64_t key, const void* data, uint32_t size)
 {
-    ORVIX_ON_REAL(UpdateConstantBuffer(key, data, size));
+    if (!m_Serialize)
+    {
+        m_RealDevice->UpdateConstantBuffer(key, data, size);
+        return;
+    }
+    const uint64_t head[2] = {key, data != nullptr ? size : 0u};
+    GfxCommandArgs args;
+    args.AddSpan(head, sizeof(head));
+    args.AddSpan(head[1] != 0 ? data : nullptr, head[1]);
+    Record(kGfxCommandUpdateConstantBuffer, args, false);
 }
 
 void GfxCommandRecorder::ReplaceConstantBuffers(const uint64_t* a, const uint64_t* b, uint32_t count,
                                                 int32_t instances)
 {
-    ORVIX_ON_REAL(ReplaceConstantBuffers(a, b, count, instances));
+    if (!m_Serialize)
+    {
+        m_RealDevice->ReplaceConstantBuffers(a, b, count, instances);
+        return;
+    }
+    // The writer refuses a count beyond the stream's limit, with a message.
+    GfxCommandArgs args;
+    args.AddValue(count);
+    args.AddSpan(count != 0 ? static_cast<const void*>(a) : &count, 8 * uint64_t(count));
+    args.AddSpan(count != 0 ? static_cast<const void*>(b) : &count, 8 * uint64_t(count));
+    args.AddValue(static_cast<uint32_t>(instances));
+    Record(kGfxCommandReplaceConstantBuffers, args, false);
 }
 
 void GfxCommandRecorder::DrawBuffersIndirect(DeviceBuffer* indexBuffer, const VertexStreamSource* streams,
@@ -1624,187 +1792,400 @@ void GfxCommandRecorder::DrawBuffersIndirect(DeviceBuffer* indexBuffer, const Ve
 {
     if (streamCount < 0 || streamCount > 64)
         return;
-    VertexStreamSource realStreams[64];
-    for (int32_t i = 0; i < streamCount; ++i)
-        realStreams[i] = VertexStreamSource{RealBufferOf(streams[i].buffer), streams[i].stride};
-    ORVIX_ON_REAL(DrawBuffersIndirect(RealBufferOf(indexBuffer), realStreams, streamCount, declaration, channelMask, topology,
-                                      argumentBuffer, argumentOffset));
+    if (!m_Serialize)
+    {
+        VertexStreamSource realStreams[64];
+        for (int32_t i = 0; i < streamCount; ++i)
+            realStreams[i] = VertexStreamSource{RealBufferOf(streams[i].buffer), streams[i].stride};
+        m_RealDevice->DrawBuffersIndirect(RealBufferOf(indexBuffer), realStreams, streamCount, declaration,
+                                          channelMask, topology, argumentBuffer, argumentOffset);
+        return;
+    }
+    struct
+    {
+        uint64_t index;
+        uint32_t streamCount;
+        uint32_t pad;
+        uint64_t declaration;
+        uint32_t words[4];
+    } head = {BufferRecord(indexBuffer), static_cast<uint32_t>(streamCount), 0, Bits(declaration),
+              {channelMask, static_cast<uint32_t>(topology), argumentBuffer, argumentOffset}};
+    static_assert(sizeof(head) == 40, "the stream carries the indirect draw as 40 bytes");
+    uint8_t streamRecords[64 * 16] = {};
+    WriteStreamRecords(streamRecords, streams, streamCount);
+    GfxCommandArgs args;
+    args.AddSpan(&head, sizeof(head));
+    args.AddSpan(streamRecords, 16 * uint64_t(streamCount));
+    Record(kGfxCommandDrawBuffersIndirect, args, true);
 }
 
 void GfxCommandRecorder::ReleaseSharedMeshData(SharedMeshData* data)
 {
-    ORVIX_ON_REAL(ReleaseSharedMeshData(data));
+    // Recorded inside an ownership bracket too: the worker may still be using the data.
+    if (m_Threaded)
+        RecordValues(kGfxCommandReleaseSharedMeshData, {Bits(data)}, false);
+    else
+        m_RealDevice->ReleaseSharedMeshData(data);
 }
 
 void GfxCommandRecorder::ReleaseAsyncTextureData(AsyncTextureUploadData* data)
 {
-    ORVIX_ON_REAL(ReleaseAsyncTextureData(data));
+    // Recorded inside an ownership bracket too: the worker may still be using the data.
+    if (m_Threaded)
+        RecordValues(kGfxCommandReleaseAsyncTextureData, {Bits(data)}, false);
+    else
+        m_RealDevice->ReleaseAsyncTextureData(data);
 }
 
 void GfxCommandRecorder::ReleaseGraphicsJobData(GraphicsJobData* data)
 {
-    ORVIX_ON_REAL(ReleaseGraphicsJobData(data));
+    // Recorded inside an ownership bracket too: the worker may still be using the data.
+    if (m_Threaded)
+        RecordValues(kGfxCommandReleaseGraphicsJobData, {Bits(data)}, false);
+    else
+        m_RealDevice->ReleaseGraphicsJobData(data);
 }
 
 void GfxCommandRecorder::ResolveDepthIntoTexture(SurfaceRecord* a, SurfaceRecord* b)
 {
-    ORVIX_ON_REAL(ResolveDepthIntoTexture(RealOf(a), RealOf(b)));
+    if (!m_Serialize)
+    {
+        m_RealDevice->ResolveDepthIntoTexture(RealOf(a), RealOf(b));
+        return;
+    }
+    const uint64_t block[2] = {Bits(a), Bits(b)};
+    RecordBlock(kGfxCommandResolveDepthIntoTexture, block, sizeof(block), false);
 }
 
 void GfxCommandRecorder::SetColorSurfaceOption(SurfaceRecord* surface, bool value)
 {
-    ORVIX_ON_REAL(SetColorSurfaceOption(RealOf(surface), value));
+    if (m_Serialize)
+        RecordValues(kGfxCommandSetColorSurfaceOption, {Bits(surface), value ? 1u : 0u}, false);
+    else
+        m_RealDevice->SetColorSurfaceOption(RealOf(surface), value);
 }
 
 void GfxCommandRecorder::SetDepthSurfaceOption(SurfaceRecord* surface, bool value)
 {
-    ORVIX_ON_REAL(SetDepthSurfaceOption(RealOf(surface), value));
+    if (m_Serialize)
+        RecordValues(kGfxCommandSetDepthSurfaceOption, {Bits(surface), value ? 1u : 0u}, false);
+    else
+        m_RealDevice->SetDepthSurfaceOption(RealOf(surface), value);
 }
 
 void GfxCommandRecorder::SetColorSurfaceRect(SurfaceRecord* surface, uint32_t a, uint32_t b, bool c, float d)
 {
-    ORVIX_ON_REAL(SetColorSurfaceRect(RealOf(surface), a, b, c, d));
+    if (m_Serialize)
+        RecordValues(kGfxCommandSetColorSurfaceRect, {Bits(surface), a, b, c ? 1u : 0u, FloatBits(d)}, false);
+    else
+        m_RealDevice->SetColorSurfaceRect(RealOf(surface), a, b, c, d);
 }
 
 void GfxCommandRecorder::SetDepthSurfaceRect(SurfaceRecord* surface, bool a, uint32_t b, uint32_t c, bool d, float e)
 {
-    ORVIX_ON_REAL(SetDepthSurfaceRect(RealOf(surface), a, b, c, d, e));
+    if (m_Serialize)
+        RecordValues(kGfxCommandSetDepthSurfaceRect, {Bits(surface), a ? 1u : 0u, b, c, d ? 1u : 0u, FloatBits(e)},
+                     false);
+    else
+        m_RealDevice->SetDepthSurfaceRect(RealOf(surface), a, b, c, d, e);
 }
 
 void GfxCommandRecorder::SetSurfaceScale(SurfaceRecord* surface, float width, float height)
 {
-    ORVIX_ON_REAL(SetSurfaceScale(RealOf(surface), width, height));
+    if (m_Serialize)
+        RecordValues(kGfxCommandSetSurfaceScale, {Bits(surface), FloatBits(width), FloatBits(height)}, false);
+    else
+        m_RealDevice->SetSurfaceScale(RealOf(surface), width, height);
 }
 
 void GfxCommandRecorder::AliasRenderSurfacePlatform(SurfaceRecord* surface, TextureID texture)
 {
+    if (m_Serialize)
+    {
+        RecordValues(kGfxCommandAliasRenderSurfacePlatform, {Bits(surface), Word(texture)}, false);
+        return;
+    }
     SurfaceRecord* real = RealOf(surface);
     if (real == nullptr)
         return;
-    OnRealDevice([&](GfxDevice& device) {
-        AsClientSurface(surface)->CopyCommonFieldsTo(*real);
-        device.AliasRenderSurfacePlatform(real, texture);
-    });
+    AsClientSurface(surface)->CopyCommonFieldsTo(*real);
+    m_RealDevice->AliasRenderSurfacePlatform(real, texture);
 }
 
 void GfxCommandRecorder::SetCameraSurfaceOption(SurfaceRecord* surface, uint32_t value)
 {
-    ORVIX_ON_REAL(SetCameraSurfaceOption(RealOf(surface), value));
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetCameraSurfaceOption(RealOf(surface), value);
+        return;
+    }
+    const uint64_t block[2] = {Bits(surface), value};
+    RecordBlock(kGfxCommandSetCameraSurfaceOption, block, sizeof(block), false);
 }
 
 void GfxCommandRecorder::UploadTexture2DArray(TextureID texture, const uint8_t* data, uint64_t elementSize,
                                               int32_t width, int32_t height, int32_t depth, int32_t format,
                                               int32_t mipCount, uint32_t flags)
 {
-    ORVIX_ON_REAL(UploadTexture2DArray(texture, data, elementSize, width, height, depth, format, mipCount, flags));
+    if (!m_Serialize)
+    {
+        m_RealDevice->UploadTexture2DArray(texture, data, elementSize, width, height, depth, format, mipCount, flags);
+        return;
+    }
+    // Without data (or with a negative depth) no bytes travel: the element size says so.
+    if (data == nullptr || depth <= 0)
+        elementSize = 0;
+    struct
+    {
+        uint32_t texture;
+        uint32_t pad;
+        uint64_t elementSize;
+        int32_t fields[6];
+    } head = {static_cast<uint32_t>(texture), 0, elementSize,
+              {width, height, depth, format, mipCount, static_cast<int32_t>(flags)}};
+    static_assert(sizeof(head) == 40, "the stream carries the array upload as 40 bytes");
+    RecordUpload(kGfxCommandUploadTexture2DArray, &head, sizeof(head), data,
+                 elementSize * static_cast<uint64_t>(depth > 0 ? depth : 0));
 }
 
 void GfxCommandRecorder::UploadTextureCubeArray(TextureID texture, const uint8_t* data, uint64_t faceSize,
                                                 int32_t width, int32_t count, int32_t format, int32_t mipCount,
                                                 uint32_t flags)
 {
-    ORVIX_ON_REAL(UploadTextureCubeArray(texture, data, faceSize, width, count, format, mipCount, flags));
+    if (!m_Serialize)
+    {
+        m_RealDevice->UploadTextureCubeArray(texture, data, faceSize, width, count, format, mipCount, flags);
+        return;
+    }
+    if (data == nullptr || count <= 0)
+        faceSize = 0;
+    struct
+    {
+        uint32_t texture;
+        uint32_t pad;
+        uint64_t faceSize;
+        int32_t fields[5];
+        uint32_t tail;
+    } head = {static_cast<uint32_t>(texture), 0, faceSize, {width, count, format, mipCount, static_cast<int32_t>(flags)}, 0};
+    static_assert(sizeof(head) == 40, "the stream carries the cube array upload as 40 bytes");
+    RecordUpload(kGfxCommandUploadTextureCubeArray, &head, sizeof(head), data,
+                 faceSize * 6 * static_cast<uint64_t>(count > 0 ? count : 0));
 }
 
 void GfxCommandRecorder::GenerateMips(SurfaceRecord* surface)
 {
-    ORVIX_ON_REAL(GenerateMips(RealOf(surface)));
+    if (m_Serialize)
+        RecordValues(kGfxCommandGenerateMips, {Bits(surface)}, false);
+    else
+        m_RealDevice->GenerateMips(RealOf(surface));
 }
 
 void GfxCommandRecorder::CopyTexture(TextureID source, TextureID destination)
 {
-    ORVIX_ON_REAL(CopyTexture(source, destination));
+    if (!m_Serialize)
+    {
+        m_RealDevice->CopyTexture(source, destination);
+        return;
+    }
+    const int32_t block[2] = {source, destination};
+    RecordBlock(kGfxCommandCopyTexture, block, sizeof(block), false);
 }
 
 void GfxCommandRecorder::CopyTextureElement(TextureID source, int32_t a, int32_t b, int32_t c, TextureID destination,
                                             int32_t d, int32_t e, int32_t f)
 {
-    ORVIX_ON_REAL(CopyTextureElement(source, a, b, c, destination, d, e, f));
+    if (!m_Serialize)
+    {
+        m_RealDevice->CopyTextureElement(source, a, b, c, destination, d, e, f);
+        return;
+    }
+    const int32_t block[8] = {source, a, b, c, destination, d, e, f};
+    RecordBlock(kGfxCommandCopyTextureElement, block, sizeof(block), false);
 }
 
 void GfxCommandRecorder::CopyTextureRegion(TextureID source, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
                                            int32_t f, int32_t g, TextureID destination, int32_t h, int32_t i,
                                            int32_t j, int32_t k, int32_t l)
 {
-    ORVIX_ON_REAL(CopyTextureRegion(source, a, b, c, d, e, f, g, destination, h, i, j, k, l));
+    if (!m_Serialize)
+    {
+        m_RealDevice->CopyTextureRegion(source, a, b, c, d, e, f, g, destination, h, i, j, k, l);
+        return;
+    }
+    const int32_t block[14] = {source, a, b, c, d, e, f, g, destination, h, i, j, k, l};
+    RecordBlock(kGfxCommandCopyTextureRegion, block, sizeof(block), false);
 }
 
 SparseTextureTileSize GfxCommandRecorder::CreateSparseTexture(TextureID texture, int32_t width, int32_t height,
                                                               int32_t format, int32_t mipCount)
 {
-    return ORVIX_ON_REAL(CreateSparseTexture(texture, width, height, format, mipCount));
+    if (!m_Serialize)
+        return m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount);
+    // The worker fills it before it signals.
+    SparseTextureTileSize result = {1, 1};
+    struct
+    {
+        int32_t fields[5];
+        uint32_t pad;
+        uint64_t result;
+    } block = {{texture, width, height, format, mipCount}, 0, Bits(&result)};
+    static_assert(sizeof(block) == 32, "the stream carries the sparse texture as 32 bytes");
+    RecordBlock(kGfxCommandCreateSparseTexture, &block, sizeof(block), true);
+    WaitForWorkerSignal();
+    return result;
 }
 
 void GfxCommandRecorder::OnContextChanged(GfxContextHandle context)
 {
-    OnRealDevice([&](GfxDevice& real) {
-        real.OnContextChanged(context);
-        BackBufferColor()->SetReal(real.GetBackBufferColorSurface());
-        BackBufferDepth()->SetReal(real.GetBackBufferDepthSurface());
-    });
+    if (!m_Serialize)
+    {
+        m_RealDevice->OnContextChanged(context);
+        BackBufferColor()->SetReal(m_RealDevice->GetBackBufferColorSurface());
+        BackBufferDepth()->SetReal(m_RealDevice->GetBackBufferDepthSurface());
+        return;
+    }
+    // The worker points the client back buffers at the context's own before it signals.
+    RecordValues(kGfxCommandOnContextChanged, {Bits(context), Bits(BackBufferColor()), Bits(BackBufferDepth())}, true);
+    WaitForWorkerSignal();
 }
 
 void GfxCommandRecorder::SetTextureName(TextureID texture, const char* name)
 {
-    ORVIX_ON_REAL(SetTextureName(texture, name));
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetTextureName(texture, name);
+        return;
+    }
+    if (name == nullptr)
+        return;
+    // The name travels with its terminating zero.
+    const uint32_t length = static_cast<uint32_t>(std::strlen(name) + 1);
+    const uint32_t head[2] = {static_cast<uint32_t>(texture), length};
+    GfxCommandArgs args;
+    args.AddSpan(&head, sizeof(head));
+    args.AddSpan(name, length);
+    Record(kGfxCommandSetTextureName, args, false);
+}
+
+void GfxCommandRecorder::RecordObjectName(uint32_t command, uint64_t object, const char* name)
+{
+    if (name == nullptr)
+        return;
+    // The name travels with its terminating zero.
+    const uint32_t length = static_cast<uint32_t>(std::strlen(name) + 1);
+    struct
+    {
+        uint64_t object;
+        uint32_t length;
+        uint32_t pad;
+    } head = {object, length, 0};
+    GfxCommandArgs args;
+    args.AddSpan(&head, sizeof(head));
+    args.AddSpan(name, length);
+    Record(command, args, false);
 }
 
 void GfxCommandRecorder::SetRenderSurfaceName(SurfaceRecord* surface, const char* name)
 {
-    ORVIX_ON_REAL(SetRenderSurfaceName(RealOf(surface), name));
+    if (m_Serialize)
+        RecordObjectName(kGfxCommandSetRenderSurfaceName, Bits(surface), name);
+    else
+        m_RealDevice->SetRenderSurfaceName(RealOf(surface), name);
 }
 
 void GfxCommandRecorder::SetBufferName(DeviceBuffer* buffer, const char* name)
 {
-    ORVIX_ON_REAL(SetBufferName(RealBufferOf(buffer), name));
+    if (m_Serialize)
+        RecordObjectName(kGfxCommandSetBufferName, BufferRecord(buffer), name);
+    else
+        m_RealDevice->SetBufferName(RealBufferOf(buffer), name);
 }
 
 void GfxCommandRecorder::SetGpuProgramName(GpuProgram* program, const char* name)
 {
-    ORVIX_ON_REAL(SetGpuProgramName(program, name));
+    if (m_Serialize)
+        RecordObjectName(kGfxCommandSetGpuProgramName, Bits(program), name);
+    else
+        m_RealDevice->SetGpuProgramName(program, name);
 }
 
 void GfxCommandRecorder::InsertPluginEvent(int32_t eventId)
 {
-    ORVIX_ON_REAL(InsertPluginEvent(eventId));
+    if (m_Serialize)
+        RecordValues(kGfxCommandInsertPluginEvent, {Word(eventId)}, false);
+    else
+        m_RealDevice->InsertPluginEvent(eventId);
 }
 
 void GfxCommandRecorder::SetComputeBufferData(DeviceBuffer* buffer, const void* data, size_t size, size_t offset)
 {
-    ORVIX_ON_REAL(SetComputeBufferData(RealBufferOf(buffer), data, size, offset));
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetComputeBufferData(RealBufferOf(buffer), data, size, offset);
+        return;
+    }
+    if (data == nullptr)
+        size = 0;
+    GfxCommandArgs args;
+    args.AddValue(BufferRecord(buffer));
+    args.AddValue(size);
+    args.AddValue(offset);
+    args.AddSpan(size != 0 ? data : nullptr, size);
+    Record(kGfxCommandSetComputeBufferData, args, true);
 }
 
 void GfxCommandRecorder::GetComputeBufferData(DeviceBuffer* buffer, void* destination, size_t size, size_t offset)
 {
-    ORVIX_ON_REAL(GetComputeBufferData(RealBufferOf(buffer), destination, size, offset));
+    if (!m_Serialize)
+    {
+        m_RealDevice->GetComputeBufferData(RealBufferOf(buffer), destination, size, offset);
+        return;
+    }
+    RecordValues(kGfxCommandGetComputeBufferData, {BufferRecord(buffer), Bits(destination), size, offset}, true);
+    WaitForWorkerSignal();
 }
 
 void GfxCommandRecorder::SetComputeBufferCounterValue(DeviceBuffer* buffer, uint32_t value)
 {
-    ORVIX_ON_REAL(SetComputeBufferCounterValue(RealBufferOf(buffer), value));
+    if (m_Serialize)
+        RecordValues(kGfxCommandSetComputeBufferCounterValue, {BufferRecord(buffer), value}, false);
+    else
+        m_RealDevice->SetComputeBufferCounterValue(RealBufferOf(buffer), value);
 }
 
 void GfxCommandRecorder::CopyComputeBufferCount(DeviceBuffer* source, DeviceBuffer* destination, uint32_t offset)
 {
-    ORVIX_ON_REAL(CopyComputeBufferCount(RealBufferOf(source), RealBufferOf(destination), offset));
+    if (m_Serialize)
+        RecordValues(kGfxCommandCopyComputeBufferCount, {BufferRecord(source), BufferRecord(destination), offset}, false);
+    else
+        m_RealDevice->CopyComputeBufferCount(RealBufferOf(source), RealBufferOf(destination), offset);
 }
 
 void GfxCommandRecorder::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
 {
     m_RandomWriteTargetActive = true;
-    ORVIX_ON_REAL(SetRandomWriteTargetTexture(index, texture));
+    if (m_Serialize)
+        RecordValues(kGfxCommandSetRandomWriteTargetTexture, {Word(index), Word(texture)}, false);
+    else
+        m_RealDevice->SetRandomWriteTargetTexture(index, texture);
 }
 
 void GfxCommandRecorder::SetRandomWriteTargetBuffer(int32_t index, uint32_t buffer)
 {
     m_RandomWriteTargetActive = true;
-    ORVIX_ON_REAL(SetRandomWriteTargetBuffer(index, buffer));
+    if (m_Serialize)
+        RecordValues(kGfxCommandSetRandomWriteTargetBuffer, {Word(index), buffer}, false);
+    else
+        m_RealDevice->SetRandomWriteTargetBuffer(index, buffer);
 }
 
 void GfxCommandRecorder::ClearRandomWriteTargets()
 {
     m_RandomWriteTargetActive = false;
-    ORVIX_ON_REAL(ClearRandomWriteTargets());
+    if (m_Serialize)
+        RecordEmpty(kGfxCommandClearRandomWriteTargets, false);
+    else
+        m_RealDevice->ClearRandomWriteTargets();
 }
 
 bool GfxCommandRecorder::HasActiveRandomWriteTarget() const
@@ -1815,54 +2196,95 @@ bool GfxCommandRecorder::HasActiveRandomWriteTarget() const
 
 void GfxCommandRecorder::ReservedCommandOperation(uint32_t value)
 {
-    ORVIX_ON_REAL(ReservedCommandOperation(value));
+    if (m_Serialize)
+        RecordValues(kGfxCommandReservedCommandOperation, {value}, false);
+    else
+        m_RealDevice->ReservedCommandOperation(value);
 }
 
 void GfxCommandRecorder::DrawNullGeometry(GfxPrimitiveType topology, int32_t vertices, int32_t instances)
 {
-    ORVIX_ON_REAL(DrawNullGeometry(topology, vertices, instances));
+    if (m_Serialize)
+        RecordValues(kGfxCommandDrawNullGeometry, {Word(topology), Word(vertices), Word(instances)}, false);
+    else
+        m_RealDevice->DrawNullGeometry(topology, vertices, instances);
 }
 
 void GfxCommandRecorder::DrawNullGeometryIndirect(GfxPrimitiveType topology, uint32_t buffer, uint32_t offset)
 {
-    ORVIX_ON_REAL(DrawNullGeometryIndirect(topology, buffer, offset));
+    if (m_Serialize)
+        RecordValues(kGfxCommandDrawNullGeometryIndirect, {Word(topology), buffer, offset}, false);
+    else
+        m_RealDevice->DrawNullGeometryIndirect(topology, buffer, offset);
 }
 
 void GfxCommandRecorder::DrawIndexedNullGeometry(GfxPrimitiveType topology, DeviceBuffer* indexBuffer, int32_t a,
                                                  int32_t b, int32_t c)
 {
-    ORVIX_ON_REAL(DrawIndexedNullGeometry(topology, RealBufferOf(indexBuffer), a, b, c));
+    if (m_Serialize)
+        RecordValues(kGfxCommandDrawIndexedNullGeometry,
+                     {Word(topology), BufferRecord(indexBuffer), Word(a), Word(b), Word(c)}, false);
+    else
+        m_RealDevice->DrawIndexedNullGeometry(topology, RealBufferOf(indexBuffer), a, b, c);
 }
 
 void GfxCommandRecorder::DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, DeviceBuffer* indexBuffer,
                                                          uint32_t buffer, uint32_t offset)
 {
-    ORVIX_ON_REAL(DrawIndexedNullGeometryIndirect(topology, RealBufferOf(indexBuffer), buffer, offset));
+    if (m_Serialize)
+        RecordValues(kGfxCommandDrawIndexedNullGeometryIndirect,
+                     {Word(topology), BufferRecord(indexBuffer), buffer, offset}, false);
+    else
+        m_RealDevice->DrawIndexedNullGeometryIndirect(topology, RealBufferOf(indexBuffer), buffer, offset);
 }
 
 void GfxCommandRecorder::SetStereoTarget(int32_t value)
 {
-    ORVIX_ON_REAL(SetStereoTarget(value));
+    if (m_Serialize)
+        RecordValues(kGfxCommandSetStereoTarget, {Word(value)}, false);
+    else
+        m_RealDevice->SetStereoTarget(value);
 }
 
 void GfxCommandRecorder::BindDefaultBackBuffer(int32_t value)
 {
-    ORVIX_ON_REAL(BindDefaultBackBuffer(value));
+    if (m_Serialize)
+        RecordValues(kGfxCommandBindDefaultBackBuffer, {Word(value)}, false);
+    else
+        m_RealDevice->BindDefaultBackBuffer(value);
 }
 
 void* GfxCommandRecorder::SendVRDeviceEvent(int32_t type, int32_t data)
 {
-    return ORVIX_ON_REAL(SendVRDeviceEvent(type, data));
+    if (!m_Serialize)
+        return m_RealDevice->SendVRDeviceEvent(type, data);
+    // A recorded event has no answer for the caller.
+    const int32_t block[2] = {type, data};
+    RecordBlock(kGfxCommandSendVRDeviceEvent, block, sizeof(block), false);
+    return nullptr;
 }
 
 void GfxCommandRecorder::ScheduleAsyncUpload(int32_t a, int32_t b, int32_t c)
 {
-    ORVIX_ON_REAL(ScheduleAsyncUpload(a, b, c));
+    if (m_Serialize)
+        RecordValues(kGfxCommandScheduleAsyncUpload, {Word(a), Word(b), Word(c)}, true);
+    else
+        m_RealDevice->ScheduleAsyncUpload(a, b, c);
 }
 
 void GfxCommandRecorder::WaitForAsyncUpload(int32_t a, void* b, uint32_t c, int32_t d)
 {
-    ORVIX_ON_REAL(WaitForAsyncUpload(a, b, c, d));
+    if (!m_Serialize)
+    {
+        m_RealDevice->WaitForAsyncUpload(a, b, c, d);
+        return;
+    }
+    GfxCommandArgs args;
+    const uint64_t fence[2] = {Bits(b), c};
+    args.AddValue(Word(a));
+    args.AddSpan(fence, sizeof(fence));
+    args.AddValue(Word(d));
+    Record(kGfxCommandWaitForAsyncUpload, args, true);
 }
 
 void GfxCommandRecorder::InsertGPUFence(GPUFence* fence, int32_t stage)

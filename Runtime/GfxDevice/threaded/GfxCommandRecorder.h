@@ -7,8 +7,10 @@
 // recordable call goes to the real device directly.
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 
+#include "Runtime/Core/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxClientObjects.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandArgs.h"
@@ -177,8 +179,8 @@ public:
     void NextSubPassImpl() override;
     void EndRenderPassImpl() override;
 
-    // Calls without a command of their own yet: made on the real device,
-    // borrowed from the worker for the call while it owns the device.
+    // Calls without a command of their own yet (the rest of this block) are
+    // made on the real device, borrowed from the worker for the call.
     void UpdateConstantBuffer(uint64_t key, const void* data, uint32_t size) override;
     void ReplaceConstantBuffers(const uint64_t* a, const uint64_t* b, uint32_t count, int32_t instances) override;
     void DrawBuffersIndirect(DeviceBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
@@ -260,6 +262,10 @@ private:
     // Writes one command; publishes when asked. Only while serializing.
     void Record(uint32_t id, const GfxCommandArgs& args, bool publish);
     void RecordEmpty(uint32_t id, bool publish);
+    void RecordValues(uint32_t command, std::initializer_list<uint64_t> values, bool publish);
+    void RecordBlock(uint32_t command, const void* block, size_t size, bool publish);
+    // The name command of a surface, buffer or program: its record, then the name.
+    void RecordObjectName(uint32_t command, uint64_t object, const char* name);
     // A call without a command of its own: made on the real device, with the
     // device borrowed from the worker for it when the worker owns it.
     template<class Call> auto OnRealDevice(Call call);
@@ -273,6 +279,7 @@ private:
     void RecordRect(uint32_t command, const RectInt& rect);
     void RecordSurfaceFlag(uint32_t command, SurfaceRecord* surface, uint64_t value, bool isBool);
     void RecordDataBlock(GfxCommandArgs& args, const void* data, uint64_t size, bool byPointer);
+    void RecordUpload(uint32_t command, const void* head, size_t headSize, const void* data, uint64_t size);
     void RecordPresent(int32_t interval);
     bool GatheringStats() const { return m_Stats.timing.running != 0; }
     ClientRenderSurface* BackBufferColor() const { return AsClientSurface(m_BackBufferColor); }
@@ -308,6 +315,8 @@ private:
     bool m_StageActive[kShaderTypeCount] = {};
     bool m_RandomWriteTargetActive = false;
     uint32_t m_PresentCount = 0;
+    // A property sheet is flattened here before the stream takes its copy.
+    dynamic_array<uint8_t> m_SheetScratch{kMemGfxThread};
 };
 
 // The recording client and its worker in modes 1 to 3; the real device in 0 and 4.

@@ -5,11 +5,13 @@
 
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderTargetSetup.h"
 #include "Runtime/GfxDevice/ThreadCapableGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxClientObjects.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Profiling/ProfilerTime.h"
+#include "Runtime/Rendering/ShaderValueBlock.h"
 #include "Runtime/Threading/LockFreeQueue.h"
 #include "Runtime/Threading/RingStreamBuffer.h"
 #include "Runtime/Threading/Thread.h"
@@ -55,6 +57,14 @@ template<class T> T Value(const GfxCommandArgs& args, uint32_t index)
     return static_cast<T>(args.values[index]);
 }
 
+float FloatValue(const GfxCommandArgs& args, uint32_t index)
+{
+    const uint32_t bits = static_cast<uint32_t>(args.values[index]);
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
 template<class T> T* Pointer(const GfxCommandArgs& args, uint32_t index)
 {
     return reinterpret_cast<T*>(static_cast<uintptr_t>(args.values[index]));
@@ -79,10 +89,75 @@ SurfaceRecord* RealSurface(uint64_t value)
     return surface != nullptr ? surface->Real() : nullptr;
 }
 
+bool CopyIndexSpan(const GfxSpan& span, uint64_t count, dynamic_array<int32_t>& out)
+{
+    if (!out.resize_uninitialized(static_cast<size_t>(count)))
+        return false;
+    if (count != 0)
+        std::memcpy(out.data(), span.data, static_cast<size_t>(count) * sizeof(int32_t));
+    return true;
+}
+
+// The setup of a recorded render-pass begin, in arrays of the worker's own,
+// each attachment on its real surface.
+bool RebuildRenderPassSetup(const GfxCommandArgs& a, RenderPassSetup& setup)
+{
+    uint32_t value = 0;
+    uint32_t span = 0;
+    const uint64_t subPassCount = a.values[value++];
+    for (uint64_t s = 0; s < subPassCount; ++s)
+    {
+        RenderSubPass* subPass = setup.subPasses.emplace_back();
+        if (subPass == nullptr)
+            return false;
+        const uint64_t inputs = a.values[value++];
+        if (inputs != 0 && !CopyIndexSpan(a.spans[span++], inputs, subPass->inputs))
+            return false;
+        const uint64_t colors = a.values[value++];
+        if (colors != 0 && !CopyIndexSpan(a.spans[span++], colors, subPass->colors))
+            return false;
+        subPass->flags = a.values[value++] != 0 ? 1 : 0;
+    }
+    const uint64_t attachments = a.values[value++];
+    if (attachments != 0)
+    {
+        if (!setup.attachments.resize_uninitialized(static_cast<size_t>(attachments)))
+            return false;
+        std::memcpy(static_cast<void*>(setup.attachments.data()), a.spans[span].data,
+                    static_cast<size_t>(attachments) * sizeof(RenderPassAttachment));
+        for (RenderPassAttachment& attachment : setup.attachments)
+            attachment.surface = RealSurface(reinterpret_cast<uint64_t>(attachment.surface));
+    }
+    setup.depthAttachment = static_cast<int32_t>(a.values[value]);
+    return true;
+}
+
+// A name carried with its terminating zero, or null for bytes that lack it.
+const char* StreamName(const GfxSpan& span)
+{
+    const char* text = static_cast<const char*>(span.data);
+    return span.size != 0 && text[span.size - 1] == '\0' ? text : nullptr;
+}
+
+// The device sees no data for an upload that carried none.
+const uint8_t* UploadData(const GfxSpan& span)
+{
+    return span.size != 0 ? static_cast<const uint8_t*>(span.data) : nullptr;
+}
+
 DeviceBuffer* RealBuffer(uint64_t value)
 {
     ClientDeviceBuffer* buffer = ClientDeviceBuffer::FromStreamRecord(value);
     return buffer != nullptr ? buffer->Real() : nullptr;
+}
+
+void ReadStreamRecords(const GfxSpan& span, uint32_t count, VertexStreamSource* out)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        out[i].buffer = RealBuffer(FromSpan<uint64_t>(span, i * 16));
+        out[i].stride = FromSpan<uint32_t>(span, i * 16 + 8);
+    }
 }
 
 // The arrays a replayed call hands the device: the common small counts live
@@ -218,6 +293,14 @@ void GfxDeviceWorker::RunCommandLoop(RingStreamBuffer& stream)
 void GfxDeviceWorker::OnUnknownCommand(uint32_t)
 {
     // ReadGfxCommand has reported the id with the one before it.
+}
+
+void GfxDeviceWorker::FinishUpload(RingStreamBuffer& stream)
+{
+    // Texture data can be large: its gathering buffers are not kept for the next command.
+    stream.ReleaseRead();
+    for (dynamic_array<uint8_t>& gathered : m_ReadContext.gathered)
+        gathered.FreeStorage();
 }
 
 int GfxDeviceWorker::DispatchCommand(RingStreamBuffer& stream)
@@ -362,11 +445,11 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
     case kGfxCommandUploadTexture2D:
     {
         const GfxSpan& head = a.spans[0];
-        device.UploadTexture2D(FromSpan<int32_t>(head, 0), FromSpan<int32_t>(head, 4),
-                               static_cast<const uint8_t*>(a.spans[1].data), FromSpan<int32_t>(head, 8),
+        device.UploadTexture2D(FromSpan<int32_t>(head, 0), FromSpan<int32_t>(head, 4), UploadData(a.spans[1]),
+                               FromSpan<int32_t>(head, 8),
                                FromSpan<int32_t>(head, 12), FromSpan<int32_t>(head, 16), FromSpan<int32_t>(head, 20),
                                FromSpan<int32_t>(head, 24), FromSpan<uint32_t>(head, 28), FromSpan<uint32_t>(head, 32));
-        stream.ReleaseRead();
+        FinishUpload(stream);
         break;
     }
     case kGfxCommandUploadSparseTextureTile:
@@ -376,7 +459,300 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
                                        FromSpan<int32_t>(head, 8), FromSpan<int32_t>(head, 12),
                                        static_cast<const uint8_t*>(a.spans[1].data), FromSpan<int32_t>(head, 16),
                                        FromSpan<int32_t>(head, 20));
+        FinishUpload(stream);
+        break;
+    }
+    case kGfxCommandUploadTextureSubData2D:
+    {
+        const GfxSpan& head = a.spans[0];
+        device.UploadTextureSubData2D(FromSpan<int32_t>(head, 0), UploadData(a.spans[1]), FromSpan<int32_t>(head, 4),
+                                      FromSpan<int32_t>(head, 8), FromSpan<int32_t>(head, 12),
+                                      FromSpan<int32_t>(head, 16), FromSpan<int32_t>(head, 20),
+                                      FromSpan<int32_t>(head, 24), FromSpan<int32_t>(head, 28));
+        FinishUpload(stream);
+        break;
+    }
+    case kGfxCommandUploadTextureCube:
+    {
+        const GfxSpan& head = a.spans[0];
+        device.UploadTextureCube(FromSpan<int32_t>(head, 0), UploadData(a.spans[1]), FromSpan<int32_t>(head, 4),
+                                 FromSpan<int32_t>(head, 8), FromSpan<int32_t>(head, 12), FromSpan<int32_t>(head, 16),
+                                 FromSpan<int32_t>(head, 20), FromSpan<uint32_t>(head, 24));
+        FinishUpload(stream);
+        break;
+    }
+    case kGfxCommandUploadTexture3D:
+    {
+        const GfxSpan& head = a.spans[0];
+        device.UploadTexture3D(FromSpan<int32_t>(head, 0), UploadData(a.spans[1]), FromSpan<int32_t>(head, 4),
+                               FromSpan<int32_t>(head, 8), FromSpan<int32_t>(head, 12), FromSpan<int32_t>(head, 16),
+                               FromSpan<int32_t>(head, 20), FromSpan<int32_t>(head, 24), FromSpan<uint32_t>(head, 28));
+        FinishUpload(stream);
+        break;
+    }
+    case kGfxCommandUploadTexture2DArray:
+    {
+        const GfxSpan& head = a.spans[0];
+        device.UploadTexture2DArray(FromSpan<int32_t>(head, 0), UploadData(a.spans[1]), FromSpan<uint64_t>(head, 8),
+                                    FromSpan<int32_t>(head, 16), FromSpan<int32_t>(head, 20),
+                                    FromSpan<int32_t>(head, 24), FromSpan<int32_t>(head, 28),
+                                    FromSpan<int32_t>(head, 32), FromSpan<uint32_t>(head, 36));
+        FinishUpload(stream);
+        break;
+    }
+    case kGfxCommandUploadTextureCubeArray:
+    {
+        const GfxSpan& head = a.spans[0];
+        device.UploadTextureCubeArray(FromSpan<int32_t>(head, 0), UploadData(a.spans[1]),
+                                      FromSpan<uint64_t>(head, 8), FromSpan<int32_t>(head, 16),
+                                      FromSpan<int32_t>(head, 20), FromSpan<int32_t>(head, 24),
+                                      FromSpan<int32_t>(head, 28), FromSpan<uint32_t>(head, 32));
+        FinishUpload(stream);
+        break;
+    }
+    case kGfxCommandCaptureScreenshot:
+    {
+        const GfxSpan& block = a.spans[0];
+        const bool captured = device.CaptureScreenshot(FromSpan<int32_t>(block, 0), FromSpan<int32_t>(block, 4),
+                                                       FromSpan<int32_t>(block, 8), FromSpan<int32_t>(block, 12),
+                                                       reinterpret_cast<uint8_t*>(FromSpan<uintptr_t>(block, 16)));
+        *reinterpret_cast<uint8_t*>(FromSpan<uintptr_t>(block, 24)) = captured ? 1 : 0;
+        m_SignalSemaphore.Signal();
+        break;
+    }
+    case kGfxCommandReadbackImage:
+    {
+        const GfxSpan& block = a.spans[0];
+        const bool read = device.ReadbackImage(*reinterpret_cast<ImageReference*>(FromSpan<uintptr_t>(block, 0)),
+                                               FromSpan<int32_t>(block, 8), FromSpan<int32_t>(block, 12),
+                                               FromSpan<int32_t>(block, 16), FromSpan<int32_t>(block, 20),
+                                               FromSpan<int32_t>(block, 24), FromSpan<int32_t>(block, 28));
+        *reinterpret_cast<uint8_t*>(FromSpan<uintptr_t>(block, 32)) = read ? 1 : 0;
+        m_SignalSemaphore.Signal();
+        break;
+    }
+    case kGfxCommandGrabIntoRenderTexture:
+    {
+        const GfxSpan& block = a.spans[0];
+        device.GrabIntoRenderTexture(RealSurface(FromSpan<uint64_t>(block, 0)), RealSurface(FromSpan<uint64_t>(block, 8)),
+                                     FromSpan<int32_t>(block, 16), FromSpan<int32_t>(block, 20),
+                                     FromSpan<int32_t>(block, 24), FromSpan<int32_t>(block, 28));
+        break;
+    }
+    case kGfxCommandUpdateConstantBuffer:
+    {
+        const uint64_t size = FromSpan<uint64_t>(a.spans[0], 8);
+        device.UpdateConstantBuffer(FromSpan<uint64_t>(a.spans[0], 0), size != 0 ? a.spans[1].data : nullptr,
+                                    static_cast<uint32_t>(size));
         stream.ReleaseRead();
+        break;
+    }
+    case kGfxCommandReplaceConstantBuffers:
+        device.ReplaceConstantBuffers(static_cast<const uint64_t*>(a.spans[0].data),
+                                      static_cast<const uint64_t*>(a.spans[1].data), Value<uint32_t>(a, 0),
+                                      Value<int32_t>(a, 1));
+        break;
+    case kGfxCommandReleaseSharedMeshData:
+        device.ReleaseSharedMeshData(Pointer<SharedMeshData>(a, 0));
+        break;
+    case kGfxCommandReleaseAsyncTextureData:
+        device.ReleaseAsyncTextureData(Pointer<AsyncTextureUploadData>(a, 0));
+        break;
+    case kGfxCommandReleaseGraphicsJobData:
+        device.ReleaseGraphicsJobData(Pointer<GraphicsJobData>(a, 0));
+        break;
+    case kGfxCommandSetColorSurfaceOption:
+        device.SetColorSurfaceOption(RealSurface(a.values[0]), a.values[1] != 0);
+        stream.ReleaseRead();
+        break;
+    case kGfxCommandSetDepthSurfaceOption:
+        device.SetDepthSurfaceOption(RealSurface(a.values[0]), a.values[1] != 0);
+        stream.ReleaseRead();
+        break;
+    case kGfxCommandSetColorSurfaceRect:
+        device.SetColorSurfaceRect(RealSurface(a.values[0]), Value<uint32_t>(a, 1), Value<uint32_t>(a, 2),
+                                   a.values[3] != 0, FloatValue(a, 4));
+        stream.ReleaseRead();
+        break;
+    case kGfxCommandSetDepthSurfaceRect:
+        device.SetDepthSurfaceRect(RealSurface(a.values[0]), a.values[1] != 0, Value<uint32_t>(a, 2),
+                                   Value<uint32_t>(a, 3), a.values[4] != 0, FloatValue(a, 5));
+        stream.ReleaseRead();
+        break;
+    case kGfxCommandSetSurfaceScale:
+        device.SetSurfaceScale(RealSurface(a.values[0]), FloatValue(a, 1), FloatValue(a, 2));
+        stream.ReleaseRead();
+        break;
+    case kGfxCommandAliasRenderSurfacePlatform:
+    {
+        ClientRenderSurface* surface = Pointer<ClientRenderSurface>(a, 0);
+        SurfaceRecord* real = surface != nullptr ? surface->Real() : nullptr;
+        if (real == nullptr)
+            break;
+        surface->CopyCommonFieldsTo(*real);
+        device.AliasRenderSurfacePlatform(real, Value<TextureID>(a, 1));
+        break;
+    }
+    case kGfxCommandResolveDepthIntoTexture:
+        device.ResolveDepthIntoTexture(RealSurface(FromSpan<uint64_t>(a.spans[0], 0)),
+                                       RealSurface(FromSpan<uint64_t>(a.spans[0], 8)));
+        break;
+    case kGfxCommandSetCameraSurfaceOption:
+        device.SetCameraSurfaceOption(RealSurface(FromSpan<uint64_t>(a.spans[0], 0)), FromSpan<uint32_t>(a.spans[0], 8));
+        break;
+    case kGfxCommandGenerateMips:
+        device.GenerateMips(RealSurface(a.values[0]));
+        break;
+    case kGfxCommandCopyTexture:
+        device.CopyTexture(FromSpan<int32_t>(a.spans[0], 0), FromSpan<int32_t>(a.spans[0], 4));
+        break;
+    case kGfxCommandCopyTextureElement:
+    {
+        int32_t v[8];
+        std::memcpy(v, a.spans[0].data, sizeof(v));
+        device.CopyTextureElement(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+        break;
+    }
+    case kGfxCommandCopyTextureRegion:
+    {
+        int32_t v[14];
+        std::memcpy(v, a.spans[0].data, sizeof(v));
+        device.CopyTextureRegion(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13]);
+        break;
+    }
+    case kGfxCommandInsertPluginEvent:
+        device.InsertPluginEvent(Value<int32_t>(a, 0));
+        break;
+    case kGfxCommandDrawNullGeometry:
+        device.DrawNullGeometry(Value<GfxPrimitiveType>(a, 0), Value<int32_t>(a, 1), Value<int32_t>(a, 2));
+        break;
+    case kGfxCommandDrawNullGeometryIndirect:
+        device.DrawNullGeometryIndirect(Value<GfxPrimitiveType>(a, 0), Value<uint32_t>(a, 1), Value<uint32_t>(a, 2));
+        break;
+    case kGfxCommandDrawIndexedNullGeometry:
+        device.DrawIndexedNullGeometry(Value<GfxPrimitiveType>(a, 0), RealBuffer(a.values[1]), Value<int32_t>(a, 2),
+                                       Value<int32_t>(a, 3), Value<int32_t>(a, 4));
+        break;
+    case kGfxCommandDrawIndexedNullGeometryIndirect:
+        device.DrawIndexedNullGeometryIndirect(Value<GfxPrimitiveType>(a, 0), RealBuffer(a.values[1]),
+                                               Value<uint32_t>(a, 2), Value<uint32_t>(a, 3));
+        break;
+    case kGfxCommandResolveColorSurface:
+        device.ResolveColorSurface(RealSurface(a.values[0]), RealSurface(a.values[1]));
+        break;
+    case kGfxCommandCopySurfaceRecord:
+    {
+        SurfaceRecord* destination = RealSurface(a.values[0]);
+        const SurfaceRecord* source = RealSurface(a.values[1]);
+        if (destination != nullptr && source != nullptr)
+            device.CopySurfaceRecord(destination, source);
+        break;
+    }
+    case kGfxCommandDiscardContents:
+        if (SurfaceRecord* real = RealSurface(a.values[0]))
+            device.DiscardContents(real);
+        break;
+    case kGfxCommandBeginRenderPassImpl:
+    {
+        RenderPassSetup setup(kMemGfxThread);
+        if (RebuildRenderPassSetup(a, setup))
+            device.BeginRenderPass(setup);
+        break;
+    }
+    case kGfxCommandNextSubPassImpl:
+        device.NextSubPass();
+        stream.ReleaseRead();
+        break;
+    case kGfxCommandEndRenderPassImpl:
+        device.EndRenderPass();
+        stream.ReleaseRead();
+        break;
+    case kGfxCommandDestroyShaderVariantProgram:
+        device.DestroyShaderVariantProgram(Pointer<ShaderVariantProgram>(a, 0));
+        break;
+    case kGfxCommandSetTextureName:
+        if (const char* name = StreamName(a.spans[1]))
+            device.SetTextureName(FromSpan<TextureID>(a.spans[0], 0), name);
+        break;
+    case kGfxCommandSetRenderSurfaceName:
+        if (const char* name = StreamName(a.spans[1]))
+            device.SetRenderSurfaceName(RealSurface(FromSpan<uint64_t>(a.spans[0], 0)), name);
+        break;
+    case kGfxCommandSetBufferName:
+        if (const char* name = StreamName(a.spans[1]))
+            device.SetBufferName(RealBuffer(FromSpan<uint64_t>(a.spans[0], 0)), name);
+        break;
+    case kGfxCommandSetGpuProgramName:
+        if (const char* name = StreamName(a.spans[1]))
+            device.SetGpuProgramName(reinterpret_cast<GpuProgram*>(FromSpan<uintptr_t>(a.spans[0], 0)), name);
+        break;
+    case kGfxCommandSetComputeBufferData:
+        device.SetComputeBufferData(RealBuffer(a.values[0]), a.values[1] != 0 ? a.spans[0].data : nullptr,
+                                    static_cast<size_t>(a.values[1]), static_cast<size_t>(a.values[2]));
+        break;
+    case kGfxCommandGetComputeBufferData:
+        device.GetComputeBufferData(RealBuffer(a.values[0]), Pointer<void>(a, 1), static_cast<size_t>(a.values[2]),
+                                    static_cast<size_t>(a.values[3]));
+        m_SignalSemaphore.Signal();
+        break;
+    case kGfxCommandSetComputeBufferCounterValue:
+        device.SetComputeBufferCounterValue(RealBuffer(a.values[0]), Value<uint32_t>(a, 1));
+        break;
+    case kGfxCommandCopyComputeBufferCount:
+        device.CopyComputeBufferCount(RealBuffer(a.values[0]), RealBuffer(a.values[1]), Value<uint32_t>(a, 2));
+        break;
+    case kGfxCommandSetRandomWriteTargetTexture:
+        device.SetRandomWriteTargetTexture(Value<int32_t>(a, 0), Value<TextureID>(a, 1));
+        break;
+    case kGfxCommandSetRandomWriteTargetBuffer:
+        device.SetRandomWriteTargetBuffer(Value<int32_t>(a, 0), Value<uint32_t>(a, 1));
+        break;
+    case kGfxCommandClearRandomWriteTargets:
+        device.ClearRandomWriteTargets();
+        break;
+    case kGfxCommandReservedCommandOperation:
+        device.ReservedCommandOperation(Value<uint32_t>(a, 0));
+        break;
+    case kGfxCommandSetStereoTarget:
+        device.SetStereoTarget(Value<int32_t>(a, 0));
+        break;
+    case kGfxCommandBindDefaultBackBuffer:
+        device.BindDefaultBackBuffer(Value<int32_t>(a, 0));
+        break;
+    case kGfxCommandScheduleAsyncUpload:
+        device.ScheduleAsyncUpload(Value<int32_t>(a, 0), Value<int32_t>(a, 1), Value<int32_t>(a, 2));
+        break;
+    case kGfxCommandCreateSparseTexture:
+    {
+        const GfxSpan& block = a.spans[0];
+        const SparseTextureTileSize size = device.CreateSparseTexture(
+            FromSpan<int32_t>(block, 0), FromSpan<int32_t>(block, 4), FromSpan<int32_t>(block, 8),
+            FromSpan<int32_t>(block, 12), FromSpan<int32_t>(block, 16));
+        std::memcpy(reinterpret_cast<void*>(FromSpan<uintptr_t>(block, 24)), &size, sizeof(size));
+        m_SignalSemaphore.Signal();
+        break;
+    }
+    case kGfxCommandOnContextChanged:
+        device.OnContextChanged(Pointer<void>(a, 0));
+        Pointer<ClientRenderSurface>(a, 1)->SetReal(device.GetBackBufferColorSurface());
+        Pointer<ClientRenderSurface>(a, 2)->SetReal(device.GetBackBufferDepthSurface());
+        m_SignalSemaphore.Signal();
+        break;
+    case kGfxCommandSendVRDeviceEvent:
+        device.SendVRDeviceEvent(FromSpan<int32_t>(a.spans[0], 0), FromSpan<int32_t>(a.spans[0], 4));
+        break;
+    case kGfxCommandWaitForAsyncUpload:
+        device.WaitForAsyncUpload(Value<int32_t>(a, 0), reinterpret_cast<void*>(FromSpan<uintptr_t>(a.spans[0], 0)),
+                                  FromSpan<uint32_t>(a.spans[0], 8), Value<int32_t>(a, 1));
+        break;
+    case kGfxCommandSetShaderPropertiesCopied:
+    {
+        // A view over the stream's bytes, gone with this case.
+        ShaderValueBlock properties(kMemGfxThread);
+        if (properties.InitFromFlattened(a.spans[0].data, a.spans[0].size))
+            device.SetShaderPropertiesCopied(properties);
+        else
+            WorkerError("Gfx command carries a property sheet that does not hold together");
         break;
     }
     case kGfxCommandDeleteTexture:
@@ -494,17 +870,26 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
         const uint32_t streamCount = FromSpan<uint32_t>(head, 12);
         const uint32_t rangeCount = FromSpan<uint32_t>(head, 16);
         CommandScratch<VertexStreamSource, 8> streams(streamCount);
-        for (uint32_t i = 0; i < streamCount; ++i)
-        {
-            streams[i].buffer = RealBuffer(FromSpan<uint64_t>(a.spans[1], i * 16));
-            streams[i].stride = FromSpan<uint32_t>(a.spans[1], i * 16 + 8);
-        }
+        ReadStreamRecords(a.spans[1], streamCount, streams.data());
         CommandScratch<DrawBuffersRange, 8> ranges(rangeCount);
         if (rangeCount > 0)
             std::memcpy(ranges.data(), a.spans[2].data, sizeof(DrawBuffersRange) * rangeCount);
         device.DrawBuffers(RealBuffer(FromSpan<uint64_t>(head, 0)), FromSpan<uint32_t>(head, 8), streams.data(),
                            static_cast<int32_t>(streamCount), ranges.data(), static_cast<int32_t>(rangeCount),
                            FromSpan<VertexDeclaration*>(head, 24), FromSpan<uint32_t>(head, 32));
+        break;
+    }
+    case kGfxCommandDrawBuffersIndirect:
+    {
+        const GfxSpan& head = a.spans[0];
+        const uint32_t streamCount = FromSpan<uint32_t>(head, 8);
+        CommandScratch<VertexStreamSource, 8> streams(streamCount);
+        ReadStreamRecords(a.spans[1], streamCount, streams.data());
+        device.DrawBuffersIndirect(RealBuffer(FromSpan<uint64_t>(head, 0)), streams.data(),
+                                   static_cast<int32_t>(streamCount), FromSpan<VertexDeclaration*>(head, 16),
+                                   FromSpan<uint32_t>(head, 24), static_cast<GfxPrimitiveType>(FromSpan<int32_t>(head, 28)),
+                                   FromSpan<uint32_t>(head, 32), FromSpan<uint32_t>(head, 36));
+        stream.ReleaseRead();
         break;
     }
     case kGfxCommandSetRenderTargetsImpl:

@@ -75,6 +75,7 @@ public:
 private:
     static void* ThreadEntry(void* worker);
     void Execute(uint32_t id, const GfxCommandArgs& args, RingStreamBuffer& stream);
+    void FinishUpload(RingStreamBuffer& stream);
 
     GfxStreamReadContext m_ReadContext;
     Semaphore m_FrameSemaphore;

@@ -26,7 +26,12 @@ constexpr char kNotBuilt17[] =
 class GfxDeviceCreationTest : public testing::Test
 {
 protected:
-    void SetUp() override { ResetGfxDeviceOptions(); }
+    void SetUp() override
+    {
+        ResetGfxDeviceOptions();
+        // Other fixtures that start a device leave the step in place; a failed creation must not put it there.
+        GetPlayerLoopSlotTable()[kPlayerLoopGfxDeviceUpdateSlot] = nullptr;
+    }
     void TearDown() override
     {
         DestroyMainGfxDevice();

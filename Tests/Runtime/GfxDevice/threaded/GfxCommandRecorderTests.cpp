@@ -6,7 +6,12 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -16,6 +21,8 @@
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Rendering/Image/Image.h"
+#include "Runtime/Rendering/ShaderValueBlock.h"
 #include "Runtime/Threading/RingStreamBuffer.h"
 #include "Runtime/Threading/Thread.h"
 #include "Tests/Runtime/GfxDevice/threaded/SpyGfxDevice.h"
@@ -160,11 +167,134 @@ void RunCallScript(GfxDevice& device, size_t bufferSize)
     device.EndBufferWrite(buffer, third.size());
     const std::vector<uint8_t> texture = Pattern(bufferSize / 2 + 8, 4);
     device.UploadTexture2D(7, 2, texture.data(), static_cast<int32_t>(texture.size()), 64, 32, 4, 1, 0, 9);
+    const std::vector<uint8_t> faces = Pattern(6 * 2 * 256, 5);
+    device.UploadTextureSubData2D(7, faces.data(), 1024, 1, 2, 3, 16, 16, 4);
+    device.UploadTextureCube(8, faces.data(), 6 * 256, 256, 8, 4, 1, 0);
+    device.UploadTexture3D(9, texture.data(), static_cast<int32_t>(texture.size()), 8, 8, 8, 4, 1, 0);
+    device.UploadTexture2DArray(10, faces.data(), 768, 8, 8, 4, 4, 1, 0);
+    device.UploadTextureCubeArray(11, faces.data(), 256, 8, 2, 4, 1, 0);
+
+    ShaderValueBlock properties(kMemTempAlloc);
+    const float vector[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+    const Matrix4x4f matrix = MatrixWith(3, 7.0f);
+    properties.SetMatrix(31, matrix.m_Data);
+    properties.SetFloat(11, 0.5f);
+    properties.SetVector(21, vector);
+    properties.SetTextureWithDimension(41, 5, 2, 0);
+    properties.SetBuffer(51, 6);
+    properties.SetFloat(12, 1.5f);
+    device.SetShaderPropertiesCopied(properties);
+
+    device.GrabIntoRenderTexture(device.GetBackBufferColorSurface(), nullptr, 1, 2, 30, 40);
+    uint8_t pixels[2 * 3 * 4] = {};
+    EXPECT_TRUE(device.CaptureScreenshot(1, 2, 2, 3, pixels));
+    EXPECT_EQ(pixels[23], 26);
+    uint8_t imageBytes[16] = {};
+    ImageReference image(2, 2, 8, 4, imageBytes);
+    EXPECT_TRUE(device.ReadbackImage(image, 4, 5, 2, 2, 0, 1));
+    EXPECT_EQ(imageBytes[0], 5);
+    EXPECT_FALSE(device.ReadbackImage(image, 4, 5, 2, 0, 0, 1));
+    const uint8_t constants[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    device.UpdateConstantBuffer((uint64_t(12) << 32) | 77, constants, sizeof(constants));
+    const uint64_t replaced[2] = {3, 4};
+    const uint64_t replacements[2] = {5, 6};
+    device.ReplaceConstantBuffers(replaced, replacements, 2, 3);
+    device.DrawNullGeometry(kPrimitiveTriangles, 3, 2);
+    device.DrawNullGeometryIndirect(kPrimitiveTriangles, 4, 8);
+    device.DrawIndexedNullGeometry(kPrimitiveTriangles, buffer, 6, 1, 0);
+    device.DrawIndexedNullGeometryIndirect(kPrimitiveTriangles, buffer, 5, 16);
+    device.InsertPluginEvent(42);
+    device.CopyTexture(7, 8);
+    device.CopyTextureElement(7, 1, 2, 3, 8, 4, 5, 6);
+    device.CopyTextureRegion(7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13);
+
+    SurfaceRecord* surface = device.AllocRenderSurface(true);
+    surface->width = 128;
+    surface->height = 64;
+    device.CreateColorRenderSurfacePlatform(surface, 1);
+    device.SetColorSurfaceOption(surface, true);
+    device.SetDepthSurfaceOption(surface, false);
+    device.SetColorSurfaceRect(surface, 1, 2, true, 0.5f);
+    device.SetDepthSurfaceRect(surface, true, 3, 4, false, 0.25f);
+    device.SetSurfaceScale(surface, 0.5f, 0.75f);
+    device.AliasRenderSurfacePlatform(surface, 12);
+    device.ResolveDepthIntoTexture(surface, device.GetBackBufferDepthSurface());
+    device.SetCameraSurfaceOption(surface, 6);
+    device.GenerateMips(surface);
+    device.ResolveColorSurface(surface, device.GetBackBufferColorSurface());
+    // Into a record of its own: the worker still reads the first one's fields when it replays.
+    SurfaceRecord* copy = device.AllocRenderSurface(true);
+    device.CopySurfaceRecord(copy, surface);
+    device.DeallocRenderSurface(copy);
+    device.SetRenderSurfaceName(surface, "target");
+    SurfaceRecord* discarded = surface;
+    device.DiscardContents(discarded);
+    device.DeallocRenderSurface(surface);
+
+    // Native passes for this stretch, so the client carries them to the real device.
+    GraphicsCaps& caps = *GetGraphicsCaps();
+    const bool hadNativePasses = caps.hasNativeRenderPass;
+    caps.hasNativeRenderPass = true;
+    SurfaceRecord* passSurfaces[2] = {device.AllocRenderSurface(true), device.AllocRenderSurface(false)};
+    RenderPassSetup pass(kMemTempAlloc);
+    for (int i = 0; i < 2; ++i)
+    {
+        passSurfaces[i]->width = 32;
+        passSurfaces[i]->height = 16;
+        if (i == 0)
+            device.CreateColorRenderSurfacePlatform(passSurfaces[i], 1);
+        else
+            device.CreateDepthRenderSurfacePlatform(passSurfaces[i], 2);
+        RenderPassAttachment attachment;
+        attachment.surface = passSurfaces[i];
+        attachment.loadAction = i;
+        attachment.storeAction = 1 - i;
+        pass.attachments.push_back(attachment);
+    }
+    pass.depthAttachment = 1;
+    pass.subPasses.emplace_back()->colors.push_back(0);
+    RenderSubPass* reading = pass.subPasses.emplace_back();
+    reading->inputs.push_back(0);
+    reading->colors.push_back(0);
+    reading->flags = 1;
+    device.BeginRenderPass(pass);
+    device.NextSubPass();
+    device.EndRenderPass();
+    caps.hasNativeRenderPass = hadNativePasses;
+    device.DeallocRenderSurface(passSurfaces[0]);
+    device.DeallocRenderSurface(passSurfaces[1]);
+
+    device.SetTextureName(7, "albedo");
+    device.SetBufferName(buffer, "vertices");
+    device.SetGpuProgramName(nullptr, "program");
+    device.DestroyShaderVariantProgram(nullptr);
+    device.SetComputeBufferData(buffer, constants, sizeof(constants), 8);
+    uint8_t fetched[6] = {};
+    device.GetComputeBufferData(buffer, fetched, sizeof(fetched), 20);
+    EXPECT_EQ(fetched[5], 25);
+    device.SetComputeBufferCounterValue(buffer, 9);
+    device.CopyComputeBufferCount(buffer, buffer, 4);
+    device.SetRandomWriteTargetTexture(1, 7);
+    device.SetRandomWriteTargetBuffer(2, 3);
+    device.ClearRandomWriteTargets();
+    device.ReservedCommandOperation(5);
+    device.SetStereoTarget(1);
+    device.BindDefaultBackBuffer(0);
+    device.ScheduleAsyncUpload(1, 2, 3);
+    device.SendVRDeviceEvent(3, 4);
+    device.WaitForAsyncUpload(2, reinterpret_cast<void*>(uintptr_t(0x40)), 5, 6);
+    device.OnContextChanged(reinterpret_cast<void*>(uintptr_t(0x80)));
+    const SparseTextureTileSize tile = device.CreateSparseTexture(12, 256, 128, 4, 1);
+    EXPECT_EQ(tile.width, 64);
+    EXPECT_EQ(tile.height, 64);
+
     VertexStreamSource stream{buffer, 16};
     DrawBuffersRange range = {};
     range.indexCount = 36;
     range.firstIndex = 6;
     device.DrawBuffers(nullptr, 0, &stream, 1, &range, 1, nullptr, 3);
+    const VertexStreamSource twoStreams[2] = {{buffer, 16}, {nullptr, 8}};
+    device.DrawBuffersIndirect(buffer, twoStreams, 2, nullptr, 5, kPrimitiveTriangleStrip, 3, 12);
     device.Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA(0.25f, 0.5f, 0.75f, 1.0f), 1.0f, 0);
     device.PresentFrame();
     device.DeleteBuffer(buffer);
@@ -192,11 +322,19 @@ TEST_P(RecorderScriptTest, TheSameCallsReachTheRealDeviceAsWithoutAClient)
 {
     const ScriptCase test = GetParam();
     const std::vector<std::string> expected = DirectScriptLog(test.bufferSize);
-    ASSERT_GT(expected.size(), 15u);
+    // The calls whose arguments the client rebuilds on the worker's side all reached the device.
+    for (const char* call : {"BeginRenderPass 32x16/0/1 32x16/1/0 [c0 f0] [i0c0 f1] depth 1", "NextSubPass",
+                             "EndRenderPass", "SetTextureName 7 albedo", "CopyTextureRegion 7 1 2 3 4 5 6 7 8 9 10 11 12 13",
+                             "SetColorSurfaceRect 128x64 1 2 1 0.5", "ResolveColorSurface 128x64 backColor",
+                             "CopySurfaceRecord 0x0 128x64", "DrawBuffersIndirect index 1 streams 1/16 0/8 mask 5 "
+                             "topology 1 args 3@12"})
+        EXPECT_NE(std::find(expected.begin(), expected.end(), call), expected.end()) << call;
 
     ClientOverSpy client(test.mode, test.ringSize);
+    orvix::test::EngineMessageCapture messages;
     RunCallScript(*client.device, test.bufferSize);
     client.Sync();
+    EXPECT_EQ(messages.CountStartingWith("Gfx command not replayed"), 0);
     EXPECT_EQ(client.spy->CallTexts(), expected);
     const char* expectedThread = test.mode == kGfxThreadingModeThreaded ? "worker" : "main";
     for (const SpyCall& call : client.spy->Calls())
@@ -427,16 +565,32 @@ TEST_P(RecorderModeTest, AnEmptyBufferWriteRecordsNothing)
     EXPECT_EQ(client.spy->Count("DeleteBuffer 1"), 1u);
 }
 
-TEST_P(RecorderModeTest, ASparseTileWithASizeButNoDataCarriesNone)
+TEST_P(RecorderModeTest, AnEmptyPropertySheetIsNotPassedOn)
+{
+    ClientOverSpy client(GetParam(), kSmallRing);
+    ShaderValueBlock empty(kMemTempAlloc);
+    client.device->SetShaderPropertiesCopied(empty);
+    client.Sync();
+    EXPECT_EQ(client.spy->Count("SetShaderPropertiesCopied"), 0u);
+    EXPECT_EQ(client.spy->Count("AcquireThreadOwnership"), 0u);
+}
+
+TEST_P(RecorderModeTest, CallsWithASizeButNoDataCarryNone)
 {
     ClientOverSpy client(GetParam(), kSmallRing);
     client.device->UploadSparseTextureTile(3, 1, 2, 0, nullptr, 4096, 64);
+    client.device->UploadTextureCube(8, nullptr, 4096, 256, 8, 4, 1, 0);
+    client.device->UploadTexture2DArray(10, nullptr, 768, 8, 8, 4, 4, 1, 0);
+    client.device->UpdateConstantBuffer((uint64_t(16) << 32) | 78, nullptr, 16);
     client.Sync();
     const std::vector<std::string> calls = client.spy->CallTexts();
-    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls.size(), 4u);
     if (GetParam() == kGfxThreadingModeThreaded)
     {
         EXPECT_EQ(calls[0], "UploadSparseTextureTile 3 1 2 0 null 0 64");
+        EXPECT_EQ(calls[1], "UploadTextureCube 8 none 0 256 8 4 1 0");
+        EXPECT_EQ(calls[2], "UploadTexture2DArray 10 none 0 8 8 4 4 1 0");
+        EXPECT_EQ(calls[3], "UpdateConstantBuffer 100000004e none 0");
     }
 }
 
@@ -503,11 +657,39 @@ TEST(RecorderOwnershipTest, OnlyTheOuterPairHandsTheDeviceOverAndCallsGoDirectIn
     EXPECT_EQ(calls[8].thread, "worker");
 }
 
+TEST(RecorderOwnershipTest, ReferenceDropsStayRecordedInsideABracket)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    GfxCommandRecorder& recorder = *client.recorder;
+    // Made-up records: the spy only logs them.
+    auto* mesh = reinterpret_cast<SharedMeshData*>(uintptr_t(0x1000));
+    auto* upload = reinterpret_cast<AsyncTextureUploadData*>(uintptr_t(0x2000));
+    auto* job = reinterpret_cast<GraphicsJobData*>(uintptr_t(0x3000));
+    recorder.AcquireThreadOwnership();
+    recorder.ReleaseSharedMeshData(mesh);
+    recorder.SetWireframe(true);
+    recorder.ReleaseAsyncTextureData(upload);
+    recorder.ReleaseGraphicsJobData(job);
+    recorder.ReleaseThreadOwnership();
+    client.Sync();
+
+    std::vector<std::string> calls;
+    for (const SpyCall& call : client.spy->Calls())
+        calls.push_back(call.thread + ": " + call.call);
+    const std::vector<std::string> expected = {
+        "worker: ReleaseThreadOwnership", "main: AcquireThreadOwnership", "main: SetWireframe 1",
+        "main: ReleaseThreadOwnership",
+        // In their place in the stream, after the device went back.
+        "worker: ReleaseSharedMeshData 0x1000", "worker: ReleaseAsyncTextureData 0x2000",
+        "worker: ReleaseGraphicsJobData 0x3000", "worker: AcquireThreadOwnership"};
+    EXPECT_EQ(calls, expected);
+}
+
 TEST(RecorderOwnershipTest, ACallWithoutACommandBorrowsTheDeviceForItself)
 {
     ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
     client.device->SetWireframe(true);
-    client.device->CopyTexture(4, 5);
+    client.device->InsertGPUFence(nullptr, 4);
     client.Sync();
     const std::vector<SpyCall> calls = client.spy->Calls();
     ASSERT_EQ(calls.size(), 6u);
@@ -515,7 +697,7 @@ TEST(RecorderOwnershipTest, ACallWithoutACommandBorrowsTheDeviceForItself)
     EXPECT_EQ(calls[0].call, "SetWireframe 1");
     EXPECT_EQ(calls[1].call, "ReleaseThreadOwnership");
     EXPECT_EQ(calls[2].call, "AcquireThreadOwnership");
-    EXPECT_EQ(calls[3].call, "CopyTexture 4 5");
+    EXPECT_EQ(calls[3].call, "InsertGPUFence (nil) 4");
     EXPECT_EQ(calls[3].thread, "main");
     EXPECT_EQ(calls[5].call, "AcquireThreadOwnership");
     EXPECT_EQ(calls[5].thread, "worker");
@@ -637,29 +819,58 @@ TEST(RecorderRingTest, MoreThanARingOfUnpublishedCommandsDoesNotHang)
     EXPECT_EQ(client.spy->Count("Clear"), 1u);
 }
 
+// The ring's own wait hook, which also tells the test when the writer sleeps for room.
+struct WriterSleepWatch
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool sleeping = false;
+
+    static void Hook(void* userData, int begin)
+    {
+        RecordRingWaitTime(nullptr, begin);
+        auto* watch = static_cast<WriterSleepWatch*>(userData);
+        std::lock_guard<std::mutex> lock(watch->mutex);
+        watch->sleeping = begin != 0;
+        watch->changed.notify_all();
+    }
+};
+
 TEST(RecorderStatisticsTest, TimeSpentWaitingForRoomIsLeftOutOfTheFrameTime)
 {
+    // Outlives the client, whose teardown may still wait for room.
+    WriterSleepWatch watch;
     ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    client.recorder->GetCommandStream()->SetWriterWaitHook(&WriterSleepWatch::Hook, &watch);
     bool first = true;
-    // The worker stalls on the first call, so the ring fills and the main thread waits.
+    bool sawSleep = false;
+    // The worker stalls on the first call until the writer sleeps for room,
+    // then keeps it asleep for a known stretch: at least that much of the
+    // frame was spent waiting.
+    constexpr double kHeldAsleep = 0.1;
     client.spy->onWireframe = [&] {
-        if (first)
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        if (!first)
+            return;
         first = false;
+        std::unique_lock<std::mutex> lock(watch.mutex);
+        sawSleep = watch.changed.wait_for(lock, std::chrono::seconds(120), [&] { return watch.sleeping; });
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::duration<double>(kHeldAsleep));
     };
     const auto start = std::chrono::steady_clock::now();
     client.device->BeginFrameStats();
     client.device->SetWireframe(true);
     client.device->Flush();
+    // About three rings of commands: the writer must wait for room.
     for (int i = 0; i < 3000; ++i)
         client.device->SetWorldMatrix(MatrixWith(12, static_cast<float>(i)));
     client.device->EndFrameStats();
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     client.Sync();
-    ASSERT_GT(elapsed, 0.35);
-    // Most of the span was the wait for room, which does not count.
-    EXPECT_LT(client.device->GetFrameStats().timing.accumulated, elapsed - 0.25);
-    EXPECT_GE(client.device->GetFrameStats().timing.accumulated, -0.01);
+    ASSERT_TRUE(sawSleep);
+    const double frameTime = client.device->GetFrameStats().timing.accumulated;
+    EXPECT_LE(frameTime, elapsed - kHeldAsleep + 0.001);
+    EXPECT_GE(frameTime, -0.001);
 }
 
 // ---- the worker on its own, over a ring filled by hand ----

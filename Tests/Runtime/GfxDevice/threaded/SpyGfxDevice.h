@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Rendering/Image/Image.h"
+#include "Runtime/Rendering/ShaderValueBlock.h"
 #include "Tests/Runtime/GfxDevice/StubGfxDevice.h"
 
 struct SpyCall
@@ -229,6 +231,266 @@ public:
         Log("UploadSparseTextureTile %d %d %d %d %s %d %d", texture, x, y, mip, data != nullptr ? "data" : "null",
             size, pitch);
     }
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t size, int32_t mip, int32_t x,
+                                int32_t y, int32_t width, int32_t height, int32_t format) override
+    {
+        Log("UploadTextureSubData2D %d %s %d %d %d %d %d %d %d", texture, DataText(data, size).c_str(), size, mip, x, y,
+            width, height, format);
+    }
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int32_t size, int32_t faceSize, int32_t edge,
+                           int32_t format, int32_t mips, uint32_t flags) override
+    {
+        Log("UploadTextureCube %d %s %d %d %d %d %d %u", texture, DataText(data, size).c_str(), size, faceSize, edge,
+            format, mips, flags);
+    }
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int32_t size, int32_t width, int32_t height,
+                         int32_t depth, int32_t format, int32_t mips, uint32_t flags) override
+    {
+        Log("UploadTexture3D %d %s %d %d %d %d %d %d %u", texture, DataText(data, size).c_str(), size, width, height,
+            depth, format, mips, flags);
+    }
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, uint64_t elementSize, int32_t width,
+                              int32_t height, int32_t depth, int32_t format, int32_t mips, uint32_t flags) override
+    {
+        Log("UploadTexture2DArray %d %s %llu %d %d %d %d %d %u", texture,
+            DataText(data, static_cast<int64_t>(elementSize) * depth).c_str(),
+            static_cast<unsigned long long>(elementSize), width, height, depth, format, mips, flags);
+    }
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, uint64_t faceSize, int32_t width, int32_t count,
+                                int32_t format, int32_t mips, uint32_t flags) override
+    {
+        Log("UploadTextureCubeArray %d %s %llu %d %d %d %d %u", texture,
+            DataText(data, static_cast<int64_t>(faceSize) * 6 * count).c_str(), static_cast<unsigned long long>(faceSize),
+            width, count, format, mips, flags);
+    }
+    void SetShaderPropertiesCopied(const ShaderValueBlock& properties) override
+    {
+        std::string text = "SetShaderPropertiesCopied";
+        for (int kind = 0; kind <= kShaderPropertyKindCount; ++kind)
+            text += " " + std::to_string(properties.kindStart[kind]);
+        for (int32_t i = 0; i < properties.GetPropertyCount(); ++i)
+        {
+            const uint32_t bytes = properties.GetElementCount(i) * ShaderValueBlock::ElementSize(KindOf(properties, i));
+            text += " " + std::to_string(properties.names[i]) + "=" + Checksum(properties.GetValue(i), bytes);
+        }
+        Log("%s", text.c_str());
+    }
+    // Fills the rectangle with bytes made from its place, so the caller can tell it was written.
+    bool CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* rgba32) override
+    {
+        Log("CaptureScreenshot %d %d %d %d", left, bottom, width, height);
+        for (int32_t i = 0; i < width * height * 4; ++i)
+            rgba32[i] = static_cast<uint8_t>(left + bottom + i);
+        return width > 0;
+    }
+    bool ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width, int32_t height,
+                       int32_t destX, int32_t destY) override
+    {
+        Log("ReadbackImage %dx%d %d %d %d %d %d %d", image.GetWidth(), image.GetHeight(), left, bottom, width, height,
+            destX, destY);
+        if (image.GetImageData() != nullptr)
+            image.GetImageData()[0] = static_cast<uint8_t>(left + 1);
+        return height > 0;
+    }
+    void GrabIntoRenderTexture(SurfaceRecord* color, SurfaceRecord* depth, int32_t x, int32_t y, int32_t width,
+                               int32_t height) override
+    {
+        Log("GrabIntoRenderTexture %s %s %d %d %d %d", SurfaceName(color).c_str(), SurfaceName(depth).c_str(), x, y,
+            width, height);
+    }
+    void UpdateConstantBuffer(uint64_t key, const void* data, uint32_t size) override
+    {
+        Log("UpdateConstantBuffer %llx %s %u", static_cast<unsigned long long>(key),
+            DataText(static_cast<const uint8_t*>(data), size).c_str(), size);
+    }
+    void ReplaceConstantBuffers(const uint64_t* a, const uint64_t* b, uint32_t count, int32_t instances) override
+    {
+        std::string text = "ReplaceConstantBuffers";
+        for (uint32_t i = 0; i < count; ++i)
+            text += " " + std::to_string(a[i]) + ">" + std::to_string(b[i]);
+        Log("%s x%d", text.c_str(), instances);
+    }
+    // The release calls only log: the tests pass made-up records.
+    void ReleaseSharedMeshData(SharedMeshData* data) override { Log("ReleaseSharedMeshData %p", static_cast<void*>(data)); }
+    void ReleaseAsyncTextureData(AsyncTextureUploadData* data) override
+    {
+        Log("ReleaseAsyncTextureData %p", static_cast<void*>(data));
+    }
+    void ReleaseGraphicsJobData(GraphicsJobData* data) override
+    {
+        Log("ReleaseGraphicsJobData %p", static_cast<void*>(data));
+    }
+    void SetColorSurfaceOption(SurfaceRecord* surface, bool value) override
+    {
+        Log("SetColorSurfaceOption %s %d", SurfaceName(surface).c_str(), value);
+    }
+    void SetDepthSurfaceOption(SurfaceRecord* surface, bool value) override
+    {
+        Log("SetDepthSurfaceOption %s %d", SurfaceName(surface).c_str(), value);
+    }
+    void SetColorSurfaceRect(SurfaceRecord* surface, uint32_t a, uint32_t b, bool c, float d) override
+    {
+        Log("SetColorSurfaceRect %s %u %u %d %g", SurfaceName(surface).c_str(), a, b, c, d);
+    }
+    void SetDepthSurfaceRect(SurfaceRecord* surface, bool a, uint32_t b, uint32_t c, bool d, float e) override
+    {
+        Log("SetDepthSurfaceRect %s %d %u %u %d %g", SurfaceName(surface).c_str(), a, b, c, d, e);
+    }
+    void SetSurfaceScale(SurfaceRecord* surface, float width, float height) override
+    {
+        Log("SetSurfaceScale %s %g %g", SurfaceName(surface).c_str(), width, height);
+    }
+    void AliasRenderSurfacePlatform(SurfaceRecord* surface, TextureID texture) override
+    {
+        Log("AliasRenderSurfacePlatform %s %d", SurfaceName(surface).c_str(), texture);
+    }
+    void ResolveDepthIntoTexture(SurfaceRecord* a, SurfaceRecord* b) override
+    {
+        Log("ResolveDepthIntoTexture %s %s", SurfaceName(a).c_str(), SurfaceName(b).c_str());
+    }
+    void SetCameraSurfaceOption(SurfaceRecord* surface, uint32_t value) override
+    {
+        Log("SetCameraSurfaceOption %s %u", SurfaceName(surface).c_str(), value);
+    }
+    void ResolveColorSurface(SurfaceRecord* source, SurfaceRecord* destination) override
+    {
+        Log("ResolveColorSurface %s %s", SurfaceName(source).c_str(), SurfaceName(destination).c_str());
+    }
+    void CopySurfaceRecord(SurfaceRecord* destination, const SurfaceRecord* source) override
+    {
+        Log("CopySurfaceRecord %s %s", SurfaceName(destination).c_str(), SurfaceName(source).c_str());
+    }
+    void GenerateMips(SurfaceRecord* surface) override { Log("GenerateMips %s", SurfaceName(surface).c_str()); }
+    void CopyTextureElement(TextureID source, int32_t a, int32_t b, int32_t c, TextureID destination, int32_t d,
+                            int32_t e, int32_t f) override
+    {
+        Log("CopyTextureElement %d %d %d %d %d %d %d %d", source, a, b, c, destination, d, e, f);
+    }
+    void CopyTextureRegion(TextureID source, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f,
+                           int32_t g, TextureID destination, int32_t h, int32_t i, int32_t j, int32_t k,
+                           int32_t l) override
+    {
+        Log("CopyTextureRegion %d %d %d %d %d %d %d %d %d %d %d %d %d %d", source, a, b, c, d, e, f, g, destination, h,
+            i, j, k, l);
+    }
+    void InsertPluginEvent(int32_t eventId) override { Log("InsertPluginEvent %d", eventId); }
+    void SetTextureName(TextureID texture, const char* name) override { Log("SetTextureName %d %s", texture, name); }
+    void SetRenderSurfaceName(SurfaceRecord* surface, const char* name) override
+    {
+        Log("SetRenderSurfaceName %s %s", SurfaceName(surface).c_str(), name);
+    }
+    void SetBufferName(DeviceBuffer* buffer, const char* name) override
+    {
+        Log("SetBufferName %d %s", BufferId(buffer), name);
+    }
+    void SetGpuProgramName(GpuProgram* program, const char* name) override
+    {
+        Log("SetGpuProgramName %p %s", static_cast<void*>(program), name);
+    }
+    void DiscardContents(SurfaceRecord*& surface) override { Log("DiscardContents %s", SurfaceName(surface).c_str()); }
+    void DestroyShaderVariantProgram(ShaderVariantProgram* program) override
+    {
+        Log("DestroyShaderVariantProgram %p", static_cast<void*>(program));
+    }
+    void SetComputeBufferData(DeviceBuffer* buffer, const void* data, size_t size, size_t offset) override
+    {
+        Log("SetComputeBufferData %d %s %zu %zu", BufferId(buffer),
+            DataText(static_cast<const uint8_t*>(data), static_cast<int64_t>(size)).c_str(), size, offset);
+    }
+    // Fills the destination with bytes made from the offset.
+    void GetComputeBufferData(DeviceBuffer* buffer, void* destination, size_t size, size_t offset) override
+    {
+        Log("GetComputeBufferData %d %zu %zu", BufferId(buffer), size, offset);
+        for (size_t i = 0; i < size; ++i)
+            static_cast<uint8_t*>(destination)[i] = static_cast<uint8_t>(offset + i);
+    }
+    void SetComputeBufferCounterValue(DeviceBuffer* buffer, uint32_t value) override
+    {
+        Log("SetComputeBufferCounterValue %d %u", BufferId(buffer), value);
+    }
+    void CopyComputeBufferCount(DeviceBuffer* source, DeviceBuffer* destination, uint32_t offset) override
+    {
+        Log("CopyComputeBufferCount %d %d %u", BufferId(source), BufferId(destination), offset);
+    }
+    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override
+    {
+        Log("SetRandomWriteTargetTexture %d %d", index, texture);
+    }
+    void SetRandomWriteTargetBuffer(int32_t index, uint32_t buffer) override
+    {
+        Log("SetRandomWriteTargetBuffer %d %u", index, buffer);
+    }
+    void ClearRandomWriteTargets() override { Log("ClearRandomWriteTargets"); }
+    void ReservedCommandOperation(uint32_t value) override { Log("ReservedCommandOperation %u", value); }
+    void SetStereoTarget(int32_t value) override { Log("SetStereoTarget %d", value); }
+    void BindDefaultBackBuffer(int32_t value) override { Log("BindDefaultBackBuffer %d", value); }
+    void ScheduleAsyncUpload(int32_t a, int32_t b, int32_t c) override { Log("ScheduleAsyncUpload %d %d %d", a, b, c); }
+    SparseTextureTileSize CreateSparseTexture(TextureID texture, int32_t width, int32_t height, int32_t format,
+                                              int32_t mips) override
+    {
+        Log("CreateSparseTexture %d %d %d %d %d", texture, width, height, format, mips);
+        return SparseTextureTileSize{width / 4, height / 2};
+    }
+    void OnContextChanged(GfxContextHandle context) override { Log("OnContextChanged %p", context); }
+    void* SendVRDeviceEvent(int32_t type, int32_t data) override
+    {
+        Log("SendVRDeviceEvent %d %d", type, data);
+        return nullptr;
+    }
+    void WaitForAsyncUpload(int32_t a, void* fence, uint32_t value, int32_t b) override
+    {
+        Log("WaitForAsyncUpload %d %p %u %d", a, fence, value, b);
+    }
+    void InsertGPUFence(GPUFence* fence, int32_t stage) override
+    {
+        Log("InsertGPUFence %p %d", static_cast<void*>(fence), stage);
+    }
+    void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertices, int32_t instances) override
+    {
+        Log("DrawNullGeometry %d %d %d", topology, vertices, instances);
+    }
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, uint32_t buffer, uint32_t offset) override
+    {
+        Log("DrawNullGeometryIndirect %d %u %u", topology, buffer, offset);
+    }
+    void DrawIndexedNullGeometry(GfxPrimitiveType topology, DeviceBuffer* index, int32_t a, int32_t b,
+                                 int32_t c) override
+    {
+        Log("DrawIndexedNullGeometry %d %d %d %d %d", topology, BufferId(index), a, b, c);
+    }
+    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, DeviceBuffer* index, uint32_t buffer,
+                                         uint32_t offset) override
+    {
+        Log("DrawIndexedNullGeometryIndirect %d %d %u %u", topology, BufferId(index), buffer, offset);
+    }
+    void DrawBuffersIndirect(DeviceBuffer* index, const VertexStreamSource* streams, int32_t streamCount,
+                             VertexDeclaration*, uint32_t mask, GfxPrimitiveType topology, uint32_t buffer,
+                             uint32_t offset) override
+    {
+        std::string text = "DrawBuffersIndirect index " + std::to_string(BufferId(index)) + " streams";
+        for (int32_t i = 0; i < streamCount; ++i)
+            text += " " + std::to_string(BufferId(streams[i].buffer)) + "/" + std::to_string(streams[i].stride);
+        Log("%s mask %u topology %d args %u@%u", text.c_str(), mask, topology, buffer, offset);
+    }
+    void BeginRenderPassImpl(const RenderPassSetup& setup) override
+    {
+        std::string text = "BeginRenderPass";
+        for (const RenderPassAttachment& attachment : setup.attachments)
+            text += " " + SurfaceName(attachment.surface) + "/" + std::to_string(attachment.loadAction) + "/" +
+                    std::to_string(attachment.storeAction);
+        for (const RenderSubPass& subPass : setup.subPasses)
+        {
+            text += " [";
+            for (int32_t input : subPass.inputs)
+                text += "i" + std::to_string(input);
+            for (int32_t color : subPass.colors)
+                text += "c" + std::to_string(color);
+            text += " f" + std::to_string(subPass.flags) + "]";
+        }
+        Log("%s depth %d", text.c_str(), setup.depthAttachment);
+    }
+    void NextSubPassImpl() override { Log("NextSubPass"); }
+    void EndRenderPassImpl() override { Log("EndRenderPass"); }
     void DrawBuffers(DeviceBuffer* index, uint32_t indexFormat, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration*, uint32_t mask) override
     {
@@ -310,6 +572,17 @@ public:
     }
 
 private:
+    static int KindOf(const ShaderValueBlock& properties, int32_t index)
+    {
+        int kind = 0;
+        while (kind + 1 < kShaderPropertyKindCount && index >= properties.kindStart[kind + 1])
+            ++kind;
+        return kind;
+    }
+    static std::string DataText(const uint8_t* data, int64_t size)
+    {
+        return data != nullptr ? Checksum(data, static_cast<size_t>(size > 0 ? size : 0)) : "none";
+    }
     static std::string Checksum(const void* data, size_t size)
     {
         uint32_t sum = 2166136261u;
