@@ -1,5 +1,5 @@
 #pragma once
-// Keeps the device's world, view and projection matrices for the life of a
+// Restores the device's world, view and projection matrices at the end of a
 // scope that draws with matrices of its own.
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Matrix4x4f.h"
@@ -14,9 +14,9 @@ public:
     }
     ~SavedDeviceMatrices()
     {
+        m_Device.SetProjectionMatrix(m_Projection);
         m_Device.SetViewMatrix(m_View);
         m_Device.SetWorldMatrix(m_World);
-        m_Device.SetProjectionMatrix(m_Projection);
     }
     SavedDeviceMatrices(const SavedDeviceMatrices&) = delete;
     SavedDeviceMatrices& operator=(const SavedDeviceMatrices&) = delete;
