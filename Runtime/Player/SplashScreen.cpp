@@ -188,10 +188,10 @@ void Initialize(const SplashScreenSettings& settings)
         g_Splash.logoZoom = 0;
         break;
     }
+    ReleaseMaterial();
     g_Splash.engineLogo = GetBuiltinResource<Sprite>(EngineString(kEngineLogoName));
     if (g_Splash.engineLogo == nullptr)
         return;
-    ReleaseMaterial();
     ScriptMapper* mapper = GetScriptMapper();
     Shader* shader = mapper != nullptr ? mapper->FindShader(kSplashShaderName) : nullptr;
     g_Splash.material = Material::CreateMaterial(shader, kSplashMaterialHideFlags);
@@ -340,9 +340,9 @@ void DrawTexturedQuad(GfxDevice& device, Texture* texture, const ColorRGBA& colo
     // Without the engine logo the splash never made its material.
     if (g_Splash.material == nullptr || texture == nullptr)
         return;
-    static FastPropertyName mainTexture;
-    if (mainTexture.index == FastPropertyName::kNone)
-        mainTexture.Init("_MainTex");
+    // Looked up each time: a handle kept across runtime clean-ups would go stale.
+    FastPropertyName mainTexture;
+    mainTexture.Init("_MainTex");
     g_Splash.material->SetTexture(mainTexture, texture);
     g_Splash.material->SetPass(0);
     const ColorRGBA half(color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, color.a * 0.5f);

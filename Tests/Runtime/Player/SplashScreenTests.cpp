@@ -19,6 +19,7 @@
 #include "Runtime/Rendering/Texture/Texture2D.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
 #include "Tests/Runtime/Player/SplashRecordingDevice.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/NullGfxDeviceFixture.h"
 #include "Tests/Support/SerializedFileWriter/FixtureAsset.h"
 
@@ -621,5 +622,33 @@ TEST_F(SplashScreenTest, TheMainLoopsSplashBranchRunsTheRealSplash)
     EXPECT_EQ(SplashScreen::GetState(), SplashScreen::kDone);
     // No first scene was pending, so no initial messages came from the splash.
     EXPECT_EQ(s_InitialMessages, 0);
+}
+
+// The start-up's first-scene step: the splash branch is taken only outside
+// batch mode with the splash to be shown; a load that gives no operation
+// leaves the splash inactive.
+TEST_F(SplashScreenTest, TheFirstSceneStepTakesTheSplashBranchOnlyWhenTheSplashIsToBeShown)
+{
+    MakeEngineLogo();
+    struct Case
+    {
+        bool batchMode;
+        bool show;
+        bool taken;
+    };
+    for (const Case& c : {Case{false, false, false}, Case{true, true, false}, Case{false, true, true}})
+    {
+        SplashScreen::Reset();
+        splash().m_ShowOrvixSplashScreen = c.show;
+        PlayerStartupState state;
+        state.batchMode = c.batchMode;
+        LogCapture log;
+        EXPECT_EQ(BeginFirstSceneBehindSplash(state), c.taken) << c.batchMode << c.show;
+        // Without build settings no load starts: the splash stays off.
+        EXPECT_FALSE(state.splashActive);
+        EXPECT_EQ(GetPendingFirstSceneLoad(), nullptr);
+        EXPECT_EQ(SplashScreen::GetState(), SplashScreen::kNotStarted);
+        EXPECT_EQ(log.Contains("The build settings list no scene to load first."), c.taken);
+    }
 }
 } // namespace
