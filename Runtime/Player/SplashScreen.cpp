@@ -334,8 +334,7 @@ Rectf ShrinkAboutCentre(const Rectf& rect, float widthFactor, float heightFactor
     return Rectf(rect.x + (rect.width - width) * 0.5f, rect.y + (rect.height - height) * 0.5f, width, height);
 }
 
-void DrawTexturedQuad(GfxDevice& device, Texture* texture, const ColorRGBA& color, const Rectf& uv,
-                      const Rectf& screen)
+void DrawTexturedQuad(GfxDevice& device, Texture* texture, const ColorRGBA& color, const Rectf& uv, const Rectf& screen)
 {
     // Without the engine logo the splash never made its material.
     if (g_Splash.material == nullptr || texture == nullptr)
@@ -463,9 +462,13 @@ void DrawLogos(GfxDevice& device, const SplashScreenSettings& settings, float wi
         upper.anchoredAtBottom = true;
         DrawLogo(device, upper, Rectf(area.x, height / 2, area.width, height / 2), now);
 
-        LogoDraw engine = {nullptr, Rectf(0, 0, 0, 0), false, false, EngineLogoColor(settings),
-                           g_Splash.engineLogoAspect, 1.0f, g_Splash.splashStart,
-                           g_Splash.splashStart + g_Splash.totalDuration};
+        LogoDraw engine = current;
+        engine.zoom = false;
+        engine.color = EngineLogoColor(settings);
+        engine.aspect = g_Splash.engineLogoAspect;
+        engine.size = 1.0f;
+        engine.start = g_Splash.splashStart;
+        engine.end = g_Splash.splashStart + g_Splash.totalDuration;
         if (g_Splash.engineLogo != nullptr && SpriteTextureArea(*g_Splash.engineLogo, engine.texture, engine.uv))
         {
             const float stripHeight = kEngineLogoStripHeight * m;

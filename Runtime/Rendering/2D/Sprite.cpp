@@ -26,7 +26,8 @@ struct RegisterSpriteSource
 } // namespace
 
 Sprite::Sprite(MemoryLabel label, ObjectCreationMode mode)
-    : NamedObject(label, mode), m_PhysicsShape(kMemDefault), m_RectWidth(0), m_RectHeight(0), m_Pivot(0, 0), m_PixelsToUnits(100.0f), m_Extrude(1)
+    : NamedObject(label, mode), m_PhysicsShape(kMemDefault), m_RectWidth(0), m_RectHeight(0), m_Pivot(0, 0),
+      m_PixelsToUnits(100.0f), m_Extrude(1)
 {
 }
 

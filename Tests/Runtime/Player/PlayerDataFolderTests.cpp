@@ -164,7 +164,8 @@ TEST(PlayerDataFolderDeathTest, TheDebuggerWaitBootOptionsDecideWhetherTheDialog
                 setenv("PATH", path.c_str(), 1);
                 unsetenv("ORVIX_GIVE_CHANCE_TO_ATTACH_DEBUGGER");
                 GetBootConfig().Clear();
-                GetBootConfig().Append(c.key, std::strlen(c.key), c.value, c.value != nullptr ? std::strlen(c.value) : 0);
+                GetBootConfig().Append(c.key, std::strlen(c.key), c.value,
+                                       c.value != nullptr ? std::strlen(c.value) : 0);
                 WaitForNativeDebugger();
                 WaitForManagedDebugger();
                 _exit((access(out.c_str(), F_OK) == 0) == c.waits ? 0 : 1);

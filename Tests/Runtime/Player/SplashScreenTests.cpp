@@ -95,8 +95,8 @@ protected:
     }
     Sprite* MakeSprite(InstanceID id, Texture* texture, const Rectf& rect)
     {
-        Object* object = ProduceObject(Sprite::GetClassType(), Sprite::GetClassType(), id, kMemSprites,
-                                       kObjectCreateNormal);
+        Object* object =
+            ProduceObject(Sprite::GetClassType(), Sprite::GetClassType(), id, kMemSprites, kObjectCreateNormal);
         Sprite* sprite = static_cast<Sprite*>(object);
         sprite->SetRect(rect);
         sprite->SetRenderData(texture, rect);
@@ -230,8 +230,8 @@ TEST_F(SplashScreenTest, LogosFadeInAndOutOverEightTenthsOfASecond)
         double now;
         float alpha;
     };
-    for (const Case& c : {Case{0.2, 0.25f}, Case{0.4, 0.5f}, Case{0.8, 1.0f}, Case{1.5, 1.0f}, Case{2.6, 0.5f},
-                          Case{2.8, 0.25f}})
+    for (const Case& c :
+         {Case{0.2, 0.25f}, Case{0.4, 0.5f}, Case{0.8, 1.0f}, Case{1.5, 1.0f}, Case{2.6, 0.5f}, Case{2.8, 0.25f}})
     {
         const RecordedQuad* quad = QuadWith(FrameAt(c.now), texture);
         ASSERT_NE(quad, nullptr) << c.now;
