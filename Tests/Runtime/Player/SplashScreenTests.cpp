@@ -182,7 +182,8 @@ TEST_F(SplashScreenTest, AShortLogoShowsForTwoSecondsThenTheSplashFadesOutForHal
     Texture2D* texture = MakeTexture(64, 64);
     AddLogo(1.2f, texture, Rectf(0, 0, 64, 64));
     SplashScreen::Begin();
-    EXPECT_NE(QuadWith(FrameAt(1.0), texture), nullptr);
+    const std::vector<RecordedQuad> shown = FrameAt(1.0);
+    EXPECT_NE(QuadWith(shown, texture), nullptr);
     EXPECT_EQ(StateAt(1.99), SplashScreen::kShowingLogos);
     EXPECT_FALSE(SplashScreen::IsFadingOrDone());
     EXPECT_EQ(StateAt(2.0), SplashScreen::kFadingOut);
@@ -233,13 +234,15 @@ TEST_F(SplashScreenTest, LogosFadeInAndOutOverEightTenthsOfASecond)
     for (const Case& c :
          {Case{0.2, 0.25f}, Case{0.4, 0.5f}, Case{0.8, 1.0f}, Case{1.5, 1.0f}, Case{2.6, 0.5f}, Case{2.8, 0.25f}})
     {
-        const RecordedQuad* quad = QuadWith(FrameAt(c.now), texture);
+        const std::vector<RecordedQuad> quads = FrameAt(c.now);
+        const RecordedQuad* quad = QuadWith(quads, texture);
         ASSERT_NE(quad, nullptr) << c.now;
         // Drawn with the colour halved.
         EXPECT_NEAR(quad->corners[0].color.a, c.alpha / 2, 1e-5) << c.now;
     }
     // At its very start nothing shows.
-    EXPECT_EQ(QuadWith(FrameAt(0.0), texture), nullptr);
+    const std::vector<RecordedQuad> first = FrameAt(0.0);
+    EXPECT_EQ(QuadWith(first, texture), nullptr);
 }
 
 TEST_F(SplashScreenTest, TheFadeOutTakesHalfASecondFromBeginFadeOutWithASmoothStep)
