@@ -41,6 +41,7 @@
 #include "Runtime/Player/PlayerScreenSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/PlayerShutdown.h"
+#include "Runtime/Player/PlayerSplash.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/PlayerStartupOptions.h"
 #include "Runtime/Player/PlayerWindowEvents.h"
@@ -178,11 +179,13 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
         initialize();
 
     Step(28, "first scene");
-    // No splash screen in this build: the first scene loads at once.
-    PrepareAndLoadFirstScene(false);
-    state.splashActive = false;
-    LogFirstScene();
-    SendInitialFocusAndPause();
+    if (!BeginFirstSceneBehindSplash(state))
+    {
+        state.splashActive = false;
+        PrepareAndLoadFirstScene(false);
+        LogFirstScene();
+        SendInitialFocusAndPause();
+    }
 
     Step(29, "automation options");
     ReadAutomationOptions();
@@ -196,7 +199,10 @@ StartupResult RunPlayer(PlayerStartupState& state, int argc, char** argv)
     calls.quitPlayer = &QuitPlayer;
     calls.setScreenSaverEnabled = &SetScreenSaverEnabled;
     calls.sendInitialApplicationMessages = &SendInitialFocusAndPause;
+    SetPlayerSplashCalls(calls);
     RunPlayerMainLoop(state, calls);
+    // A quit during the splash leaves the first scene's load pending.
+    SetPendingFirstSceneLoad(nullptr);
 
     ShutdownSDL();
     RemoveQuitSignalHandlers();

@@ -6,6 +6,7 @@
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/SavedDeviceMatrices.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mono/ManagedErrors.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -19,31 +20,6 @@ constexpr float kClearQuadDepth = -100.0f;
 
 // Installed once by the shaders subsystem; read on the device's thread.
 std::atomic<ClearShaderPasses*> gClearShader{nullptr};
-
-// Restores the device's transforms when the clear's draw is done.
-class SavedDeviceMatrices
-{
-public:
-    explicit SavedDeviceMatrices(GfxDevice& device)
-        : m_Device(device), m_World(device.GetWorldMatrix()), m_View(device.GetViewMatrix()),
-          m_Projection(device.GetProjectionMatrix())
-    {
-    }
-    ~SavedDeviceMatrices()
-    {
-        m_Device.SetProjectionMatrix(m_Projection);
-        m_Device.SetViewMatrix(m_View);
-        m_Device.SetWorldMatrix(m_World);
-    }
-    SavedDeviceMatrices(const SavedDeviceMatrices&) = delete;
-    SavedDeviceMatrices& operator=(const SavedDeviceMatrices&) = delete;
-
-private:
-    GfxDevice& m_Device;
-    Matrix4x4f m_World;
-    Matrix4x4f m_View;
-    Matrix4x4f m_Projection;
-};
 
 // x and y over 0..1, depth over near..far, and an identity view.
 void LoadFullScreenOrthoMatrix(GfxDevice& device, float nearPlane, float farPlane)

@@ -65,24 +65,24 @@ void ReleaseDataFolder(void*)
 RegisterRuntimeInitializeAndCleanup g_RegisterPlayerDataFolder(&InstallPlayerDataFolder, &ReleaseDataFolder, 0,
                                                                nullptr);
 
+const BootConfigParameter<bool> g_WaitForNativeDebugger("wait-for-native-debugger", false);
+const BootConfigParameter<bool> g_WaitForManagedDebugger("wait-for-managed-debugger", false);
+
 struct DebuggerWait
 {
-    const char* bootOption;
+    const BootConfigParameter<bool>& bootOption;
     const char* message;
     bool done;
 };
 
-DebuggerWait g_NativeWait = {"wait-for-native-debugger", "You can attach a native debugger now if you want", false};
-DebuggerWait g_ManagedWait = {"wait-for-managed-debugger", "You can attach a managed debugger now if you want",
-                              false};
+DebuggerWait g_NativeWait = {g_WaitForNativeDebugger, "You can attach a native debugger now if you want", false};
+DebuggerWait g_ManagedWait = {g_WaitForManagedDebugger, "You can attach a managed debugger now if you want", false};
 
 bool ShouldWait(const DebuggerWait& wait)
 {
     if (std::getenv("ORVIX_GIVE_CHANCE_TO_ATTACH_DEBUGGER") != nullptr)
         return true;
-    bool value = false;
-    const char* text = GetBootConfigValue(wait.bootOption, 0);
-    return text != nullptr && ParseBootConfigValue(text, value) && value;
+    return wait.bootOption.Get();
 }
 
 void* ShowDebuggerMessage(void* userData)

@@ -19,6 +19,7 @@
 #include "Runtime/Rendering/MeshRenderer.h"
 #include "Runtime/Rendering/OcclusionCullingSettings.h"
 #include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Rendering/2D/Sprite.h"
 #include "Runtime/Rendering/Texture/Texture.h"
 #include "Runtime/Rendering/Renderer.h"
 
@@ -44,6 +45,7 @@ void RegisterPlayerLayerTypes()
     RegisterLightmapSettingsClass();
     RegisterNavMeshSettingsClass();
     RegisterTextureClass();
+    RegisterSpriteClass();
     RegisterWebCamTextureClass();
 }
 

@@ -5,11 +5,20 @@
 #define VK_NO_PROTOTYPES
 #include <vulkan/vulkan.h>
 
+#include "Runtime/Files/EngineVersion.h"
 #include "Runtime/Logging/LogMessage.h"
 
 namespace
 {
 constexpr int kVulkanUsable = 2;
+
+EngineVersion ParseBuildVersion()
+{
+    EngineVersion version;
+    version.Parse(kPlayerEngineVersion);
+    return version;
+}
+const EngineVersion g_EngineVersion = ParseBuildVersion();
 
 // The loader stays open: the device made after the probe uses it again.
 void* OpenLoader()
@@ -63,4 +72,9 @@ int DetectVulkanSupport()
     const int result = ProbeLoader();
     LogPrintf("Vulkan detection: %d\n", result);
     return result;
+}
+
+const EngineVersion& GetVulkanEngineVersion()
+{
+    return g_EngineVersion;
 }

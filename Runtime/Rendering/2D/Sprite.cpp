@@ -2,11 +2,15 @@
 
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Math/Polygons/SpriteOutline.h"
+#include "Runtime/Objects/TypeRegistry.h"
 
 #include <algorithm>
 
 namespace
 {
+TypeRecord s_SpriteType = ORVIX_UNREGISTERED_TYPE_RECORD;
+constexpr int32_t kSpriteClassID = 213;
+
 const Polygon2DPathList* GetSpritePhysicsShape(const Sprite& sprite)
 {
     return &sprite.m_PhysicsShape;
@@ -21,9 +25,40 @@ struct RegisterSpriteSource
 } gRegisterSpriteSource;
 } // namespace
 
-Sprite::Sprite()
-    : m_PhysicsShape(kMemDefault), m_RectWidth(0), m_RectHeight(0), m_Pivot(0, 0), m_PixelsToUnits(100.0f), m_Extrude(1)
+Sprite::Sprite(MemoryLabel label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_PhysicsShape(kMemDefault), m_RectWidth(0), m_RectHeight(0), m_Pivot(0, 0),
+      m_PixelsToUnits(100.0f), m_Extrude(1)
 {
+}
+
+const TypeRecord* Sprite::GetClassType()
+{
+    return &s_SpriteType;
+}
+
+const TypeRecord* Sprite::GetType() const
+{
+    return &s_SpriteType;
+}
+
+void Sprite::SetRenderData(Texture* texture, const Rectf& textureRect)
+{
+    m_RenderData.texture = PPtr<Texture>(texture);
+    m_RenderData.textureRect = textureRect;
+}
+
+void RegisterSpriteClass()
+{
+    TypeRegistrationDescriptor descriptor = {};
+    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
+    descriptor.init.base = NamedObject::GetClassType();
+    descriptor.init.factory = &ProduceObjectOfClass<Sprite>;
+    descriptor.init.className = "Sprite";
+    descriptor.init.module = "Core";
+    descriptor.init.persistentTypeID = kSpriteClassID;
+    descriptor.init.size = static_cast<int32_t>(sizeof(Sprite));
+    descriptor.type = &s_SpriteType;
+    RegisterType(descriptor);
 }
 
 void Sprite::SetRectPixels(const uint8_t* rgba, int width, int height)

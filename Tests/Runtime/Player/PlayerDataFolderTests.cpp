@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/BootConfigData.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileUtilities.h"
 #include "Runtime/Files/LocalFileSystemBackend.h"
@@ -131,5 +133,45 @@ TEST(PlayerDataFolderDeathTest, WithoutTheVariableOrTheBootOptionNoDialogRuns)
             _exit(access(out.c_str(), F_OK) != 0 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The boot options decide the waits: a key without a value counts as true,
+// an unparsable value as the default false.
+TEST(PlayerDataFolderDeathTest, TheDebuggerWaitBootOptionsDecideWhetherTheDialogRuns)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case
+    {
+        const char* key;
+        const char* value;
+        bool waits;
+    };
+    const Case cases[] = {
+        {"wait-for-native-debugger", "yes", true},   {"wait-for-managed-debugger", "1", true},
+        {"wait-for-native-debugger", nullptr, true}, {"wait-for-native-debugger", "false", false},
+        {"wait-for-managed-debugger", "x", false},   {"other-option", "true", false},
+    };
+    for (const Case& c : cases)
+    {
+        orvix::test::TemporaryFolder folder;
+        const std::string out = folder.PathOf("arguments.txt");
+        const std::string script = folder.WriteFile("bin/zenity", "#!/bin/sh\necho ran >> \"" + out + "\"\n");
+        chmod(script.c_str(), 0755);
+        const std::string path =
+            folder.PathOf("bin") + ":" + (std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+        EXPECT_EXIT(
+            {
+                setenv("PATH", path.c_str(), 1);
+                unsetenv("ORVIX_GIVE_CHANCE_TO_ATTACH_DEBUGGER");
+                GetBootConfig().Clear();
+                GetBootConfig().Append(c.key, std::strlen(c.key), c.value,
+                                       c.value != nullptr ? std::strlen(c.value) : 0);
+                WaitForNativeDebugger();
+                WaitForManagedDebugger();
+                _exit((access(out.c_str(), F_OK) == 0) == c.waits ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.key << "=" << (c.value != nullptr ? c.value : "(none)");
+    }
 }
 } // namespace

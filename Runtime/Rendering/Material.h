@@ -1,0 +1,43 @@
+#pragma once
+// A material: a shader and the texture values its passes read. The shader's
+// programs come with the shaders subsystem; until then a pass applies the
+// values the material holds and nothing else.
+#include <cstdint>
+
+#include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Rendering/FastPropertyName.h"
+
+class Shader;
+class Texture;
+
+class Material
+{
+public:
+    // Null only when memory is exhausted (reported). The shader may be null.
+    static Material* CreateMaterial(Shader* shader, uint32_t hideFlags);
+    static void DestroyMaterial(Material* material);
+
+    Shader* GetShader() const { return m_Shader; }
+    uint32_t GetHideFlags() const { return m_HideFlags; }
+
+    // A null texture clears the value.
+    void SetTexture(FastPropertyName property, Texture* texture);
+    Texture* GetTexture(FastPropertyName property) const;
+
+    // Applies the pass on the calling thread's device; the pass's state
+    // handle, 0 while the shader brings no state of its own.
+    int32_t SetPass(int32_t pass);
+
+private:
+    Material(Shader* shader, uint32_t hideFlags);
+
+    struct TextureValue
+    {
+        FastPropertyName property;
+        Texture* texture;
+    };
+
+    Shader* m_Shader;
+    uint32_t m_HideFlags;
+    dynamic_array<TextureValue> m_Textures{kMemMaterial};
+};
