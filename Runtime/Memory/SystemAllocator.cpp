@@ -211,6 +211,24 @@ bool BlockAddressSet::AllWindowsTaken() const
     return true;
 }
 
+// The side list is kept sorted so that a search is a bisection: under the
+// address checker nearly every block lies outside the windows.
+uint32_t BlockAddressSet::LowerBoundOutside(const void* ptr) const
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    uint32_t low = 0;
+    uint32_t high = m_OutsideCount;
+    while (low < high)
+    {
+        const uint32_t middle = low + (high - low) / 2;
+        if (reinterpret_cast<uintptr_t>(m_Outside[middle]) < address)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 bool BlockAddressSet::InsertOutside(const void* ptr)
 {
     if (m_OutsideCount == m_OutsideCapacity)
@@ -222,31 +240,27 @@ bool BlockAddressSet::InsertOutside(const void* ptr)
         m_Outside = static_cast<const void**>(resized);
         m_OutsideCapacity = grown;
     }
-    m_Outside[m_OutsideCount++] = ptr;
+    const uint32_t index = LowerBoundOutside(ptr);
+    std::memmove(m_Outside + index + 1, m_Outside + index, sizeof(const void*) * (m_OutsideCount - index));
+    m_Outside[index] = ptr;
+    ++m_OutsideCount;
     return true;
 }
 
 bool BlockAddressSet::RemoveOutside(const void* ptr)
 {
-    for (uint32_t index = 0; index < m_OutsideCount; ++index)
-    {
-        if (m_Outside[index] == ptr)
-        {
-            m_Outside[index] = m_Outside[--m_OutsideCount];
-            return true;
-        }
-    }
-    return false;
+    const uint32_t index = LowerBoundOutside(ptr);
+    if (index == m_OutsideCount || m_Outside[index] != ptr)
+        return false;
+    --m_OutsideCount;
+    std::memmove(m_Outside + index, m_Outside + index + 1, sizeof(const void*) * (m_OutsideCount - index));
+    return true;
 }
 
 bool BlockAddressSet::ContainsOutside(const void* ptr) const
 {
-    for (uint32_t index = 0; index < m_OutsideCount; ++index)
-    {
-        if (m_Outside[index] == ptr)
-            return true;
-    }
-    return false;
+    const uint32_t index = LowerBoundOutside(ptr);
+    return index != m_OutsideCount && m_Outside[index] == ptr;
 }
 
 SystemAllocator::SystemAllocator(const char* name) : AllocatorInterface(name) {}

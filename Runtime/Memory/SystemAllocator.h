@@ -44,13 +44,15 @@ private:
     int FindWindow(const void* ptr, bool claim);
     int FindWindow(const void* ptr) const;
     bool AllWindowsTaken() const;
+    // First index of the sorted side list whose address is not below ptr.
+    uint32_t LowerBoundOutside(const void* ptr) const;
     bool InsertOutside(const void* ptr);
     bool RemoveOutside(const void* ptr);
     bool ContainsOutside(const void* ptr) const;
 
     Window m_Windows[kWindowCount];
     int32_t m_NodeCount = 0;
-    // Blocks beyond the five windows, so that they are still found.
+    // Blocks beyond the five windows, so that they are still found; sorted by address.
     const void** m_Outside = nullptr;
     uint32_t m_OutsideCount = 0;
     uint32_t m_OutsideCapacity = 0;

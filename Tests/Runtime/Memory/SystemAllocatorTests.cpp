@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <vector>
 
 namespace
 {
@@ -68,6 +70,131 @@ TEST(BlockAddressSet, ASixthWindowIsReportedAndStillFound)
     for (uint64_t window = 1; window <= 5; ++window)
         set.Remove(Address(window * kWindow + 0x100));
     EXPECT_EQ(set.GetNodeCount(), 0);
+}
+
+TEST(BlockAddressSet, BlocksInAndBeyondTheWindowsAreFoundUntilRemovedInAnyOrder)
+{
+    BlockAddressSet set;
+    LogCapture log;
+    // Windows 1-5 take trees; 6-9 lie beyond them. Blocks 64 bytes apart, so
+    // the granules just before and after each block hold none.
+    constexpr uint32_t kBlocks = 240;
+    std::vector<uint64_t> blocks;
+    for (uint32_t i = 0; i < kBlocks; ++i)
+        blocks.push_back((1 + i % 9) * kWindow + 0x1000 + uint64_t((i * 37) % kBlocks) * 0x40);
+    const auto outside = [](uint64_t address) { return address >= 6 * kWindow; };
+
+    std::set<uint64_t> live;
+    const auto check = [&]() {
+        uint32_t outsideLive = 0;
+        for (uint64_t address : blocks)
+        {
+            SCOPED_TRACE(address);
+            const bool isLive = live.count(address) != 0;
+            outsideLive += isLive && outside(address) ? 1 : 0;
+            EXPECT_EQ(set.Contains(Address(address)), isLive);
+            EXPECT_FALSE(set.Contains(Address(address - 16)));
+            EXPECT_FALSE(set.Contains(Address(address - 1)));
+            EXPECT_FALSE(set.Contains(Address(address + 16)));
+            EXPECT_FALSE(set.Contains(Address(address + 0x20)));
+        }
+        EXPECT_EQ(set.GetOutsideCount(), outsideLive);
+    };
+
+    // Each window's first block claims it before any address beyond them comes.
+    for (uint32_t i = 0; i < 5; ++i)
+    {
+        set.Insert(Address(blocks[i]));
+        live.insert(blocks[i]);
+    }
+    EXPECT_EQ(log.Count(), 0);
+    // Inserts and removals interleaved: every third step frees an earlier block.
+    std::vector<uint64_t> order;
+    for (uint32_t i = 0; i < kBlocks - 5; ++i)
+        order.push_back(blocks[5 + (i * 101) % (kBlocks - 5)]);
+    for (size_t step = 0; step < order.size(); ++step)
+    {
+        set.Insert(Address(order[step]));
+        live.insert(order[step]);
+        if (step % 3 == 2)
+        {
+            const uint64_t freed = order[(step * 7) % (step + 1)];
+            if (live.erase(freed) != 0)
+                set.Remove(Address(freed));
+        }
+        if (step % 16 == 0)
+            check();
+    }
+    check();
+    ASSERT_GE(log.Count(), 1);
+    EXPECT_EQ(log.Message(0), "Using memoryadresses from more that 16GB of memory");
+
+    for (uint32_t i = 0; i < kBlocks; ++i)
+    {
+        const uint64_t address = blocks[(i * 53) % kBlocks];
+        if (live.erase(address) != 0)
+            set.Remove(Address(address));
+        if (i % 16 == 0)
+            check();
+    }
+    check();
+    EXPECT_EQ(set.GetOutsideCount(), 0u);
+    EXPECT_EQ(set.GetNodeCount(), 0);
+}
+
+TEST(SystemAllocator, ManyBlocksFreedInMixedOrderAreOwnedExactlyWhileLive)
+{
+    SystemAllocator allocator("ALLOC_DEFAULT");
+    constexpr uint32_t kBlocks = 300;
+    std::vector<char*> blocks(kBlocks, nullptr);
+    size_t usedBytes = 0;
+    const auto sizeOf = [](uint32_t i) { return size_t(1) + (i * 97) % 2000; };
+    const auto check = [&]() {
+        for (uint32_t i = 0; i < kBlocks; ++i)
+        {
+            if (blocks[i] == nullptr)
+                continue;
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(allocator.Contains(blocks[i]));
+            EXPECT_EQ(allocator.GetPtrSize(blocks[i]), sizeOf(i));
+            // The header granule before and the granule past the block's end.
+            EXPECT_FALSE(allocator.Contains(blocks[i] - 16));
+            EXPECT_FALSE(allocator.Contains(blocks[i] + ((sizeOf(i) + 15) & ~size_t(15))));
+        }
+        EXPECT_EQ(allocator.GetUsedBytes(), usedBytes);
+    };
+    for (uint32_t i = 0; i < kBlocks; ++i)
+    {
+        blocks[i] = static_cast<char*>(allocator.Allocate(sizeOf(i), 16));
+        ASSERT_NE(blocks[i], nullptr);
+        usedBytes += sizeOf(i);
+        if (i % 4 == 3)
+        {
+            const uint32_t freed = (i * 13) % (i + 1);
+            if (blocks[freed] != nullptr)
+            {
+                allocator.Deallocate(blocks[freed]);
+                blocks[freed] = nullptr;
+                usedBytes -= sizeOf(freed);
+            }
+        }
+    }
+    check();
+    for (uint32_t i = 0; i < kBlocks; ++i)
+    {
+        const uint32_t index = (i * 71) % kBlocks;
+        if (blocks[index] == nullptr)
+            continue;
+        char* freed = blocks[index];
+        allocator.Deallocate(freed);
+        blocks[index] = nullptr;
+        usedBytes -= sizeOf(index);
+        if (i % 32 == 0)
+            check();
+    }
+    check();
+    EXPECT_EQ(allocator.GetAllocationCount(), 0);
+    EXPECT_EQ(allocator.GetBookkeepingBytes(), 0u);
 }
 
 TEST(BlockAddressSet, AddressesBelowFourGigabytesUseTheFirstWindow)
