@@ -13,6 +13,7 @@
 #include "Runtime/Objects/BehaviourUpdateList.h"
 
 class MonoScript;
+struct GUIBehaviourState;
 struct MonoClass;
 struct MonoMethod;
 struct MonoScriptCache;
@@ -141,6 +142,21 @@ public:
     MonoMethod* FindMethod(const char* name) const;
     bool CallMethodInactiveByName(const char* name);
 
+    // The engine features a script joins with its methods: the GUI module's
+    // "OnGUI" calls, the render manager's "OnRenderObject" pass and the
+    // camera's image filters. Each runs "Main" and "Start" first when they
+    // have not run.
+    bool DoGUI(int32_t layout, bool flag, int32_t skinMode);
+    // Null only when no memory was left.
+    GUIBehaviourState* GetOrCreateGUIState();
+    void RenderObject();
+    void AddImageFilter();
+    static void RenderImageFilterCallback(Object* behaviour, Object* source, Object* destination);
+    void RenderImage(Object* source, Object* destination);
+    int32_t GetGUIRegistration() const { return m_GUIRegistration; }
+    const BehaviourListNode& GetGUINode() const { return m_GUINode; }
+    const BehaviourListNode& GetRenderObjectNode() const { return m_RenderObjectNode; }
+
     static void HandleNotifyMessage(Object* receiver, int32_t messageIndex, MessageData& data);
     static bool CanHandleNotifyMessage(Object* receiver, int32_t messageIndex, MessageData& data);
     static int32_t DelayedStart(Object* object, void* userData);
@@ -164,6 +180,8 @@ private:
     void CopyMethodsFromCache();
     bool IsActiveInHierarchy() const;
     void StopOneCoroutine(Coroutine& coroutine);
+    void RegisterEngineHooks();
+    void RemoveImageFilter();
 
     int32_t m_Script = 0;
     EngineString m_Name{kMemString};
@@ -175,6 +193,7 @@ private:
     BehaviourListNode m_GUINode;
     BehaviourListNode m_RenderObjectNode;
     CoroutineLink m_ActiveCoroutines;
+    GUIBehaviourState* m_GUIState = nullptr;
     int32_t m_GUIRegistration = 1;
     uint8_t m_DidAwake = 0;
     uint8_t m_DidStart = 0;
@@ -190,6 +209,12 @@ void RegisterMonoBehaviourClass();
 // registered type) and its shutdown frees it; the player's start-up installs
 // these before the engine starts.
 void InstallScriptExecutionOrderHooks();
+
+// The render manager's list of behaviours with "OnRenderObject" (null: no
+// render manager), which activation appends to; the render manager installs
+// it while it exists.
+void SetRenderObjectBehaviourList(BehaviourListLink* list);
+BehaviourListLink* GetRenderObjectBehaviourList();
 
 // Converts a boxed int32, float32 or float64 to the wanted element type (8
 // int32, 12 float32, 13 float64); the value itself when it already has that
