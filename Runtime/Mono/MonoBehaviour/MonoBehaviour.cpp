@@ -126,6 +126,7 @@ void MonoBehaviour::CleanupBeforeDestroy()
     // The camera must not keep the record of a component that goes.
     if (GetInstance() != nullptr && Method(kScriptOnRenderImage) != nullptr)
         RemoveImageFilter();
+    ReleaseAudioFilter();
     // Queued steps run their clean-ups now; records a handle still refers
     // to must not keep pointing at this component.
     StopAllCoroutines();
@@ -269,6 +270,7 @@ void MonoBehaviour::RegisterWithUpdateManager()
             return;
     }
     AddImageFilter();
+    SetAudioFilterBypass(false);
 }
 
 void MonoBehaviour::UnregisterFromUpdateManager()
@@ -299,7 +301,10 @@ void MonoBehaviour::UnregisterFromUpdateManager()
     {
         if (DelayedCallManager* calls = GetDelayedCallManager())
             calls->CancelCallDelayed(GetInstanceID(), &MonoBehaviour::DelayedStart, &IsStartDispatch, nullptr);
+        if (!Alive(self))
+            return;
     }
+    SetAudioFilterBypass(true);
 }
 
 void MonoBehaviour::CallAwake()

@@ -12,7 +12,9 @@
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/BehaviourUpdateList.h"
 
+class AudioCustomFilter;
 class MonoScript;
+struct AudioDSPUnit;
 struct GUIBehaviourState;
 struct MonoClass;
 struct MonoMethod;
@@ -153,6 +155,12 @@ public:
     void AddImageFilter();
     static void RenderImageFilterCallback(Object* behaviour, Object* source, Object* destination);
     void RenderImage(Object* source, Object* destination);
+    // "OnAudioFilterRead": the audio module's filter of this component, made
+    // while the game object is active; null without the audio module.
+    bool HasAudioFilterRead() const;
+    AudioDSPUnit* GetOrCreateAudioFilterDSP();
+    AudioDSPUnit* GetAudioFilterDSP() const;
+    void SetAudioFilterBypass(bool bypass);
     int32_t GetGUIRegistration() const { return m_GUIRegistration; }
     const BehaviourListNode& GetGUINode() const { return m_GUINode; }
     const BehaviourListNode& GetRenderObjectNode() const { return m_RenderObjectNode; }
@@ -182,6 +190,7 @@ private:
     void StopOneCoroutine(Coroutine& coroutine);
     void RegisterEngineHooks();
     void RemoveImageFilter();
+    void ReleaseAudioFilter();
 
     int32_t m_Script = 0;
     EngineString m_Name{kMemString};
@@ -194,6 +203,7 @@ private:
     BehaviourListNode m_RenderObjectNode;
     CoroutineLink m_ActiveCoroutines;
     GUIBehaviourState* m_GUIState = nullptr;
+    AudioCustomFilter* m_AudioFilter = nullptr;
     int32_t m_GUIRegistration = 1;
     uint8_t m_DidAwake = 0;
     uint8_t m_DidStart = 0;

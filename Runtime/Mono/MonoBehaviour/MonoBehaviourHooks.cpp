@@ -3,6 +3,7 @@
 // "OnRenderObject" and the camera's "OnRenderImage".
 #include <new>
 
+#include "Runtime/Core/AudioModuleInterface.h"
 #include "Runtime/Core/IMGUIModuleInterface.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Logging/LogMessage.h"
@@ -197,4 +198,50 @@ void MonoBehaviour::RenderImage(Object* source, Object* destination)
     call.AddObject(WrapperOf(source));
     call.AddObject(WrapperOf(destination));
     call.InvokeNoResult();
+}
+
+bool MonoBehaviour::HasAudioFilterRead() const
+{
+    return Method(kScriptOnAudioFilterRead) != nullptr;
+}
+
+AudioDSPUnit* MonoBehaviour::GetOrCreateAudioFilterDSP()
+{
+    AudioModuleInterface* audio = GetAudioInterface();
+    if (audio == nullptr)
+        return nullptr;
+    if (m_AudioFilter == nullptr)
+    {
+        if (!HasAudioFilterRead() || !IsActiveInHierarchy())
+            return nullptr;
+        m_AudioFilter = audio->CreateAudioCustomFilter(*this);
+        if (m_AudioFilter == nullptr)
+            return nullptr;
+    }
+    return audio->GetOrCreateFilterDSP(*m_AudioFilter);
+}
+
+AudioDSPUnit* MonoBehaviour::GetAudioFilterDSP() const
+{
+    AudioModuleInterface* audio = GetAudioInterface();
+    return audio != nullptr && m_AudioFilter != nullptr ? audio->GetFilterDSP(*m_AudioFilter) : nullptr;
+}
+
+void MonoBehaviour::SetAudioFilterBypass(bool bypass)
+{
+    AudioModuleInterface* audio = GetAudioInterface();
+    if (audio == nullptr)
+        return;
+    if (AudioDSPUnit* unit = GetOrCreateAudioFilterDSP())
+        audio->SetDSPBypass(*unit, bypass);
+}
+
+void MonoBehaviour::ReleaseAudioFilter()
+{
+    AudioCustomFilter* filter = m_AudioFilter;
+    m_AudioFilter = nullptr;
+    if (filter == nullptr)
+        return;
+    if (AudioModuleInterface* audio = GetAudioInterface())
+        audio->DeleteAudioCustomFilter(*filter);
 }

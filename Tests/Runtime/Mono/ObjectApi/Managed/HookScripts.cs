@@ -45,4 +45,9 @@ namespace ObjectApiTests
         [ImageEffectOpaque]
         void OnRenderImage(RenderTexture source, RenderTexture destination) { Journal.Add("opaque only"); }
     }
+
+    public class AudioFilterScript : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels) {}
+    }
 }

@@ -4,9 +4,11 @@
 // (both the engine's own, installed as the player installs them).
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/AudioModuleInterface.h"
 #include "Runtime/Core/IMGUIModuleInterface.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Mono/ManagedCall.h"
@@ -85,6 +87,46 @@ public:
     BehaviourListLink listed;
 };
 
+// Filters and units are records of the stand-in; it notes what is asked.
+class RecordingAudio final : public AudioModuleInterface
+{
+public:
+    struct Filter
+    {
+        Object* owner = nullptr;
+        bool hasUnit = false;
+        bool bypassed = false;
+        bool deleted = false;
+    };
+
+    int32_t GetOutputDriverCount() override { return 1; }
+    AudioCustomFilter* CreateAudioCustomFilter(Object& behaviour) override
+    {
+        filters.push_back(Filter{&behaviour});
+        return reinterpret_cast<AudioCustomFilter*>(filters.size());
+    }
+    void DeleteAudioCustomFilter(AudioCustomFilter& filter) override { Of(filter).deleted = true; }
+    AudioDSPUnit* GetOrCreateFilterDSP(AudioCustomFilter& filter) override
+    {
+        Of(filter).hasUnit = true;
+        return reinterpret_cast<AudioDSPUnit*>(&filter);
+    }
+    AudioDSPUnit* GetFilterDSP(AudioCustomFilter& filter) override
+    {
+        return Of(filter).hasUnit ? reinterpret_cast<AudioDSPUnit*>(&filter) : nullptr;
+    }
+    void SetDSPBypass(AudioDSPUnit& unit, bool bypass) override
+    {
+        Of(reinterpret_cast<AudioCustomFilter&>(unit)).bypassed = bypass;
+        ++bypassCalls;
+    }
+
+    Filter& Of(AudioCustomFilter& filter) { return filters[reinterpret_cast<size_t>(&filter) - 1]; }
+
+    std::deque<Filter> filters;
+    int bypassCalls = 0;
+};
+
 class BehaviourHookProcessTest : public ObjectApiProcessTest
 {
 protected:
@@ -93,6 +135,7 @@ protected:
     void TearDown() override
     {
         SetIMGUIInterface(nullptr);
+        SetAudioInterface(nullptr);
         ObjectApiProcessTest::TearDown();
         // The registry goes without running class clean-ups.
         SetImageFilterHost(nullptr);
@@ -272,6 +315,41 @@ TEST_F(BehaviourHookProcessTest, ACameraTakesTheFiltersOfItsGameObjectsEnabledSc
     EXPECT_EQ(camera.GetImageFilters().size(), 0u) << "a destroyed script leaves the camera";
     camera.RunImageFilters(nullptr, nullptr);
     EXPECT_EQ(JournalText(), "");
+}
+TEST_F(BehaviourHookProcessTest, TheAudioFilterRunsWhileActiveIsBypassedWhenNotAndGoesWithTheComponent)
+{
+    GameObject& inactive = NewGameObject("Silent");
+    MonoBehaviour& early = AddScript(inactive, "AudioFilterScript");
+    EXPECT_EQ(early.GetOrCreateAudioFilterDSP(), nullptr) << "no audio module";
+
+    RecordingAudio audio;
+    SetAudioInterface(&audio);
+    EXPECT_TRUE(early.HasAudioFilterRead());
+    EXPECT_EQ(early.GetOrCreateAudioFilterDSP(), nullptr) << "an inactive game object gets no filter";
+    EXPECT_TRUE(audio.filters.empty());
+
+    GameObject& holder = ActiveHolder("Heard");
+    MonoBehaviour& script = AddScript(holder, "AudioFilterScript");
+    ASSERT_EQ(audio.filters.size(), 1u) << "activation makes the filter and runs it";
+    EXPECT_EQ(audio.filters[0].owner, &script);
+    EXPECT_TRUE(audio.filters[0].hasUnit);
+    EXPECT_FALSE(audio.filters[0].bypassed);
+    EXPECT_NE(script.GetAudioFilterDSP(), nullptr);
+
+    script.SetEnabled(false);
+    EXPECT_TRUE(audio.filters[0].bypassed) << "deactivation bypasses";
+    EXPECT_FALSE(audio.filters[0].deleted) << "and keeps the filter";
+    script.SetEnabled(true);
+    EXPECT_FALSE(audio.filters[0].bypassed);
+    EXPECT_EQ(audio.filters.size(), 1u);
+
+    MonoBehaviour& plain = AddScript(holder, "PlainFilter");
+    EXPECT_FALSE(plain.HasAudioFilterRead());
+    EXPECT_EQ(plain.GetOrCreateAudioFilterDSP(), nullptr);
+    EXPECT_EQ(audio.filters.size(), 1u);
+
+    DestroyObjectWithChecks(&script, false);
+    EXPECT_TRUE(audio.filters[0].deleted) << "the component's destruction deletes it";
 }
 } // namespace
 } // namespace orvix::test
