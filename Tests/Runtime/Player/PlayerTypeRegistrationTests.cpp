@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Mono/MonoBehaviour/ImageFilter.h"
+#include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
+#include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/EngineLifecycle/EngineTypeRegistration.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Rendering/RenderManager/RenderManager.h"
 
 namespace
 {
@@ -44,6 +48,36 @@ TEST(PlayerTypeRegistrationTest, TheLevelManagerSlotsHaveTheirClassesAfterTheReg
         EXPECT_EQ(FindTypeByPersistentTypeID(c.persistentTypeID), type);
     }
 
+    GetManagerContext() = ManagerContext{};
+    ObjectRegistry::Destroy();
+    TypeRegistry::Destroy();
+}
+
+// Script components reach the camera of their game object and the render
+// manager's list through what the player's start-up sets up.
+TEST(PlayerTypeRegistrationTest, ScriptsFindTheCameraTypeAndTheRenderManagersListAfterStartUp)
+{
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    ASSERT_NE(GetRenderManager(), nullptr);
+    EXPECT_NE(GetRenderObjectBehaviourList(), nullptr);
+    ObjectRegistry::Destroy();
+    TypeRegistry::Destroy();
+    TypeRegistry::CreateGlobal();
+    ObjectRegistry::Create();
+    RegisterAllTypes();
+    GetTypeRegistry()->InitializeAllTypes();
+    GetTypeRegistry()->CallInitializeCallbacks();
+
+    const TypeRecord* camera = FindTypeByPersistentTypeID(20);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_STREQ(camera->className, "Camera");
+    EXPECT_TRUE(camera->IsDerivedFrom(Behaviour::GetClassType()));
+    const ImageFilterHost* host = GetImageFilterHost();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->cameraType, camera);
+
+    GetTypeRegistry()->CallCleanupCallbacks();
+    EXPECT_EQ(GetImageFilterHost(), nullptr);
     GetManagerContext() = ManagerContext{};
     ObjectRegistry::Destroy();
     TypeRegistry::Destroy();
