@@ -7,34 +7,16 @@
 #include "Runtime/Core/ModuleCallbacks.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
-#include "Runtime/Objects/BehaviourUpdateList.h"
+#include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 
 namespace
 {
 class IMGUIModule : public IMGUIModuleInterface
 {
 public:
-    IMGUIModule()
-    {
-        m_GUIBehaviours.prev = &m_GUIBehaviours;
-        m_GUIBehaviours.next = &m_GUIBehaviours;
-    }
-
-    void AddGUIBehaviour(BehaviourListNode& node) override
-    {
-        node.RemoveFromList();
-        node.prev = m_GUIBehaviours.prev;
-        node.next = &m_GUIBehaviours;
-        m_GUIBehaviours.prev->next = &node;
-        m_GUIBehaviours.prev = &node;
-    }
-
-    // Behaviours still listed at shutdown keep no link into the module.
-    void ForgetGUIBehaviours()
-    {
-        while (m_GUIBehaviours.next != &m_GUIBehaviours)
-            static_cast<BehaviourListNode*>(m_GUIBehaviours.next)->RemoveFromList();
-    }
+    IMGUIModule() { InitBehaviourListHead(m_GUIBehaviours); }
+    void AddGUIBehaviour(BehaviourListNode& node) override { AppendToBehaviourList(m_GUIBehaviours, node); }
+    void ForgetGUIBehaviours() { UnlinkBehaviourList(m_GUIBehaviours); }
 
     // The module keeps no developer console.
     void ClearDeveloperConsole() override {}

@@ -191,6 +191,8 @@ private:
     void RegisterEngineHooks();
     void RemoveImageFilter();
     void ReleaseAudioFilter();
+    // "Main" and "Start" when they have not run; false when the instance died.
+    bool StartBeforeHook(ManagedObjectRef self);
 
     int32_t m_Script = 0;
     EngineString m_Name{kMemString};
@@ -225,6 +227,30 @@ void InstallScriptExecutionOrderHooks();
 // it while it exists.
 void SetRenderObjectBehaviourList(BehaviourListLink* list);
 BehaviourListLink* GetRenderObjectBehaviourList();
+
+// The lists of behaviours besides the update lists (the render manager's, the
+// GUI module's): circular around a bare head, in the order they joined.
+inline void InitBehaviourListHead(BehaviourListLink& head)
+{
+    head.prev = &head;
+    head.next = &head;
+}
+
+inline void AppendToBehaviourList(BehaviourListLink& head, BehaviourListNode& node)
+{
+    node.RemoveFromList();
+    node.prev = head.prev;
+    node.next = &head;
+    head.prev->next = &node;
+    head.prev = &node;
+}
+
+// Nodes still listed when the list's owner goes keep no link into it.
+inline void UnlinkBehaviourList(BehaviourListLink& head)
+{
+    while (head.next != &head)
+        static_cast<BehaviourListNode*>(head.next)->RemoveFromList();
+}
 
 // Converts a boxed int32, float32 or float64 to the wanted element type (8
 // int32, 12 float32, 13 float64); the value itself when it already has that

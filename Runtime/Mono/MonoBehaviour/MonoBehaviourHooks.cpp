@@ -28,15 +28,6 @@ bool HookedInstanceAlive(ManagedObjectRef instance)
     return instance != nullptr && instance->cachedNativePointer != nullptr;
 }
 
-void AppendToList(BehaviourListLink& head, BehaviourListNode& node)
-{
-    node.RemoveFromList();
-    node.prev = head.prev;
-    node.next = &head;
-    head.prev->next = &node;
-    head.prev = &node;
-}
-
 // A missing attribute class counts as an absent attribute.
 bool MethodCarries(MonoMethod* method, ScriptingClass* attribute)
 {
@@ -81,7 +72,7 @@ BehaviourListLink* GetRenderObjectBehaviourList()
 void MonoBehaviour::RegisterEngineHooks()
 {
     if (Method(kScriptOnRenderObject) != nullptr && s_RenderObjectList != nullptr)
-        AppendToList(*s_RenderObjectList, m_RenderObjectNode);
+        AppendToBehaviourList(*s_RenderObjectList, m_RenderObjectNode);
     if (Method(kScriptOnGUI) == nullptr)
         return;
     IMGUIModuleInterface* gui = GetIMGUIInterface();
@@ -93,6 +84,14 @@ void MonoBehaviour::RegisterEngineHooks()
     }
     m_GUIRegistration = gui->RegisterGUIScript(GetScriptClass(), m_ScriptCache);
     gui->AddGUIBehaviour(m_GUINode);
+}
+
+bool MonoBehaviour::StartBeforeHook(ManagedObjectRef self)
+{
+    if (m_DidStart != 0)
+        return true;
+    CallStartMethods();
+    return HookedInstanceAlive(self);
 }
 
 GUIBehaviourState* MonoBehaviour::GetOrCreateGUIState()
@@ -112,12 +111,8 @@ bool MonoBehaviour::DoGUI(int32_t layout, bool flag, int32_t skinMode)
     ManagedObjectRef self = GetInstance();
     if (self == nullptr || Method(kScriptOnGUI) == nullptr)
         return false;
-    if (m_DidStart == 0)
-    {
-        CallStartMethods();
-        if (!HookedInstanceAlive(self))
-            return false;
-    }
+    if (!StartBeforeHook(self))
+        return false;
     IMGUIModuleInterface* gui = GetIMGUIInterface();
     GUIBehaviourState* state = GetOrCreateGUIState();
     // "Start" may have replaced the script: the method is looked up again.
@@ -132,12 +127,8 @@ void MonoBehaviour::RenderObject()
     ManagedObjectRef self = GetInstance();
     if (self == nullptr)
         return;
-    if (m_DidStart == 0)
-    {
-        CallStartMethods();
-        if (!HookedInstanceAlive(self))
-            return;
-    }
+    if (!StartBeforeHook(self))
+        return;
     CallCachedMethodIfActive(kScriptOnRenderObject);
 }
 
@@ -183,12 +174,8 @@ void MonoBehaviour::RenderImage(Object* source, Object* destination)
     ManagedObjectRef self = GetInstance();
     if (self == nullptr)
         return;
-    if (m_DidStart == 0)
-    {
-        CallStartMethods();
-        if (!HookedInstanceAlive(self))
-            return;
-    }
+    if (!StartBeforeHook(self))
+        return;
     MonoMethod* onRenderImage = Method(kScriptOnRenderImage);
     if (onRenderImage == nullptr)
         return;

@@ -11,8 +11,7 @@ RegisteredStaticObjectHolder<RenderManager> g_RenderManager(kMemRenderer, "Rende
 
 RenderManager::RenderManager()
 {
-    m_OnRenderObjects.prev = &m_OnRenderObjects;
-    m_OnRenderObjects.next = &m_OnRenderObjects;
+    InitBehaviourListHead(m_OnRenderObjects);
     SetRenderObjectBehaviourList(&m_OnRenderObjects);
 }
 
@@ -20,8 +19,7 @@ RenderManager::~RenderManager()
 {
     if (GetRenderObjectBehaviourList() == &m_OnRenderObjects)
         SetRenderObjectBehaviourList(nullptr);
-    while (m_OnRenderObjects.next != &m_OnRenderObjects)
-        static_cast<BehaviourListNode*>(m_OnRenderObjects.next)->RemoveFromList();
+    UnlinkBehaviourList(m_OnRenderObjects);
 }
 
 void RenderManager::RenderOnRenderObjects()

@@ -16,7 +16,8 @@
 
 namespace
 {
-TEST(PlayerTypeRegistrationTest, TheLevelManagerSlotsHaveTheirClassesAfterTheRegistrationStep)
+// The runtime's entries, then the start-up's registration step over fresh registries.
+void RunRegistrationStep()
 {
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     ObjectRegistry::Destroy();
@@ -25,6 +26,18 @@ TEST(PlayerTypeRegistrationTest, TheLevelManagerSlotsHaveTheirClassesAfterTheReg
     ObjectRegistry::Create();
     RegisterAllTypes();
     GetTypeRegistry()->InitializeAllTypes();
+}
+
+void EndRegistrationStep()
+{
+    GetManagerContext() = ManagerContext{};
+    ObjectRegistry::Destroy();
+    TypeRegistry::Destroy();
+}
+
+TEST(PlayerTypeRegistrationTest, TheLevelManagerSlotsHaveTheirClassesAfterTheRegistrationStep)
+{
+    RunRegistrationStep();
     FillManagerContextTypes();
 
     struct Case
@@ -48,24 +61,16 @@ TEST(PlayerTypeRegistrationTest, TheLevelManagerSlotsHaveTheirClassesAfterTheReg
         EXPECT_EQ(FindTypeByPersistentTypeID(c.persistentTypeID), type);
     }
 
-    GetManagerContext() = ManagerContext{};
-    ObjectRegistry::Destroy();
-    TypeRegistry::Destroy();
+    EndRegistrationStep();
 }
 
 // Script components reach the camera of their game object and the render
 // manager's list through what the player's start-up sets up.
 TEST(PlayerTypeRegistrationTest, ScriptsFindTheCameraTypeAndTheRenderManagersListAfterStartUp)
 {
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    RunRegistrationStep();
     ASSERT_NE(GetRenderManager(), nullptr);
     EXPECT_NE(GetRenderObjectBehaviourList(), nullptr);
-    ObjectRegistry::Destroy();
-    TypeRegistry::Destroy();
-    TypeRegistry::CreateGlobal();
-    ObjectRegistry::Create();
-    RegisterAllTypes();
-    GetTypeRegistry()->InitializeAllTypes();
     GetTypeRegistry()->CallInitializeCallbacks();
 
     const TypeRecord* camera = FindTypeByPersistentTypeID(20);
@@ -78,8 +83,6 @@ TEST(PlayerTypeRegistrationTest, ScriptsFindTheCameraTypeAndTheRenderManagersLis
 
     GetTypeRegistry()->CallCleanupCallbacks();
     EXPECT_EQ(GetImageFilterHost(), nullptr);
-    GetManagerContext() = ManagerContext{};
-    ObjectRegistry::Destroy();
-    TypeRegistry::Destroy();
+    EndRegistrationStep();
 }
 } // namespace

@@ -30,16 +30,8 @@ namespace
 class RecordingGUI final : public IMGUIModuleInterface
 {
 public:
-    RecordingGUI()
-    {
-        listed.prev = &listed;
-        listed.next = &listed;
-    }
-    ~RecordingGUI() override
-    {
-        while (listed.next != &listed)
-            static_cast<BehaviourListNode*>(listed.next)->RemoveFromList();
-    }
+    RecordingGUI() { InitBehaviourListHead(listed); }
+    ~RecordingGUI() override { UnlinkBehaviourList(listed); }
 
     bool DoBehaviourGUI(int32_t skinMode, GUIBehaviourState& state, int32_t layout, bool flag, MonoMethod* onGUI,
                         int32_t instanceID) override
@@ -59,14 +51,7 @@ public:
         registrations.push_back({scriptClass, cache});
         return 7;
     }
-    void AddGUIBehaviour(BehaviourListNode& node) override
-    {
-        node.RemoveFromList();
-        node.prev = listed.prev;
-        node.next = &listed;
-        listed.prev->next = &node;
-        listed.prev = &node;
-    }
+    void AddGUIBehaviour(BehaviourListNode& node) override { AppendToBehaviourList(listed, node); }
 
     struct Call
     {
