@@ -7,17 +7,25 @@
 #include "Runtime/Core/ModuleCallbacks.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoManager/MonoManager.h"
+#include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
 
 namespace
 {
 class IMGUIModule : public IMGUIModuleInterface
 {
 public:
+    IMGUIModule() { InitBehaviourListHead(m_GUIBehaviours); }
+    void AddGUIBehaviour(BehaviourListNode& node) override { AppendToBehaviourList(m_GUIBehaviours, node); }
+    void ForgetGUIBehaviours() { UnlinkBehaviourList(m_GUIBehaviours); }
+
     // The module keeps no developer console.
     void ClearDeveloperConsole() override {}
     void SetDeveloperConsoleVisible(bool) override {}
     bool IsDeveloperConsoleVisible() override { return false; }
     MonoClass* GetGUIStyleClass() override { return FindClassInLoadedImages("OrvixEngine", "GUIStyle"); }
+
+private:
+    BehaviourListLink m_GUIBehaviours;
 };
 
 IMGUIModule s_Module;
@@ -46,6 +54,7 @@ void InitializeIMGUIModule()
 void ShutdownIMGUIModule()
 {
     GetEngineCallbacks().afterAssemblyReload.Unregister(&AddGUIStyleTransferEntries);
+    s_Module.ForgetGUIBehaviours();
     if (GetIMGUIInterface() == &s_Module)
         SetIMGUIInterface(nullptr);
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/TimeManager.h"
+#include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/Mesh.h"
 #include "Runtime/Rendering/MeshFilter.h"
@@ -36,6 +37,7 @@ void RegisterPlayerLayerTypes()
     RegisterMeshClass();
     RegisterMeshFilterClass();
     RegisterMeshRendererClass();
+    RegisterCameraClass();
     RegisterColliderClasses();
     RegisterAssetBundleClass();
     RegisterAssetBundleManifestClass();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Core/IMGUIModuleInterface.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Mono/ExecutionOrderTable.h"
@@ -96,7 +97,14 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
     m_ActiveCoroutines.InitAsList();
 }
 
-MonoBehaviour::~MonoBehaviour() = default;
+MonoBehaviour::~MonoBehaviour()
+{
+    if (m_GUIState != nullptr)
+    {
+        m_GUIState->~GUIBehaviourState();
+        FreeMemory(m_GUIState, kMemScriptManager);
+    }
+}
 
 const TypeRecord* MonoBehaviour::GetClassType()
 {
@@ -115,6 +123,10 @@ void MonoBehaviour::CleanupBeforeDestroy()
     m_LateUpdateNode.RemoveFromList();
     m_GUINode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
+    // The camera must not keep the record of a component that goes.
+    if (GetInstance() != nullptr && Method(kScriptOnRenderImage) != nullptr)
+        RemoveImageFilter();
+    ReleaseAudioFilter();
     // Queued steps run their clean-ups now; records a handle still refers
     // to must not keep pointing at this component.
     StopAllCoroutines();
@@ -244,9 +256,7 @@ void MonoBehaviour::RegisterWithUpdateManager()
         if (Method(kScriptLateUpdate) != nullptr)
             GetLateUpdateBehaviourUpdateList().AddBehaviour(m_LateUpdateNode, order);
     }
-    // A build without the GUI module runs no GUI code; each activation says so.
-    if (Method(kScriptOnGUI) != nullptr && GetIMGUIInterface() == nullptr)
-        LogPrintf("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+    RegisterEngineHooks();
     if (m_DidAwake == 0)
     {
         CallAwake();
@@ -254,7 +264,13 @@ void MonoBehaviour::RegisterWithUpdateManager()
             return;
     }
     if (Method(kScriptOnEnable) != nullptr)
+    {
         CallCachedMethodIfActive(kScriptOnEnable);
+        if (!Alive(self) || !GetEnabled())
+            return;
+    }
+    AddImageFilter();
+    SetAudioFilterBypass(false);
 }
 
 void MonoBehaviour::UnregisterFromUpdateManager()
@@ -265,6 +281,8 @@ void MonoBehaviour::UnregisterFromUpdateManager()
     m_GUINode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
     ManagedObjectRef self = GetInstance();
+    if (self != nullptr && Method(kScriptOnRenderImage) != nullptr)
+        RemoveImageFilter();
     if (IsStateMachineBehaviour() || !Alive(self))
         return;
     if (MonoMethod* onDisable = Method(kScriptOnDisable); onDisable != nullptr && m_DidAwake != 0)
@@ -283,7 +301,10 @@ void MonoBehaviour::UnregisterFromUpdateManager()
     {
         if (DelayedCallManager* calls = GetDelayedCallManager())
             calls->CancelCallDelayed(GetInstanceID(), &MonoBehaviour::DelayedStart, &IsStartDispatch, nullptr);
+        if (!Alive(self))
+            return;
     }
+    SetAudioFilterBypass(true);
 }
 
 void MonoBehaviour::CallAwake()

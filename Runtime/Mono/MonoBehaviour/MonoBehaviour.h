@@ -12,7 +12,10 @@
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/BehaviourUpdateList.h"
 
+class AudioCustomFilter;
 class MonoScript;
+struct AudioDSPUnit;
+struct GUIBehaviourState;
 struct MonoClass;
 struct MonoMethod;
 struct MonoScriptCache;
@@ -141,6 +144,27 @@ public:
     MonoMethod* FindMethod(const char* name) const;
     bool CallMethodInactiveByName(const char* name);
 
+    // The engine features a script joins with its methods: the GUI module's
+    // "OnGUI" calls, the render manager's "OnRenderObject" pass and the
+    // camera's image filters. Each runs "Main" and "Start" first when they
+    // have not run.
+    bool DoGUI(int32_t layout, bool flag, int32_t skinMode);
+    // Null only when no memory was left.
+    GUIBehaviourState* GetOrCreateGUIState();
+    void RenderObject();
+    void AddImageFilter();
+    static void RenderImageFilterCallback(Object* behaviour, Object* source, Object* destination);
+    void RenderImage(Object* source, Object* destination);
+    // "OnAudioFilterRead": the audio module's filter of this component, made
+    // while the game object is active; null without the audio module.
+    bool HasAudioFilterRead() const;
+    AudioDSPUnit* GetOrCreateAudioFilterDSP();
+    AudioDSPUnit* GetAudioFilterDSP() const;
+    void SetAudioFilterBypass(bool bypass);
+    int32_t GetGUIRegistration() const { return m_GUIRegistration; }
+    const BehaviourListNode& GetGUINode() const { return m_GUINode; }
+    const BehaviourListNode& GetRenderObjectNode() const { return m_RenderObjectNode; }
+
     static void HandleNotifyMessage(Object* receiver, int32_t messageIndex, MessageData& data);
     static bool CanHandleNotifyMessage(Object* receiver, int32_t messageIndex, MessageData& data);
     static int32_t DelayedStart(Object* object, void* userData);
@@ -164,6 +188,11 @@ private:
     void CopyMethodsFromCache();
     bool IsActiveInHierarchy() const;
     void StopOneCoroutine(Coroutine& coroutine);
+    void RegisterEngineHooks();
+    void RemoveImageFilter();
+    void ReleaseAudioFilter();
+    // "Main" and "Start" when they have not run; false when the instance died.
+    bool StartBeforeHook(ManagedObjectRef self);
 
     int32_t m_Script = 0;
     EngineString m_Name{kMemString};
@@ -175,6 +204,8 @@ private:
     BehaviourListNode m_GUINode;
     BehaviourListNode m_RenderObjectNode;
     CoroutineLink m_ActiveCoroutines;
+    GUIBehaviourState* m_GUIState = nullptr;
+    AudioCustomFilter* m_AudioFilter = nullptr;
     int32_t m_GUIRegistration = 1;
     uint8_t m_DidAwake = 0;
     uint8_t m_DidStart = 0;
@@ -190,6 +221,36 @@ void RegisterMonoBehaviourClass();
 // registered type) and its shutdown frees it; the player's start-up installs
 // these before the engine starts.
 void InstallScriptExecutionOrderHooks();
+
+// The render manager's list of behaviours with "OnRenderObject" (null: no
+// render manager), which activation appends to; the render manager installs
+// it while it exists.
+void SetRenderObjectBehaviourList(BehaviourListLink* list);
+BehaviourListLink* GetRenderObjectBehaviourList();
+
+// The lists of behaviours besides the update lists (the render manager's, the
+// GUI module's): circular around a bare head, in the order they joined.
+inline void InitBehaviourListHead(BehaviourListLink& head)
+{
+    head.prev = &head;
+    head.next = &head;
+}
+
+inline void AppendToBehaviourList(BehaviourListLink& head, BehaviourListNode& node)
+{
+    node.RemoveFromList();
+    node.prev = head.prev;
+    node.next = &head;
+    head.prev->next = &node;
+    head.prev = &node;
+}
+
+// Nodes still listed when the list's owner goes keep no link into it.
+inline void UnlinkBehaviourList(BehaviourListLink& head)
+{
+    while (head.next != &head)
+        static_cast<BehaviourListNode*>(head.next)->RemoveFromList();
+}
 
 // Converts a boxed int32, float32 or float64 to the wanted element type (8
 // int32, 12 float32, 13 float64); the value itself when it already has that

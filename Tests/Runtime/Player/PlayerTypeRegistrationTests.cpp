@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Mono/MonoBehaviour/ImageFilter.h"
+#include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
+#include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/EngineLifecycle/EngineTypeRegistration.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Rendering/RenderManager/RenderManager.h"
 
 namespace
 {
-TEST(PlayerTypeRegistrationTest, TheLevelManagerSlotsHaveTheirClassesAfterTheRegistrationStep)
+// The runtime's entries, then the start-up's registration step over fresh registries.
+void RunRegistrationStep()
 {
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     ObjectRegistry::Destroy();
@@ -21,6 +26,18 @@ TEST(PlayerTypeRegistrationTest, TheLevelManagerSlotsHaveTheirClassesAfterTheReg
     ObjectRegistry::Create();
     RegisterAllTypes();
     GetTypeRegistry()->InitializeAllTypes();
+}
+
+void EndRegistrationStep()
+{
+    GetManagerContext() = ManagerContext{};
+    ObjectRegistry::Destroy();
+    TypeRegistry::Destroy();
+}
+
+TEST(PlayerTypeRegistrationTest, TheLevelManagerSlotsHaveTheirClassesAfterTheRegistrationStep)
+{
+    RunRegistrationStep();
     FillManagerContextTypes();
 
     struct Case
@@ -44,8 +61,28 @@ TEST(PlayerTypeRegistrationTest, TheLevelManagerSlotsHaveTheirClassesAfterTheReg
         EXPECT_EQ(FindTypeByPersistentTypeID(c.persistentTypeID), type);
     }
 
-    GetManagerContext() = ManagerContext{};
-    ObjectRegistry::Destroy();
-    TypeRegistry::Destroy();
+    EndRegistrationStep();
+}
+
+// Script components reach the camera of their game object and the render
+// manager's list through what the player's start-up sets up.
+TEST(PlayerTypeRegistrationTest, ScriptsFindTheCameraTypeAndTheRenderManagersListAfterStartUp)
+{
+    RunRegistrationStep();
+    ASSERT_NE(GetRenderManager(), nullptr);
+    EXPECT_NE(GetRenderObjectBehaviourList(), nullptr);
+    GetTypeRegistry()->CallInitializeCallbacks();
+
+    const TypeRecord* camera = FindTypeByPersistentTypeID(20);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_STREQ(camera->className, "Camera");
+    EXPECT_TRUE(camera->IsDerivedFrom(Behaviour::GetClassType()));
+    const ImageFilterHost* host = GetImageFilterHost();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->cameraType, camera);
+
+    GetTypeRegistry()->CallCleanupCallbacks();
+    EXPECT_EQ(GetImageFilterHost(), nullptr);
+    EndRegistrationStep();
 }
 } // namespace

@@ -135,6 +135,11 @@ protected:
         RegisterMonoBehaviourClass();
         RegisterMonoManagerClass();
         RegisterDelayedCallManagerClass();
+        RegisterCameraType();
+    }
+
+    virtual void RegisterCameraType()
+    {
         RegisterTestClass(*const_cast<TypeRecord*>(ScriptCamera::GetClassType()), "Camera", 90002,
                           Behaviour::GetClassType(), &ProduceObjectOfClass<ScriptCamera>);
     }
