@@ -38,6 +38,8 @@ struct FakeCamera
     uint32_t grantedBuffers = 8;
     // Extra bytes per buffer beyond one frame, as padded drivers report.
     uint32_t bufferPadding = 0;
+    // Extra bytes at the end of each row (bytes per line beyond the pixels).
+    uint32_t rowPadding = 0;
     int busyAnswers = 0;
 
     uint32_t frameRateDenominator = 0;
@@ -144,7 +146,7 @@ private:
         if (!Offers(camera, pix.pixelformat))
             pix.pixelformat = V4L2_PIX_FMT_MJPEG;
         const uint32_t bytes = pix.pixelformat == V4L2_PIX_FMT_RGB32 ? 4 : 2;
-        pix.bytesperline = pix.width * bytes;
+        pix.bytesperline = pix.width * bytes + camera.rowPadding;
         pix.sizeimage = pix.bytesperline * pix.height;
     }
     static int Ioctl(int fd, unsigned long request, void* argument)
@@ -210,8 +212,9 @@ private:
             auto* request = static_cast<v4l2_requestbuffers*>(argument);
             request->count = camera->grantedBuffers;
             const uint32_t bytes = camera->pixelFormat == V4L2_PIX_FMT_RGB32 ? 4 : 2;
-            camera->buffers.assign(
-                request->count, std::vector<uint8_t>(camera->width * camera->height * bytes + camera->bufferPadding));
+            camera->buffers.assign(request->count,
+                                   std::vector<uint8_t>((camera->width * bytes + camera->rowPadding) * camera->height +
+                                                        camera->bufferPadding));
             camera->queued.assign(request->count, false);
             return 0;
         }

@@ -331,6 +331,74 @@ TEST_F(WebCamCaptureTest, GrantedSizeAndBufferLengthsAreUsed)
     EXPECT_EQ(texture->GetImageBuffer(), nullptr);
 }
 
+TEST_F(WebCamCaptureTest, PaddedRowsGiveThePictureOfPackedOnes)
+{
+    struct Case
+    {
+        const char* name;
+        bool yuyv;
+        uint32_t bytesPerPixel;
+    };
+    const Case cases[] = {{"YUYV", true, 2}, {"RGB32", false, 4}};
+    constexpr uint32_t kWidth = 6;
+    constexpr uint32_t kHeight = 3;
+    constexpr uint32_t kRowPadding = 12;
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        const std::string packedName = std::string("Packed ") + row.name;
+        const std::string paddedName = std::string("Padded ") + row.name;
+        for (const std::string& card : {packedName, paddedName})
+        {
+            FakeCamera& camera = AddCamera(card);
+            camera.width = kWidth;
+            camera.height = kHeight;
+            camera.hasYUYV = row.yuyv;
+            camera.pixelFormat = row.yuyv ? V4L2_PIX_FMT_YUYV : V4L2_PIX_FMT_RGB32;
+        }
+        FakeCamera& padded = fake.cameras.back();
+        padded.rowPadding = kRowPadding;
+        FakeCamera& packed = fake.cameras[fake.cameras.size() - 2];
+        Refresh();
+
+        const size_t rowBytes = kWidth * row.bytesPerPixel;
+        const std::vector<uint8_t> packedFrame = FilledFrame(rowBytes * kHeight, 11);
+        // The same rows with bytes after each that are no pixels.
+        std::vector<uint8_t> paddedFrame;
+        for (uint32_t y = 0; y < kHeight; ++y)
+        {
+            paddedFrame.insert(paddedFrame.end(), packedFrame.begin() + static_cast<std::ptrdiff_t>(rowBytes * y),
+                               packedFrame.begin() + static_cast<std::ptrdiff_t>(rowBytes * (y + 1)));
+            paddedFrame.insert(paddedFrame.end(), kRowPadding, 0xEE);
+        }
+
+        TexturePtr packedTexture = MakeTexture(packedName.c_str(), kWidth, kHeight);
+        TexturePtr paddedTexture = MakeTexture(paddedName.c_str(), kWidth, kHeight);
+        packedTexture->Play();
+        paddedTexture->Play();
+        ASSERT_TRUE(packedTexture->IsPlaying());
+        ASSERT_TRUE(paddedTexture->IsPlaying());
+        EXPECT_EQ(paddedTexture->GetDevice()->bytesPerLine, static_cast<int64_t>(rowBytes + kRowPadding));
+        EXPECT_EQ(paddedTexture->GetDevice()->frameSize, static_cast<int64_t>(paddedFrame.size()));
+        EXPECT_EQ(paddedTexture->GetMappedBufferCount(), 8);
+
+        packed.pending.push_back({0, 1, packedFrame});
+        padded.pending.push_back({0, 1, paddedFrame});
+        packedTexture->Update();
+        paddedTexture->Update();
+        ASSERT_TRUE(paddedTexture->WasUpdatedThisFrame());
+        const std::vector<uint32_t> fromPacked(packedTexture->GetImageBuffer(),
+                                               packedTexture->GetImageBuffer() + kWidth * kHeight);
+        const std::vector<uint32_t> fromPadded(paddedTexture->GetImageBuffer(),
+                                               paddedTexture->GetImageBuffer() + kWidth * kHeight);
+        EXPECT_EQ(fromPadded, fromPacked);
+        if (!row.yuyv)
+        {
+            EXPECT_EQ(std::memcmp(fromPadded.data(), packedFrame.data(), packedFrame.size()), 0);
+        }
+    }
+}
+
 TEST_F(WebCamCaptureTest, AnOlderFrameIsDroppedButItsBufferGoesBack)
 {
     FakeCamera& camera = AddCamera("Sequence cam");
