@@ -98,6 +98,35 @@ namespace OrvixTests
             return Describe(s_Texture) + " " + Text(s_Texture.GetPixel(0, 0));
         }
 
+        // One letter per call: N for NullReferenceException, - for none.
+        public static string CallsOnAWrapperWithoutATexture()
+        {
+            var texture = (WebCamTexture)System.Runtime.Serialization.FormatterServices.GetUninitializedObject(
+                typeof(WebCamTexture));
+            System.Action[] calls = {
+                () => texture.Play(),
+                () => texture.Pause(),
+                () => texture.Stop(),
+                () => texture.isPlaying.ToString(),
+                () => texture.deviceName.ToString(),
+                () => texture.deviceName = "Cam",
+                () => texture.requestedWidth.ToString(),
+                () => texture.requestedHeight = 3,
+                () => texture.requestedFPS.ToString(),
+                () => texture.GetPixel(0, 0),
+                () => texture.GetPixels32(),
+                () => texture.didUpdateThisFrame.ToString(),
+                () => texture.videoRotationAngle.ToString(),
+            };
+            string text = "";
+            foreach (System.Action call in calls)
+            {
+                try { call(); text += "-"; }
+                catch (System.NullReferenceException) { text += "N"; }
+            }
+            return text;
+        }
+
         public static string Orientation()
         {
             return s_Texture.videoRotationAngle + (s_Texture.videoVerticallyMirrored ? " mirrored" : " upright");

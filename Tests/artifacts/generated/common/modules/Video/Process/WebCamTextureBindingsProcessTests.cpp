@@ -231,6 +231,11 @@ TEST_F(WebCamTextureBindingsProcessTest, APlayingTextureReadsEachCapturedFrame)
     EXPECT_EQ(Fake().openFds, 0);
 }
 
+TEST_F(WebCamTextureBindingsProcessTest, EveryInstanceCallOnAWrapperWithoutATextureRaisesNullReference)
+{
+    EXPECT_EQ(Probe("CallsOnAWrapperWithoutATexture"), "NNNNNNNNNNNNN");
+}
+
 namespace
 {
 bool WithoutCamerasTheDefaultNameIsTheMessageCase(orvix::test::FakeV4L2& fake)
