@@ -1,7 +1,7 @@
 #pragma once
 // A fake Video4Linux 2 driver behind the webcam's system-call seam: device
 // nodes, formats, buffers and frames as each test sets them. Installed for
-// its lifetime; one at a time.
+// its lifetime; one at a time. Also the webcam tests' look at the log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Platform/Linux/WebCamTextureLinux.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace orvix::test
 {
@@ -281,4 +282,14 @@ private:
     }
     static void Sleep(int) { ++s_Active->sleeps; }
 };
+
+// The texts of the recorded messages of one mode, in order.
+inline std::vector<std::string> TextsOfMode(const LogMessageRecorder& log, LogModeFlags mode)
+{
+    std::vector<std::string> texts;
+    for (const auto& message : log.Messages())
+        if (message.mode == mode)
+            texts.push_back(message.text);
+    return texts;
+}
 } // namespace orvix::test

@@ -20,6 +20,7 @@ namespace
 {
 using orvix::test::FakeCamera;
 using orvix::test::FakeV4L2;
+using orvix::test::TextsOfMode;
 
 struct TextureDeleter
 {
@@ -52,15 +53,6 @@ std::vector<std::string> DeviceNames(bool refresh)
         names.emplace_back(list[i].name.c_str());
     }
     return names;
-}
-
-std::vector<std::string> TextsOfMode(const orvix::test::LogMessageRecorder& log, LogModeFlags mode)
-{
-    std::vector<std::string> texts;
-    for (const auto& message : log.Messages())
-        if (message.mode == mode)
-            texts.push_back(message.text);
-    return texts;
 }
 
 std::vector<uint8_t> FilledFrame(size_t size, uint8_t seed)

@@ -28,6 +28,7 @@ namespace
 {
 const std::string kData = ORVIX_WEBCAM_DATA_FOLDER;
 constexpr size_t kProbeSlot = 48;
+using orvix::test::TextsOfMode;
 
 void RegisterWebCamClasses()
 {
@@ -113,15 +114,6 @@ std::string Probe(const char* name, std::vector<void*> arguments = {})
 void* Text(const char* text)
 {
     return NewManagedString(text);
-}
-
-std::vector<std::string> TextsOfMode(const orvix::test::LogMessageRecorder& log, LogModeFlags mode)
-{
-    std::vector<std::string> texts;
-    for (const auto& message : log.Messages())
-        if (message.mode == mode)
-            texts.push_back(message.text);
-    return texts;
 }
 
 class WebCamTextureBindingsProcessTest : public testing::Test
