@@ -74,6 +74,9 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_GetPixel(WebCamTexture self, int x, int y, out Color color);
 
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Color[] GetPixels(int x, int y, int blockWidth, int blockHeight);
+
         public Color32[] GetPixels32() { return GetPixels32(null); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Color32[] GetPixels32(Color32[] colors);

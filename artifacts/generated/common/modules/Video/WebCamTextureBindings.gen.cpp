@@ -152,6 +152,46 @@ ManagedArrayRef get_devices()
     return array;
 }
 
+namespace
+{
+ColorRGBA PixelAt(const WebCamTexture& texture, int column, int row)
+{
+    const auto* pixel = reinterpret_cast<const uint8_t*>(
+        texture.GetImageBuffer() + static_cast<size_t>(row) * static_cast<size_t>(texture.GetGPUWidth()) + column);
+    return ColorRGBA(pixel[0] / 255.0f, pixel[1] / 255.0f, pixel[2] / 255.0f, pixel[3] / 255.0f);
+}
+
+void LogPixelError(const WebCamTexture& texture, const EngineString& text)
+{
+    LogMessage(text.c_str(), 0, "", __LINE__, kLogModeError, texture.GetInstanceID(), 0, 0);
+}
+
+// A rectangle of positive size that lies inside the picture, else the message
+// and nothing is read.
+bool BlockInsideImage(const WebCamTexture& texture, int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight)
+{
+    if (x < 0 || y < 0)
+    {
+        LogPixelError(texture, PrintfToString("Texture rectangle is out of bounds (%d < 0)", x < 0 ? x : y));
+        return false;
+    }
+    const int width = texture.GetGPUWidth();
+    const int height = texture.GetGPUHeight();
+    if (static_cast<int64_t>(x) + blockWidth > width)
+    {
+        LogPixelError(texture, PrintfToString("Texture rectangle is out of bounds (%d + %d > %d)", x, blockWidth, width));
+        return false;
+    }
+    if (static_cast<int64_t>(y) + blockHeight > height)
+    {
+        LogPixelError(texture,
+                      PrintfToString("Texture rectangle is out of bounds (%d + %d > %d)", y, blockHeight, height));
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 void INTERNAL_CALL_GetPixel(ManagedObjectRef self, int32_t x, int32_t y, ColorRGBA* color)
 {
     if (color == nullptr)
@@ -163,11 +203,27 @@ void INTERNAL_CALL_GetPixel(ManagedObjectRef self, int32_t x, int32_t y, ColorRG
     // The texture has no wrap modes of its own: positions outside are clamped to the edge.
     const int width = texture->GetGPUWidth();
     const int height = texture->GetGPUHeight();
-    const int column = x < 0 ? 0 : x >= width ? width - 1 : x;
-    const int row = y < 0 ? 0 : y >= height ? height - 1 : y;
-    const auto* pixel = reinterpret_cast<const uint8_t*>(texture->GetImageBuffer() +
-                                                         static_cast<size_t>(row) * static_cast<size_t>(width) + column);
-    *color = ColorRGBA(pixel[0] / 255.0f, pixel[1] / 255.0f, pixel[2] / 255.0f, pixel[3] / 255.0f);
+    *color = PixelAt(*texture, x < 0 ? 0 : x >= width ? width - 1 : x, y < 0 ? 0 : y >= height ? height - 1 : y);
+}
+
+ManagedArrayRef GetPixels(ManagedObjectRef self, int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight)
+{
+    const WebCamTexture* texture = Self(self);
+    if (texture == nullptr)
+        return nullptr;
+    // An overflowing or negative element count makes no array.
+    int32_t count = 0;
+    if (__builtin_mul_overflow(blockWidth, blockHeight, &count) || count < 0)
+        return nullptr;
+    ManagedArrayRef colors = NewManagedArray(GetCoreManagedClasses().color, static_cast<int>(sizeof(ColorRGBA)), count);
+    if (colors == nullptr || !CanReadWebCamPixels(*texture) || texture->GetImageBuffer() == nullptr ||
+        blockWidth <= 0 || blockHeight <= 0 || !BlockInsideImage(*texture, x, y, blockWidth, blockHeight))
+        return colors;
+    auto* out = static_cast<ColorRGBA*>(ManagedArrayElementAddress(colors, 0, static_cast<int>(sizeof(ColorRGBA))));
+    for (int32_t row = 0; row < blockHeight; ++row)
+        for (int32_t column = 0; column < blockWidth; ++column)
+            *out++ = PixelAt(*texture, x + column, y + row);
+    return colors;
 }
 
 ManagedArrayRef GetPixels32(ManagedObjectRef self, ManagedArrayRef colors)
@@ -189,10 +245,9 @@ ManagedArrayRef GetPixels32(ManagedObjectRef self, ManagedArrayRef colors)
     }
     else if (GetManagedArrayLength(colors) != pixelCount)
     {
-        LogMessage(PrintfToString("Input color array length needs to match width * height, but %d != %d * %d",
-                                  GetManagedArrayLength(colors), width, height)
-                       .c_str(),
-                   0, "", __LINE__, kLogModeError, texture->GetInstanceID(), 0, 0);
+        LogPixelError(*texture,
+                      PrintfToString("Input color array length needs to match width * height, but %d != %d * %d",
+                                     GetManagedArrayLength(colors), width, height));
         return nullptr;
     }
     if (!CanReadWebCamPixels(*texture) || texture->GetImageBuffer() == nullptr || pixelCount == 0)
@@ -237,6 +292,7 @@ const InternalCallEntry kInternalCalls[] = {
     {"OrvixEngine.WebCamTexture::set_requestedHeight", InternalCallAddress(&set_requestedHeight)},
     {"OrvixEngine.WebCamTexture::get_devices", InternalCallAddress(&get_devices)},
     {"OrvixEngine.WebCamTexture::INTERNAL_CALL_GetPixel", InternalCallAddress(&INTERNAL_CALL_GetPixel)},
+    {"OrvixEngine.WebCamTexture::GetPixels", InternalCallAddress(&GetPixels)},
     {"OrvixEngine.WebCamTexture::GetPixels32", InternalCallAddress(&GetPixels32)},
     {"OrvixEngine.WebCamTexture::get_videoRotationAngle", InternalCallAddress(&get_videoRotationAngle)},
     {"OrvixEngine.WebCamTexture::get_videoVerticallyMirrored", InternalCallAddress(&get_videoVerticallyMirrored)},

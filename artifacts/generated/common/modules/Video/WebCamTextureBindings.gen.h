@@ -37,6 +37,7 @@ int32_t get_requestedHeight(ManagedObjectRef self);
 void set_requestedHeight(ManagedObjectRef self, int32_t height);
 ManagedArrayRef get_devices();
 void INTERNAL_CALL_GetPixel(ManagedObjectRef self, int32_t x, int32_t y, ColorRGBA* color);
+ManagedArrayRef GetPixels(ManagedObjectRef self, int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight);
 ManagedArrayRef GetPixels32(ManagedObjectRef self, ManagedArrayRef colors);
 int32_t get_videoRotationAngle(ManagedObjectRef self);
 bool get_videoVerticallyMirrored(ManagedObjectRef self);

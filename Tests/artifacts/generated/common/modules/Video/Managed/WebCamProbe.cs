@@ -66,7 +66,8 @@ namespace OrvixTests
         public static string PixelsOfAStoppedTexture()
         {
             var texture = new WebCamTexture("Cam");
-            return Text(texture.GetPixel(0, 0)) + " " + texture.GetPixels32().Length;
+            return Text(texture.GetPixel(0, 0)) + " " + texture.GetPixels32().Length + " " +
+                   Text(texture.GetPixels(0, 0, 2, 1)[1]);
         }
 
         public static string Start(string deviceName)
@@ -84,6 +85,17 @@ namespace OrvixTests
         public static string Pixel(int x, int y)
         {
             return Text(s_Texture.GetPixel(x, y));
+        }
+
+        public static string Block(int x, int y, int blockWidth, int blockHeight)
+        {
+            Color[] colors = s_Texture.GetPixels(x, y, blockWidth, blockHeight);
+            if (colors == null)
+                return "null";
+            string text = colors.Length.ToString();
+            foreach (Color color in colors)
+                text += "|" + Text(color);
+            return text;
         }
 
         public static string IntoArrayOfLength(int length)
@@ -114,6 +126,7 @@ namespace OrvixTests
                 () => texture.requestedHeight = 3,
                 () => texture.requestedFPS.ToString(),
                 () => texture.GetPixel(0, 0),
+                () => texture.GetPixels(0, 0, 1, 1),
                 () => texture.GetPixels32(),
                 () => texture.didUpdateThisFrame.ToString(),
                 () => texture.videoRotationAngle.ToString(),

@@ -163,10 +163,8 @@ TEST_F(WebCamTextureBindingsProcessTest, PixelsOfAStoppedTextureAreRefusedWithTh
 {
     orvix::test::LogMessageRecorder log;
     // The video texture's initial 16 x 16, zero, and one message per getter.
-    EXPECT_EQ(Probe("PixelsOfAStoppedTexture"), "0,0,0,0 256");
-    EXPECT_EQ(TextsOfMode(log, kLogModeError),
-              (std::vector<std::string>{"Cannot get pixels when webcam is not running",
-                                        "Cannot get pixels when webcam is not running"}));
+    EXPECT_EQ(Probe("PixelsOfAStoppedTexture"), "0,0,0,0 256 0,0,0,0");
+    EXPECT_EQ(TextsOfMode(log, kLogModeError), std::vector<std::string>(3, "Cannot get pixels when webcam is not running"));
 }
 
 TEST_F(WebCamTextureBindingsProcessTest, APlayingTextureReadsEachCapturedFrame)
@@ -205,6 +203,41 @@ TEST_F(WebCamTextureBindingsProcessTest, APlayingTextureReadsEachCapturedFrame)
             << row.x << "," << row.y;
     }
 
+    // Blocks inside the picture, row by row; outside ones give zero colours
+    // and the message, an overflowing size no array.
+    struct BlockCase
+    {
+        int x, y, width, height;
+        std::vector<size_t> pixels;
+        size_t zeros;
+        const char* message;
+    };
+    const BlockCase blocks[] = {
+        {1, 0, 2, 2, {1, 2, 5, 6}, 0, nullptr},
+        {0, 0, 4, 2, {0, 1, 2, 3, 4, 5, 6, 7}, 0, nullptr},
+        {0, 0, 0, 3, {}, 0, nullptr},
+        {-1, 0, 1, 1, {}, 1, "Texture rectangle is out of bounds (-1 < 0)"},
+        {0, -2, 1, 1, {}, 1, "Texture rectangle is out of bounds (-2 < 0)"},
+        {3, 0, 2, 1, {}, 2, "Texture rectangle is out of bounds (3 + 2 > 4)"},
+        {0, 1, 1, 2, {}, 2, "Texture rectangle is out of bounds (1 + 2 > 2)"},
+    };
+    for (const BlockCase& row : blocks)
+    {
+        int x = row.x, y = row.y, width = row.width, height = row.height;
+        std::string expectedBlock = std::to_string(row.pixels.size() + row.zeros);
+        for (size_t pixel : row.pixels)
+            expectedBlock += "|" + std::to_string(bytes[pixel * 4]) + "," + std::to_string(bytes[pixel * 4 + 1]) + "," +
+                             std::to_string(bytes[pixel * 4 + 2]) + "," + std::to_string(bytes[pixel * 4 + 3]);
+        for (size_t i = 0; i < row.zeros; ++i)
+            expectedBlock += "|0,0,0,0";
+        orvix::test::LogMessageRecorder blockLog;
+        EXPECT_EQ(Probe("Block", {&x, &y, &width, &height}), expectedBlock) << row.x << "," << row.y;
+        EXPECT_EQ(TextsOfMode(blockLog, kLogModeError),
+                  row.message != nullptr ? std::vector<std::string>{row.message} : std::vector<std::string>{});
+    }
+    int huge = 65536, zero = 0;
+    EXPECT_EQ(Probe("Block", {&zero, &zero, &huge, &huge}), "null");
+
     // No new frame: the flag is cleared by the next frame step.
     UpdateVideoTextures();
     EXPECT_EQ(Probe("Frame").rfind("not updated 8|", 0), 0u);
@@ -225,7 +258,7 @@ TEST_F(WebCamTextureBindingsProcessTest, APlayingTextureReadsEachCapturedFrame)
 
 TEST_F(WebCamTextureBindingsProcessTest, EveryInstanceCallOnAWrapperWithoutATextureRaisesNullReference)
 {
-    EXPECT_EQ(Probe("CallsOnAWrapperWithoutATexture"), "NNNNNNNNNNNNN");
+    EXPECT_EQ(Probe("CallsOnAWrapperWithoutATexture"), "NNNNNNNNNNNNNN");
 }
 
 namespace
