@@ -179,7 +179,8 @@ bool BlockInsideImage(const WebCamTexture& texture, int32_t x, int32_t y, int32_
     const int height = texture.GetGPUHeight();
     if (static_cast<int64_t>(x) + blockWidth > width)
     {
-        LogPixelError(texture, PrintfToString("Texture rectangle is out of bounds (%d + %d > %d)", x, blockWidth, width));
+        LogPixelError(texture,
+                      PrintfToString("Texture rectangle is out of bounds (%d + %d > %d)", x, blockWidth, width));
         return false;
     }
     if (static_cast<int64_t>(y) + blockHeight > height)
@@ -253,8 +254,8 @@ ManagedArrayRef GetPixels32(ManagedObjectRef self, ManagedArrayRef colors)
     if (!CanReadWebCamPixels(*texture) || texture->GetImageBuffer() == nullptr || pixelCount == 0)
         return colors;
     // The image buffer holds r, g, b, a bytes, the array's order.
-    std::memcpy(ManagedArrayElementAddress(colors, 0, static_cast<int>(sizeof(ColorRGBA8))),
-                texture->GetImageBuffer(), static_cast<size_t>(pixelCount) * sizeof(ColorRGBA8));
+    std::memcpy(ManagedArrayElementAddress(colors, 0, static_cast<int>(sizeof(ColorRGBA8))), texture->GetImageBuffer(),
+                static_cast<size_t>(pixelCount) * sizeof(ColorRGBA8));
     return colors;
 }
 

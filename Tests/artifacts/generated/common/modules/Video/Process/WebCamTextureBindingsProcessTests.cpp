@@ -77,8 +77,8 @@ const Started& StartedWorld()
         result.manager = &world.NewManager();
         for (size_t i = 0; i <= kProbeSlot; ++i)
         {
-            const char* name = i == 0           ? "OrvixEngine.dll"
-                               : i == 1         ? "OrvixEngine.CoreModule.dll"
+            const char* name = i == 0            ? "OrvixEngine.dll"
+                               : i == 1          ? "OrvixEngine.CoreModule.dll"
                                : i == kProbeSlot ? "OrvixWebCamProbe.dll"
                                                  : "";
             result.manager->m_AssemblyNames.push_back(EngineString(name));
@@ -98,9 +98,9 @@ std::string Probe(const char* name, std::vector<void*> arguments = {})
     MonoApiTable& mono = GetMonoApi();
     MonoImage* image = StartedWorld().manager->GetLoadedImage(kProbeSlot);
     MonoClass* probe = image != nullptr ? mono.mono_class_from_name(image, "OrvixTests", "WebCamProbe") : nullptr;
-    MonoMethod* method =
-        probe != nullptr ? mono.mono_class_get_method_from_name(probe, name, static_cast<int>(arguments.size()))
-                         : nullptr;
+    MonoMethod* method = probe != nullptr
+                             ? mono.mono_class_get_method_from_name(probe, name, static_cast<int>(arguments.size()))
+                             : nullptr;
     if (method == nullptr)
         return "no method " + std::string(name);
     MonoObject* exception = nullptr;
@@ -164,7 +164,8 @@ TEST_F(WebCamTextureBindingsProcessTest, PixelsOfAStoppedTextureAreRefusedWithTh
     orvix::test::LogMessageRecorder log;
     // The video texture's initial 16 x 16, zero, and one message per getter.
     EXPECT_EQ(Probe("PixelsOfAStoppedTexture"), "0,0,0,0 256 0,0,0,0");
-    EXPECT_EQ(TextsOfMode(log, kLogModeError), std::vector<std::string>(3, "Cannot get pixels when webcam is not running"));
+    EXPECT_EQ(TextsOfMode(log, kLogModeError),
+              std::vector<std::string>(3, "Cannot get pixels when webcam is not running"));
 }
 
 TEST_F(WebCamTextureBindingsProcessTest, APlayingTextureReadsEachCapturedFrame)
