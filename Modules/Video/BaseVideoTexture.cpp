@@ -149,13 +149,14 @@ void BaseVideoTexture::UploadTextureData()
     m_UpdatedThisFrame = true;
 }
 
-void BaseVideoTexture::ConvertYUYVFrame(const uint8_t* frame)
+void BaseVideoTexture::ConvertYUYVFrame(const uint8_t* frame, size_t sourceRowBytes)
 {
     if (m_ImageBuffer == nullptr || frame == nullptr)
         return;
     const YUVTables& tables = GetYUVTables();
     const int width = m_VideoWidth;
-    const size_t sourceRowBytes = static_cast<size_t>(width) * 2;
+    if (sourceRowBytes < static_cast<size_t>(width) * 2)
+        sourceRowBytes = static_cast<size_t>(width) * 2;
     for (int row = 0; row < m_VideoHeight; ++row)
     {
         const uint8_t* source = frame + sourceRowBytes * static_cast<size_t>(row);

@@ -2,6 +2,7 @@
 // The texture base of video textures: a 32-bit image buffer that the
 // subclass fills each frame and uploads to its GPU texture. Every video
 // texture is on one list, which UpdateVideoTextures walks once per frame.
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Rendering/Texture/Texture.h"
@@ -36,9 +37,11 @@ public:
     uint32_t* GetImageBuffer() const { return m_ImageBuffer; }
     // Sends the image buffer to the GPU texture and marks this frame updated.
     void UploadTextureData();
-    // A packed YUYV frame of the video size into the image buffer, rows
-    // reversed (the frame's top row is the texture's last).
-    void ConvertYUYVFrame(const uint8_t* frame);
+    // A YUYV frame of the video size into the image buffer, rows reversed
+    // (the frame's top row is the texture's last). Rows of the frame are
+    // sourceRowBytes apart; less than a row (0) means packed, two bytes a
+    // pixel.
+    void ConvertYUYVFrame(const uint8_t* frame, size_t sourceRowBytes = 0);
 
     bool IsPlaying() const { return m_IsPlaying; }
     bool WasUpdatedThisFrame() const { return m_UpdatedThisFrame; }

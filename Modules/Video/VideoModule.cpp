@@ -3,6 +3,7 @@
 #include "Modules/Video/BaseVideoTexture.h"
 #include "Runtime/Core/ModuleCallbacks.h"
 #include "Runtime/Player/PlayerLoopSlotTable.h"
+#include "artifacts/generated/common/modules/Video/WebCamTextureBindings.gen.h"
 
 void RegisterVideoModule()
 {
@@ -14,7 +15,10 @@ void RegisterVideoModule()
     callbacks.shutdown.Register(&ShutdownVideoModule);
 }
 
-void RegisterVideoModuleBindings() {}
+void RegisterVideoModuleBindings()
+{
+    RegisterWebCamTextureBindings();
+}
 
 void InitializeVideoModule()
 {

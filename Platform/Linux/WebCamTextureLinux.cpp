@@ -119,9 +119,13 @@ bool SetWebCamPixelFormat(int fd, uint32_t pixelFormat, v4l2_format& granted)
     return true;
 }
 
-int64_t FrameBytes(const v4l2_format& format, int64_t bytesPerPixel)
+// A driver that pads its rows says so in bytesperline; one that reports
+// less than a row of pixels (or none) is taken to pack them.
+int64_t RowBytes(const v4l2_format& format, int64_t bytesPerPixel)
 {
-    return static_cast<int64_t>(format.fmt.pix.width) * static_cast<int64_t>(format.fmt.pix.height) * bytesPerPixel;
+    const int64_t packed = static_cast<int64_t>(format.fmt.pix.width) * bytesPerPixel;
+    const int64_t reported = format.fmt.pix.bytesperline;
+    return reported > packed ? reported : packed;
 }
 } // namespace
 
@@ -328,7 +332,8 @@ void WebCamTextureLinux::OpenWebCamDevice()
                         InitVideoMemory(static_cast<int>(width), static_cast<int>(height));
         if (resolutionSet)
         {
-            m_Device->frameSize = FrameBytes(granted, bytesPerPixel);
+            m_Device->bytesPerLine = RowBytes(granted, bytesPerPixel);
+            m_Device->frameSize = m_Device->bytesPerLine * static_cast<int64_t>(height);
 
             v4l2_requestbuffers request = {};
             request.count = kCaptureBufferCount;
@@ -492,10 +497,19 @@ void WebCamTextureLinux::Update()
     }
     m_LastSequence = buffer.sequence;
     const uint8_t* frame = static_cast<const uint8_t*>(m_MappedBuffers[buffer.index].address);
+    const size_t sourceRowBytes = static_cast<size_t>(m_Device->bytesPerLine);
     if (m_Device->pixelFormat == V4L2_PIX_FMT_YUYV)
-        ConvertYUYVFrame(frame);
+        ConvertYUYVFrame(frame, sourceRowBytes);
     else if (uint32_t* image = GetImageBuffer())
-        std::memcpy(image, frame, static_cast<size_t>(m_Device->frameSize));
+    {
+        const size_t rowBytes = static_cast<size_t>(GetGPUWidth()) * 4;
+        if (sourceRowBytes == rowBytes)
+            std::memcpy(image, frame, rowBytes * static_cast<size_t>(GetGPUHeight()));
+        else
+            for (int row = 0; row < GetGPUHeight(); ++row)
+                std::memcpy(reinterpret_cast<uint8_t*>(image) + rowBytes * static_cast<size_t>(row),
+                            frame + sourceRowBytes * static_cast<size_t>(row), rowBytes);
+    }
     QueueBuffer(buffer.index);
     UploadTextureData();
 }

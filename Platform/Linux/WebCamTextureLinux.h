@@ -32,6 +32,9 @@ struct WebCamDeviceHandle
     int32_t fd = 0;
     uint32_t pixelFormat = 0;
     int64_t frameSize = 0;
+    // The driver's row length in bytes, at least one row of pixels; rows of
+    // drivers that pad them are longer.
+    int64_t bytesPerLine = 0;
 
     WebCamDeviceHandle() = default;
     ~WebCamDeviceHandle();
