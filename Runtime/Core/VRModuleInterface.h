@@ -9,4 +9,7 @@ public:
     // True while the VR device paces the frames itself: the recording device
     // then does not wait for the previous present at the start of a frame.
     virtual bool PacesFrames() = 0;
+    // True when the device shows a splash of its own: the engine's splash
+    // then ends at once.
+    virtual bool ShowsOwnSplashScreen() { return false; }
 };

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "Platform/Linux/ScreenManager.h"
+#include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Core/VRModuleInterface.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 #include "Runtime/GfxDevice/SavedDeviceMatrices.h"
@@ -548,6 +550,11 @@ bool SplashScreen::Update()
 
 void SplashScreen::Draw(bool clear)
 {
+    if (VRModuleInterface* vr = GetVRInterface(); vr != nullptr && vr->ShowsOwnSplashScreen())
+    {
+        g_Splash.state = kDone;
+        return;
+    }
     const SplashScreenSettings* settings = Settings();
     if (settings == nullptr)
         return;

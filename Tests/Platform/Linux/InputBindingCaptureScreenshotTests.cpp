@@ -14,22 +14,13 @@
 #include "Platform/Linux/InputBindingCapture.h"
 #include "Platform/Linux/SDLStartup.h"
 #include "Platform/Linux/SDLWindow.h"
+#include "Tests/Platform/Linux/X11TestSession.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 namespace
 {
-std::string RunTool(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
-        output += buffer;
-    pclose(pipe);
-    return output;
-}
+using orvix::test::RunTool;
+using orvix::test::StartSDLOnTheX11Driver;
 
 class CaptureWindowScreenshotTest : public ::testing::Test
 {
@@ -40,20 +31,8 @@ protected:
             GTEST_SKIP() << "no display";
         ASSERT_FALSE(RunTool("command -v xwd").empty()) << "xwd (x11-apps) is missing";
         ASSERT_FALSE(RunTool("command -v convert").empty()) << "convert (imagemagick) is missing";
-        // The X connection is now and then refused for a moment and SDL falls
-        // back to a driver without windows: it is asked for the X11 one again.
-        for (int attempt = 0; attempt < 20 && !m_OnX11; ++attempt)
-        {
-            ASSERT_TRUE(InitSDL()) << SDL_GetError();
-            const char* driver = SDL_GetCurrentVideoDriver();
-            m_OnX11 = driver != nullptr && std::strcmp(driver, "x11") == 0;
-            if (!m_OnX11)
-            {
-                ShutdownSDL();
-                usleep(100 * 1000);
-            }
-        }
-        ASSERT_TRUE(m_OnX11) << "the X11 video driver did not start";
+        m_OnX11 = StartSDLOnTheX11Driver();
+        ASSERT_TRUE(m_OnX11) << "the X11 video driver did not start: " << SDL_GetError();
         // SDL's software renderer: the OpenGL one's driver keeps allocations
         // past its unloading, which the leak check would report.
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");

@@ -37,6 +37,7 @@
 #include "Runtime/Rendering/Image/Image.h"
 #include "Runtime/Rendering/Texture/Texture.h"
 #include "Tests/Platform/Linux/RendererTestDevice.h"
+#include "Tests/Platform/Linux/X11TestSession.h"
 #include "Tests/Support/DriverAllocations.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -46,6 +47,8 @@ namespace
 using orvix::test::DriverAllocations;
 using orvix::test::InstalledRendererDevice;
 using orvix::test::LogCapture;
+using orvix::test::RunTool;
+using orvix::test::StartSDLOnTheX11Driver;
 
 constexpr char kProductName[] = "Orvix Window Test";
 
@@ -67,18 +70,6 @@ bool DriverIs(const char* version)
     return version == nullptr ? override == nullptr : override != nullptr && std::strcmp(override, version) == 0;
 }
 
-std::string RunTool(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
-        output += buffer;
-    pclose(pipe);
-    return output;
-}
 
 // The player takes its data folder (where the icon lies) from beside its
 // executable, once per process: this process gets a game of its own, made
@@ -135,22 +126,7 @@ protected:
         PlayerPrefsStore::Reset();
         m_Settings.productName = EngineString(kProductName, sizeof(kProductName) - 1, kMemString);
         SetPlayerSettingsInstance(&m_Settings);
-        // Now and then the X connection is refused for a moment and the video
-        // layer falls back to a driver without windows; these cases are about
-        // the X11 one, so it is asked for again.
-        bool onX11 = false;
-        for (int attempt = 0; attempt < 20 && !onX11; ++attempt)
-        {
-            ASSERT_TRUE(InitSDL()) << SDL_GetError();
-            const char* driver = SDL_GetCurrentVideoDriver();
-            onX11 = driver != nullptr && std::strcmp(driver, "x11") == 0;
-            if (!onX11)
-            {
-                ShutdownSDL();
-                usleep(100 * 1000);
-            }
-        }
-        ASSERT_TRUE(onX11) << "the X11 video driver did not start";
+        ASSERT_TRUE(StartSDLOnTheX11Driver()) << "the X11 video driver did not start: " << SDL_GetError();
         SDL_GL_ResetAttributes();
         EnumerateDisplays();
         CreateScreenManager();

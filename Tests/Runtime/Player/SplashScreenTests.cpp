@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Platform/Linux/ScreenManager.h"
+#include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Core/VRModuleInterface.h"
 #include "Runtime/Mono/ObjectAwakeQueue.h"
 #include "Runtime/Objects/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Objects/ObjectRegistry.h"
@@ -549,6 +551,47 @@ TEST_F(SplashScreenTest, AnInvalidDeviceIsLeftToHandleItselfAndNothingIsDrawn)
     SplashScreen::Begin();
     EXPECT_TRUE(FrameAt(1.0).empty());
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"handle invalid"}));
+}
+
+class SplashVR : public VRModuleInterface
+{
+public:
+    explicit SplashVR(bool ownSplash) : m_OwnSplash(ownSplash) {}
+    bool PacesFrames() override { return false; }
+    bool ShowsOwnSplashScreen() override { return m_OwnSplash; }
+
+private:
+    bool m_OwnSplash;
+};
+
+TEST_F(SplashScreenTest, AVRDeviceWithASplashOfItsOwnEndsTheSplashAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool ownSplash;
+        SplashScreen::State after;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"the device shows its own splash", true, SplashScreen::kDone, false},
+        {"the device leaves the splash to the engine", false, SplashScreen::kShowingLogos, true},
+    };
+    for (const Case& c : cases)
+    {
+        SplashScreen::Reset();
+        g_Now = 0;
+        MakeEngineLogo();
+        SplashVR vr(c.ownSplash);
+        SetVRInterface(&vr);
+        SplashScreen::Begin();
+        recorder.calls.clear();
+        const std::vector<RecordedQuad> quads = FrameAt(0.5);
+        SetVRInterface(nullptr);
+        EXPECT_EQ(SplashScreen::GetState(), c.after) << c.name;
+        EXPECT_EQ(!quads.empty(), c.drawn) << c.name;
+        EXPECT_EQ(!recorder.calls.empty(), c.drawn) << c.name;
+    }
 }
 
 TEST_F(SplashScreenTest, DrawOverFrameStartsTheSplashWhenItIsToBeShown)
