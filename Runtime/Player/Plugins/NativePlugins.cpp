@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/GfxDevice/PluginInterfaceRegistry.h"
 #include "Runtime/GfxDevice/RenderingExtensions.h"
+#include "Runtime/GfxDevice/ShaderCompilerExtensions.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/ScriptingRuntimeVersion.h"
@@ -238,6 +239,8 @@ void RegisterNativePlugin(void* handle, const NativePluginFunctions& functions)
 
     if (functions.renderingExtEvent != nullptr || functions.renderingExtQuery != nullptr)
         AddRenderingExtension(handle, functions.renderingExtEvent, functions.renderingExtQuery);
+    if (functions.shaderCompilerExtEvent != nullptr)
+        AddShaderCompilerExtension(handle, functions.shaderCompilerExtEvent);
 }
 
 void LoadPreloadedPlugins()
