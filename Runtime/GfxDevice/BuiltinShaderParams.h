@@ -17,6 +17,9 @@ enum BuiltinVectorId : int32_t
 {
     kBuiltinVectorLightColor0 = 0,
     kBuiltinVectorLightPosition0 = 8,
+    kBuiltinVectorWorldSpaceLightPos0 = 34,
+    // "_LightColor0": the main light's colour in forward rendering.
+    kBuiltinVectorMainLightColor = 35,
     kBuiltinVectorProjectionParams = 38,
     kBuiltinVectorStereoEyeIndex = 112,
 };

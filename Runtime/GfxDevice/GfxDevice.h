@@ -484,6 +484,13 @@ public:
     uint32_t GetMatrixChangedFlags() const { return m_MatrixChangedFlags; }
     void ClearMatrixChangedFlags() { m_MatrixChangedFlags = 0; }
     const BuiltinValueBlock& GetBuiltinValues() const { return m_Context.builtins; }
+    // Marks the block changed, as every writer of a built-in value must.
+    void SetBuiltinVector(int32_t id, const Vector4f& value)
+    {
+        m_Context.builtins.vectors[id] = value;
+        m_Context.builtins.changed = 1;
+    }
+    bool IsInsideFrame() const { return m_Context.insideFrame; }
     GfxStereoState& GetStereoState() { return m_Stereo; }
     // The GfxDeviceRenderer the device was made for.
     int32_t GetRenderer() const { return m_Renderer; }

@@ -11,6 +11,8 @@ enum TextureFormat : int32_t
     kTexFormatRGB24 = 3,
     kTexFormatRGBA32 = 4,
     kTexFormatARGB32 = 5,
+    // Four 32-bit floats, alpha first: read-backs of floating-point targets.
+    kTexFormatARGBFloat = 6,
     kTexFormatRGB565 = 7,
     kTexFormatDXT1 = 10,
     kTexFormatDXT3 = 11,

@@ -22,6 +22,7 @@
 #include "Runtime/Player/Plugins/NativePlugins.h"
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Rendering/Texture/TemporaryRenderTexturePool.h"
 #include "Runtime/Rendering/Texture/Texture.h"
 #include "Runtime/Threading/JobScheduler.h"
 #include "artifacts/generated/common/runtime/ApplicationBindings.gen.h"
@@ -109,6 +110,7 @@ void InstallPlayerHooks()
     InstallNativeStackTraceForLog();
     InstallGraphicsDeviceHooks();
     InstallScreenManagerHooks();
+    InstallTemporaryRenderTexturePoolHooks();
     // The screen manager sits below the input manager and reaches it through these.
     ScreenInputCalls& screenInput = GetScreenInputCalls();
     screenInput.getMousePosition = &ReadInputManagerMousePosition;

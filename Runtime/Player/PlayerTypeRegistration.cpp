@@ -19,6 +19,7 @@
 #include "Runtime/Rendering/MeshFilter.h"
 #include "Runtime/Rendering/MeshRenderer.h"
 #include "Runtime/Rendering/OcclusionCullingSettings.h"
+#include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/2D/Sprite.h"
 #include "Runtime/Rendering/Texture/Texture.h"
@@ -38,6 +39,7 @@ void RegisterPlayerLayerTypes()
     RegisterMeshFilterClass();
     RegisterMeshRendererClass();
     RegisterCameraClass();
+    RegisterLightClass();
     RegisterColliderClasses();
     RegisterAssetBundleClass();
     RegisterAssetBundleManifestClass();

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Rendering/Shader.h"
 
 Material::Material(Shader* shader, uint32_t hideFlags) : m_Shader(shader), m_HideFlags(hideFlags) {}
 
@@ -15,6 +16,11 @@ void Material::DestroyMaterial(Material* material)
 {
     if (material != nullptr)
         DeleteLabelled(material, kMemMaterial);
+}
+
+int32_t Material::GetPassCount() const
+{
+    return m_Shader != nullptr ? m_Shader->GetActiveSubShaderPassCount() : 0;
 }
 
 void Material::SetTexture(FastPropertyName property, Texture* texture)

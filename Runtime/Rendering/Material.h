@@ -18,6 +18,8 @@ public:
     static void DestroyMaterial(Material* material);
 
     Shader* GetShader() const { return m_Shader; }
+    // The passes of the active sub-shader of its shader; 0 without a shader.
+    int32_t GetPassCount() const;
     uint32_t GetHideFlags() const { return m_HideFlags; }
 
     // A null texture clears the value.

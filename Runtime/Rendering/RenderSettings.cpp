@@ -1,6 +1,9 @@
 #include "Runtime/Rendering/RenderSettings.h"
 
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Rendering/Light.h"
 
 namespace
 {
@@ -20,6 +23,27 @@ const TypeRecord* RenderSettings::GetType() const
 const TypeRecord* RenderSettings::GetClassType()
 {
     return &s_RenderSettingsType;
+}
+
+Light* RenderSettings::GetSun() const
+{
+    if (m_Sun == 0)
+        return nullptr;
+    Object* object = InstanceIDToObject(m_Sun, false);
+    return object != nullptr && object->IsDerivedFrom(Light::GetClassType()) ? static_cast<Light*>(object) : nullptr;
+}
+
+void RenderSettings::SetSun(Light* sun)
+{
+    m_Sun = sun != nullptr ? sun->GetInstanceID() : 0;
+}
+
+RenderSettings* GetRenderSettings()
+{
+    Object* manager = GetManagerContext().managers[kRenderSettingsManager];
+    return manager != nullptr && manager->IsDerivedFrom(RenderSettings::GetClassType())
+               ? static_cast<RenderSettings*>(manager)
+               : nullptr;
 }
 
 void RegisterRenderSettingsClass()

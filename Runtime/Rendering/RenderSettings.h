@@ -2,8 +2,11 @@
 // The scene's environment lighting settings, one per scene; the active
 // scene's sits in its manager-context slot. Fog, ambient light, skybox and
 // sun come with the lighting subsystem; the scene manager needs only the
-// scene's own object, so this class stores nothing yet.
+// scene's own object and the ambient probe its sun, so the sun is all this
+// class stores yet.
 #include "Runtime/Objects/GameManager.h"
+
+class Light;
 
 class RenderSettings : public LevelGameManager
 {
@@ -13,7 +16,17 @@ public:
 
     const TypeRecord* GetType() const override;
     static const TypeRecord* GetClassType();
+
+    // The light that stands for the sun, or null (also once it is destroyed).
+    Light* GetSun() const;
+    void SetSun(Light* sun);
+
+private:
+    InstanceID m_Sun = 0;
 };
+
+// The active scene's settings, or null.
+RenderSettings* GetRenderSettings();
 
 // Class "RenderSettings", type ID 104, base LevelGameManager.
 void RegisterRenderSettingsClass();

@@ -3,9 +3,22 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/SphericalHarmonics.h"
+#include "Runtime/Math/Vector4f.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Rendering/Camera/DeviceRenderState.h"
+#include "Runtime/Rendering/Camera/SkyboxRendering.h"
 #include "Runtime/Rendering/Image/Image.h"
+#include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/Material.h"
+#include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Rendering/Texture/RenderTexture.h"
+#include "Runtime/Rendering/Texture/TemporaryRenderTexturePool.h"
 
 const CubeFaceBasis CubeFaceBases[kCubeFaceCount] = {
     {Vector3f(0, 0, -1), Vector3f(0, -1, 0), Vector3f(-1, 0, 0)},
@@ -20,6 +33,53 @@ namespace
 {
 const int kFacePasses[kCubeFaceCount] = {2, 3, 4, 5, 0, 1};
 const float kFourPi = 12.566371f;
+// Render-texture formats: 8 bits a channel, and half floats (which keep a
+// bright sky above 1).
+const RenderTextureFormat kProbeTargetDefault = 0;
+const RenderTextureFormat kProbeTargetHalf = 2;
+const uint32_t kClearColorDepthStencil = 7;
+
+struct ProbeTarget
+{
+    RenderTexture* texture = nullptr;
+    int readbackFormat = 0;
+};
+
+ProbeTarget GetProbeTarget(TemporaryRenderTexturePool& pool)
+{
+    ProbeTarget target;
+    const GraphicsCaps* caps = GetGraphicsCaps();
+    if (caps != nullptr && caps->supportsRenderTextureFormat[kProbeTargetHalf] != 0)
+    {
+        target.texture = pool.GetTemporary2D(kAmbientProbeFaceSize, kAmbientProbeFaceSize, 0, kProbeTargetHalf,
+                                             kRenderTextureReadWriteDefault);
+        target.readbackFormat = kAmbientProbeReadbackARGBFloat;
+    }
+    if (target.texture == nullptr)
+    {
+        target.texture = pool.GetTemporary2D(kAmbientProbeFaceSize, kAmbientProbeFaceSize, 0, kProbeTargetDefault,
+                                             kRenderTextureReadWriteDefault);
+        target.readbackFormat = kAmbientProbeReadbackARGB32;
+    }
+    return target;
+}
+
+Vector3f SunDirection()
+{
+    const Vector3f forward(0, 0, -1);
+    RenderSettings* settings = GetRenderSettings();
+    Light* sun = settings != nullptr ? settings->GetSun() : nullptr;
+    Transform* transform = sun != nullptr ? sun->GetTransform() : nullptr;
+    return transform != nullptr ? transform->TransformDirection(forward) : forward;
+}
+
+void DrawSkyboxForFace(Material& skybox, int face)
+{
+    if (skybox.GetPassCount() == kSixSidedSkyboxPassCount)
+        DrawSkyboxFacePass(skybox, kFacePasses[face]);
+    else
+        DrawSkyboxAllPasses(skybox);
+}
 
 // Basis k of a unit direction, constant included.
 void EvaluateBasis(const Vector3f& d, float out[SphericalHarmonicsL2::kCoefficientCount])
@@ -119,5 +179,71 @@ bool AddCubeFaceToAmbientProbe(const ImageReference& face, int faceIndex, bool c
             coefficients[k] *= AmbientProbeScale[k];
     }
     probe.AddWeighted(sums, kFourPi / weightSum / kCubeFaceCount);
+    return true;
+}
+
+bool ComputeSkyboxAmbientProbe(Material* skybox, SphericalHarmonicsL2& probe)
+{
+    probe.SetZero();
+    if (skybox == nullptr)
+        return false;
+    return RenderSkyboxAmbientProbe(*skybox, probe);
+}
+
+bool RenderSkyboxAmbientProbe(Material& skybox, SphericalHarmonicsL2& probe)
+{
+    GfxDevice& device = GetGfxDevice();
+    const bool beganFrame = !device.IsInsideFrame();
+    if (beganFrame)
+        device.BeginFrame();
+    if (!device.IsValidState())
+    {
+        if (beganFrame)
+            device.EndFrame();
+        return false;
+    }
+
+    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
+    const ProbeTarget target = pool != nullptr ? GetProbeTarget(*pool) : ProbeTarget();
+    if (target.texture == nullptr)
+    {
+        if (beganFrame)
+            device.EndFrame();
+        return false;
+    }
+
+    DeviceRenderState savedState;
+    SaveDeviceRenderState(savedState);
+    Image face(kAmbientProbeFaceSize, kAmbientProbeFaceSize, target.readbackFormat);
+    RenderTexture::SetActive(target.texture, 0, -1, 0, 0);
+    const bool savedInvertCulling = device.GetInvertCulling();
+    device.SetInvertCulling(true);
+    Matrix4x4f projection;
+    projection.SetPerspective(90.0f, 1.0f, 0.1f, 10.0f);
+    device.SetProjectionMatrix(projection);
+
+    const Vector3f sun = SunDirection();
+    device.SetBuiltinVector(kBuiltinVectorWorldSpaceLightPos0, Vector4f(sun.x, sun.y, sun.z, 0.0f));
+    device.SetBuiltinVector(kBuiltinVectorMainLightColor, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+
+    const bool convertToLinear = target.texture->GetSRGBReadWrite() || GetActiveColorSpace() == 0;
+    const GraphicsCaps* caps = GetGraphicsCaps();
+    const bool flipRows = caps == nullptr || !caps->usesOpenGLTextureCoords;
+    for (int faceIndex = 0; faceIndex < kCubeFaceCount; ++faceIndex)
+    {
+        device.SetViewMatrix(CubeFaceViewMatrix(faceIndex));
+        device.Clear(kClearColorDepthStencil, ColorRGBA(0, 0, 0, 0), 1.0f, 0);
+        DrawSkyboxForFace(skybox, faceIndex);
+        device.ReadbackImage(face, 0, 0, kAmbientProbeFaceSize, kAmbientProbeFaceSize, 0, 0);
+        if (flipRows)
+            face.FlipImageY();
+        AddCubeFaceToAmbientProbe(face, faceIndex, convertToLinear, probe);
+    }
+
+    device.SetInvertCulling(savedInvertCulling);
+    RestoreDeviceRenderState(savedState);
+    pool->ReleaseTemporary(target.texture);
+    if (beganFrame)
+        device.EndFrame();
     return true;
 }

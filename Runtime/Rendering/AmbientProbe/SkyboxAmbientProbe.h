@@ -6,6 +6,7 @@
 #include "Runtime/Math/Vector3f.h"
 
 class ImageReference;
+class Material;
 struct SphericalHarmonicsL2;
 
 // A face's view matrix has rows a, b and c; the texel at face coordinates
@@ -37,3 +38,14 @@ inline constexpr int kAmbientProbeReadbackARGBFloat = 6;
 // format, a face index outside 0 to 5 or an image without pixels.
 bool AddCubeFaceToAmbientProbe(const ImageReference& face, int faceIndex, bool convertToLinear,
                                SphericalHarmonicsL2& probe);
+
+// The render texture each face is drawn into is this many texels a side.
+inline constexpr int kAmbientProbeFaceSize = 64;
+
+// Sets the probe to zero, then adds the skybox's probe; false without a
+// material or when nothing could be rendered.
+bool ComputeSkyboxAmbientProbe(Material* skybox, SphericalHarmonicsL2& probe);
+// Renders the six faces on the calling thread's device, reads each back and
+// adds it to the probe. False, adding nothing, when the device is in an
+// invalid state or no render texture can be had.
+bool RenderSkyboxAmbientProbe(Material& skybox, SphericalHarmonicsL2& probe);

@@ -252,6 +252,8 @@ int GetBytesPerPixel(int format)
     case kTexFormatARGB32:
     case kTexFormatBGRA32:
         return 4;
+    case kTexFormatARGBFloat:
+        return 16;
     default:
         return 0;
     }
@@ -375,6 +377,9 @@ bool ImageReference::BlitImageFiltered(const ImageReference& source, ImageRefere
             return false;
         return BlitImageFiltered(decoded, destination, filterMode);
     }
+    // Float pixels are only read back and projected, never converted here.
+    if (source.GetFormat() == kTexFormatARGBFloat || destination.GetFormat() == kTexFormatARGBFloat)
+        return false;
     const int srcBpp = GetBytesPerPixel(source.GetFormat());
     const int dstBpp = GetBytesPerPixel(destination.GetFormat());
     if (srcBpp == 0 || dstBpp == 0 || source.GetImageData() == nullptr || destination.GetImageData() == nullptr)
