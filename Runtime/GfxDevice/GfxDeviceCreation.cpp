@@ -310,7 +310,8 @@ GfxDevice* AnnounceDeviceToPlugins(GfxDevice* device, int32_t renderer)
     if (device == nullptr)
         return nullptr;
     g_AnnouncedPluginRenderer = renderer;
-    SendGraphicsDeviceEventToPlugins(nullptr, renderer, kGfxDeviceEventInitialize);
+    // Null on OpenGL: plug-ins reach the context that is current.
+    SendGraphicsDeviceEventToPlugins(device->GetNativeGfxDevice(), renderer, kGfxDeviceEventInitialize);
     return device;
 }
 } // namespace

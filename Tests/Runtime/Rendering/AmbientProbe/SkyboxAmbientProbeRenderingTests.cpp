@@ -13,7 +13,20 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Math/ActiveColorSpace.h"
 #include "Runtime/Math/SphericalHarmonics.h"
+#include "Runtime/Core/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Math/Quaternionf.h"
+#include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/ObjectLookup.h"
+#include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Rendering/AmbientProbe/SkyboxAmbientProbe.h"
+#include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/Image/Image.h"
 #include "Runtime/Rendering/Material.h"
 #include "Runtime/Rendering/Shader.h"
@@ -387,6 +400,89 @@ TEST_F(SkyboxAmbientProbeRenderingTest, WithoutOpenGLTextureCoordinatesTheRowsAr
         anyLinear = anyLinear || std::fabs(a[k]) > 1e-3f;
     }
     EXPECT_TRUE(anyLinear);
+    Material::DestroyMaterial(material);
+}
+
+// A scene with render settings whose sun is a light turned a quarter round
+// the vertical axis.
+class SkyboxAmbientProbeSunTest : public SkyboxAmbientProbeRenderingTest
+{
+protected:
+    void SetUp() override
+    {
+        SkyboxAmbientProbeRenderingTest::SetUp();
+        RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+        ObjectRegistry::Destroy();
+        TypeRegistry::Destroy();
+        TypeRegistry::CreateGlobal();
+        ObjectRegistry::Create();
+        RegisterNonObjectTypes();
+        RegisterEditorExtensionClass();
+        RegisterNamedObjectClass();
+        RegisterComponentClass();
+        RegisterBehaviourClass();
+        RegisterGameObjectClass();
+        RegisterTransformClass();
+        RegisterGameManagerClasses();
+        RegisterRenderSettingsClass();
+        RegisterLightClass();
+        GetTypeRegistry()->InitializeAllTypes();
+        GetTypeRegistry()->CallInitializeCallbacks();
+        m_SavedSettings = GetManagerContext().managers[kRenderSettingsManager];
+    }
+    void TearDown() override
+    {
+        GetManagerContext().managers[kRenderSettingsManager] = m_SavedSettings;
+        for (const TypeRecord* type : {Transform::GetClassType(), Object::GetClassType()})
+        {
+            dynamic_array<Object*> left(kMemTempAlloc);
+            FindObjectsOfType(type, left, false);
+            for (Object* object : left)
+                DestroySingleObject(object);
+        }
+        GetTypeRegistry()->CallCleanupCallbacks();
+        ObjectRegistry::Destroy();
+        TypeRegistry::Destroy();
+        SkyboxAmbientProbeRenderingTest::TearDown();
+    }
+    template<typename T> T& Produce()
+    {
+        return *static_cast<T*>(
+            ProduceObject(T::GetClassType(), T::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal));
+    }
+
+    Object* m_SavedSettings = nullptr;
+};
+
+TEST_F(SkyboxAmbientProbeSunTest, TheSunsDirectionIsItsTransformsForwardTurnedBack)
+{
+    RenderSettings& settings = Produce<RenderSettings>();
+    GetManagerContext().managers[kRenderSettingsManager] = &settings;
+    GameObject& gameObject = Produce<GameObject>();
+    Transform& transform = Produce<Transform>();
+    gameObject.AppendComponent(transform);
+    Light& light = Produce<Light>();
+    gameObject.AppendComponent(light);
+    const float half = std::sqrt(0.5f);
+    transform.SetRotation(Quaternionf(0.0f, half, 0.0f, half));
+    settings.SetSun(&light);
+    ASSERT_EQ(GetRenderSettings(), &settings);
+    ASSERT_EQ(settings.GetSun(), &light);
+
+    Material* material = Material::CreateMaterial(&onePass, 0);
+    SphericalHarmonicsL2 probe;
+    ASSERT_TRUE(Compute(material, probe));
+    const Vector4f& sun = fake.builtinsAtReadback.vectors[kBuiltinVectorWorldSpaceLightPos0];
+    EXPECT_NEAR(sun.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(sun.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(sun.z, 0.0f, 1e-5f);
+    EXPECT_EQ(sun.w, 0.0f);
+
+    // A destroyed sun is no sun: straight ahead again.
+    DestroySingleObject(&light);
+    EXPECT_EQ(settings.GetSun(), nullptr);
+    ASSERT_TRUE(Compute(material, probe));
+    EXPECT_EQ(fake.builtinsAtReadback.vectors[kBuiltinVectorWorldSpaceLightPos0].z, -1.0f);
     Material::DestroyMaterial(material);
 }
 } // namespace
