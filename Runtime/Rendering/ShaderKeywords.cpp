@@ -61,6 +61,8 @@ void KeywordBitSet::Add(const KeywordBitSet& other)
 
 int KeywordRegistry::Create(const char* name)
 {
+    if (name == nullptr)
+        return -1;
     KeywordMap& keywords = GetKeywordMap();
     const EngineString key(name, std::strlen(name), kMemShader);
     const auto found = keywords.find(key);

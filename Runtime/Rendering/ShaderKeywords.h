@@ -22,7 +22,7 @@ struct KeywordBitSet
 namespace KeywordRegistry
 {
 // The index of the name, registering it on first use. Past the limit the
-// keyword is reported and shares the last index. The name must not be null.
+// keyword is reported and shares the last index. -1 for a null name.
 int Create(const char* name);
 // The index of a registered name, or -1.
 int Find(const char* name);

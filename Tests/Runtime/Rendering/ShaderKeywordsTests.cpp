@@ -22,6 +22,8 @@ TEST_F(ShaderKeywordsTest, NamesKeepTheirIndexAndNewNamesTakeTheNext)
     EXPECT_EQ(KeywordRegistry::Create("_A"), 0);
     EXPECT_EQ(KeywordRegistry::Find("_B"), 1);
     EXPECT_EQ(KeywordRegistry::Find("_C"), -1);
+    EXPECT_EQ(KeywordRegistry::Create(nullptr), -1);
+    EXPECT_EQ(KeywordRegistry::Find(nullptr), -1);
     EXPECT_EQ(KeywordRegistry::Count(), 2);
 }
 
