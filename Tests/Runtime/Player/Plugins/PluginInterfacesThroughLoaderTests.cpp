@@ -44,6 +44,8 @@ protected:
             CreateFileSystem();
         m_Application = FileSystem::GetApplicationPath();
         FileSystem::SetApplicationPath(EngineString(m_Game.PathOf("game").c_str()));
+        // A registry of its own: every copy of the fixture registers under one identifier.
+        DestroyInterfaceRegistry(nullptr);
         CreateInterfaceRegistry(nullptr);
         RegisterGraphicsInterface(nullptr);
         InitializeNativePlugins(nullptr);
@@ -87,6 +89,8 @@ protected:
 TEST_F(PluginInterfacesThroughLoaderTest, TheGraphicsInterfaceIsFoundByAddressAndSplitAndAFirstRegistrationStays)
 {
     SetCurrentPluginRenderer(21);
+    const InterfaceGUID ownGuid = {0xF1C7A5E000000001ULL, 0x00000000000000F2ULL};
+    ASSERT_EQ(GetInterfaceRegistry()->GetInterface(&ownGuid), nullptr);
     void* handle = Load(kExtension, "graphics");
     ASSERT_NE(handle, nullptr);
 
