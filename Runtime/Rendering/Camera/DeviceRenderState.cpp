@@ -32,8 +32,7 @@ void RestoreDeviceRenderState(const DeviceRenderState& state)
     GfxDevice* device = GetGfxDeviceForThread();
     if (device == nullptr)
         return;
-    RenderTexture::SetActive(state.activeTarget, state.activeMipLevel, state.activeCubeFace, state.activeDepthSlice,
-                             0);
+    RenderTexture::SetActive(state.activeTarget, state.activeMipLevel, state.activeCubeFace, state.activeDepthSlice, 0);
     device->SetViewport(state.viewport);
     if (state.scissorEnabled)
         device->SetScissorRect(state.scissor);

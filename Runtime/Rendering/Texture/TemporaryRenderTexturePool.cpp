@@ -119,8 +119,8 @@ TemporaryRenderTexturePool* GetTemporaryRenderTexturePool()
 void CreateTemporaryRenderTexturePool()
 {
     if (g_TemporaryRenderTexturePool == nullptr)
-        g_TemporaryRenderTexturePool = new (kMemTexture, alignof(TemporaryRenderTexturePool), __FILE__, __LINE__)
-            TemporaryRenderTexturePool();
+        g_TemporaryRenderTexturePool =
+            new (kMemTexture, alignof(TemporaryRenderTexturePool), __FILE__, __LINE__) TemporaryRenderTexturePool();
 }
 
 void DestroyTemporaryRenderTexturePool()

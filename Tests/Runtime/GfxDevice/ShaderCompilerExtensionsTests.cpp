@@ -88,7 +88,7 @@ TEST_F(ShaderCompilerExtensionsTest, OnlyPluginsReservingAKeywordAreAddedAndComb
         uint32_t value;
         bool programType;
         bool stage;
-    } asks[] = {{3, true, false}, {7, true, false}, {35, true, false}, {0, false, true},
+    } asks[] = {{3, true, false}, {7, true, false},  {35, true, false}, {0, false, true},
                 {4, false, true}, {1, false, false}, {31, false, false}};
     for (const auto& ask : asks)
     {

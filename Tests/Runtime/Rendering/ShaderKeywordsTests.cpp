@@ -36,9 +36,9 @@ TEST_F(ShaderKeywordsTest, BeyondTheLimitAKeywordIsReportedAndSharesTheLastIndex
     EXPECT_EQ(KeywordRegistry::Create("_K3"), 3) << "a registered name still finds its own index";
     EXPECT_EQ(KeywordRegistry::Count(), kMaxShaderKeywords);
     ASSERT_EQ(capture.Messages().size(), 1u);
-    EXPECT_EQ(capture.CountStartingWith(
-                  "Maximum number (256) of shader keywords exceeded, keyword _EXTRA will be ignored."),
-              1);
+    EXPECT_EQ(
+        capture.CountStartingWith("Maximum number (256) of shader keywords exceeded, keyword _EXTRA will be ignored."),
+        1);
 }
 
 TEST(KeywordBitSetTest, BitsLieInWordsOfSixtyFour)

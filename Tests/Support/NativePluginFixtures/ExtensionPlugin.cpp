@@ -7,13 +7,15 @@
 // plug-in declares masks only.
 #include <cstdint>
 
-// The engine's configuration object as a plug-in sees it. Outside the
-// anonymous namespace: with internal linkage the compiler may take the class
-// as having no implementation anywhere and bind the calls to its pure slots.
-class CompilerConfig
+// The engine's configuration object as a plug-in sees it, under the engine's
+// name as a plug-in's header gives it (type checks of the object compare the
+// names). Outside the anonymous namespace: with internal linkage the compiler
+// may take the class as having no implementation anywhere and bind the calls
+// to its pure slots.
+class ShaderCompilerExtensionConfigInterface
 {
 public:
-    virtual ~CompilerConfig() = default;
+    virtual ~ShaderCompilerExtensionConfigInterface() = default;
     virtual void ReserveKeyword(const char* name) = 0;
     virtual void AddProgramTypes(uint32_t mask) = 0;
     virtual void AddShaderStages(uint32_t mask) = 0;
@@ -69,121 +71,122 @@ void OnDeviceEvent(int eventType)
 }
 } // namespace
 
-extern "C" {
-__attribute__((visibility("default"))) void OrvixPluginLoad(Registry* registry)
+extern "C"
 {
-    g_Registry = registry;
-    if (registry == nullptr)
-        return;
-    g_GraphicsByAddress = registry->getInterface(&kGraphicsGuid);
-    g_GraphicsSplit = registry->getInterfaceSplit(kGraphicsGuid.high, kGraphicsGuid.low);
-    g_Graphics = static_cast<Graphics*>(g_GraphicsByAddress);
-    registry->registerInterface(&kOwnGuid, &g_FirstTable);
-    registry->registerInterfaceSplit(kOwnGuid.high, kOwnGuid.low, &g_SecondTable);
-    g_OwnInterfaceAfterLoad = registry->getInterfaceSplit(kOwnGuid.high, kOwnGuid.low);
-}
+    __attribute__((visibility("default"))) void OrvixPluginLoad(Registry* registry)
+    {
+        g_Registry = registry;
+        if (registry == nullptr)
+            return;
+        g_GraphicsByAddress = registry->getInterface(&kGraphicsGuid);
+        g_GraphicsSplit = registry->getInterfaceSplit(kGraphicsGuid.high, kGraphicsGuid.low);
+        g_Graphics = static_cast<Graphics*>(g_GraphicsByAddress);
+        registry->registerInterface(&kOwnGuid, &g_FirstTable);
+        registry->registerInterfaceSplit(kOwnGuid.high, kOwnGuid.low, &g_SecondTable);
+        g_OwnInterfaceAfterLoad = registry->getInterfaceSplit(kOwnGuid.high, kOwnGuid.low);
+    }
 
-__attribute__((visibility("default"))) void OrvixRenderingExtEvent(uint32_t, void*)
-{
-    ++g_RenderingEvents;
-}
+    __attribute__((visibility("default"))) void OrvixRenderingExtEvent(uint32_t, void*)
+    {
+        ++g_RenderingEvents;
+    }
 
-__attribute__((visibility("default"))) uint32_t OrvixRenderingExtQuery(uint32_t)
-{
-    ++g_Queries;
-    return g_QueryAnswer;
-}
+    __attribute__((visibility("default"))) uint32_t OrvixRenderingExtQuery(uint32_t)
+    {
+        ++g_Queries;
+        return g_QueryAnswer;
+    }
 
-__attribute__((visibility("default"))) void OrvixShaderCompilerExtEvent(uint32_t event, void* data)
-{
-    if (event != 4 || data == nullptr)
-        return;
-    ++g_ConfigureEvents;
-    CompilerConfig* config = static_cast<CompilerConfig*>(data);
+    __attribute__((visibility("default"))) void OrvixShaderCompilerExtEvent(uint32_t event, void* data)
+    {
+        if (event != 4 || data == nullptr)
+            return;
+        ++g_ConfigureEvents;
+        ShaderCompilerExtensionConfigInterface* config = static_cast<ShaderCompilerExtensionConfigInterface*>(data);
 #ifdef FIXTURE_KEYWORD
-    config->ReserveKeyword(FIXTURE_KEYWORD);
-    config->ReserveKeyword(nullptr);
-    config->AddProgramTypes(1u << 5);
-    config->AddShaderStages(1u << 1);
+        config->ReserveKeyword(FIXTURE_KEYWORD);
+        config->ReserveKeyword(nullptr);
+        config->AddProgramTypes(1u << 5);
+        config->AddShaderStages(1u << 1);
 #else
-    config->AddProgramTypes(0xFFFFFFFFu);
-    config->AddShaderStages(0x3Fu);
+        config->AddProgramTypes(0xFFFFFFFFu);
+        config->AddShaderStages(0x3Fu);
 #endif
-}
+    }
 
-__attribute__((visibility("default"))) void* FixtureGraphicsByAddress()
-{
-    return g_GraphicsByAddress;
-}
-__attribute__((visibility("default"))) void* FixtureGraphicsSplit()
-{
-    return g_GraphicsSplit;
-}
-__attribute__((visibility("default"))) void* FixtureFirstTable()
-{
-    return &g_FirstTable;
-}
-__attribute__((visibility("default"))) void* FixtureOwnInterfaceAfterLoad()
-{
-    return g_OwnInterfaceAfterLoad;
-}
-__attribute__((visibility("default"))) uint64_t FixtureOwnGuidHigh()
-{
-    return kOwnGuid.high;
-}
-__attribute__((visibility("default"))) uint64_t FixtureOwnGuidLow()
-{
-    return kOwnGuid.low;
-}
-__attribute__((visibility("default"))) int FixtureRenderer()
-{
-    return g_Graphics != nullptr ? g_Graphics->getRenderer() : -1;
-}
-__attribute__((visibility("default"))) void FixtureRegisterDeviceCallback()
-{
-    if (g_Graphics != nullptr)
-        g_Graphics->registerDeviceEventCallback(&OnDeviceEvent);
-}
-__attribute__((visibility("default"))) void FixtureRegisterNullDeviceCallback()
-{
-    if (g_Graphics != nullptr)
-        g_Graphics->registerDeviceEventCallback(nullptr);
-}
-__attribute__((visibility("default"))) void FixtureUnregisterDeviceCallback()
-{
-    if (g_Graphics != nullptr)
-        g_Graphics->unregisterDeviceEventCallback(&OnDeviceEvent);
-}
-__attribute__((visibility("default"))) DeviceEventCallback FixtureDeviceEventCallback()
-{
-    return &OnDeviceEvent;
-}
-__attribute__((visibility("default"))) int FixtureDeviceEvents()
-{
-    return g_DeviceEvents;
-}
-__attribute__((visibility("default"))) int FixtureLastDeviceEvent()
-{
-    return g_LastDeviceEvent;
-}
-__attribute__((visibility("default"))) int32_t FixtureReserveEventIDRange(int32_t count)
-{
-    return g_Graphics != nullptr ? g_Graphics->reserveEventIDRange(count) : -1;
-}
-__attribute__((visibility("default"))) void FixtureSetQueryAnswer(uint32_t answer)
-{
-    g_QueryAnswer = answer;
-}
-__attribute__((visibility("default"))) int FixtureQueries()
-{
-    return g_Queries;
-}
-__attribute__((visibility("default"))) int FixtureRenderingEvents()
-{
-    return g_RenderingEvents;
-}
-__attribute__((visibility("default"))) int FixtureConfigureEvents()
-{
-    return g_ConfigureEvents;
-}
+    __attribute__((visibility("default"))) void* FixtureGraphicsByAddress()
+    {
+        return g_GraphicsByAddress;
+    }
+    __attribute__((visibility("default"))) void* FixtureGraphicsSplit()
+    {
+        return g_GraphicsSplit;
+    }
+    __attribute__((visibility("default"))) void* FixtureFirstTable()
+    {
+        return &g_FirstTable;
+    }
+    __attribute__((visibility("default"))) void* FixtureOwnInterfaceAfterLoad()
+    {
+        return g_OwnInterfaceAfterLoad;
+    }
+    __attribute__((visibility("default"))) uint64_t FixtureOwnGuidHigh()
+    {
+        return kOwnGuid.high;
+    }
+    __attribute__((visibility("default"))) uint64_t FixtureOwnGuidLow()
+    {
+        return kOwnGuid.low;
+    }
+    __attribute__((visibility("default"))) int FixtureRenderer()
+    {
+        return g_Graphics != nullptr ? g_Graphics->getRenderer() : -1;
+    }
+    __attribute__((visibility("default"))) void FixtureRegisterDeviceCallback()
+    {
+        if (g_Graphics != nullptr)
+            g_Graphics->registerDeviceEventCallback(&OnDeviceEvent);
+    }
+    __attribute__((visibility("default"))) void FixtureRegisterNullDeviceCallback()
+    {
+        if (g_Graphics != nullptr)
+            g_Graphics->registerDeviceEventCallback(nullptr);
+    }
+    __attribute__((visibility("default"))) void FixtureUnregisterDeviceCallback()
+    {
+        if (g_Graphics != nullptr)
+            g_Graphics->unregisterDeviceEventCallback(&OnDeviceEvent);
+    }
+    __attribute__((visibility("default"))) DeviceEventCallback FixtureDeviceEventCallback()
+    {
+        return &OnDeviceEvent;
+    }
+    __attribute__((visibility("default"))) int FixtureDeviceEvents()
+    {
+        return g_DeviceEvents;
+    }
+    __attribute__((visibility("default"))) int FixtureLastDeviceEvent()
+    {
+        return g_LastDeviceEvent;
+    }
+    __attribute__((visibility("default"))) int32_t FixtureReserveEventIDRange(int32_t count)
+    {
+        return g_Graphics != nullptr ? g_Graphics->reserveEventIDRange(count) : -1;
+    }
+    __attribute__((visibility("default"))) void FixtureSetQueryAnswer(uint32_t answer)
+    {
+        g_QueryAnswer = answer;
+    }
+    __attribute__((visibility("default"))) int FixtureQueries()
+    {
+        return g_Queries;
+    }
+    __attribute__((visibility("default"))) int FixtureRenderingEvents()
+    {
+        return g_RenderingEvents;
+    }
+    __attribute__((visibility("default"))) int FixtureConfigureEvents()
+    {
+        return g_ConfigureEvents;
+    }
 }

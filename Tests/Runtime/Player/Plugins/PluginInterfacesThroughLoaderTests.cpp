@@ -164,9 +164,8 @@ TEST_F(PluginInterfacesThroughLoaderTest, TheFirstReservedRangesEndAtTwelveThenT
         {
             void* handle = Load(kExtension, "reserve");
             using Reserve = int32_t (*)(int32_t);
-            Reserve reserve = handle != nullptr
-                                  ? reinterpret_cast<Reserve>(dlsym(handle, "FixtureReserveEventIDRange"))
-                                  : nullptr;
+            Reserve reserve =
+                handle != nullptr ? reinterpret_cast<Reserve>(dlsym(handle, "FixtureReserveEventIDRange")) : nullptr;
             const bool expected = reserve != nullptr && reserve(3) == 12 && reserve(1) == 13;
             std::exit(expected ? 0 : 1);
         },

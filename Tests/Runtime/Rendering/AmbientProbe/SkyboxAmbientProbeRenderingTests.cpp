@@ -8,13 +8,13 @@
 #include <functional>
 #include <vector>
 
+#include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Math/ActiveColorSpace.h"
-#include "Runtime/Math/SphericalHarmonics.h"
-#include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Math/Quaternionf.h"
+#include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
@@ -25,10 +25,10 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Rendering/AmbientProbe/SkyboxAmbientProbe.h"
-#include "Runtime/Rendering/Light.h"
-#include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/Image/Image.h"
+#include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/Material.h"
+#include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/Shader.h"
 #include "Runtime/Rendering/Texture/RenderTexture.h"
 #include "Runtime/Rendering/Texture/TemporaryRenderTexturePool.h"
@@ -363,9 +363,9 @@ TEST_F(SkyboxAmbientProbeRenderingTest, ColoursAreMadeLinearInGammaSpaceAndFromS
         int colorSpace;
         float expected;
     } cases[] = {
-        {-1, 2.0f},                     // no settings, plain target: read as it is
-        {0, std::pow(2.0f, 2.2f)},      // gamma space: values above 1 take the 2.2 power
-        {1, std::pow(2.0f, 2.2f)},      // linear space: the target is sRGB
+        {-1, 2.0f},                // no settings, plain target: read as it is
+        {0, std::pow(2.0f, 2.2f)}, // gamma space: values above 1 take the 2.2 power
+        {1, std::pow(2.0f, 2.2f)}, // linear space: the target is sRGB
     };
     for (const auto& row : cases)
     {

@@ -68,8 +68,8 @@ TEST_F(TemporaryRenderTexturePoolTest, AReturnedTextureIsLentAgainForTheSameDesc
     } others[] = {{32, 64, 0, 2, 1}, {64, 32, 0, 2, 1}, {64, 64, 24, 2, 1}, {64, 64, 0, 0, 1}, {64, 64, 0, 2, 2}};
     for (const auto& other : others)
     {
-        RenderTexture* texture = pool.GetTemporary2D(other.width, other.height, other.depth, other.format,
-                                                     other.readWrite);
+        RenderTexture* texture =
+            pool.GetTemporary2D(other.width, other.height, other.depth, other.format, other.readWrite);
         ASSERT_NE(texture, nullptr);
         EXPECT_NE(texture, first);
     }
