@@ -331,6 +331,39 @@ TEST_P(DisplayListModeTest, PassStencilReferenceAndStageFlagsComeBackWithEveryCa
     list->Release();
 }
 
+TEST_P(DisplayListModeTest, UploadsAndNamesMakeARecordingNotCacheable)
+{
+    const uint8_t pixels[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    struct Case
+    {
+        const char* name;
+        void (*record)(GfxCommandRecorder& recorder, const uint8_t* pixels);
+        bool cacheable;
+    } cases[] = {
+        {"state only", [](GfxCommandRecorder& r, const uint8_t*) { r.SetWireframe(true); }, true},
+        {"texture name", [](GfxCommandRecorder& r, const uint8_t*) { r.SetTextureName(3, "Noise"); }, false},
+        {"2D upload", [](GfxCommandRecorder& r, const uint8_t* p) { r.UploadTexture2D(3, 2, p, 16, 2, 2, 4, 1, 0, 0); },
+         false},
+        {"2D sub-upload",
+         [](GfxCommandRecorder& r, const uint8_t* p) { r.UploadTextureSubData2D(3, p, 16, 0, 0, 0, 2, 2, 4); }, false},
+        {"sparse tile",
+         [](GfxCommandRecorder& r, const uint8_t* p) { r.UploadSparseTextureTile(3, 0, 0, 0, p, 16, 8); }, false},
+    };
+    ListClient client(GetParam());
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(client.recorder->BeginRecording());
+        test.record(*client.recorder, pixels);
+        DisplayList* list = nullptr;
+        EXPECT_EQ(client.recorder->EndRecording(&list, nullptr), test.cacheable);
+        EXPECT_EQ(list != nullptr, test.cacheable);
+        if (list != nullptr)
+            list->Release();
+        client.Sync();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, DisplayListModeTest,
                          testing::Values(kGfxThreadingModeNonThreaded, kGfxThreadingModeThreaded));
 
@@ -412,6 +445,30 @@ TEST(DisplayListCallTest, ANotCacheableListDiesOnceTheWorkerHasReplayedIt)
     EXPECT_EQ(client.spy->Count("SetTextureName"), 0u);
     client.OpenWorker();
     EXPECT_EQ(client.spy->Count("SetTextureName 2 Lightmap"), 1u);
+}
+
+TEST(DisplayListCallTest, ARecordingInsideAnOwnershipBracketEndsOnTheDirectRouting)
+{
+    ListClient client(kGfxThreadingModeThreaded);
+    client.recorder->AcquireThreadOwnership();
+    ASSERT_FALSE(client.recorder->IsSerializing());
+    ASSERT_TRUE(client.recorder->BeginRecording());
+    client.recorder->SetWireframe(true);
+    DisplayList* list = nullptr;
+    ASSERT_TRUE(client.recorder->EndRecording(&list, nullptr));
+    // The main thread owns the device: the list ran here, not on the worker.
+    EXPECT_FALSE(client.recorder->IsSerializing());
+    client.recorder->SetWireframe(false);
+    client.recorder->ReleaseThreadOwnership();
+    client.Sync();
+    std::vector<std::string> calls;
+    for (const SpyCall& call : client.spy->Calls())
+    {
+        if (call.call.compare(0, 12, "SetWireframe") == 0)
+            calls.push_back(call.thread + " " + call.call);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"main SetWireframe 1", "main SetWireframe 0"}));
+    list->Release();
 }
 
 // ---- patches resolved on their own ----
