@@ -4,6 +4,8 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+class GpuProgramReflection;
+
 class ThreadCapableGfxDevice : public GfxDevice
 {
 public:
@@ -13,8 +15,6 @@ public:
 
     // fromWorkerThread: 0 or 1.
     virtual void AcquireMainContext(int32_t) {}
-    virtual void SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*,
-                                      const ShaderValueBlock* const*)
-    {
-    }
+    // Per stage: the program, its parameter layout and its packed values, null without a program.
+    virtual void SetShadersThreadable(GpuProgram* const*, const GpuProgramReflection* const*, const uint8_t* const*) {}
 };

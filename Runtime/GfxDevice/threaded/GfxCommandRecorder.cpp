@@ -159,6 +159,10 @@ GfxCommandRecorder::GfxCommandRecorder(MemoryLabel, uint32_t flags, size_t ringS
         m_MainStream->SetWriterWaitHook(&RecordRingWaitTime, nullptr);
     }
     m_CurrentStream = m_MainStream;
+    m_RecordingStream = new (kMemGfxThread, 64, __FILE__, __LINE__)
+        RingStreamBuffer(RingStreamBuffer::kModeGrowable, 0, kMemGfxThread);
+    m_RecordingContexts[0].stream = m_MainStream;
+    m_RecordingContexts[1].stream = m_RecordingStream;
     m_Context.stateChanged = true;
     if (!m_IsSecondaryClient)
         m_Worker = new (kMemGfxThread, 64, __FILE__, __LINE__) GfxDeviceWorker(m_MainStream);
@@ -195,6 +199,8 @@ GfxCommandRecorder::~GfxCommandRecorder()
     }
     DeleteLabelled(m_MainStream, kMemGfxThread);
     m_MainStream = nullptr;
+    DeleteLabelled(m_RecordingStream, kMemGfxThread);
+    m_RecordingStream = nullptr;
     m_CurrentStream = nullptr;
     FreeStates();
 }
@@ -234,6 +240,7 @@ void GfxCommandRecorder::AttachRealDevice(GfxDevice* real)
 
 void GfxCommandRecorder::Record(uint32_t id, const GfxCommandArgs& args, bool publish)
 {
+    MarkNotCacheable(id);
     if (WriteGfxCommand(*m_CurrentStream, id, args) && publish)
         m_CurrentStream->PublishWritten();
 }
@@ -689,21 +696,6 @@ GpuProgram* GfxCommandRecorder::CreateGpuProgram(ShaderGpuProgramType type, cons
         request->done.WaitForSignal();
     DeleteLabelled(request, kMemTempJobAlloc);
     return result;
-}
-
-void GfxCommandRecorder::SetShadersMainThread(const ShaderPassPrograms& programs, const ShaderValueBlock& properties,
-                                              const ShaderKeywordData& keywords)
-{
-    OnRealDevice([&](GfxDevice& real) {
-        real.SetShadersMainThread(programs, properties, keywords);
-        for (int stage = 0; stage < kShaderTypeCount; ++stage)
-            m_StageActive[stage] = real.IsShaderActive(static_cast<ShaderType>(stage));
-    });
-}
-
-bool GfxCommandRecorder::IsShaderActive(ShaderType stage) const
-{
-    return stage >= 0 && stage < kShaderTypeCount && m_StageActive[stage];
 }
 
 void GfxCommandRecorder::DestroyShaderVariantProgram(ShaderVariantProgram* program)

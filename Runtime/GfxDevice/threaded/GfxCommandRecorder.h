@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxClientObjects.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandArgs.h"
+#include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 
 class GfxDeviceWorker;
 class RingStreamBuffer;
@@ -37,6 +38,16 @@ public:
     bool IsFramePending() const { return m_FramePending; }
     // For tests that start the counter near the wrap.
     void StartFencesAt(uint32_t fence) { m_LastCPUFence = fence; }
+
+    // Display lists: a recording captures calls into its own growable
+    // stream; a call of a list records it with fresh values, or patches and
+    // replays it here when the recorder is not serializing.
+    bool BeginRecording() override;
+    bool EndRecording(DisplayList** outList, const DisplayListPatchData* patchData) override;
+    void CallDisplayList(RecordedDisplayList& list, const ShaderValueBlock& properties);
+    const RecordingContext& GetCurrentRecordingContext() const { return *m_CurrentContext; }
+    int32_t GetRecordingLevel() const { return m_RecordingLevel; }
+    void SetPassStencilRef(int32_t stencilRef) override;
 
     void InvalidateState() override;
     void BeginPluginRendering() override {}
@@ -281,6 +292,10 @@ private:
     void RecordDataBlock(GfxCommandArgs& args, const void* data, uint64_t size, bool byPointer);
     void RecordUpload(uint32_t command, const void* head, size_t headSize, const void* data, uint64_t size);
     void RecordPresent(int32_t interval);
+    void MarkNotCacheable(uint32_t command);
+    void RecordShaders(const ShaderPassPrograms& programs, const ShaderValueBlock& properties);
+    void SetShadersDirect(const ShaderPassPrograms& programs, const ShaderValueBlock& properties,
+                          const ShaderKeywordData& keywords);
     bool GatheringStats() const { return m_Stats.timing.running != 0; }
     ClientRenderSurface* BackBufferColor() const { return AsClientSurface(m_BackBufferColor); }
     ClientRenderSurface* BackBufferDepth() const { return AsClientSurface(m_BackBufferDepth); }
@@ -312,11 +327,18 @@ private:
     bool m_Wireframe = false;
     bool m_SRGBWrite = false;
     bool m_InsideFrame = false;
-    bool m_StageActive[kShaderTypeCount] = {};
     bool m_RandomWriteTargetActive = false;
     uint32_t m_PresentCount = 0;
     // A property sheet is flattened here before the stream takes its copy.
     dynamic_array<uint8_t> m_SheetScratch{kMemGfxThread};
+    // Context 0: the live stream; context 1: the recording's growable stream.
+    RecordingContext m_RecordingContexts[2];
+    RecordingContext* m_CurrentContext = &m_RecordingContexts[0];
+    RingStreamBuffer* m_RecordingStream = nullptr;
+    // A recording inside an ownership bracket gives the direct routing back.
+    bool m_SerializeBeforeRecording = false;
+    // The stages' values are packed here before the stream takes its copy.
+    dynamic_array<uint8_t> m_StageValueScratch{kMemGfxThread};
 };
 
 // The recording client and its worker in modes 1 to 3; the real device in 0 and 4.

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/RenderTargetSetup.h"
 #include "Runtime/GfxDevice/ThreadCapableGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxClientObjects.h"
+#include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Profiling/ProfilerTime.h"
@@ -305,27 +306,33 @@ void GfxDeviceWorker::FinishUpload(RingStreamBuffer& stream)
 
 int GfxDeviceWorker::DispatchCommand(RingStreamBuffer& stream)
 {
+    return DispatchCommandWith(stream, m_ReadContext, m_Args);
+}
+
+int GfxDeviceWorker::DispatchCommandWith(RingStreamBuffer& stream, GfxStreamReadContext& context, GfxCommandArgs& args)
+{
     // Everything before this command may be reused while the worker sleeps for it.
     stream.MarkReadCommandStart();
     uint32_t id = 0;
-    const GfxReadResult result = ReadGfxCommand(stream, m_ReadContext, id, m_Args);
+    const GfxReadResult result = ReadGfxCommand(stream, context, id, args);
     if (result == GfxReadResult::NotHandled)
     {
         OnUnknownCommand(id);
-        m_ReadContext.lastCommand = id;
+        context.lastCommand = id;
         return 0;
     }
     if (result == GfxReadResult::Failed)
     {
         // The stream no longer agrees with the table; nothing after it can be read.
-        m_ReadContext.lastCommand = id;
+        context.lastCommand = id;
         return 1;
     }
     int ends = 0;
     if (id == kGfxCommandQuit || id == kGfxCommandEndOfDisplayList || id == kGfxCommandEndSecondaryStream)
         ends = 1;
-    Execute(id, m_Args, stream);
-    m_ReadContext.lastCommand = id;
+    Execute(id, args, stream);
+    // After a nested dispatch too: the command that entered it is the last one.
+    context.lastCommand = id;
     return ends;
 }
 
@@ -964,6 +971,12 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
     case kGfxCommandEndOfDisplayList:
         stream.ReleaseRead();
         break;
+    case kGfxCommandSetShadersMainThread:
+        ExecuteSetShaders(a);
+        break;
+    case kGfxCommandCallDisplayList:
+        ExecuteCallDisplayList(a);
+        break;
     default:
     {
         // Read in step by the table; its replay belongs to a later device part.
@@ -1034,4 +1047,51 @@ void DestroyGpuProgramRequestQueue(LockFreeQueue* queue)
 {
     if (queue != nullptr)
         DestroyLockFreeQueue(queue, kMemThread);
+}
+
+void GfxDeviceWorker::ExecuteSetShaders(const GfxCommandArgs& a)
+{
+    const GfxSpan& header = a.spans[0];
+    GpuProgram* programs[kShaderTypeCount];
+    const GpuProgramReflection* layouts[kShaderTypeCount];
+    const uint8_t* values[kShaderTypeCount];
+    uint32_t valueSpan = 1;
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        programs[stage] = FromSpan<GpuProgram*>(header, stage * 8);
+        layouts[stage] = FromSpan<const GpuProgramReflection*>(header, (kShaderTypeCount + stage) * 8);
+        values[stage] = programs[stage] != nullptr ? static_cast<const uint8_t*>(a.spans[valueSpan++].data) : nullptr;
+    }
+    if (auto* threadable = dynamic_cast<ThreadCapableGfxDevice*>(m_RealDevice))
+        threadable->SetShadersThreadable(programs, layouts, values);
+    m_RealDevice->ClearMatrixChangedFlags();
+}
+
+void GfxDeviceWorker::ExecuteCallDisplayList(const GfxCommandArgs& a)
+{
+    RecordedDisplayList* list = RecordedDisplayList::FromStreamRecord(a.values[0]);
+    if (list == nullptr)
+        return;
+    list->ApplyStreamedValues(a.spans);
+    // The arguments are not read again: the list's commands reuse them.
+    ReplayRecordedBlock(*list, m_ReadContext, m_Args);
+    // The recorder took this reference for the call.
+    list->Release();
+}
+
+void GfxDeviceWorker::ReplayRecordedBlock(const RecordedDisplayList& list, GfxStreamReadContext& context,
+                                          GfxCommandArgs& args)
+{
+    RingStreamBuffer view(list.GetData(), list.GetSize());
+    // A list ends with EndOfDisplayList; a view that runs out ends the read too.
+    while (DispatchCommandWith(view, context, args) == 0)
+    {
+    }
+}
+
+void GfxDeviceWorker::CallRecordedBlock(const RecordedDisplayList& list)
+{
+    GfxStreamReadContext context(kMemDynamicArray);
+    GfxCommandArgs args;
+    ReplayRecordedBlock(list, context, args);
 }

@@ -18,6 +18,7 @@
 
 class GfxDevice;
 class LockFreeQueue;
+class RecordedDisplayList;
 class RingStreamBuffer;
 class Thread;
 struct GpuProgramCreateParams;
@@ -57,6 +58,10 @@ public:
     // 1 when the command ends the dispatch (Quit, EndOfDisplayList, EndSecondaryStream).
     int DispatchCommand(RingStreamBuffer& stream);
     virtual void RunCommandLoop(RingStreamBuffer& stream);
+    // Replays a recorded list on the calling thread with the worker's real
+    // device, for a recorder that does not serialize; its reading state is
+    // its own, so it never disturbs a worker thread's.
+    void CallRecordedBlock(const RecordedDisplayList& list);
     virtual void OnUnknownCommand(uint32_t id);
     virtual int GetThreadProcessor() const { return -1; }
     virtual int GetThreadPriority() const { return 2; }
@@ -76,6 +81,10 @@ private:
     static void* ThreadEntry(void* worker);
     void Execute(uint32_t id, const GfxCommandArgs& args, RingStreamBuffer& stream);
     void FinishUpload(RingStreamBuffer& stream);
+    int DispatchCommandWith(RingStreamBuffer& stream, GfxStreamReadContext& context, GfxCommandArgs& args);
+    void ReplayRecordedBlock(const RecordedDisplayList& list, GfxStreamReadContext& context, GfxCommandArgs& args);
+    void ExecuteSetShaders(const GfxCommandArgs& args);
+    void ExecuteCallDisplayList(const GfxCommandArgs& args);
 
     GfxStreamReadContext m_ReadContext;
     Semaphore m_FrameSemaphore;
