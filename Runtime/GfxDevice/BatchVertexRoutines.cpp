@@ -93,8 +93,7 @@ bool FindBatchSourceOffsets(const BatchDrawLayout& source, uint32_t firstVertex,
         out.tangentOffset = int32_t(tangent.offset) - int32_t(position.offset);
         end = std::max<uint64_t>(end, uint64_t(stream.offset) + tangent.offset + 16);
     }
-    if (vertexCount != 0 && (uint64_t(firstVertex) + vertexCount > source.vertexCount ||
-                             uint64_t(firstVertex + vertexCount - 1) * stream.stride + end > source.dataSize))
+    if (vertexCount != 0 && (uint64_t(firstVertex) + vertexCount - 1) * stream.stride + end > source.dataSize)
         return false;
     out.vertices = source.data + stream.offset + size_t(firstVertex) * stream.stride + position.offset;
 
@@ -118,8 +117,8 @@ bool FindBatchSourceOffsets(const BatchDrawLayout& source, uint32_t firstVertex,
     const VertexStreamInfo& copiedStream = source.streams[blockStream];
     out.copiedSize = next - channels[first].offset;
     out.copiedStride = copiedStream.stride;
-    if (vertexCount != 0 && uint64_t(firstVertex + vertexCount - 1) * copiedStream.stride + copiedStream.offset + next >
-                                source.dataSize)
+    if (vertexCount != 0 &&
+        (uint64_t(firstVertex) + vertexCount - 1) * copiedStream.stride + copiedStream.offset + next > source.dataSize)
         return false;
     out.copiedBlock = source.data + copiedStream.offset + size_t(firstVertex) * copiedStream.stride +
                       channels[first].offset;
