@@ -60,8 +60,21 @@ uint32_t CopyIndicesWithOffset(uint16_t* output, const uint8_t* source, uint32_t
 
 uint32_t AppendStripIndices(uint16_t* output, uint32_t position, const uint16_t* source, uint32_t count, bool isStrip)
 {
-    return position + CopyIndicesWithOffset(output + position, reinterpret_cast<const uint8_t*>(source), 0, count, 0,
-                                            position, isStrip);
+    uint16_t* out = output + position;
+    if (isStrip && position != 0)
+    {
+        const uint16_t previous = out[-1];
+        *out++ = previous;
+        *out++ = count != 0 ? source[0] : previous;
+    }
+    std::memcpy(out, source, size_t(count) * sizeof(uint16_t));
+    out += count;
+    if (isStrip && (count & 1) != 0)
+    {
+        *out = out[-1];
+        ++out;
+    }
+    return static_cast<uint32_t>(out - output);
 }
 
 bool FindBatchSourceOffsets(const BatchDrawLayout& source, uint32_t firstVertex, uint32_t vertexCount,
