@@ -168,6 +168,7 @@ TEST(DynamicBatchJobTest, ARecordThatDisagreesWithItsHeaderStopsInsteadOfOverrun
     ASSERT_NE(block, nullptr);
     DynamicBatchJob& job = block->GetJobs()[0];
     job.topology = kPrimitiveTriangles;
+    job.firstVertex = 0;
     job.stride = 12;
     job.combinedMask = kPos;
     job.drawCount = 2;
