@@ -17,6 +17,7 @@
 #include "Runtime/Player/Plugins/NativePlugins.h"
 #include "Runtime/Rendering/2D/GPUFencePool.h"
 #include "Runtime/Rendering/FastPropertyName.h"
+#include "Runtime/Rendering/MeshRenderingData.h"
 #include "Runtime/Threading/JobScheduler.h"
 #include "Runtime/Threading/JobSystem.h"
 #include "Runtime/Threading/JobTypes.h"
@@ -794,6 +795,11 @@ double NowMicroseconds()
     return ElapsedWallClockSeconds() * 1e6;
 }
 } // namespace
+
+void GfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
+{
+    ReleaseSharedMeshReference(data);
+}
 
 void GfxDevice::BeginDynamicBatching(uint32_t shaderChannels, uint32_t vertexChannels, uint32_t stride,
                                      VertexDeclaration* declaration, uint64_t maxVertices, uint64_t maxIndices,

@@ -205,7 +205,8 @@ public:
                                   int32_t transformFlags, int32_t transformValue);
     virtual void EndDynamicBatching(uint32_t transformType);
     virtual void AddSetPassCall() { ++m_Stats.setPassCalls; }
-    virtual void ReleaseSharedMeshData(SharedMeshData*) {}
+    // Drops one reference; the last frees the data.
+    virtual void ReleaseSharedMeshData(SharedMeshData* data);
     virtual void ReleaseAsyncTextureData(AsyncTextureUploadData*) {}
     virtual void ReleaseGraphicsJobData(GraphicsJobData*) {}
 

@@ -4,7 +4,7 @@ namespace
 {
 constexpr PixelChannelLayout kAbsent = {0, 0, 0};
 
-constexpr PixelChannelLayout Bits(uint32_t count, uint32_t shift)
+constexpr PixelChannelLayout ChannelBits(uint32_t count, uint32_t shift)
 {
     return {count, shift, ((1u << count) - 1u) << shift};
 }
@@ -33,27 +33,27 @@ constexpr PixelFormatLayout Half(int32_t bytes, PixelChannelLayout a, PixelChann
 }
 
 // Constant data: complete before any code runs, so no initialiser order matters.
-constexpr PixelFormatLayout kAlpha8 = Integer(1, Bits(8, 0), kAbsent, kAbsent, kAbsent);
-constexpr PixelFormatLayout kARGB4444 = Integer(2, Bits(4, 12), Bits(4, 8), Bits(4, 4), Bits(4, 0));
-constexpr PixelFormatLayout kRGB24 = Integer(3, kAbsent, Bits(8, 0), Bits(8, 8), Bits(8, 16));
-constexpr PixelFormatLayout kRGBA32 = Integer(4, Bits(8, 24), Bits(8, 0), Bits(8, 8), Bits(8, 16));
-constexpr PixelFormatLayout kARGB32 = Integer(4, Bits(8, 0), Bits(8, 8), Bits(8, 16), Bits(8, 24));
+constexpr PixelFormatLayout kAlpha8 = Integer(1, ChannelBits(8, 0), kAbsent, kAbsent, kAbsent);
+constexpr PixelFormatLayout kARGB4444 = Integer(2, ChannelBits(4, 12), ChannelBits(4, 8), ChannelBits(4, 4), ChannelBits(4, 0));
+constexpr PixelFormatLayout kRGB24 = Integer(3, kAbsent, ChannelBits(8, 0), ChannelBits(8, 8), ChannelBits(8, 16));
+constexpr PixelFormatLayout kRGBA32 = Integer(4, ChannelBits(8, 24), ChannelBits(8, 0), ChannelBits(8, 8), ChannelBits(8, 16));
+constexpr PixelFormatLayout kARGB32 = Integer(4, ChannelBits(8, 0), ChannelBits(8, 8), ChannelBits(8, 16), ChannelBits(8, 24));
 constexpr PixelFormatLayout kARGBFloat = Float(16, Component(0), Component(1), Component(2), Component(3));
-constexpr PixelFormatLayout kRGB565 = Integer(2, kAbsent, Bits(5, 11), Bits(6, 5), Bits(5, 0));
-constexpr PixelFormatLayout kBGR24 = Integer(3, kAbsent, Bits(8, 16), Bits(8, 8), Bits(8, 0));
-constexpr PixelFormatLayout kRGBA4444 = Integer(2, Bits(4, 0), Bits(4, 12), Bits(4, 8), Bits(4, 4));
-constexpr PixelFormatLayout kBGRA32 = Integer(4, Bits(8, 24), Bits(8, 16), Bits(8, 8), Bits(8, 0));
+constexpr PixelFormatLayout kRGB565 = Integer(2, kAbsent, ChannelBits(5, 11), ChannelBits(6, 5), ChannelBits(5, 0));
+constexpr PixelFormatLayout kBGR24 = Integer(3, kAbsent, ChannelBits(8, 16), ChannelBits(8, 8), ChannelBits(8, 0));
+constexpr PixelFormatLayout kRGBA4444 = Integer(2, ChannelBits(4, 0), ChannelBits(4, 12), ChannelBits(4, 8), ChannelBits(4, 4));
+constexpr PixelFormatLayout kBGRA32 = Integer(4, ChannelBits(8, 24), ChannelBits(8, 16), ChannelBits(8, 8), ChannelBits(8, 0));
 constexpr PixelFormatLayout kRHalf = Half(2, kAbsent, Component(0), kAbsent, kAbsent);
 constexpr PixelFormatLayout kRGHalf = Half(4, kAbsent, Component(0), Component(1), kAbsent);
 constexpr PixelFormatLayout kRGBAHalf = Half(8, Component(3), Component(0), Component(1), Component(2));
 constexpr PixelFormatLayout kRFloat = Float(4, kAbsent, Component(0), kAbsent, kAbsent);
 constexpr PixelFormatLayout kRGFloat = Float(8, kAbsent, Component(0), Component(1), kAbsent);
 constexpr PixelFormatLayout kRGBAFloat = Float(16, Component(3), Component(0), Component(1), Component(2));
-constexpr PixelFormatLayout kRG16 = Integer(2, kAbsent, Bits(8, 8), Bits(8, 0), kAbsent);
+constexpr PixelFormatLayout kRG16 = Integer(2, kAbsent, ChannelBits(8, 8), ChannelBits(8, 0), kAbsent);
 constexpr PixelFormatLayout kRGBFloat = Float(12, kAbsent, Component(0), Component(1), Component(2));
-constexpr PixelFormatLayout kR8 = Integer(1, kAbsent, Bits(8, 0), kAbsent, kAbsent);
-constexpr PixelFormatLayout kABGR32 = Integer(4, Bits(8, 0), Bits(8, 24), Bits(8, 16), Bits(8, 8));
-constexpr PixelFormatLayout kARGB1555 = Integer(2, Bits(1, 15), Bits(5, 10), Bits(5, 5), Bits(5, 0));
+constexpr PixelFormatLayout kR8 = Integer(1, kAbsent, ChannelBits(8, 0), kAbsent, kAbsent);
+constexpr PixelFormatLayout kABGR32 = Integer(4, ChannelBits(8, 0), ChannelBits(8, 24), ChannelBits(8, 16), ChannelBits(8, 8));
+constexpr PixelFormatLayout kARGB1555 = Integer(2, ChannelBits(1, 15), ChannelBits(5, 10), ChannelBits(5, 5), ChannelBits(5, 0));
 } // namespace
 
 const PixelFormatLayout& GetPixelFormatLayout(int32_t format)
