@@ -39,6 +39,7 @@ void RegisterSplashClasses()
 {
     RegisterTextureClass();
     RegisterSpriteClass();
+    RegisterMaterialClass();
 }
 
 // The engine's cube logo: 4:1 in a 256 by 128 texture.
