@@ -9,7 +9,9 @@
 #include "Modules/AssetBundle/AssetBundleManager.h"
 #include "Modules/AssetBundle/AssetBundleNames.h"
 #include "Modules/AssetBundle/AssetBundleUnloading.h"
+#include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Core/TerrainPhysicsModuleInterface.h"
 #include "Runtime/Core/StringFormatting.h"
 #include "Runtime/Files/Archive/ArchiveReader.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -23,6 +25,7 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/Resources/ResourceManager.h"
 #include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/ProceduralMaterial/ProceduralMaterial.h"
 #include "Runtime/ProceduralMaterial/SubstanceSystem.h"
 #include "Runtime/Serialization/PersistentStore/LoadProgress.h"
 #include "Runtime/Serialization/PersistentStore/PersistentStore.h"
@@ -83,14 +86,6 @@ const MonoScript* FindPatchedScript(AssetBundlePatchContext& context, InstanceID
     return static_cast<MonoScript*>(record->newObject);
 }
 
-void AwakeLoadedObjects(const dynamic_array<InstanceID>& ids)
-{
-    for (InstanceID id : ids)
-    {
-        if (Object* object = FindInObjectRegistry(id))
-            object->AwakeAfterLoad(0);
-    }
-}
 } // namespace
 
 AssetBundlePatchContext::AssetBundlePatchContext(MemoryLabel label)
@@ -340,16 +335,10 @@ void RefreshAfterPatch()
     if (ResourceManager* resources = GetResourceManager())
         resources->SetNeedsRebuild(true);
 
-    static const char* const kRefreshedTypes[] = {"Renderer", "Material", "LightmapSettings",
-                                                  "GUITexture", "ParticleSystem", "Font"};
-    dynamic_array<InstanceID> ids(kMemTempAlloc);
-    for (const char* typeName : kRefreshedTypes)
-    {
-        if (const TypeRecord* type = FindTypeByName(typeName, 0))
-            FindObjectIDsOfType(type, ids, false);
-    }
-    AwakeLoadedObjects(ids);
-    ids.FreeStorage();
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    CollectObjectsToRefreshAfterPatch(objects);
+    for (Object* object : objects)
+        object->AwakeAfterLoad(0);
 
     if (SubstanceSystem* procedural = GetSubstanceSystem())
         procedural->WaitForAllGenerations(true);
@@ -359,4 +348,53 @@ void RefreshAfterPatch()
         if (GfxDevice* device = GetGfxDeviceForThread())
             device->FinishRendering();
     }
+
+    objects.clear();
+    CollectTerrainCollidersToRefreshAfterPatch(objects);
+    for (Object* object : objects)
+        object->AwakeAfterLoad(0);
+    objects.FreeStorage();
+}
+
+void CollectObjectsToRefreshAfterPatch(dynamic_array<Object*>& out)
+{
+    static const char* const kRefreshedTypes[] = {"Renderer", "Material", "LightmapSettings",
+                                                  "GUITexture", "ParticleSystem", "Font"};
+    dynamic_array<InstanceID> ids(kMemTempAlloc);
+    for (const char* typeName : kRefreshedTypes)
+    {
+        if (const TypeRecord* type = FindTypeByName(typeName, 0))
+            FindObjectIDsOfType(type, ids, false);
+    }
+    const TypeRecord* procedural = ProceduralMaterial::GetClassType();
+    for (InstanceID id : ids)
+    {
+        // Only what is loaded now: a refresh never loads.
+        Object* object = FindInObjectRegistry(id);
+        if (object == nullptr)
+            continue;
+        // A procedural material regenerates only when a texture input of its
+        // own came with the patch.
+        if (object->GetType() == procedural && !static_cast<ProceduralMaterial*>(object)->HasLoadedTextureInput())
+            continue;
+        out.push_back(object);
+    }
+    ids.FreeStorage();
+}
+
+void CollectTerrainCollidersToRefreshAfterPatch(dynamic_array<Object*>& out)
+{
+    const TypeRecord* type = FindTypeByName("TerrainCollider", 0);
+    if (type == nullptr)
+        return;
+    dynamic_array<Object*> colliders(kMemTempAlloc);
+    FindObjectsOfType(type, colliders, false);
+    // Without the terrain-physics module no collider can have built a shape.
+    const TerrainPhysicsModuleInterface* terrainPhysics = GetTerrainPhysicsInterface();
+    for (Object* collider : colliders)
+    {
+        if (terrainPhysics == nullptr || !terrainPhysics->TerrainColliderHasPhysicsShape(*collider))
+            out.push_back(collider);
+    }
+    colliders.FreeStorage();
 }

@@ -90,3 +90,9 @@ void PatchAssetBundles(const dynamic_array<AssetBundle*>& bundles, const dynamic
 // What the engine rebuilds once patched objects are in: the resource
 // manager's tables, and the renderers, materials and the like awakened anew.
 void RefreshAfterPatch();
+// The loaded objects the refresh awakens before it waits for generation: of
+// the refreshed classes, without procedural materials that have no loaded
+// texture input.
+void CollectObjectsToRefreshAfterPatch(dynamic_array<Object*>& out);
+// The terrain colliders the refresh awakens last: those without a shape.
+void CollectTerrainCollidersToRefreshAfterPatch(dynamic_array<Object*>& out);

@@ -1,6 +1,25 @@
 #include "Modules/TerrainPhysics/TerrainPhysicsModule.h"
 
+#include <new>
+
+#include "Modules/TerrainPhysics/TerrainCollider.h"
 #include "Runtime/Core/ModuleCallbacks.h"
+#include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Core/TerrainPhysicsModuleInterface.h"
+#include "Runtime/Memory/MemoryManager.h"
+
+namespace
+{
+class TerrainPhysicsInterface final : public TerrainPhysicsModuleInterface
+{
+public:
+    bool TerrainColliderHasPhysicsShape(const Object& collider) const override
+    {
+        const TerrainCollider* terrainCollider = dynamic_cast<const TerrainCollider*>(&collider);
+        return terrainCollider != nullptr && terrainCollider->HasPhysicsShape();
+    }
+};
+} // namespace
 
 void RegisterTerrainPhysicsModule()
 {
@@ -14,6 +33,19 @@ void RegisterTerrainPhysicsModule()
 
 void RegisterTerrainPhysicsModuleBindings() {}
 
-void InitializeTerrainPhysicsModule() {}
+void InitializeTerrainPhysicsModule()
+{
+    if (GetTerrainPhysicsInterface() != nullptr)
+        return;
+    SetTerrainPhysicsInterface(new (kMemTerrainPhysics, 16, __FILE__, __LINE__) TerrainPhysicsInterface);
+}
 
-void ShutdownTerrainPhysicsModule() {}
+void ShutdownTerrainPhysicsModule()
+{
+    TerrainPhysicsModuleInterface* moduleInterface = GetTerrainPhysicsInterface();
+    if (moduleInterface == nullptr)
+        return;
+    SetTerrainPhysicsInterface(nullptr);
+    moduleInterface->~TerrainPhysicsModuleInterface();
+    FreeMemory(moduleInterface, kMemTerrainPhysics);
+}

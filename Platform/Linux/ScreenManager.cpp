@@ -248,6 +248,13 @@ void ScreenManager::SetFocus(bool focus)
         SetCursorLock(0);
 }
 
+void ScreenManager::SetAllowCursorLock(bool allow)
+{
+    m_AllowCursorLock = allow;
+    if (!allow)
+        SetCursorLock(0);
+}
+
 void ScreenManager::UpdateCursorOverWindow()
 {
     const ScreenInputCalls& input = GetScreenInputCalls();
@@ -604,8 +611,9 @@ void ScreenManagerLinux::SetCursorVisible(bool visible)
 
 void ScreenManagerLinux::SetCursorLock(int32_t mode)
 {
-    // Locking needs the focus: without it the pointer is let go whatever was asked.
-    if (!m_HasFocus)
+    // Locking needs the focus and the player's leave: without either the
+    // pointer is let go whatever was asked.
+    if (!m_HasFocus || !m_AllowCursorLock)
     {
         m_CursorLockMode = 0;
         SetRelativeMouseMode(false);

@@ -75,6 +75,9 @@ public:
     // Losing the focus unlocks the cursor.
     void SetFocus(bool focus);
     bool HasFocus() const { return m_HasFocus; }
+    // Whether the cursor may be locked; clearing it lets go of any lock.
+    void SetAllowCursorLock(bool allow);
+    bool GetAllowCursorLock() const { return m_AllowCursorLock; }
     // The per-frame step: is the input manager's mouse position inside the
     // rendering area?
     void UpdateCursorOverWindow();
@@ -99,6 +102,7 @@ protected:
     int32_t m_RequestedFullscreen = -1;
     int32_t m_RequestedRefreshRate = -1;
     bool m_HasFocus = true;
+    bool m_AllowCursorLock = true;
     bool m_CursorOverWindow = false;
     bool m_IsFullscreen = false;
     uint32_t m_EnabledOrientations = 0;

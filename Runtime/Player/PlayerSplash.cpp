@@ -1,5 +1,6 @@
 #include "Runtime/Player/PlayerSplash.h"
 
+#include "Platform/Linux/ScreenManager.h"
 #include "Runtime/Assets/AsyncOperation.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Player/PlayerFirstScene.h"
@@ -54,6 +55,8 @@ bool BeginFirstSceneBehindSplash(PlayerStartupState& state)
         operation->SetAllowSceneActivation(false);
         SplashScreen::Begin();
     }
+    if (ScreenManagerLinux* screen = GetScreenManagerPtr())
+        screen->SetAllowCursorLock(true);
     return true;
 }
 

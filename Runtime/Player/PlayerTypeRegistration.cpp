@@ -5,16 +5,19 @@
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManifest.h"
 #include "Modules/Physics/Collider.h"
+#include "Modules/TerrainPhysics/TerrainCollider.h"
 #include "Platform/Linux/Input/InputManager.h"
 #include "Platform/Linux/WebCamTextureLinux.h"
 #include "Runtime/Assets/PreloadData.h"
 #include "Runtime/Objects/EngineLifecycle/EngineLifecycleHooks.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/ProceduralMaterial/ProceduralMaterial.h"
 #include "Runtime/Player/Settings/BuildSettings.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Rendering/LightmapSettings.h"
+#include "Runtime/Rendering/Material.h"
 #include "Runtime/Rendering/Mesh.h"
 #include "Runtime/Rendering/MeshFilter.h"
 #include "Runtime/Rendering/MeshRenderer.h"
@@ -41,6 +44,7 @@ void RegisterPlayerLayerTypes()
     RegisterCameraClass();
     RegisterLightClass();
     RegisterColliderClasses();
+    RegisterTerrainColliderClass();
     RegisterAssetBundleClass();
     RegisterAssetBundleManifestClass();
     RegisterPreloadDataClass();
@@ -50,6 +54,8 @@ void RegisterPlayerLayerTypes()
     RegisterNavMeshSettingsClass();
     RegisterTextureClass();
     RegisterSpriteClass();
+    RegisterMaterialClass();
+    RegisterProceduralMaterialClass();
     RegisterWebCamTextureClass();
 }
 

@@ -34,13 +34,17 @@ void OnPlayerWindowFocusChanged(bool focused)
     if (focused)
     {
         SetPlayerPause(kPlayerRunning, true);
+        screen->SetAllowCursorLock(true);
         screen->SetFocus(true);
         return;
     }
     // Losing the focus also lets go of a cursor lock.
     screen->SetFocus(false);
     if (!IsRunInBackgroundAllowed())
+    {
         SetPlayerPause(kPlayerPausing, true);
+        screen->SetAllowCursorLock(false);
+    }
 }
 
 void ProcessPlayerWindowEvents()

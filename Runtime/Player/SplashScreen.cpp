@@ -63,7 +63,9 @@ struct SplashState
     bool engineLogoBelow = false;
     float backgroundZoom = 0;
     float logoZoom = 0;
-    Material* material = nullptr;
+    // By instance ID: the registry may have freed the objects before the
+    // runtime clean-up resets the splash.
+    InstanceID materialID = 0;
 };
 
 SplashState g_Splash;
@@ -167,10 +169,15 @@ bool SetupLogo(const SplashScreenSettings& settings, int32_t index)
     return true;
 }
 
+Material* SplashMaterial()
+{
+    return g_Splash.materialID != 0 ? dynamic_cast<Material*>(FindInObjectRegistry(g_Splash.materialID)) : nullptr;
+}
+
 void ReleaseMaterial()
 {
-    Material::DestroyMaterial(g_Splash.material);
-    g_Splash.material = nullptr;
+    Material::DestroyMaterial(SplashMaterial());
+    g_Splash.materialID = 0;
 }
 
 void Initialize(const SplashScreenSettings& settings)
@@ -196,7 +203,8 @@ void Initialize(const SplashScreenSettings& settings)
         return;
     ScriptMapper* mapper = GetScriptMapper();
     Shader* shader = mapper != nullptr ? mapper->FindShader(kSplashShaderName) : nullptr;
-    g_Splash.material = Material::CreateMaterial(shader, kSplashMaterialHideFlags);
+    if (Material* material = Material::CreateMaterial(shader, kSplashMaterialHideFlags))
+        g_Splash.materialID = material->GetInstanceID();
     g_Splash.engineLogoAspect = Ratio(g_Splash.engineLogo->GetRect().width, g_Splash.engineLogo->GetRect().height);
 
     double total = 0;
@@ -339,13 +347,14 @@ Rectf ShrinkAboutCentre(const Rectf& rect, float widthFactor, float heightFactor
 void DrawTexturedQuad(GfxDevice& device, Texture* texture, const ColorRGBA& color, const Rectf& uv, const Rectf& screen)
 {
     // Without the engine logo the splash never made its material.
-    if (g_Splash.material == nullptr || texture == nullptr)
+    Material* material = SplashMaterial();
+    if (material == nullptr || texture == nullptr)
         return;
     // Looked up each time: a handle kept across runtime clean-ups would go stale.
     FastPropertyName mainTexture;
     mainTexture.Init("_MainTex");
-    g_Splash.material->SetTexture(mainTexture, texture);
-    g_Splash.material->SetPass(0);
+    material->SetTexture(mainTexture, texture);
+    material->SetPass(0);
     const ColorRGBA half(color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, color.a * 0.5f);
     const float corners[4][4] = {
         {uv.x, uv.y, screen.x, screen.y},
@@ -625,7 +634,7 @@ SplashScreen::State SplashScreen::GetState()
 
 const Material* SplashScreen::GetMaterial()
 {
-    return g_Splash.material;
+    return SplashMaterial();
 }
 
 void SplashScreen::Reset()

@@ -1,21 +1,48 @@
 #include "Runtime/Rendering/Material.h"
 
-#include <new>
-
-#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Rendering/Shader.h"
 
-Material::Material(Shader* shader, uint32_t hideFlags) : m_Shader(shader), m_HideFlags(hideFlags) {}
+namespace
+{
+TypeRecord s_MaterialType = ORVIX_UNREGISTERED_TYPE_RECORD;
+constexpr int32_t kMaterialClassID = 21;
+} // namespace
+
+Material::Material(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode), m_Shader(nullptr) {}
+
+Material::~Material() = default;
+
+const TypeRecord* Material::GetClassType()
+{
+    return &s_MaterialType;
+}
+
+const TypeRecord* Material::GetType() const
+{
+    return &s_MaterialType;
+}
 
 Material* Material::CreateMaterial(Shader* shader, uint32_t hideFlags)
 {
-    return new (kMemMaterial, 16, __FILE__, __LINE__) Material(shader, hideFlags);
+    Object* object = ProduceObject(GetClassType(), GetClassType(), 0, kMemMaterial, kObjectCreateNormal);
+    if (object == nullptr)
+        return nullptr;
+    Material* material = static_cast<Material*>(object);
+    if (material->GetInstanceID() == 0)
+        AssignInstanceIDAndRegister(material);
+    material->Reset();
+    material->m_Shader = shader;
+    material->SetHideFlags(hideFlags);
+    material->AwakeAfterLoad(4);
+    return material;
 }
 
 void Material::DestroyMaterial(Material* material)
 {
     if (material != nullptr)
-        DeleteLabelled(material, kMemMaterial);
+        DestroySingleObject(material);
 }
 
 int32_t Material::GetPassCount() const
@@ -50,4 +77,18 @@ int32_t Material::SetPass(int32_t pass)
 {
     (void)pass;
     return 0;
+}
+
+void RegisterMaterialClass()
+{
+    TypeRegistrationDescriptor descriptor = {};
+    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
+    descriptor.init.base = NamedObject::GetClassType();
+    descriptor.init.factory = &ProduceObjectOfClass<Material>;
+    descriptor.init.className = "Material";
+    descriptor.init.module = "Core";
+    descriptor.init.persistentTypeID = kMaterialClassID;
+    descriptor.init.size = static_cast<int32_t>(sizeof(Material));
+    descriptor.type = &s_MaterialType;
+    RegisterType(descriptor);
 }

@@ -5,22 +5,30 @@
 #include <cstdint>
 
 #include "Runtime/Core/DynamicArray.h"
+#include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Rendering/FastPropertyName.h"
 
 class Shader;
 class Texture;
 
-class Material
+class Material : public NamedObject
 {
 public:
-    // Null only when memory is exhausted (reported). The shader may be null.
+    explicit Material(MemoryLabel label = kMemMaterial, ObjectCreationMode mode = kObjectCreateNormal);
+    ~Material() override;
+
+    const TypeRecord* GetType() const override;
+    static const TypeRecord* GetClassType();
+
+    // A new registered material made from code; null when the class is not
+    // registered. The shader may be null.
     static Material* CreateMaterial(Shader* shader, uint32_t hideFlags);
     static void DestroyMaterial(Material* material);
 
     Shader* GetShader() const { return m_Shader; }
+    void SetShader(Shader* shader) { m_Shader = shader; }
     // The passes of the active sub-shader of its shader; 0 without a shader.
     int32_t GetPassCount() const;
-    uint32_t GetHideFlags() const { return m_HideFlags; }
 
     // A null texture clears the value.
     void SetTexture(FastPropertyName property, Texture* texture);
@@ -31,8 +39,6 @@ public:
     int32_t SetPass(int32_t pass);
 
 private:
-    Material(Shader* shader, uint32_t hideFlags);
-
     struct TextureValue
     {
         FastPropertyName property;
@@ -40,6 +46,8 @@ private:
     };
 
     Shader* m_Shader;
-    uint32_t m_HideFlags;
     dynamic_array<TextureValue> m_Textures{kMemMaterial};
 };
+
+// Class ID 21, with its factory.
+void RegisterMaterialClass();

@@ -4,6 +4,7 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@
 #include "Modules/AssetBundle/AssetBundleManager.h"
 #include "Modules/AssetBundle/AssetBundleUnloading.h"
 #include "Modules/OrvixConnect/AssetBundlePatchingModule.h"
+#include "Modules/Physics/Collider.h"
+#include "Modules/TerrainPhysics/TerrainCollider.h"
+#include "Modules/TerrainPhysics/TerrainPhysicsModule.h"
+#include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Mono/ManagedInstance.h"
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
@@ -21,7 +26,11 @@
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/ProceduralMaterial/ProceduralMaterial.h"
 #include "Runtime/ProceduralMaterial/SubstanceSystem.h"
+#include "Runtime/Rendering/Material.h"
+#include "Runtime/Rendering/Texture/Texture.h"
+#include "Tests/Runtime/Objects/ObjectTestWorld.h"
 #include "Tests/Modules/AssetBundle/AssetBundleLoadTestWorld.h"
 #include "Tests/Modules/AssetBundle/AssetBundleTestWorld.h"
 #include "Tests/Runtime/Files/ManagedStream/FakeManagedStream.h"
@@ -405,6 +414,133 @@ TEST_F(PatchedScriptBundleTest, AScriptComponentKeepsItsWrapperOnlyUnderTheSameS
         for (const LoadedAssetBundle& entry : loaded)
             UnloadAssetBundle(entry.bundle, true, true);
     }
+}
+// A texture that only needs to exist: the refresh asks whether one is loaded.
+class InputTexture final : public Texture
+{
+public:
+    InputTexture(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode) {}
+    const TypeRecord* GetType() const override;
+    static const TypeRecord* GetClassType();
+    int GetGPUWidth() const override { return 1; }
+    int GetGPUHeight() const override { return 1; }
+    bool HasMipMap() const override { return false; }
+    bool ExtractImage(ImageReference*, int, bool) const override { return false; }
+    void AwakeAfterLoad(int32_t) override {}
+};
+TypeRecord s_InputTextureType = ORVIX_UNREGISTERED_TYPE_RECORD;
+const TypeRecord* InputTexture::GetType() const
+{
+    return &s_InputTextureType;
+}
+const TypeRecord* InputTexture::GetClassType()
+{
+    return &s_InputTextureType;
+}
+
+// The player's classes for the refresh: materials, procedural materials and
+// terrain colliders, registered as the player's start-up registers them.
+class PatchRefreshTest : public AssetBundlePatchingTest
+{
+protected:
+    void RegisterMoreClasses() override
+    {
+        AssetBundlePatchingTest::RegisterMoreClasses();
+        RegisterComponentClass();
+        RegisterMaterialClass();
+        RegisterProceduralMaterialClass();
+        RegisterTextureClass();
+        RegisterTestClass(s_InputTextureType, "InputTexture", 1927, Texture::GetClassType(),
+                          &ProduceObjectOfClass<InputTexture>);
+        RegisterColliderClasses();
+        RegisterTerrainColliderClass();
+    }
+    void TearDown() override
+    {
+        ShutdownTerrainPhysicsModule();
+        AssetBundlePatchingTest::TearDown();
+    }
+
+    template<class T> T* Make()
+    {
+        Object* object = ProduceObject(T::GetClassType(), T::GetClassType(), 0, kMemBaseObject, kObjectCreateNormal);
+        if (object != nullptr && object->GetInstanceID() == 0)
+            AssignInstanceIDAndRegister(object);
+        return static_cast<T*>(object);
+    }
+};
+
+TEST_F(PatchRefreshTest, ProceduralMaterialsAwakeOnlyWithALoadedTextureInput)
+{
+    InputTexture* texture = Make<InputTexture>();
+    ASSERT_NE(texture, nullptr);
+    const InstanceID unloaded = AllocateInstanceID();
+    Material* plain = Material::CreateMaterial(nullptr, 0);
+    ASSERT_NE(plain, nullptr);
+    struct Case
+    {
+        const char* name;
+        std::vector<ProceduralMaterialInput> inputs;
+        bool awakened;
+    };
+    const Case cases[] = {
+        {"no inputs", {}, false},
+        {"a loaded image input", {{ProceduralMaterialInput::kTypeImage, PPtr<Texture>(texture)}}, true},
+        {"a loaded texture behind another input type", {{7, PPtr<Texture>(texture)}}, false},
+        {"an image input without a texture", {{ProceduralMaterialInput::kTypeImage, PPtr<Texture>()}}, false},
+        {"an image input whose texture is not loaded", {{ProceduralMaterialInput::kTypeImage, PPtr<Texture>(unloaded)}},
+         false},
+        {"the second input is the loaded image",
+         {{ProceduralMaterialInput::kTypeImage, PPtr<Texture>(unloaded)},
+          {ProceduralMaterialInput::kTypeImage, PPtr<Texture>(texture)}},
+         true},
+        {"a reference to an object that is no texture",
+         {{ProceduralMaterialInput::kTypeImage, PPtr<Texture>(plain->GetInstanceID())}}, false},
+    };
+    for (const Case& c : cases)
+    {
+        ProceduralMaterial* procedural = Make<ProceduralMaterial>();
+        ASSERT_NE(procedural, nullptr) << c.name;
+        for (const ProceduralMaterialInput& input : c.inputs)
+            procedural->AddInput(input);
+        dynamic_array<Object*> refreshed(kMemTempAlloc);
+        CollectObjectsToRefreshAfterPatch(refreshed);
+        const bool found = std::find(refreshed.begin(), refreshed.end(), procedural) != refreshed.end();
+        EXPECT_EQ(found, c.awakened) << c.name;
+        // A plain material is always refreshed; nothing that is not loaded is.
+        EXPECT_NE(std::find(refreshed.begin(), refreshed.end(), plain), refreshed.end()) << c.name;
+        EXPECT_EQ(std::find(refreshed.begin(), refreshed.end(), texture), refreshed.end()) << c.name;
+        DestroySingleObject(procedural);
+    }
+    Material::DestroyMaterial(plain);
+    DestroySingleObject(texture);
+}
+
+TEST_F(PatchRefreshTest, TerrainCollidersWithoutAShapeAreAwakenedWithOrWithoutTheModule)
+{
+    TerrainCollider* first = Make<TerrainCollider>();
+    TerrainCollider* second = Make<TerrainCollider>();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    for (const bool withModule : {false, true})
+    {
+        if (withModule)
+            InitializeTerrainPhysicsModule();
+        ASSERT_EQ(GetTerrainPhysicsInterface() != nullptr, withModule);
+        dynamic_array<Object*> refreshed(kMemTempAlloc);
+        CollectTerrainCollidersToRefreshAfterPatch(refreshed);
+        ASSERT_EQ(refreshed.size(), 2u) << withModule;
+        EXPECT_NE(std::find(refreshed.begin(), refreshed.end(), first), refreshed.end());
+        EXPECT_NE(std::find(refreshed.begin(), refreshed.end(), second), refreshed.end());
+        // Colliders are not among the classes refreshed before the wait.
+        dynamic_array<Object*> early(kMemTempAlloc);
+        CollectObjectsToRefreshAfterPatch(early);
+        EXPECT_EQ(std::find(early.begin(), early.end(), first), early.end());
+    }
+    // The whole refresh runs with both in the world.
+    RefreshAfterPatch();
+    DestroySingleObject(first);
+    DestroySingleObject(second);
 }
 } // namespace
 } // namespace orvix::test

@@ -508,6 +508,33 @@ TEST_F(ScreenDecisionsTest, LosingTheFocusUnlocksTheCursorAndRegainingItDoesNotR
     EXPECT_EQ(screen.GetCursorLock(), 0);
 }
 
+TEST_F(ScreenDecisionsTest, ForbiddingTheCursorLockLetsGoOfItAndRefusesLocksUntilAllowedAgain)
+{
+    ScreenManagerLinux screen;
+    ASSERT_TRUE(screen.InitializeHeadless());
+    EXPECT_TRUE(screen.GetAllowCursorLock());
+    screen.SetCursorLock(2);
+    EXPECT_EQ(screen.GetCursorLock(), 2);
+    screen.SetAllowCursorLock(false);
+    EXPECT_EQ(screen.GetCursorLock(), 0);
+    screen.SetCursorLock(1);
+    EXPECT_EQ(screen.GetCursorLock(), 0) << "no lock while forbidden";
+    // Allowing again does not bring back the lock that was let go.
+    screen.SetAllowCursorLock(true);
+    EXPECT_EQ(screen.GetCursorLock(), 0);
+    screen.SetCursorLock(1);
+    EXPECT_EQ(screen.GetCursorLock(), 1);
+    // Forbidden with the focus gone: both must come back before a lock holds.
+    screen.SetFocus(false);
+    screen.SetAllowCursorLock(false);
+    screen.SetFocus(true);
+    screen.SetCursorLock(1);
+    EXPECT_EQ(screen.GetCursorLock(), 0);
+    screen.SetAllowCursorLock(true);
+    screen.SetCursorLock(1);
+    EXPECT_EQ(screen.GetCursorLock(), 1);
+}
+
 TEST_F(ScreenDecisionsTest, WhileLockedThePerFrameUpdateTurnsTheRequestedVisibilityOff)
 {
     GetScreenInputCalls().getMousePosition = &FakeMousePosition;

@@ -85,4 +85,34 @@ TEST(PlayerTypeRegistrationTest, ScriptsFindTheCameraTypeAndTheRenderManagersLis
     EXPECT_EQ(GetImageFilterHost(), nullptr);
     EndRegistrationStep();
 }
+// Patching refreshes materials, procedural materials and terrain colliders
+// by class: the start-up makes those classes known, in their hierarchy.
+TEST(PlayerTypeRegistrationTest, TheClassesAPatchRefreshesAreKnownAfterTheRegistrationStep)
+{
+    RunRegistrationStep();
+    struct Case
+    {
+        const char* className;
+        int32_t persistentTypeID;
+        const char* baseName;
+        const char* moduleName;
+    };
+    const Case cases[] = {{"Material", 21, "NamedObject", "Core"},
+                          {"ProceduralMaterial", 185, "Material", "Core"},
+                          {"TerrainCollider", 154, "Collider", "TerrainPhysics"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.className);
+        const TypeRecord* type = FindTypeByName(c.className, 0);
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(FindTypeByPersistentTypeID(c.persistentTypeID), type);
+        const TypeRecord* base = FindTypeByName(c.baseName, 0);
+        ASSERT_NE(base, nullptr);
+        EXPECT_TRUE(type->IsDerivedFrom(base));
+        EXPECT_STREQ(type->module, c.moduleName);
+        EXPECT_NE(type->factory, nullptr);
+    }
+    EndRegistrationStep();
+}
+
 } // namespace

@@ -98,7 +98,7 @@ TEST_F(PlayerWindowEventsTest, AWindowCloseIsAQuitRequest)
     EXPECT_TRUE(IsQuitRequested());
 }
 
-TEST_F(PlayerWindowEventsTest, LosingTheFocusPausesUnlessTheGameRunsInTheBackground)
+TEST_F(PlayerWindowEventsTest, LosingTheFocusPausesAndForbidsTheCursorLockUnlessTheGameRunsInTheBackground)
 {
     ASSERT_FALSE(m_StartFailed) << SDL_GetError();
     const struct
@@ -112,6 +112,8 @@ TEST_F(PlayerWindowEventsTest, LosingTheFocusPausesUnlessTheGameRunsInTheBackgro
         {"foreground game", true, false, kPlayerPausing},
         {"background game", true, true, kPlayerRunning},
     };
+    ScreenManagerLinux* screen = GetScreenManagerPtr();
+    ASSERT_NE(screen, nullptr);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -122,9 +124,11 @@ TEST_F(PlayerWindowEventsTest, LosingTheFocusPausesUnlessTheGameRunsInTheBackgro
         Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
         ProcessPlayerWindowEvents();
         EXPECT_EQ(GetPlayerPauseState(), c.afterLoss);
+        EXPECT_EQ(screen->GetAllowCursorLock(), c.runInBackground);
         Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);
         ProcessPlayerWindowEvents();
         EXPECT_EQ(GetPlayerPauseState(), kPlayerRunning);
+        EXPECT_TRUE(screen->GetAllowCursorLock());
         SetPlayerSettingsInstance(nullptr);
     }
     EXPECT_FALSE(IsQuitRequested());

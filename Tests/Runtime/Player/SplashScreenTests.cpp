@@ -39,6 +39,7 @@ void RegisterSplashClasses()
 {
     RegisterTextureClass();
     RegisterSpriteClass();
+    RegisterMaterialClass();
 }
 
 // The engine's cube logo: 4:1 in a 256 by 128 texture.
@@ -688,8 +689,11 @@ TEST_F(SplashScreenTest, TheFirstSceneStepTakesTheSplashBranchOnlyWhenTheSplashI
         splash().m_ShowOrvixSplashScreen = c.show;
         PlayerStartupState state;
         state.batchMode = c.batchMode;
+        GetScreenManagerPtr()->SetAllowCursorLock(false);
         LogCapture log;
         EXPECT_EQ(BeginFirstSceneBehindSplash(state), c.taken) << c.batchMode << c.show;
+        // The branch allows the cursor lock whether or not a load started.
+        EXPECT_EQ(GetScreenManagerPtr()->GetAllowCursorLock(), c.taken);
         // Without build settings no load starts: the splash stays off.
         EXPECT_FALSE(state.splashActive);
         EXPECT_EQ(GetPendingFirstSceneLoad(), nullptr);

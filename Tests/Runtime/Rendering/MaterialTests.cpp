@@ -2,10 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/ObjectLookup.h"
+#include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Rendering/ScriptMapper.h"
 
 namespace
 {
+class MaterialTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ObjectRegistry::Destroy();
+        TypeRegistry::Destroy();
+        TypeRegistry::CreateGlobal();
+        ObjectRegistry::Create();
+        RegisterNonObjectTypes();
+        RegisterEditorExtensionClass();
+        RegisterNamedObjectClass();
+        RegisterMaterialClass();
+        GetTypeRegistry()->InitializeAllTypes();
+    }
+    void TearDown() override
+    {
+        dynamic_array<Object*> left(kMemTempAlloc);
+        FindObjectsOfType(Object::GetClassType(), left, false);
+        for (Object* object : left)
+            DestroySingleObject(object);
+        ObjectRegistry::Destroy();
+        TypeRegistry::Destroy();
+    }
+};
+
 // Only addresses are compared; no shader or texture is ever made here.
 Shader* FakeShader(int i)
 {
@@ -18,13 +48,24 @@ Texture* FakeTexture(int i)
     return reinterpret_cast<Texture*>(&textures[i]);
 }
 
-TEST(MaterialTest, ANewMaterialKeepsItsShaderAndHideFlags)
+TEST_F(MaterialTest, ANewMaterialIsARegisteredObjectWithItsShaderAndHideFlags)
 {
     Material* material = Material::CreateMaterial(FakeShader(0), 61);
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->GetShader(), FakeShader(0));
     EXPECT_EQ(material->GetHideFlags(), 61u);
+    // Patching and scene passes find materials by their class.
+    const InstanceID id = material->GetInstanceID();
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(FindInObjectRegistry(id), material);
+    EXPECT_EQ(FindTypeByName("Material", 0), Material::GetClassType());
+    EXPECT_EQ(FindTypeByPersistentTypeID(21), Material::GetClassType());
+    dynamic_array<InstanceID> ids(kMemTempAlloc);
+    FindObjectIDsOfType(Material::GetClassType(), ids, false);
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(ids[0], id);
     Material::DestroyMaterial(material);
+    EXPECT_EQ(FindInObjectRegistry(id), nullptr);
     // A material without a shader is still a material.
     material = Material::CreateMaterial(nullptr, 0);
     ASSERT_NE(material, nullptr);
@@ -34,7 +75,7 @@ TEST(MaterialTest, ANewMaterialKeepsItsShaderAndHideFlags)
     Material::DestroyMaterial(nullptr);
 }
 
-TEST(MaterialTest, TexturePropertiesAreSetReplacedAndClearedByName)
+TEST_F(MaterialTest, TexturePropertiesAreSetReplacedAndClearedByName)
 {
     Material* material = Material::CreateMaterial(nullptr, 0);
     ASSERT_NE(material, nullptr);

@@ -27,6 +27,10 @@
 #include "Runtime/Rendering/AmbientProbe/SkyboxAmbientProbe.h"
 #include "Runtime/Rendering/Image/Image.h"
 #include "Runtime/Rendering/Light.h"
+#include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/ObjectLookup.h"
+#include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Rendering/Material.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/Shader.h"
@@ -156,6 +160,16 @@ protected:
     void SetUp() override
     {
         orvix::test::NullGfxDeviceFixture::SetUp();
+        // Materials are engine objects: a world with their class.
+        ObjectRegistry::Destroy();
+        TypeRegistry::Destroy();
+        TypeRegistry::CreateGlobal();
+        ObjectRegistry::Create();
+        RegisterNonObjectTypes();
+        RegisterEditorExtensionClass();
+        RegisterNamedObjectClass();
+        RegisterMaterialClass();
+        GetTypeRegistry()->InitializeAllTypes();
         GraphicsCaps& caps = *GetGraphicsCaps();
         m_SavedFormat0 = caps.supportsRenderTextureFormat[0];
         m_SavedFormat2 = caps.supportsRenderTextureFormat[2];
@@ -177,6 +191,12 @@ protected:
         caps.supportsRenderTextureFormat[0] = m_SavedFormat0;
         caps.supportsRenderTextureFormat[2] = m_SavedFormat2;
         caps.usesOpenGLTextureCoords = m_SavedTextureCoords;
+        dynamic_array<Object*> left(kMemTempAlloc);
+        FindObjectsOfType(Object::GetClassType(), left, false);
+        for (Object* object : left)
+            DestroySingleObject(object);
+        ObjectRegistry::Destroy();
+        TypeRegistry::Destroy();
         orvix::test::NullGfxDeviceFixture::TearDown();
     }
     bool Compute(Material* material, SphericalHarmonicsL2& probe)
