@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Rendering/2D/SpriteRenderNodeData.h"
@@ -128,43 +130,126 @@ int32_t TruncateToInt(float value)
     return int32_t(value);
 }
 
+struct CopyFloat
+{
+    using Out = float;
+    static float Convert(float value) { return value; }
+};
+struct ToHalf
+{
+    using Out = uint16_t;
+    static uint16_t Convert(float value) { return InstancingMemberList::FloatToHalf(value); }
+};
+struct ToInt
+{
+    using Out = int32_t;
+    static int32_t Convert(float value) { return TruncateToInt(value); }
+};
+
+// The common shapes: all C components from the source, C known here so that
+// the loop body is straight-line.
+template<typename Conversion, uint32_t C>
+void WriteFixedValues(uint8_t* destination, uint32_t stride, uint32_t count, const uint8_t* source,
+                      uint32_t sourceStride)
+{
+    using Out = typename Conversion::Out;
+    for (uint32_t k = 0; k < count; ++k, destination += stride, source += sourceStride)
+    {
+        float values[C];
+        std::memcpy(values, source, sizeof(values));
+        Out converted[C];
+        for (uint32_t i = 0; i < C; ++i)
+            converted[i] = Conversion::Convert(values[i]);
+        std::memcpy(destination, converted, sizeof(converted));
+    }
+}
+
+// Four halves at once, lane for lane InstancingMemberList::FloatToHalf. The
+// magnitudes fit in 31 bits, so signed compares order them.
+inline void FourFloatsToHalves(const uint8_t* source, uint8_t* destination)
+{
+    const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    const __m128i magnitude = _mm_and_si128(bits, _mm_set1_epi32(0x7FFFFFFF));
+    const __m128i isNaN = _mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x7F800000));
+    const __m128i tooSmall = _mm_cmplt_epi32(magnitude, _mm_set1_epi32(0x38800000));
+    const __m128i tooLarge = _mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x477FFFFF));
+    __m128i half = _mm_srli_epi32(_mm_sub_epi32(magnitude, _mm_set1_epi32(0x38000000)), 13);
+    half = _mm_andnot_si128(tooSmall, half);
+    half = _mm_or_si128(_mm_andnot_si128(tooLarge, half), _mm_and_si128(tooLarge, _mm_set1_epi32(0x7BFF)));
+    half = _mm_or_si128(_mm_andnot_si128(isNaN, half), _mm_and_si128(isNaN, _mm_set1_epi32(0x7E00)));
+    const __m128i sign = _mm_andnot_si128(isNaN, _mm_and_si128(_mm_srli_epi32(bits, 16), _mm_set1_epi32(0x8000)));
+    // Sign-extended from 16 bits, the lanes pack without saturating.
+    const __m128i lanes = _mm_srai_epi32(_mm_slli_epi32(_mm_or_si128(half, sign), 16), 16);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(destination), _mm_packs_epi32(lanes, lanes));
+}
+
+template<>
+void WriteFixedValues<ToHalf, 4>(uint8_t* destination, uint32_t stride, uint32_t count, const uint8_t* source,
+                                 uint32_t sourceStride)
+{
+    for (uint32_t k = 0; k < count; ++k, destination += stride, source += sourceStride)
+        FourFloatsToHalves(source, destination);
+}
+
+// Any other shape: sourceFloats of the c components from the source, the rest 0.
+template<typename Conversion>
+void WriteAnyValues(uint8_t* destination, uint32_t stride, uint32_t count, const uint8_t* source,
+                    uint32_t sourceStride, uint32_t c, uint32_t sourceFloats)
+{
+    using Out = typename Conversion::Out;
+    for (uint32_t k = 0; k < count; ++k, destination += stride, source += sourceStride)
+    {
+        float values[32] = {};
+        std::memcpy(values, source, sourceFloats * sizeof(float));
+        Out converted[32];
+        for (uint32_t i = 0; i < c; ++i)
+            converted[i] = Conversion::Convert(values[i]);
+        std::memcpy(destination, converted, c * sizeof(Out));
+    }
+}
+
+template<typename Conversion>
+void WriteConverted(uint8_t* destination, uint32_t stride, uint32_t count, const uint8_t* source,
+                    uint32_t sourceStride, uint32_t c, uint32_t sourceFloats)
+{
+    if (sourceFloats >= c)
+    {
+        switch (c)
+        {
+        case 1:
+            return WriteFixedValues<Conversion, 1>(destination, stride, count, source, sourceStride);
+        case 2:
+            return WriteFixedValues<Conversion, 2>(destination, stride, count, source, sourceStride);
+        case 3:
+            return WriteFixedValues<Conversion, 3>(destination, stride, count, source, sourceStride);
+        case 4:
+            return WriteFixedValues<Conversion, 4>(destination, stride, count, source, sourceStride);
+        case 16:
+            return WriteFixedValues<Conversion, 16>(destination, stride, count, source, sourceStride);
+        default:
+            break;
+        }
+    }
+    WriteAnyValues<Conversion>(destination, stride, count, source, sourceStride, c, std::min(c, sourceFloats));
+}
+
 // count instances of one value each, source advancing by sourceStride bytes
 // (0: the same value for all). sourceFloats of the c components come from
 // the source, the rest are 0.
 void WriteValues(uint8_t* destination, uint32_t stride, uint32_t count, const uint8_t* source, uint32_t sourceStride,
                  uint32_t c, uint32_t sourceFloats, InstancingDataType type)
 {
-    const uint32_t fromSource = std::min(c, sourceFloats);
+    c = std::min(c, 32u);
     switch (type)
     {
     case kInstancingDataFloat:
-        for (uint32_t k = 0; k < count; ++k, destination += stride, source += sourceStride)
-        {
-            std::memcpy(destination, source, fromSource * sizeof(float));
-            std::memset(destination + fromSource * sizeof(float), 0, (c - fromSource) * sizeof(float));
-        }
+        WriteConverted<CopyFloat>(destination, stride, count, source, sourceStride, c, sourceFloats);
         break;
     case kInstancingDataHalf:
-        for (uint32_t k = 0; k < count; ++k, destination += stride, source += sourceStride)
-        {
-            float values[16];
-            std::memcpy(values, source, fromSource * sizeof(float));
-            uint16_t halves[16];
-            for (uint32_t i = 0; i < c; ++i)
-                halves[i] = i < fromSource ? InstancingMemberList::FloatToHalf(values[i]) : 0;
-            std::memcpy(destination, halves, c * sizeof(uint16_t));
-        }
+        WriteConverted<ToHalf>(destination, stride, count, source, sourceStride, c, sourceFloats);
         break;
     case kInstancingDataInt:
-        for (uint32_t k = 0; k < count; ++k, destination += stride, source += sourceStride)
-        {
-            float values[16];
-            std::memcpy(values, source, fromSource * sizeof(float));
-            int32_t integers[16];
-            for (uint32_t i = 0; i < c; ++i)
-                integers[i] = i < fromSource ? TruncateToInt(values[i]) : 0;
-            std::memcpy(destination, integers, c * sizeof(int32_t));
-        }
+        WriteConverted<ToInt>(destination, stride, count, source, sourceStride, c, sourceFloats);
         break;
     }
 }
@@ -233,17 +318,23 @@ void PackMatrixArray(PackAction action, const InstancingMember& member, uint8_t*
                      uint32_t count, const Matrix4x4f* matrices)
 {
     const uint32_t stride = member.stride;
-    for (uint32_t k = 0; k < count; ++k, destination += stride)
+    const Matrix4x4f* source = matrices + first;
+    if (action == kPackObjectToWorld)
     {
-        const Matrix4x4f& matrix = matrices[first + k];
-        if (action == kPackObjectToWorld)
-            WriteMatrix(destination, matrix);
-        else if (action == kPackWorldToObject)
-            WriteInverse(destination, matrix);
-        else
+        for (uint32_t k = 0; k < count; ++k, destination += stride)
+            WriteMatrix(destination, source[k]);
+    }
+    else if (action == kPackWorldToObject)
+    {
+        for (uint32_t k = 0; k < count; ++k, destination += stride)
+            WriteInverse(destination, source[k]);
+    }
+    else
+    {
+        for (uint32_t k = 0; k < count; ++k, destination += stride)
         {
-            WriteMatrix(destination, matrix);
-            WriteInverse(destination + sizeof(Matrix4x4f), matrix);
+            WriteMatrix(destination, source[k]);
+            WriteInverse(destination + sizeof(Matrix4x4f), source[k]);
         }
     }
 }

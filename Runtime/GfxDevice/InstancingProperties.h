@@ -130,15 +130,15 @@ struct InstancingMemberList
     {
         uint32_t bits;
         __builtin_memcpy(&bits, &value, sizeof(bits));
-        const uint32_t sign = (bits >> 16) & 0x8000u;
         const uint32_t magnitude = bits & 0x7FFFFFFFu;
-        if (magnitude > 0x7F800000u)
-            return 0x7E00;
-        if (magnitude < 0x38800000u)
-            return uint16_t(sign);
-        if (magnitude >= 0x47800000u)
-            return uint16_t(sign | 0x7BFFu);
-        return uint16_t(sign | ((magnitude - 0x38000000u) >> 13));
+        const bool isNaN = magnitude > 0x7F800000u;
+        // Selects rather than early returns, so that loops over values vectorise.
+        uint32_t half = (magnitude - 0x38000000u) >> 13;
+        half = magnitude < 0x38800000u ? 0u : half;
+        half = magnitude >= 0x47800000u ? 0x7BFFu : half;
+        half = isNaN ? 0x7E00u : half;
+        const uint32_t sign = isNaN ? 0u : (bits >> 16) & 0x8000u;
+        return uint16_t(sign | half);
     }
 };
 

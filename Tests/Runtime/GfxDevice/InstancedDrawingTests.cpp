@@ -173,10 +173,11 @@ TEST_F(InstancedDrawingTest, RunsFollowKeysAndChunks)
 }
 
 int gSetupCalls = 0;
+DeviceBuffer gIndexBuffers[8];
 bool CountingSetup(const MeshRenderingData&, uint32_t, uint32_t, MeshDrawBuffers& out, DrawBuffersRange& range)
 {
-    ++gSetupCalls;
-    out.indexBuffer = reinterpret_cast<DeviceBuffer*>(uintptr_t(0x1000 * gSetupCalls));
+    // Each set-up hands out a buffer of its own, so a draw shows which set-up it used.
+    out.indexBuffer = &gIndexBuffers[gSetupCalls++ % 8];
     range.topology = kPrimitiveTriangles;
     return true;
 }
@@ -224,13 +225,13 @@ TEST_P(RenderNodeDrawTest, NodeBatchesDrawOneRunEachWithItsBaseInstance)
         ASSERT_EQ(4u, device.draws.size());
         const uint32_t counts[] = {2, 1, 1, 1};
         const uint32_t bases[] = {0, 2, 0, 1};
-        const uintptr_t meshes[] = {0x1000, 0x2000, 0x2000, 0x3000};
+        const DeviceBuffer* meshes[] = {&gIndexBuffers[0], &gIndexBuffers[1], &gIndexBuffers[1], &gIndexBuffers[2]};
         for (int i = 0; i < 4; ++i)
         {
             EXPECT_EQ(counts[i], device.draws[i].instanceCount) << i;
             EXPECT_EQ(bases[i], device.draws[i].baseInstance) << i;
             EXPECT_EQ(float(bases[i]) + 0.5f, device.draws[i].baseInstanceID) << i;
-            EXPECT_EQ(meshes[i], reinterpret_cast<uintptr_t>(device.draws[i].indexBuffer)) << i;
+            EXPECT_EQ(meshes[i], device.draws[i].indexBuffer) << i;
         }
         EXPECT_EQ(3, gSetupCalls);
         ASSERT_EQ(2u, device.uploads.size()) << "chunks [0, 3) and [3, 5)";

@@ -204,6 +204,31 @@ TEST_F(InstancingPackingTest, SheetValuesConvertToTheMemberType)
     }
 }
 
+// Four-component half members take a vector path; every lane must agree with
+// the single conversion.
+TEST_F(InstancingPackingTest, HalfVectorsAgreeWithTheSingleConversion)
+{
+    std::vector<float> values = {1.0f, -0.0f, 0.0f, 1e-8f, -1e-8f, 65504.0f, 65535.0f, 65536.0f,
+                                 -100000.0f, std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                                 FromBits(0xFF800001u), std::ldexp(1.0f, -14), FromBits(0x387FFFFFu), -2.5f};
+    uint32_t state = 12345;
+    while (values.size() < 4 * 200)
+    {
+        state = state * 1664525u + 1013904223u;
+        values.push_back(FromBits(state));
+    }
+    const int32_t count = int32_t(values.size() / 4);
+    ShaderValueBlock sheet(kMemShader);
+    sheet.SetArray(Name("_Halves"), kShaderPropertyVector, values.data(), count);
+    const InstancingMember member =
+        MakeMember(Name("_Halves"), kInstancingUserProperty, kInstancingDataHalf, kInstancingVector, 4, 0, 8);
+    InstancingMemberList::PackFromPropertySheets(&member, 1, destinations, 0, uint32_t(count), defaultSheet,
+                                                 PropertySheetInstances{nullptr, &sheet});
+    for (size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(InstancingMemberList::FloatToHalf(values[i]), At<uint16_t>(2 * i)) << std::hex << Bits(values[i]);
+}
+
 TEST_F(InstancingPackingTest, ShortArraysFallBackToTheMaterialThenToZeros)
 {
     std::vector<float> values(10);
