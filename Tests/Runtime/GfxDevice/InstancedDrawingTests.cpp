@@ -297,3 +297,72 @@ TEST_F(InstancedDrawingTest, WarmupNeedsVariableArrays)
     }
 }
 } // namespace
+
+#include "Tests/Support/NullGfxDeviceFixture.h"
+
+namespace
+{
+// The player's road: the device made by the real creation path, direct and
+// with the recording client (and its worker), packing jobs on real workers.
+class InstancedDrawingOnTheNullDeviceTest : public orvix::test::NullGfxDeviceInModeFixture
+{
+protected:
+    void SetUp() override
+    {
+        NullGfxDeviceInModeFixture::SetUp();
+        InitInstancingNames();
+        if (!JobSchedulerExists())
+        {
+            CreateJobScheduler("Instancing", "InstancingWorker", 3);
+            m_OwnsScheduler = true;
+        }
+    }
+    void TearDown() override
+    {
+        if (m_OwnsScheduler)
+            DestroyJobScheduler();
+        NullGfxDeviceInModeFixture::TearDown();
+    }
+    bool m_OwnsScheduler = false;
+};
+
+TEST_P(InstancedDrawingOnTheNullDeviceTest, PackingJobsFinishAndLetGoOfTheirSheet)
+{
+    InstancingProperties layout;
+    GpuProgramReflection program;
+    GpuConstantBuffer& buffer = AddBuffer(program, "OrvixInstancing_Props", 64 * 100 + 16 * 100);
+    buffer.valueParams.push_back(Value("orvix_ObjectToWorldArray", 0, 100, 4, 4));
+    buffer.valueParams.push_back(Value("_Color", 6400, 100, 1, 4, 3));
+    const GpuProgramReflection* programs[] = {&program};
+    InstancingProperties::BuildFromPrograms(layout, programs, 1);
+    ASSERT_EQ(100u, layout.instanceBound);
+
+    SharedShaderValueBlock* sheet = CreateSharedShaderValueBlock(kMemTempJobAlloc);
+    std::vector<Matrix4x4f> matrices(1000);
+    for (Matrix4x4f& m : matrices)
+        m.SetIdentity();
+    sheet->SetArray(kInstancingObjectToWorldArrayName.index, kShaderPropertyMatrix, matrices.data(), 1000);
+    MeshDrawBuffers meshBuffers;
+    DrawBuffersRange drawRange{};
+    DrawMeshInstancedWithProperties(layout, *sheet, meshBuffers, drawRange, 0x1);
+
+    RenderNodeQueue queue(kMemTempAlloc);
+    MeshRenderingData mesh;
+    std::vector<RenderNodeRunItem> items;
+    for (int i = 0; i < 250; ++i)
+    {
+        RenderNode node;
+        node.worldMatrix.SetIdentity();
+        node.meshData = &mesh;
+        items.push_back(RenderNodeRunItem{queue.AddNode(node), 0});
+    }
+    gSetupCalls = 0;
+    DrawRenderNodesInstanced(layout, queue, items.data(), 250, 0x1, &CountingSetup);
+    queue.SyncPrepareJobs();
+    GetGfxDevice().FinishRendering();
+    EXPECT_EQ(1, gSetupCalls);
+    EXPECT_EQ(1, sheet->referenceCount.load()) << "every packing job released its reference";
+    sheet->Release();
+}
+INSTANTIATE_TEST_SUITE_P(ThreadingModes, InstancedDrawingOnTheNullDeviceTest, testing::Values(0, 1, 2));
+} // namespace
