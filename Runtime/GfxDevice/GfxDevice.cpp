@@ -320,10 +320,12 @@ void GfxDevice::CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool nativeD
         matrix.Get(2, column) = scale * matrix.Get(2, column) + 0.5f * matrix.Get(3, column);
 }
 
-void GfxDevice::BeginConstantBufferWrites(void** outPointers, const uint64_t*, const uint32_t*, uint32_t count)
+void GfxDevice::BeginConstantBufferWrites(void** outPointers, const uint64_t*, const uint32_t* sizes, uint32_t count)
 {
+    // Filled by a packing job on a worker and freed by the end of the writes,
+    // which may run on the device worker: job-temporary memory.
     for (uint32_t i = 0; i < count; ++i)
-        outPointers[i] = nullptr;
+        outPointers[i] = AllocateMemory(sizes[i], 16, kMemTempJobAlloc, kAllocateOptionNone, __FILE__, __LINE__);
 }
 
 void GfxDevice::EndConstantBufferWrites(JobSyncPoint* fence, void** pointers, const uint64_t* keys,
@@ -332,7 +334,11 @@ void GfxDevice::EndConstantBufferWrites(JobSyncPoint* fence, void** pointers, co
     if (fence != nullptr)
         CompleteJobSyncPoint(*fence);
     for (uint32_t i = 0; i < count; ++i)
+    {
         UpdateConstantBuffer(keys[i], pointers[i], sizes[i]);
+        FreeMemory(pointers[i], kMemTempJobAlloc);
+        pointers[i] = nullptr;
+    }
 }
 
 DefaultVertexBufferResult GfxDevice::GetDefaultVertexBuffer(int32_t kind, int32_t vertexCount)

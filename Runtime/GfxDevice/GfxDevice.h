@@ -161,7 +161,7 @@ public:
     // key: size in the high 32 bits, property name in the low 32; null data only creates the buffer.
     virtual void UpdateConstantBuffer(uint64_t, const void*, uint32_t) {}
     virtual void ReplaceConstantBuffers(const uint64_t*, const uint64_t*, uint32_t, int32_t) {}
-    // Null pointers until temporary allocation reaches the device.
+    // Job-temporary memory of each size, freed by EndConstantBufferWrites after the upload.
     virtual void BeginConstantBufferWrites(void** outPointers, const uint64_t* keys, const uint32_t* sizes,
                                            uint32_t count);
     virtual void EndConstantBufferWrites(JobSyncPoint* fence, void** pointers, const uint64_t* keys,
