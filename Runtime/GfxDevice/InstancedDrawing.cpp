@@ -386,7 +386,7 @@ void CutInstancedDrawRuns(const RenderNodeQueue& queue, const RenderNodeRunItem*
     outRuns.push_back(run);
 }
 
-void DrawRenderNodesInstanced(const InstancingProperties& layout, RenderNodeQueue& queue,
+void DrawRenderNodesInstanced(const InstancingProperties& layout, const RenderNodeQueue& queue,
                               const RenderNodeRunItem* items, uint32_t itemCount, uint32_t shaderChannelMask,
                               InstancedDrawSetupFunction setup)
 {

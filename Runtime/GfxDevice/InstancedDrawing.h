@@ -38,7 +38,7 @@ void DrawMeshInstancedWithProperties(const InstancingProperties& layout, SharedS
                                      uint32_t shaderChannelMask);
 
 // A batch of render nodes that share the pass, in draw order.
-void DrawRenderNodesInstanced(const InstancingProperties& layout, RenderNodeQueue& queue,
+void DrawRenderNodesInstanced(const InstancingProperties& layout, const RenderNodeQueue& queue,
                               const RenderNodeRunItem* items, uint32_t itemCount, uint32_t shaderChannelMask,
                               InstancedDrawSetupFunction setup);
 

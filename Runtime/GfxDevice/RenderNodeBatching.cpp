@@ -6,6 +6,8 @@
 #include "Runtime/GfxDevice/BatchVertexRoutines.h"
 #include "Runtime/GfxDevice/DynamicBatchJob.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/InstancedDrawing.h"
+#include "Runtime/GfxDevice/InstancingProperties.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Rendering/BatchVertexTransform.h"
 #include "Runtime/Rendering/MeshRenderingData.h"
@@ -505,9 +507,9 @@ void DrawRenderNodeBatch(const RenderNodeQueue& queue, const RenderNodeRun& run,
     GfxDevice& device = GetGfxDevice();
     if (IsInstancedRun(run))
     {
-        // Instanced runs are handed to DrawRenderNodesInstanced with
-        // SetupMeshDrawForInstancing here; until that path is joined they draw
-        // as ordinary runs below.
+        DrawRenderNodesInstanced(*static_cast<const InstancingProperties*>(run.settings->instancing), queue,
+                                 run.items, run.count, shaderChannelMask, &SetupMeshDrawForInstancing);
+        return;
     }
     const RenderNode& firstNode = queue.GetNode(run.items[0].nodeIndex);
     if (firstNode.customProperties != nullptr)

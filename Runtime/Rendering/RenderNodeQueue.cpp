@@ -25,7 +25,7 @@ uint32_t RenderNodeQueue::AddNode(const RenderNode& node)
     return static_cast<uint32_t>(m_Nodes.size() - 1);
 }
 
-void RenderNodeQueue::AddJobFence(const JobSyncPoint& fence)
+void RenderNodeQueue::AddJobFence(const JobSyncPoint& fence) const
 {
     if (JobSyncPoint* slot = m_JobFences.emplace_back())
         *slot = fence;

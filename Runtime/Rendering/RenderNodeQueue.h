@@ -63,7 +63,8 @@ struct RenderNodeRunItem
 struct RenderNodeRunSettings
 {
     uint8_t allowDynamicBatching = 0;
-    // Null when the run is not instanced.
+    // The device's instancing layout of the run's pass; null when the run is
+    // not instanced.
     const void* instancing = nullptr;
 };
 
@@ -90,10 +91,12 @@ public:
     RenderNode& GetNode(uint32_t index) { return m_Nodes[index]; }
     uint32_t GetNodeCount() const { return static_cast<uint32_t>(m_Nodes.size()); }
 
-    void AddJobFence(const JobSyncPoint& fence);
+    // Drawing adds the fences of the jobs it starts on a queue it reads only:
+    // they are the queue's bookkeeping, not its nodes.
+    void AddJobFence(const JobSyncPoint& fence) const;
     void SyncPrepareJobs();
 
 private:
     dynamic_array<RenderNode> m_Nodes;
-    dynamic_array<JobSyncPoint> m_JobFences;
+    mutable dynamic_array<JobSyncPoint> m_JobFences;
 };

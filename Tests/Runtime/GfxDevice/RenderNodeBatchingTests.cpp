@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/DynamicBatchJob.h"
+#include "Runtime/GfxDevice/InstancingProperties.h"
 #include "Runtime/Rendering/ShaderValueBlock.h"
 #include "Runtime/Threading/JobScheduler.h"
 #include "Tests/Runtime/GfxDevice/BatchMeshFixtures.h"
@@ -58,6 +59,7 @@ protected:
             items.push_back({i, i < subsets.size() ? subsets[i] : 0});
         RenderNodeRunSettings settings;
         settings.allowDynamicBatching = allowDynamic ? 1 : 0;
+        settings.instancing = instancing;
         RenderNodeRun run{items.data(), static_cast<uint32_t>(items.size()), &settings};
         DrawRenderNodeBatch(queue, run, shaderMask);
     }
@@ -83,6 +85,7 @@ protected:
     std::vector<uint32_t> transformTypes;
     std::vector<uint16_t> staticCounts;
     std::vector<uint8_t> kinds;
+    const InstancingProperties* instancing = nullptr;
 };
 
 std::vector<TestMesh*> Pointers(const std::vector<std::unique_ptr<TestMesh>>& meshes)
@@ -138,6 +141,29 @@ TEST_F(RenderNodeBatchingTest, RunsSplitWhereANodeCannotJoin)
             meshes.push_back(std::make_unique<TestMesh>(kFullMask, std::vector<TestSubMesh>{s}, tag++));
         Draw(Pointers(meshes), c.shaderMask);
         EXPECT_EQ(Summary(), c.expected);
+    }
+}
+
+// A run carrying an instancing layout goes to the instanced draw whole: one
+// whose layout binds no instance draws nothing, neither merged nor alone.
+TEST_F(RenderNodeBatchingTest, AnInstancedRunIsHandedToTheInstancedDrawWhole)
+{
+    TestMesh first(kFullMask, {{kPrimitiveTriangles, 3, 3}}, 0.0f);
+    TestMesh second(kFullMask, {{kPrimitiveTriangles, 4, 6}}, 1.0f);
+    Draw({&first, &second}, kPos);
+    EXPECT_EQ(Summary(), "chunk7/9");
+    device.events.clear();
+    Draw({&first}, kPos);
+    EXPECT_EQ(Summary(), "alone0");
+
+    const InstancingProperties noInstances;
+    ASSERT_EQ(noInstances.instanceBound, 0u);
+    instancing = &noInstances;
+    for (const std::vector<TestMesh*>& meshes : {std::vector<TestMesh*>{&first, &second}, std::vector<TestMesh*>{&first}})
+    {
+        device.events.clear();
+        Draw(meshes, kPos);
+        EXPECT_EQ(Summary(), "") << meshes.size();
     }
 }
 
