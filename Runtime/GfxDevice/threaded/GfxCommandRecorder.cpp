@@ -10,8 +10,10 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ScalableBufferManager.h"
 #include "Runtime/GfxDevice/ThreadCapableGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxClientTransientBuffer.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/GfxJobClientDevices.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Profiling/ProfilerTime.h"
@@ -158,6 +160,8 @@ GfxCommandRecorder::GfxCommandRecorder(MemoryLabel, uint32_t flags, size_t ringS
             RingStreamBuffer(RingStreamBuffer::kModeThreaded, ringSize, kMemGfxThread);
         m_MainStream->SetWriterWaitHook(&RecordRingWaitTime, nullptr);
     }
+    else if (m_Threaded)
+        m_MainStream = new (kMemGfxThread, 64, __FILE__, __LINE__) SecondaryCommandStream();
     m_CurrentStream = m_MainStream;
     m_Context.stateChanged = true;
     if (!m_IsSecondaryClient)
@@ -246,7 +250,12 @@ void GfxCommandRecorder::RecordEmpty(uint32_t id, bool publish)
 
 void GfxCommandRecorder::WaitForWorkerSignal()
 {
-    if (m_Worker != nullptr && m_Worker->HasThread())
+    if (m_Worker == nullptr || !m_Worker->HasThread())
+        return;
+    // A job's client has a signal of its own: the worker's belongs to the main thread.
+    if (SecondaryCommandStream* secondary = GetSecondaryStream())
+        secondary->WaitForSignal();
+    else
         m_Worker->WaitForSignal();
 }
 
@@ -1746,8 +1755,7 @@ bool GfxCommandRecorder::DoesEndOfFrameUpdate()
 
 TransientGeometryBuffer* GfxCommandRecorder::CreateTransientGeometryBuffer()
 {
-    // The client's own transient buffer is not part of this device yet.
-    return nullptr;
+    return new (kMemGfxDevice, 16, __FILE__, __LINE__) ClientTransientGeometryBuffer(*this);
 }
 
 // ---- calls made on the real device ----
@@ -2315,8 +2323,13 @@ GfxDevice* CreateRecordingClientDevice(int32_t renderer, uint32_t flags)
     LogPrintf("GfxDevice: creating device client; threaded=%i\n", mode == kGfxThreadingModeNonThreaded ? 0 : 1);
     if ((flags & 1) != 0)
     {
-        RecorderError("GfxDevice: graphics-job client devices are not supported");
-        return nullptr;
+        // Shares the calling thread's worker; detached while that has no real device.
+        auto* primary = dynamic_cast<GfxCommandRecorder*>(GetGfxDeviceForThread());
+        GfxDeviceWorker* worker = primary != nullptr ? primary->GetWorker() : nullptr;
+        auto* client = new (kMemGfxDevice, 32, __FILE__, __LINE__) GfxCommandRecorder(kMemGfxDevice, 1, 0);
+        client->BorrowWorker(worker);
+        client->AttachRealDevice(worker != nullptr ? worker->GetRealDevice() : nullptr);
+        return client;
     }
     return CreateRecordingClient(CreateRealGfxDevice(renderer), kGfxMainCommandRingSize);
 }

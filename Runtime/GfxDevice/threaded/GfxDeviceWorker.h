@@ -13,12 +13,14 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandArgs.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/Rendering/TransientGeometryBuffer.h"
 #include "Runtime/Threading/Mutex.h"
 #include "Runtime/Threading/Semaphore.h"
 
 class GfxDevice;
 class LockFreeQueue;
 class RingStreamBuffer;
+class SecondaryCommandStream;
 class Thread;
 struct GpuProgramCreateParams;
 
@@ -76,6 +78,12 @@ private:
     static void* ThreadEntry(void* worker);
     void Execute(uint32_t id, const GfxCommandArgs& args, RingStreamBuffer& stream);
     void FinishUpload(RingStreamBuffer& stream);
+    // The signal of a synchronous command: the waiting client's.
+    void PostSignal();
+    void PostOwnershipSignal();
+    void ExecuteSecondaryStream(SecondaryCommandStream* stream);
+    void ReleaseTransientChunk(const GfxCommandArgs& args);
+    void DrawTransientChunk(const GfxCommandArgs& args);
 
     GfxStreamReadContext m_ReadContext;
     Semaphore m_FrameSemaphore;
@@ -89,6 +97,13 @@ private:
     std::atomic<uint32_t> m_ExecutedCPUFence{0};
     LockFreeQueue* m_GpuProgramQueue;
     GfxCommandArgs m_Args;
+    // The job stream being replayed, null in the main stream.
+    SecondaryCommandStream* m_DispatchingSecondary = nullptr;
+    // The chunk of the real transient buffer that the last release filled,
+    // and the client's descriptor of it, which its draw names.
+    TransientGeometryChunk m_TransientChunk;
+    uint8_t m_TransientChunkClientDescriptor[24] = {};
+    bool m_HasTransientChunk = false;
 };
 
 // The writer's side of a program request: queued, then the worker's command.
