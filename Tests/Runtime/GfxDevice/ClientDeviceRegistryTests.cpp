@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecorder.h"
+#include "Runtime/GfxDevice/threaded/GfxJobClientDevices.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Player/MainThreadID.h"
@@ -79,5 +80,5 @@ TEST_F(SecondaryDevices, ADeviceMadeWithoutARealDeviceStaysDetached)
     EXPECT_EQ(device->GetRenderer(), 4);
     EXPECT_EQ(device->GetMaxQueuedFrames(), 1);
     EXPECT_NE(device->GetSecondaryStream(), nullptr);
-    EXPECT_EQ(device->GetSecondaryStream(), device->GetCommandStream());
+    EXPECT_EQ(static_cast<RingStreamBuffer*>(device->GetSecondaryStream()), device->GetCommandStream());
 }
