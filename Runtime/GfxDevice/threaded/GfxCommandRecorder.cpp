@@ -1557,7 +1557,9 @@ void GfxCommandRecorder::FinishRendering()
 
 uint32_t GfxCommandRecorder::InsertCPUFence()
 {
-    if (!m_Threaded)
+    // The worker numbers the fences of the main stream only: a job's client
+    // inserts none, so the main thread's numbers stay in step with it.
+    if (!m_Threaded || m_IsSecondaryClient)
         return 0;
     // Stays recorded inside an ownership bracket: the worker numbers it.
     RecordEmpty(kGfxCommandInsertCPUFence, true);
@@ -1569,14 +1571,14 @@ uint32_t GfxCommandRecorder::InsertCPUFence()
 
 uint32_t GfxCommandRecorder::GetNextCPUFence()
 {
-    if (!m_Threaded)
+    if (!m_Threaded || m_IsSecondaryClient)
         return 0;
     return m_LastCPUFence == UINT32_MAX ? 1 : m_LastCPUFence + 1;
 }
 
 void GfxCommandRecorder::WaitOnCPUFence(uint32_t fence)
 {
-    if (!m_Threaded)
+    if (!m_Threaded || m_IsSecondaryClient)
         return;
     if (static_cast<int32_t>(fence - m_LastCPUFence) > 0)
     {

@@ -51,6 +51,8 @@ public:
     // device's stream, which the worker still replays.
     void CleanUpThroughStreamOf(GfxCommandRecorder* main);
     void CopyContextDataFrom(const GfxDevice& source) override;
+    // The client's buffer here, the real device's on the worker.
+    void AdvanceTransientGeometryFrame(uint32_t frame) override;
     void ExecuteAsync(int32_t count, AsyncRenderFunction function, AsyncRenderCommand** commands, void* userData,
                       const JobSyncPoint* dependency) override;
     // For tests that start the counter near the wrap.

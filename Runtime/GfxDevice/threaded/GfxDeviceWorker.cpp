@@ -974,6 +974,9 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
     case kGfxCommandDrawTransientChunk:
         DrawTransientChunk(a);
         break;
+    case kGfxCommandAdvanceTransientGeometryFrame:
+        device.AdvanceTransientGeometryFrame(Value<uint32_t>(a, 0));
+        break;
     case kGfxCommandExecuteSecondaryStream:
         ExecuteSecondaryStream(Pointer<SecondaryCommandStream>(a, 0));
         break;

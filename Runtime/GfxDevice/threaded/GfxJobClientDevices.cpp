@@ -77,6 +77,16 @@ void GfxCommandRecorder::CleanUpThroughStreamOf(GfxCommandRecorder* main)
     m_Serialize = serialize;
 }
 
+void GfxCommandRecorder::AdvanceTransientGeometryFrame(uint32_t frame)
+{
+    GfxDevice::AdvanceTransientGeometryFrame(frame);
+    // Stays in order with the chunks the worker builds, also inside an ownership bracket.
+    if (m_Threaded && m_CurrentStream != nullptr)
+        RecordValues(kGfxCommandAdvanceTransientGeometryFrame, {frame}, true);
+    else if (m_RealDevice != nullptr)
+        m_RealDevice->AdvanceTransientGeometryFrame(frame);
+}
+
 void GfxCommandRecorder::CopyContextDataFrom(const GfxDevice& source)
 {
     if (&source == this)

@@ -300,3 +300,25 @@ TEST(GfxClientTransientBufferTest, TheWorkerRebuildsAndDrawsTheChunkInTheRealBuf
     SetRealGfxDeviceThread(CurrentThreadId());
     SetGfxThreadingMode(0);
 }
+
+// The client numbers its own chunks by frame, the worker advances the real
+// buffer in step; without a worker the real buffer advances at once.
+TEST(GfxClientTransientBufferTest, AFrameAdvancesTheClientBufferAndTheRealOne)
+{
+    const int modes[] = {kGfxThreadingModeNonThreaded, kGfxThreadingModeThreaded};
+    for (int mode : modes)
+    {
+        SCOPED_TRACE(mode);
+        SetGfxThreadingMode(mode);
+        auto* spy = new (kMemGfxDevice, 16, __FILE__, __LINE__) JobSpyGfxDevice();
+        GfxCommandRecorder* client = CreateRecordingClient(spy, 64 * 1024);
+        client->AdvanceTransientGeometryFrame(41);
+        client->FinishRendering();
+        EXPECT_EQ(client->GetTransientGeometryBuffer()->GetFrameNumber(), 42u);
+        EXPECT_EQ(spy->GetTransientGeometryBuffer()->GetFrameNumber(), 42u);
+        DeleteLabelled(client, kMemGfxDevice);
+        SetRealGfxDevice(nullptr);
+        SetRealGfxDeviceThread(CurrentThreadId());
+    }
+    SetGfxThreadingMode(0);
+}

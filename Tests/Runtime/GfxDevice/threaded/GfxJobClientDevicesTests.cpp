@@ -4,12 +4,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Runtime/GfxDevice/ClientDeviceRegistry.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecorder.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -299,6 +301,33 @@ TEST(GfxJobClientDevicesTest, AJobsSynchronousCallDoesNotWakeTheMainThreadsWait)
     jobs.recorder->SyncAsyncJobs();
 }
 
+// The worker counts the fences of every stream it replays: a job's client
+// inserts none, so the main thread's fences keep their numbers.
+TEST(GfxJobClientDevicesTest, AJobsClientInsertsNoFenceAndTheMainFencesStayInStep)
+{
+    GraphicsJobsOverSpy jobs;
+    const uint32_t before = jobs.recorder->InsertCPUFence();
+    struct FenceCommand : AsyncRenderCommand
+    {
+        uint32_t fence = 99;
+        uint32_t next = 99;
+    } command;
+    AsyncRenderCommand* list[1] = {&command};
+    jobs.recorder->ExecuteAsync(1, [](AsyncRenderCommand* base, void*) {
+        auto* job = static_cast<FenceCommand*>(base);
+        job->next = GetGfxDevice().GetNextCPUFence();
+        job->fence = GetGfxDevice().InsertCPUFence();
+        GetGfxDevice().WaitOnCPUFence(job->fence);
+    }, list, nullptr, nullptr);
+    const uint32_t after = jobs.recorder->InsertCPUFence();
+    jobs.recorder->WaitOnCPUFence(after);
+    jobs.recorder->SyncAsyncJobs();
+    EXPECT_EQ(command.fence, 0u);
+    EXPECT_EQ(command.next, 0u);
+    EXPECT_EQ(after, before + 1);
+    EXPECT_EQ(jobs.recorder->GetWorker()->GetExecutedCPUFence(), after);
+}
+
 // Shut-down while a job is still to write its stream: the registry lets the
 // job end and the worker pass its stream before any device goes.
 TEST(GfxJobClientDevicesTest, ReleaseAllWaitsForTheWorkerToPassEveryJobStream)
@@ -391,4 +420,66 @@ TEST(GfxJobClientDevicesTest, ANestedDispatchLeavesTheCommandThatEnteredItAsTheL
     }
     DestroyStreamBlockPool();
     SetGfxThreadingMode(0);
+}
+
+// The player's own path: the client device over the null device in mode 3,
+// jobs that build geometry through their device's transient buffer and ask
+// for a job client of their own, then the engine's device shut-down.
+TEST(GfxJobClientDevicesTest, ThePlayersDeviceRunsGraphicsJobsUntilShutDown)
+{
+    CreateJobScheduler("Test", "Test Worker", 3);
+    CreateStreamBlockPool();
+    SetGfxThreadingMode(kGfxThreadingModeLegacyJobs);
+    GfxDevice* device = CreateClientDevice(kGfxRendererNull, 0);
+    ASSERT_NE(device, nullptr);
+    SetGfxDevice(device);
+    auto* main = dynamic_cast<GfxCommandRecorder*>(device);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(main->IsThreaded());
+
+    struct GeometryCommand : AsyncRenderCommand
+    {
+        bool drawn = false;
+        GfxDevice* extra = nullptr;
+    } commands[4];
+    AsyncRenderCommand* list[4] = {&commands[0], &commands[1], &commands[2], &commands[3]};
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        device->BeginFrame();
+        device->ExecuteAsync(4, [](AsyncRenderCommand* base, void*) {
+            auto* command = static_cast<GeometryCommand*>(base);
+            TransientGeometryBuffer* buffer = GetGfxDevice().GetTransientGeometryBuffer();
+            TransientGeometryChunk chunk;
+            if (buffer == nullptr || !buffer->GetChunk(12, 3, 2, 3, kPrimitiveTriangles, chunk))
+                return;
+            std::memset(chunk.vertices, 0, 36);
+            std::memset(chunk.indices, 0, 6);
+            buffer->ReleaseChunk(chunk, 3, 3);
+            buffer->DrawChunk(chunk, 1, 1, nullptr, nullptr, 0);
+            command->drawn = true;
+        }, list, nullptr, nullptr);
+        device->EndFrame();
+        device->PresentFrame();
+        GfxDeviceUpdate();
+    }
+    for (GeometryCommand& command : commands)
+        EXPECT_TRUE(command.drawn);
+    EXPECT_EQ(ClientDeviceRegistry::GetInUseCount() + ClientDeviceRegistry::GetFreeCount(), 4u);
+
+    // A secondary client made through device creation shares the main worker.
+    GfxDevice* extra = CreateClientDevice(kGfxRendererNull, 1);
+    ASSERT_NE(extra, nullptr);
+    auto* secondary = static_cast<GfxCommandRecorder*>(extra);
+    EXPECT_TRUE(secondary->IsSecondaryClient());
+    EXPECT_EQ(secondary->GetWorker(), main->GetWorker());
+    EXPECT_EQ(secondary->GetRealDevice(), main->GetRealDevice());
+    DeleteLabelled(extra, kMemGfxDevice);
+
+    DestroyMainGfxDevice();
+    EXPECT_FALSE(IsGfxDeviceCreated());
+    EXPECT_EQ(ClientDeviceRegistry::GetInUseCount() + ClientDeviceRegistry::GetFreeCount(), 0u);
+    SetRealGfxDeviceThread(CurrentThreadId());
+    SetGfxThreadingMode(0);
+    DestroyStreamBlockPool();
+    DestroyJobScheduler();
 }
