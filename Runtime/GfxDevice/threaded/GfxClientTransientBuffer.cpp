@@ -29,7 +29,7 @@ void* AllocateStaging(uint32_t stride, uint32_t count, bool& ok)
     return memory;
 }
 
-void PutWord(uint8_t* out, uint32_t offset, uint32_t value)
+void PutChunkWord(uint8_t* out, uint32_t offset, uint32_t value)
 {
     std::memcpy(out + offset, &value, sizeof(value));
 }
@@ -41,8 +41,8 @@ void WriteTransientChunkDescriptor(const TransientGeometryChunk& chunk, uint8_t*
     const uint64_t indices = reinterpret_cast<uint64_t>(chunk.indices);
     std::memcpy(out, &vertices, 8);
     std::memcpy(out + 8, &indices, 8);
-    PutWord(out, 16, chunk.chunkNumber);
-    PutWord(out, 20, chunk.frameFlags);
+    PutChunkWord(out, 16, chunk.chunkNumber);
+    PutChunkWord(out, 20, chunk.frameFlags);
 }
 
 ClientTransientGeometryBuffer::ClientTransientGeometryBuffer(GfxCommandRecorder& device)
@@ -131,11 +131,11 @@ void ClientTransientGeometryBuffer::ReleaseChunk(TransientGeometryChunk& chunk, 
     if (vertices != 0 && (!indicesRequested || indices != 0) && stream != nullptr)
     {
         uint8_t head[kTransientChunkRecordSize] = {};
-        PutWord(head, 0, m_VertexStride);
-        PutWord(head, 4, m_IndexStride);
-        PutWord(head, 8, vertices);
-        PutWord(head, 12, indices);
-        PutWord(head, 16, m_Mode);
+        PutChunkWord(head, 0, m_VertexStride);
+        PutChunkWord(head, 4, m_IndexStride);
+        PutChunkWord(head, 8, vertices);
+        PutChunkWord(head, 12, indices);
+        PutChunkWord(head, 16, m_Mode);
         WriteTransientChunkDescriptor(chunk, head + 24);
         GfxCommandArgs args;
         args.AddSpan(head, sizeof(head));
@@ -171,12 +171,12 @@ void ClientTransientGeometryBuffer::DrawChunk(const TransientGeometryChunk& chun
     if (stream == nullptr)
         return;
     uint8_t head[kTransientChunkRecordSize] = {};
-    PutWord(head, 0, shaderChannelMask);
-    PutWord(head, 4, vertexChannels);
+    PutChunkWord(head, 0, shaderChannelMask);
+    PutChunkWord(head, 4, vertexChannels);
     const uint64_t declarationBits = reinterpret_cast<uint64_t>(declaration);
     std::memcpy(head + 8, &declarationBits, 8);
     WriteTransientChunkDescriptor(chunk, head + 16);
-    PutWord(head, 40, count);
+    PutChunkWord(head, 40, count);
     // The stream's record is the first six fields of each range.
     dynamic_array<uint8_t> packed(kMemTempAlloc);
     if (count != 0 && !packed.resize_uninitialized(size_t(count) * kTransientDrawRecordSize))
