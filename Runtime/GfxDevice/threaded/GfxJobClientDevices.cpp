@@ -1,8 +1,10 @@
 #include "Runtime/GfxDevice/threaded/GfxJobClientDevices.h"
 
 #include "Runtime/GfxDevice/ClientDeviceRegistry.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/threaded/GfxClientTransientBuffer.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecorder.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxStreamBlockPool.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Threading/JobSystem.h"
