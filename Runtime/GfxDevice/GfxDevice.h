@@ -612,6 +612,8 @@ bool IsGfxDeviceCreated();
 void SetGfxDevice(GfxDevice* device);
 // The calling thread's slot only (the worker and graphics-job threads).
 void SetGfxDeviceForThread(GfxDevice* device);
+// What the calling thread's slot holds, null when it holds nothing.
+GfxDevice* GetGfxDeviceInThreadSlot();
 GfxDevice* GetRealGfxDevice();
 void SetRealGfxDevice(GfxDevice* device);
 // Tells the real device, when there is one.

@@ -84,6 +84,11 @@ void SetGfxDeviceForThread(GfxDevice* device)
     SetThreadSlot(device);
 }
 
+GfxDevice* GetGfxDeviceInThreadSlot()
+{
+    return GetThreadSlot();
+}
+
 GfxDevice* GetRealGfxDevice()
 {
     return gRealDevice;
@@ -132,7 +137,7 @@ void DestroyRealGfxDevice()
 
 void DestroyMainGfxDevice()
 {
-    ClientDeviceRegistry::ReleaseAll();
+    ClientDeviceRegistry::ReleaseAll(gMainDevice);
     if (gMainDevice == nullptr)
         return;
     // Nothing may keep reaching the freed device: the calling thread's slot,

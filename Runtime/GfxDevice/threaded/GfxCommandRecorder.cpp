@@ -10,8 +10,10 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ScalableBufferManager.h"
 #include "Runtime/GfxDevice/ThreadCapableGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxClientTransientBuffer.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/GfxJobClientDevices.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Profiling/ProfilerTime.h"
@@ -158,6 +160,8 @@ GfxCommandRecorder::GfxCommandRecorder(MemoryLabel, uint32_t flags, size_t ringS
             RingStreamBuffer(RingStreamBuffer::kModeThreaded, ringSize, kMemGfxThread);
         m_MainStream->SetWriterWaitHook(&RecordRingWaitTime, nullptr);
     }
+    else if (m_Threaded)
+        m_MainStream = new (kMemGfxThread, 64, __FILE__, __LINE__) SecondaryCommandStream();
     m_CurrentStream = m_MainStream;
     m_RecordingStream = new (kMemGfxThread, 64, __FILE__, __LINE__)
         RingStreamBuffer(RingStreamBuffer::kModeGrowable, 0, kMemGfxThread);
@@ -253,7 +257,12 @@ void GfxCommandRecorder::RecordEmpty(uint32_t id, bool publish)
 
 void GfxCommandRecorder::WaitForWorkerSignal()
 {
-    if (m_Worker != nullptr && m_Worker->HasThread())
+    if (m_Worker == nullptr || !m_Worker->HasThread())
+        return;
+    // A job's client has a signal of its own: the worker's belongs to the main thread.
+    if (SecondaryCommandStream* secondary = GetSecondaryStream())
+        secondary->WaitForSignal();
+    else
         m_Worker->WaitForSignal();
 }
 
@@ -1540,7 +1549,9 @@ void GfxCommandRecorder::FinishRendering()
 
 uint32_t GfxCommandRecorder::InsertCPUFence()
 {
-    if (!m_Threaded)
+    // The worker numbers the fences of the main stream only: a job's client
+    // inserts none, so the main thread's numbers stay in step with it.
+    if (!m_Threaded || m_IsSecondaryClient)
         return 0;
     // Stays recorded inside an ownership bracket: the worker numbers it.
     RecordEmpty(kGfxCommandInsertCPUFence, true);
@@ -1552,14 +1563,14 @@ uint32_t GfxCommandRecorder::InsertCPUFence()
 
 uint32_t GfxCommandRecorder::GetNextCPUFence()
 {
-    if (!m_Threaded)
+    if (!m_Threaded || m_IsSecondaryClient)
         return 0;
     return m_LastCPUFence == UINT32_MAX ? 1 : m_LastCPUFence + 1;
 }
 
 void GfxCommandRecorder::WaitOnCPUFence(uint32_t fence)
 {
-    if (!m_Threaded)
+    if (!m_Threaded || m_IsSecondaryClient)
         return;
     if (static_cast<int32_t>(fence - m_LastCPUFence) > 0)
     {
@@ -1738,8 +1749,7 @@ bool GfxCommandRecorder::DoesEndOfFrameUpdate()
 
 TransientGeometryBuffer* GfxCommandRecorder::CreateTransientGeometryBuffer()
 {
-    // The client's own transient buffer is not part of this device yet.
-    return nullptr;
+    return new (kMemGfxDevice, 16, __FILE__, __LINE__) ClientTransientGeometryBuffer(*this);
 }
 
 // ---- calls made on the real device ----
@@ -2307,8 +2317,13 @@ GfxDevice* CreateRecordingClientDevice(int32_t renderer, uint32_t flags)
     LogPrintf("GfxDevice: creating device client; threaded=%i\n", mode == kGfxThreadingModeNonThreaded ? 0 : 1);
     if ((flags & 1) != 0)
     {
-        RecorderError("GfxDevice: graphics-job client devices are not supported");
-        return nullptr;
+        // Shares the calling thread's worker; detached while that has no real device.
+        auto* primary = dynamic_cast<GfxCommandRecorder*>(GetGfxDeviceForThread());
+        GfxDeviceWorker* worker = primary != nullptr ? primary->GetWorker() : nullptr;
+        auto* client = new (kMemGfxDevice, 32, __FILE__, __LINE__) GfxCommandRecorder(kMemGfxDevice, 1, 0);
+        client->BorrowWorker(worker);
+        client->AttachRealDevice(worker != nullptr ? worker->GetRealDevice() : nullptr);
+        return client;
     }
     return CreateRecordingClient(CreateRealGfxDevice(renderer), kGfxMainCommandRingSize);
 }

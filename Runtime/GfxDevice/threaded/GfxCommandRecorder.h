@@ -18,13 +18,15 @@
 
 class GfxDeviceWorker;
 class RingStreamBuffer;
+class SecondaryCommandStream;
 
 inline constexpr size_t kGfxMainCommandRingSize = 8388608;
 
 class GfxCommandRecorder : public GfxDevice
 {
 public:
-    // flags bit 0: a secondary client (not made by this player yet).
+    // flags bit 0: a secondary client of a graphics job, whose stream is a
+    // chain of pool blocks and whose worker is borrowed from its primary.
     GfxCommandRecorder(MemoryLabel label, uint32_t flags, size_t ringSize);
     ~GfxCommandRecorder() override;
 
@@ -36,6 +38,24 @@ public:
     bool IsThreaded() const { return m_Threaded; }
     bool IsSerializing() const { return m_Serialize; }
     bool IsFramePending() const { return m_FramePending; }
+    bool IsSecondaryClient() const { return m_IsSecondaryClient; }
+    // Graphics-job clients (GfxJobClientDevices.cpp).
+    void BorrowWorker(GfxDeviceWorker* worker) { m_Worker = worker; }
+    SecondaryCommandStream* GetSecondaryStream() const;
+    // The render state a job's commands may have changed on the real device,
+    // recorded again: invert projection, culling, forced cull mode, depth
+    // bias and sRGB write.
+    void RecordRenderStateRefresh();
+    // Ends a secondary stream: the worker gives this device back to the registry.
+    void EndSecondaryStream();
+    // The base clean-up of a secondary client, recorded into the main
+    // device's stream, which the worker still replays.
+    void CleanUpThroughStreamOf(GfxCommandRecorder* main);
+    void CopyContextDataFrom(const GfxDevice& source) override;
+    // The client's buffer here, the real device's on the worker.
+    void AdvanceTransientGeometryFrame(uint32_t frame) override;
+    void ExecuteAsync(int32_t count, AsyncRenderFunction function, AsyncRenderCommand** commands, void* userData,
+                      const JobSyncPoint* dependency) override;
     // For tests that start the counter near the wrap.
     void StartFencesAt(uint32_t fence) { m_LastCPUFence = fence; }
 

@@ -7,8 +7,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderTargetSetup.h"
 #include "Runtime/GfxDevice/ThreadCapableGfxDevice.h"
+#include "Runtime/GfxDevice/ClientDeviceRegistry.h"
 #include "Runtime/GfxDevice/threaded/GfxClientObjects.h"
 #include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
+#include "Runtime/GfxDevice/threaded/GfxClientTransientBuffer.h"
+#include "Runtime/GfxDevice/threaded/GfxJobClientDevices.h"
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Profiling/ProfilerTime.h"
@@ -524,7 +527,7 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
                                                        FromSpan<int32_t>(block, 8), FromSpan<int32_t>(block, 12),
                                                        reinterpret_cast<uint8_t*>(FromSpan<uintptr_t>(block, 16)));
         *reinterpret_cast<uint8_t*>(FromSpan<uintptr_t>(block, 24)) = captured ? 1 : 0;
-        m_SignalSemaphore.Signal();
+        PostSignal();
         break;
     }
     case kGfxCommandReadbackImage:
@@ -535,7 +538,7 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
                                                FromSpan<int32_t>(block, 16), FromSpan<int32_t>(block, 20),
                                                FromSpan<int32_t>(block, 24), FromSpan<int32_t>(block, 28));
         *reinterpret_cast<uint8_t*>(FromSpan<uintptr_t>(block, 32)) = read ? 1 : 0;
-        m_SignalSemaphore.Signal();
+        PostSignal();
         break;
     }
     case kGfxCommandGrabIntoRenderTexture:
@@ -700,7 +703,7 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
     case kGfxCommandGetComputeBufferData:
         device.GetComputeBufferData(RealBuffer(a.values[0]), Pointer<void>(a, 1), static_cast<size_t>(a.values[2]),
                                     static_cast<size_t>(a.values[3]));
-        m_SignalSemaphore.Signal();
+        PostSignal();
         break;
     case kGfxCommandSetComputeBufferCounterValue:
         device.SetComputeBufferCounterValue(RealBuffer(a.values[0]), Value<uint32_t>(a, 1));
@@ -736,14 +739,14 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
             FromSpan<int32_t>(block, 0), FromSpan<int32_t>(block, 4), FromSpan<int32_t>(block, 8),
             FromSpan<int32_t>(block, 12), FromSpan<int32_t>(block, 16));
         std::memcpy(reinterpret_cast<void*>(FromSpan<uintptr_t>(block, 24)), &size, sizeof(size));
-        m_SignalSemaphore.Signal();
+        PostSignal();
         break;
     }
     case kGfxCommandOnContextChanged:
         device.OnContextChanged(Pointer<void>(a, 0));
         Pointer<ClientRenderSurface>(a, 1)->SetReal(device.GetBackBufferColorSurface());
         Pointer<ClientRenderSurface>(a, 2)->SetReal(device.GetBackBufferDepthSurface());
-        m_SignalSemaphore.Signal();
+        PostSignal();
         break;
     case kGfxCommandSendVRDeviceEvent:
         device.SendVRDeviceEvent(FromSpan<int32_t>(a.spans[0], 0), FromSpan<int32_t>(a.spans[0], 4));
@@ -789,7 +792,7 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
         break;
     case kGfxCommandFinishRendering:
         device.FinishRendering();
-        m_SignalSemaphore.Signal();
+        PostSignal();
         break;
     case kGfxCommandInsertCPUFence:
     {
@@ -951,11 +954,11 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
     case kGfxCommandReleaseThreadOwnership:
         device.AcquireThreadOwnership();
         SetRealGfxDeviceThread(CurrentThreadId());
-        m_SignalSemaphore.Signal();
+        PostOwnershipSignal();
         break;
     case kGfxCommandAcquireThreadOwnership:
         device.ReleaseThreadOwnership();
-        m_SignalSemaphore.Signal();
+        PostOwnershipSignal();
         break;
     case kGfxCommandCreateGpuProgram:
         ProcessGpuProgramCreateRequests(m_GpuProgramQueue, device);
@@ -977,6 +980,22 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
     case kGfxCommandCallDisplayList:
         ExecuteCallDisplayList(a);
         break;
+    case kGfxCommandReleaseTransientChunk:
+        ReleaseTransientChunk(a);
+        stream.ReleaseRead();
+        break;
+    case kGfxCommandDrawTransientChunk:
+        DrawTransientChunk(a);
+        break;
+    case kGfxCommandAdvanceTransientGeometryFrame:
+        device.AdvanceTransientGeometryFrame(Value<uint32_t>(a, 0));
+        break;
+    case kGfxCommandExecuteSecondaryStream:
+        ExecuteSecondaryStream(Pointer<SecondaryCommandStream>(a, 0));
+        break;
+    case kGfxCommandEndSecondaryStream:
+        ClientDeviceRegistry::ReleaseClientDevice(Pointer<GfxCommandRecorder>(a, 0));
+        break;
     default:
     {
         // Read in step by the table; its replay belongs to a later device part.
@@ -986,6 +1005,96 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
         break;
     }
     }
+}
+
+void GfxDeviceWorker::PostSignal()
+{
+    // A job's synchronous call waits on its own stream's signal, so that it
+    // never wakes the main thread's wait.
+    if (m_DispatchingSecondary != nullptr)
+        m_DispatchingSecondary->PostSignal();
+    else
+        m_SignalSemaphore.Signal();
+}
+
+void GfxDeviceWorker::PostOwnershipSignal()
+{
+    // Only the main client waits for a hand-over.
+    if (m_DispatchingSecondary == nullptr)
+        m_SignalSemaphore.Signal();
+}
+
+void GfxDeviceWorker::ExecuteSecondaryStream(SecondaryCommandStream* stream)
+{
+    if (stream == nullptr)
+        return;
+    SecondaryCommandStream* outer = m_DispatchingSecondary;
+    m_DispatchingSecondary = stream;
+    // The job writes while the worker reads: the reader sleeps until it publishes.
+    while (DispatchCommand(*stream) == 0)
+    {
+    }
+    m_DispatchingSecondary = outer;
+}
+
+void GfxDeviceWorker::ReleaseTransientChunk(const GfxCommandArgs& a)
+{
+    m_HasTransientChunk = false;
+    GfxDevice& device = *m_RealDevice;
+    if (!device.IsValidState())
+        return; // the streamed bytes were consumed with the command
+    TransientGeometryBuffer* buffer = device.GetTransientGeometryBuffer();
+    const GfxSpan& head = a.spans[0];
+    const uint32_t vertexStride = FromSpan<uint32_t>(head, 0);
+    const uint32_t indexStride = FromSpan<uint32_t>(head, 4);
+    const uint32_t vertexCount = FromSpan<uint32_t>(head, 8);
+    const uint32_t indexCount = FromSpan<uint32_t>(head, 12);
+    const auto topology = static_cast<GfxPrimitiveType>(FromSpan<uint32_t>(head, 16));
+    if (buffer == nullptr ||
+        !buffer->GetChunk(vertexStride, vertexCount, indexStride, indexCount, topology, m_TransientChunk))
+        return;
+    uint32_t span = 1;
+    if (vertexCount != 0)
+    {
+        const GfxSpan& vertices = a.spans[span++];
+        if (m_TransientChunk.vertices != nullptr && vertices.size != 0)
+            std::memcpy(m_TransientChunk.vertices, vertices.data, static_cast<size_t>(vertices.size));
+    }
+    if (indexCount != 0)
+    {
+        const GfxSpan& indices = a.spans[span];
+        if (m_TransientChunk.indices != nullptr && indices.size != 0)
+            std::memcpy(m_TransientChunk.indices, indices.data, static_cast<size_t>(indices.size));
+    }
+    buffer->ReleaseChunk(m_TransientChunk, vertexCount, indexCount);
+    std::memcpy(m_TransientChunkClientDescriptor, static_cast<const uint8_t*>(head.data) + 24,
+                kTransientChunkDescriptorSize);
+    m_HasTransientChunk = true;
+}
+
+void GfxDeviceWorker::DrawTransientChunk(const GfxCommandArgs& a)
+{
+    GfxDevice& device = *m_RealDevice;
+    const GfxSpan& head = a.spans[0];
+    // Only the chunk the client released last is in the real buffer.
+    if (!device.IsValidState() || !m_HasTransientChunk ||
+        std::memcmp(m_TransientChunkClientDescriptor, static_cast<const uint8_t*>(head.data) + 16,
+                    kTransientChunkDescriptorSize) != 0)
+        return;
+    TransientGeometryBuffer* buffer = device.GetTransientGeometryBuffer();
+    if (buffer == nullptr)
+        return;
+    const uint32_t count = FromSpan<uint32_t>(head, 40);
+    CommandScratch<DrawBuffersRange, 8> records(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        records[i] = DrawBuffersRange{};
+        std::memcpy(&records[i], static_cast<const uint8_t*>(a.spans[1].data) + size_t(i) * kTransientDrawRecordSize,
+                    kTransientDrawRecordSize);
+    }
+    buffer->DrawChunk(m_TransientChunk, FromSpan<uint32_t>(head, 0), FromSpan<uint32_t>(head, 4),
+                      FromSpan<VertexDeclaration*>(head, 8), count != 0 ? records.data() : nullptr,
+                      static_cast<int32_t>(count));
 }
 
 void GfxDeviceWorker::WaitForSignal()

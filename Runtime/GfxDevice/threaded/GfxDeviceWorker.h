@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandArgs.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/Rendering/TransientGeometryBuffer.h"
 #include "Runtime/Threading/Mutex.h"
 #include "Runtime/Threading/Semaphore.h"
 
@@ -20,6 +21,7 @@ class GfxDevice;
 class LockFreeQueue;
 class RecordedDisplayList;
 class RingStreamBuffer;
+class SecondaryCommandStream;
 class Thread;
 struct GpuProgramCreateParams;
 
@@ -85,6 +87,12 @@ private:
     void ReplayRecordedBlock(const RecordedDisplayList& list, GfxStreamReadContext& context, GfxCommandArgs& args);
     void ExecuteSetShaders(const GfxCommandArgs& args);
     void ExecuteCallDisplayList(const GfxCommandArgs& args);
+    // The signal of a synchronous command: the waiting client's.
+    void PostSignal();
+    void PostOwnershipSignal();
+    void ExecuteSecondaryStream(SecondaryCommandStream* stream);
+    void ReleaseTransientChunk(const GfxCommandArgs& args);
+    void DrawTransientChunk(const GfxCommandArgs& args);
 
     GfxStreamReadContext m_ReadContext;
     Semaphore m_FrameSemaphore;
@@ -98,6 +106,13 @@ private:
     std::atomic<uint32_t> m_ExecutedCPUFence{0};
     LockFreeQueue* m_GpuProgramQueue;
     GfxCommandArgs m_Args;
+    // The job stream being replayed, null in the main stream.
+    SecondaryCommandStream* m_DispatchingSecondary = nullptr;
+    // The chunk of the real transient buffer that the last release filled,
+    // and the client's descriptor of it, which its draw names.
+    TransientGeometryChunk m_TransientChunk;
+    uint8_t m_TransientChunkClientDescriptor[24] = {};
+    bool m_HasTransientChunk = false;
 };
 
 // The writer's side of a program request: queued, then the worker's command.
