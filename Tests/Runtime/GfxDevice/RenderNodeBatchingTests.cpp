@@ -145,7 +145,8 @@ TEST_F(RenderNodeBatchingTest, RunsSplitWhereANodeCannotJoin)
 }
 
 // A run carrying an instancing layout goes to the instanced draw whole: one
-// whose layout binds no instance draws nothing, neither merged nor alone.
+// instanced draw of the device instead of a merged chunk or the node's own
+// callback.
 TEST_F(RenderNodeBatchingTest, AnInstancedRunIsHandedToTheInstancedDrawWhole)
 {
     TestMesh first(kFullMask, {{kPrimitiveTriangles, 3, 3}}, 0.0f);
@@ -157,13 +158,13 @@ TEST_F(RenderNodeBatchingTest, AnInstancedRunIsHandedToTheInstancedDrawWhole)
     EXPECT_EQ(Summary(), "alone0");
 
     const InstancingProperties noInstances;
-    ASSERT_EQ(noInstances.instanceBound, 0u);
+    ASSERT_FALSE(noInstances.HasInstancedMembers());
     instancing = &noInstances;
     for (const std::vector<TestMesh*>& meshes : {std::vector<TestMesh*>{&first, &second}, std::vector<TestMesh*>{&first}})
     {
         device.events.clear();
         Draw(meshes, kPos);
-        EXPECT_EQ(Summary(), "") << meshes.size();
+        EXPECT_EQ(Summary(), "static1") << meshes.size();
     }
 }
 
@@ -509,7 +510,9 @@ TEST_F(RenderNodeBatchingOnNullDeviceTest, TheNullDeviceMergesARunOnItsJobWorker
         EXPECT_EQ(__atomic_load_n(&mesh->mesh->refCount, __ATOMIC_ACQUIRE), 2);
 }
 
-TEST_F(RenderNodeBatchingOnNullDeviceTest, InTheThreadedModeWithoutClientTransientMemoryNodesDrawAlone)
+// The recording client has a transient buffer of its own: the run merges
+// there and the worker draws it.
+TEST_F(RenderNodeBatchingOnNullDeviceTest, InTheThreadedModeARunMergesThroughTheClientsTransientBuffer)
 {
     NullGfxDeviceFixture::TearDown();
     StartInMode(2);
@@ -526,7 +529,11 @@ TEST_F(RenderNodeBatchingOnNullDeviceTest, InTheThreadedModeWithoutClientTransie
     RenderNodeRunSettings settings;
     settings.allowDynamicBatching = 1;
     g_NullDeviceAloneDraws = 0;
+    GfxDevice& device = GetGfxDevice();
+    const uint32_t issuedBefore = device.GetGeometryJobManager().GetIssued();
     DrawRenderNodeBatch(queue, RenderNodeRun{items, 2, &settings}, kPos);
-    EXPECT_EQ(g_NullDeviceAloneDraws, 2);
+    device.FinishRendering();
+    EXPECT_EQ(g_NullDeviceAloneDraws, 0);
+    EXPECT_EQ(device.GetGeometryJobManager().GetIssued(), issuedBefore + 1);
 }
 } // namespace
