@@ -236,10 +236,8 @@ uint32_t CompiledCurrentFieldOffset(ManagedObjectRef enumerator, MonoMethod* cur
     const int32_t kind = GetManagedTypeKind(GetManagedFieldType(field));
     if (kind != kCurrentKindObject && kind != kCurrentKindClass)
         return 0;
-    static MonoClass* compilerGenerated = nullptr;
-    if (compilerGenerated == nullptr)
-        compilerGenerated =
-            FindManagedClassInImage(GetCorlibImage(), "System.Runtime.CompilerServices", "CompilerGeneratedAttribute");
+    MonoClass* compilerGenerated =
+        FindManagedClassInImage(GetCorlibImage(), "System.Runtime.CompilerServices", "CompilerGeneratedAttribute");
     if (compilerGenerated == nullptr || !ManagedClassHasAttribute(klass, compilerGenerated))
         return 0;
     return GetManagedFieldOffset(field);
