@@ -659,6 +659,10 @@ TEST_F(DelayedCallTest, CallsRequeuedByTheirOwnRunsFollowTheSortedOrderPassAfter
     EXPECT_GT(totalRuns, size_t(kCalls) * kPasses / 2) << "the calls kept running";
     EXPECT_GT(w.expectedCleanups, 0) << "no cancellation happened: the test tests less than it says";
     EXPECT_EQ(w.cleanups, w.expectedCleanups) << "each cancelled call cleaned up once, no other";
+    // The calls still queued go while their data lives.
+    manager->CancelAllCallDelayed(w.owner);
+    EXPECT_EQ(w.cleanups, w.expectedCleanups + static_cast<int>(w.model.size()));
+    EXPECT_EQ(manager->GetQueuedCallCount(), 0u);
 }
 
 // An emptied queue keeps its storage for the next calls; the old calls left
