@@ -13,9 +13,13 @@ struct BuddyAllocatorLevel
 {
     explicit BuddyAllocatorLevel(MemoryLabel label) : words(label) {}
 
+    // Changed only through atomic_ref: compare-and-swap with acquire/release,
+    // so a thread that takes an entry sees the split or free that made it.
     dynamic_array<uint64_t> words;
+    // Relaxed: only tells whether a search is worth making; the words decide.
     std::atomic<int64_t> freeCount{0};
-    // Only where a search starts: several threads write it, none relies on it.
+    // Relaxed: only where a search starts; several threads write it, none
+    // relies on it.
     std::atomic<uint32_t> hintWord{0};
 };
 

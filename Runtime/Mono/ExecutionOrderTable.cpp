@@ -99,15 +99,14 @@ int32_t GetExecutionOrderForInstanceID(InstanceID id)
 
 int32_t GetExecutionOrderForObject(InstanceID id, const TypeRecord* type)
 {
-    if (id != 0)
-    {
-        if (Object* object = FindObjectForAwake(id))
-        {
-            int32_t order = 0;
-            if (ScriptOrderOf(*object, order))
-                return order;
-        }
-    }
+    return GetExecutionOrderForFoundObject(id != 0 ? FindObjectForAwake(id) : nullptr, type);
+}
+
+int32_t GetExecutionOrderForFoundObject(const Object* object, const TypeRecord* type)
+{
+    int32_t order = 0;
+    if (object != nullptr && ScriptOrderOf(*object, order))
+        return order;
     return ExecutionOrderTable::GetTypeExecutionOrder(type);
 }
 

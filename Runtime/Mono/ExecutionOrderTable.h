@@ -51,5 +51,7 @@ int32_t GetExecutionOrderForInstanceID(InstanceID id);
 // A script component's order when the ID resolves to one, else the order of
 // the given type.
 int32_t GetExecutionOrderForObject(InstanceID id, const TypeRecord* type);
+// The same for an object already found by its ID (null: none).
+int32_t GetExecutionOrderForFoundObject(const Object* object, const TypeRecord* type);
 // Strict: equal orders compare false.
 bool CompareExecutionOrder(InstanceID a, InstanceID b);

@@ -1,7 +1,9 @@
 #include "Runtime/Mono/ObjectAwakeQueue.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "Runtime/Mono/ExecutionOrderTable.h"
@@ -81,6 +83,38 @@ void PrefetchQueuedObject(const dynamic_array<AwakeQueueItem>& bucket, size_t in
         __builtin_prefetch(bucket[index].object);
 }
 
+// The registry slot of an ID further ahead than its object: the lookup
+// comes first.
+constexpr size_t kLookupPrefetchDistance = 16;
+
+// A found object is live, so more of it may be fetched ahead: the awake
+// reads fields across its first lines.
+constexpr size_t kTargetPrefetchDistance = 12;
+
+constexpr size_t kInstancePrefetchDistance = 6;
+
+// Only a strongly held managed object is kept where its handle says.
+void PrefetchManagedObject(const Object* object)
+{
+    if (object == nullptr)
+        return;
+    const ManagedHandle& handle = object->GetManagedHandle();
+    if (handle.mode == kManagedHandleStrong && handle.target != nullptr)
+        __builtin_prefetch(handle.target);
+}
+
+void PrefetchObjectLines(const Object* object)
+{
+    if (object == nullptr)
+        return;
+    const char* base = reinterpret_cast<const char*>(object);
+    __builtin_prefetch(base);
+    __builtin_prefetch(base + 64);
+    __builtin_prefetch(base + 128);
+    __builtin_prefetch(base + 192);
+    __builtin_prefetch(base + 256);
+}
+
 // The script bucket's order as one integer: the execution order ascending,
 // then the instance ID descending, as CompareByExecutionOrder orders them.
 uint64_t ExecutionOrderKey(int32_t order, InstanceID instanceID)
@@ -96,44 +130,117 @@ struct KeyedIndex
     uint32_t index;
 };
 
+// The key's order and instance-ID parts, each less its smallest value,
+// packed into as few bits as their ranges need: a batch's few orders and
+// close instance IDs sort in three or four passes of a byte.
+struct KeyRanges
+{
+    uint32_t lowestOrder = UINT32_MAX;
+    uint32_t highestOrder = 0;
+    uint32_t lowestID = UINT32_MAX;
+    uint32_t highestID = 0;
+
+    void Add(uint64_t key)
+    {
+        const uint32_t order = static_cast<uint32_t>(key >> 32);
+        const uint32_t id = static_cast<uint32_t>(key);
+        lowestOrder = std::min(lowestOrder, order);
+        highestOrder = std::max(highestOrder, order);
+        lowestID = std::min(lowestID, id);
+        highestID = std::max(highestID, id);
+    }
+};
+
+// Least significant byte first, each pass stable; the result is in `keys`
+// again. Packing keeps the keys' order: the order part stays above the ID
+// part and both keep their own order.
+void RadixSortByKey(KeyedIndex* keys, KeyedIndex* spare, size_t count, const KeyRanges& ranges)
+{
+    if (count < 2)
+        return;
+    const int idBits = std::bit_width(ranges.highestID - ranges.lowestID);
+    const int totalBits = idBits + std::bit_width(ranges.highestOrder - ranges.lowestOrder);
+    const int passes = (totalBits + 7) / 8;
+    uint32_t histograms[8][256] = {};
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint64_t order = (keys[i].key >> 32) - ranges.lowestOrder;
+        const uint64_t id = static_cast<uint32_t>(keys[i].key) - ranges.lowestID;
+        const uint64_t packed = (order << idBits) | id;
+        keys[i].key = packed;
+        for (int byte = 0; byte < passes; ++byte)
+            ++histograms[byte][(packed >> (8 * byte)) & 0xFF];
+    }
+    KeyedIndex* from = keys;
+    KeyedIndex* to = spare;
+    for (int byte = 0; byte < passes; ++byte)
+    {
+        uint32_t start = 0;
+        for (uint32_t& bin : histograms[byte])
+        {
+            const uint32_t size = bin;
+            bin = start;
+            start += size;
+        }
+        const int shift = 8 * byte;
+        for (size_t i = 0; i < count; ++i)
+            to[histograms[byte][(from[i].key >> shift) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != keys)
+        std::memcpy(static_cast<void*>(keys), from, count * sizeof(KeyedIndex));
+}
+
+uint32_t ReadErasureCount()
+{
+    return g_Registry.erasureCount != nullptr ? g_Registry.erasureCount() : 0;
+}
+
 // Reading an element's order looks its object up, so each order is read
-// once, not once per comparison; the keys are sorted and the elements then
-// moved to their places cycle by cycle.
-void SortByExecutionOrder(dynamic_array<AwakeQueueItem>& bucket)
+// once, not once per comparison; the elements are then gathered in key
+// order. `targets` gets, in the new order, the object each element would
+// be awoken as, so that the awake need not look it up again while nothing
+// has been erased since; false (targets empty) when the memory for that
+// was not had, and the bucket is sorted without them.
+bool SortByExecutionOrder(dynamic_array<AwakeQueueItem>& bucket, dynamic_array<Object*>& targets)
 {
     const size_t count = bucket.size();
     dynamic_array<KeyedIndex> keyed(kMemTempAlloc);
-    if (count > UINT32_MAX || !keyed.resize_uninitialized(count, true))
+    dynamic_array<KeyedIndex> spare(kMemTempAlloc);
+    dynamic_array<Object*> found(kMemTempAlloc);
+    dynamic_array<AwakeQueueItem> items(kMemTempAlloc);
+    if (count > UINT32_MAX || !keyed.resize_uninitialized(count, true) || !spare.resize_uninitialized(count, true) ||
+        !found.resize_uninitialized(count, true) || !items.resize_uninitialized(count, true) ||
+        !targets.resize_uninitialized(count, true))
     {
+        targets.clear();
         std::sort(bucket.begin(), bucket.end(), &CompareByExecutionOrder);
-        return;
+        return false;
     }
+    KeyRanges ranges;
     for (size_t i = 0; i < count; ++i)
     {
-        PrefetchQueuedObject(bucket, i + kPrefetchDistance);
+        // The queued pointer may be stale: only prefetched, never read.
+        if (i + kPrefetchDistance < count)
+            PrefetchObjectLines(bucket[i + kPrefetchDistance].object);
+        if (g_Registry.prefetch != nullptr && i + kLookupPrefetchDistance < count)
+            g_Registry.prefetch(bucket[i + kLookupPrefetchDistance].instanceID);
         const AwakeQueueItem& item = bucket[i];
-        keyed[i] = {ExecutionOrderKey(GetExecutionOrderForObject(item.instanceID, item.type), item.instanceID),
-                    static_cast<uint32_t>(i)};
+        // As GetExecutionOrderForObject and StillExisting find it.
+        Object* object = item.instanceID != 0 ? FindObjectForAwake(item.instanceID) : nullptr;
+        found[i] = item.instanceID == 0 ? nullptr : g_Lookup != nullptr ? object : item.object;
+        const uint64_t key = ExecutionOrderKey(GetExecutionOrderForFoundObject(object, item.type), item.instanceID);
+        keyed[i] = {key, static_cast<uint32_t>(i)};
+        ranges.Add(key);
     }
-    std::sort(keyed.begin(), keyed.end(), [](const KeyedIndex& a, const KeyedIndex& b) { return a.key < b.key; });
-    // keyed[i].index is where the element for place i comes from; a place
-    // that is filled points at itself.
-    for (size_t start = 0; start < count; ++start)
+    RadixSortByKey(keyed.data(), spare.data(), count, ranges);
+    std::memcpy(static_cast<void*>(items.data()), bucket.data(), count * sizeof(AwakeQueueItem));
+    for (size_t i = 0; i < count; ++i)
     {
-        if (keyed[start].index == start)
-            continue;
-        const AwakeQueueItem first = bucket[start];
-        size_t place = start;
-        while (keyed[place].index != start)
-        {
-            const size_t from = keyed[place].index;
-            bucket[place] = bucket[from];
-            keyed[place].index = static_cast<uint32_t>(place);
-            place = from;
-        }
-        bucket[place] = first;
-        keyed[place].index = static_cast<uint32_t>(place);
+        bucket[i] = items[keyed[i].index];
+        targets[i] = found[keyed[i].index];
     }
+    return true;
 }
 
 void CheckBucket(const dynamic_array<AwakeQueueItem>& bucket)
@@ -278,16 +385,40 @@ void ObjectAwakeQueue::RegisterObjects()
 
 void ObjectAwakeQueue::AwakeBucket(int32_t index, int32_t mode, bool checkConsistency)
 {
+    AwakeBucketWithTargets(index, mode, checkConsistency, nullptr, 0);
+}
+
+void ObjectAwakeQueue::AwakeBucketWithTargets(int32_t index, int32_t mode, bool checkConsistency,
+                                              const dynamic_array<Object*>* targets, uint32_t erasures)
+{
     dynamic_array<AwakeQueueItem>& bucket = m_Buckets[index];
     const bool checkedAlready = index == kAwakeBucketGameObject || index == kAwakeBucketTransform;
     if (checkConsistency && !checkedAlready)
         CheckBucket(bucket);
+    const size_t known = targets != nullptr ? targets->size() : 0;
     // The size is read again: an awake may queue nothing here, but a bucket
     // is never shortened while it is walked.
     for (size_t i = 0; i < bucket.size(); ++i)
     {
-        PrefetchQueuedObject(bucket, i + kPrefetchDistance);
-        if (Object* object = StillExisting(bucket[i]))
+        Object* object = nullptr;
+        // An object found before is still its ID's while nothing was erased
+        // (an ID that found nothing is asked again: a load may have made it).
+        if (i < known && (*targets)[i] != nullptr && ReadErasureCount() == erasures)
+        {
+            if (i + kTargetPrefetchDistance < known)
+                PrefetchObjectLines((*targets)[i + kTargetPrefetchDistance]);
+            // Its lines are on their way by now: what its managed object
+            // holds is fetched too.
+            if (i + kInstancePrefetchDistance < known)
+                PrefetchManagedObject((*targets)[i + kInstancePrefetchDistance]);
+            object = (*targets)[i];
+        }
+        else
+        {
+            PrefetchQueuedObject(bucket, i + kPrefetchDistance);
+            object = StillExisting(bucket[i]);
+        }
+        if (object != nullptr)
             object->AwakeAfterLoad(mode);
     }
 }
@@ -300,9 +431,18 @@ void ObjectAwakeQueue::AwakeAll(int32_t mode, bool checkConsistency)
         CheckBucket(m_Buckets[kAwakeBucketTransform]);
     }
     dynamic_array<AwakeQueueItem>& scripts = m_Buckets[kAwakeBucketMonoBehaviour];
-    SortByExecutionOrder(scripts);
+    // Without the registry's erasure count no object found is taken again.
+    const bool countsErasures = g_Registry.erasureCount != nullptr;
+    const uint32_t erasures = ReadErasureCount();
+    dynamic_array<Object*> targets(kMemTempAlloc);
+    const bool haveTargets = SortByExecutionOrder(scripts, targets) && countsErasures;
     for (int32_t index = 0; index < kAwakeBucketCount; ++index)
-        AwakeBucket(index, mode, checkConsistency);
+    {
+        if (index == kAwakeBucketMonoBehaviour && haveTargets)
+            AwakeBucketWithTargets(index, mode, checkConsistency, &targets, erasures);
+        else
+            AwakeBucket(index, mode, checkConsistency);
+    }
 }
 
 void ObjectAwakeQueue::AwakeAllInInstanceIDOrder(bool checkConsistency)

@@ -79,6 +79,10 @@ public:
 
 private:
     void AwakeBucket(int32_t index, int32_t mode, bool checkConsistency);
+    // targets: the objects the elements were found as, taken again while the
+    // registry's erasure count is still `erasures`.
+    void AwakeBucketWithTargets(int32_t index, int32_t mode, bool checkConsistency,
+                                const dynamic_array<Object*>* targets, uint32_t erasures);
 
     dynamic_array<AwakeQueueItem> m_Buckets[kAwakeBucketCount];
 };
@@ -112,5 +116,10 @@ struct AwakeQueueRegistryCalls
     void (*unlock)() = nullptr;
     // Returns the previous restrictions.
     uint32_t (*setRestrictions)(uint32_t value) = nullptr;
+    // Counts the registry's erasures: while it stays, objects found before
+    // are found again and need not be looked up once more.
+    uint32_t (*erasureCount)() = nullptr;
+    // Fetches what a lookup of the ID will read; only a hint.
+    void (*prefetch)(InstanceID id) = nullptr;
 };
 void RegisterAwakeQueueRegistryCalls(const AwakeQueueRegistryCalls& calls);

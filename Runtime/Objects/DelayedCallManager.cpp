@@ -66,9 +66,14 @@ struct CallChunk
 
 // The queue: a balanced two-level tree of chunks of calls in (due time,
 // sequence) order. A walk over it (a pass or a cancellation) keeps the key of
-// the call it goes on with; after a change it finds its place again by that
-// key, so a removed call's walks go on with its successor and callbacks and
-// clean-ups may queue and cancel freely.
+// the call it goes on with; after a change that moves calls it finds its
+// place again by that key, so a removed call's walks go on with its successor
+// and callbacks and clean-ups may queue and cancel freely.
+//
+// The live chunks are [head, chunks.size()) of the chunk array, and a chunk's
+// index is its place in that array: a pass drains the queue from the front
+// and calls queued again land at the back, so chunks leave at the head and
+// arrive at the end without moving the others.
 struct DelayedCallQueue
 {
     struct Position
@@ -89,16 +94,17 @@ struct DelayedCallQueue
     }
     ~DelayedCallQueue()
     {
-        for (CallChunk* chunk : chunks)
-            FreeMemory(chunk, label);
+        for (size_t index = head; index < chunks.size(); ++index)
+            FreeMemory(chunks[index], label);
         FreeMemory(spare, label);
     }
     DelayedCallQueue(const DelayedCallQueue&) = delete;
     DelayedCallQueue& operator=(const DelayedCallQueue&) = delete;
 
+    bool Empty() const { return head == chunks.size(); }
     Position Begin() const
     {
-        return chunks.empty() ? Position{} : Position{chunks[0], chunks[0]->begin};
+        return Empty() ? Position{} : Position{chunks[head], chunks[head]->begin};
     }
     Position ChunkStart(size_t index) const
     {
@@ -116,10 +122,10 @@ struct DelayedCallQueue
     Position LowerBound(const CallKey& key) const
     {
         const size_t chunkCount = chunks.size();
-        if (chunkCount == 0)
+        if (head == chunkCount)
             return Position{};
-        const CallKey* fences = lastKeys.data();
-        size_t length = chunkCount;
+        const CallKey* fences = lastKeys.data() + head;
+        size_t length = chunkCount - head;
         while (length > 1)
         {
             const size_t half = length / 2;
@@ -180,6 +186,14 @@ struct DelayedCallQueue
     // False, with nothing changed, when either array cannot grow.
     bool InsertChunkAt(size_t index, CallChunk* chunk)
     {
+        // Once the places left free before the head outnumber the live
+        // chunks, the live ones move down: each move is paid for by as many
+        // chunks that left.
+        if (head > 0 && head >= chunks.size() - head)
+        {
+            index -= head;
+            Compact();
+        }
         if (!chunks.push_back(nullptr))
             return false;
         if (!lastKeys.push_back(CallKey{0.0, 0}))
@@ -198,24 +212,63 @@ struct DelayedCallQueue
         UpdateLastKey(*chunk);
         return true;
     }
+    void Compact()
+    {
+        const size_t live = chunks.size() - head;
+        for (size_t i = 0; i < live; ++i)
+        {
+            chunks[i] = chunks[head + i];
+            chunks[i]->index = static_cast<uint32_t>(i);
+            lastKeys[i] = lastKeys[head + i];
+        }
+        chunks.resize_uninitialized(live);
+        lastKeys.resize_uninitialized(live);
+        head = 0;
+    }
     // The search goes by each chunk's last key, kept in one array.
     void UpdateLastKey(const CallChunk& chunk)
     {
         if (chunk.end > chunk.begin)
             lastKeys[chunk.index] = KeyOf(chunk.records[chunk.end - 1]);
     }
-    void RemoveChunkAt(size_t index)
+    // Removes the chunk; the start of the chunk that followed it.
+    Position RemoveChunkAt(size_t index)
     {
         CallChunk* chunk = chunks[index];
-        for (size_t i = index; i + 1 < chunks.size(); ++i)
+        size_t next;
+        if (index - head < chunks.size() - 1 - index)
         {
-            chunks[i] = chunks[i + 1];
-            chunks[i]->index = static_cast<uint32_t>(i);
-            lastKeys[i] = lastKeys[i + 1];
+            // Fewer chunks before it: they move up, the head with them.
+            for (size_t i = index; i > head; --i)
+            {
+                chunks[i] = chunks[i - 1];
+                chunks[i]->index = static_cast<uint32_t>(i);
+                lastKeys[i] = lastKeys[i - 1];
+            }
+            chunks[head] = nullptr;
+            ++head;
+            next = index + 1;
         }
-        chunks.pop_back();
-        lastKeys.pop_back();
+        else
+        {
+            for (size_t i = index; i + 1 < chunks.size(); ++i)
+            {
+                chunks[i] = chunks[i + 1];
+                chunks[i]->index = static_cast<uint32_t>(i);
+                lastKeys[i] = lastKeys[i + 1];
+            }
+            chunks.pop_back();
+            lastKeys.pop_back();
+            next = index;
+        }
+        if (Empty())
+        {
+            chunks.resize_uninitialized(0);
+            lastKeys.resize_uninitialized(0);
+            head = 0;
+        }
         ReleaseChunk(chunk);
+        return ChunkStart(next);
     }
     // One emptied chunk is kept for the next split or first call.
     void ReleaseChunk(CallChunk* chunk)
@@ -249,13 +302,43 @@ struct DelayedCallQueue
         return true;
     }
 
-    bool Insert(CallRecord record)
+    // Calls due no earlier than every queued one (a step or a timer queued
+    // again) go after the last without a search. No call moves, so the walks
+    // under way keep their places and the version stays.
+    bool Append(const CallRecord& record, const CallKey& key)
     {
-        record.sequence = nextSequence++;
-        const CallKey key = KeyOf(record);
+        CallChunk* last = chunks.back();
+        if (last->end == kChunkCapacity)
+        {
+            // A chunk at the back only grows at its end.
+            CallChunk* chunk = NewChunk();
+            if (chunk == nullptr)
+                return false;
+            chunk->begin = chunk->end = 0;
+            if (!InsertChunkAt(chunks.size(), chunk))
+            {
+                ReleaseChunk(chunk);
+                return false;
+            }
+            last = chunk;
+        }
+        CallRecord& stored = last->records[last->end++];
+        stored = record;
+        stored.sequence = key.sequence;
+        lastKeys[last->index] = key;
+        ++count;
+        return true;
+    }
+
+    // The record's own sequence is replaced by the next one.
+    bool Insert(const CallRecord& record)
+    {
+        const CallKey key{record.dueTime, nextSequence++};
+        if (!Empty() && !KeyLess(key, lastKeys[chunks.size() - 1]))
+            return Append(record, key);
         for (;;)
         {
-            if (chunks.empty())
+            if (Empty())
             {
                 CallChunk* chunk = NewChunk();
                 if (chunk == nullptr)
@@ -297,6 +380,7 @@ struct DelayedCallQueue
                 continue;
             }
             chunk.records[slot] = record;
+            chunk.records[slot].sequence = key.sequence;
             if (slot + 1 == chunk.end)
                 lastKeys[chunk.index] = key;
             ++count;
@@ -330,11 +414,7 @@ struct DelayedCallQueue
         --count;
         ++version;
         if (chunk.begin == chunk.end)
-        {
-            const size_t index = chunk.index;
-            RemoveChunkAt(index);
-            return ChunkStart(index);
-        }
+            return RemoveChunkAt(chunk.index);
         if (wasLast)
             UpdateLastKey(chunk);
         return successor.slot < chunk.end ? successor : ChunkStart(chunk.index + 1);
@@ -343,6 +423,8 @@ struct DelayedCallQueue
     MemoryLabel label;
     dynamic_array<CallChunk*> chunks;
     dynamic_array<CallKey> lastKeys;
+    // The first live chunk's place in the arrays.
+    size_t head = 0;
     CallChunk* spare = nullptr;
     size_t count = 0;
     uint64_t nextSequence = 0;
@@ -545,8 +627,9 @@ bool DelayedCallManager::HasDelayedCall(InstanceID object, DelayedCallback callb
 {
     if (m_Queue == nullptr)
         return false;
-    for (const CallChunk* chunk : m_Queue->chunks)
+    for (size_t index = m_Queue->head; index < m_Queue->chunks.size(); ++index)
     {
+        const CallChunk* chunk = m_Queue->chunks[index];
         for (uint32_t slot = chunk->begin; slot < chunk->end; ++slot)
         {
             const CallRecord& record = chunk->records[slot];

@@ -61,6 +61,18 @@ Object* FindLiveObject(InstanceID id)
     return LoadObjectByInstanceID(id);
 }
 
+void PrefetchRegistrySlot(InstanceID id)
+{
+    if (const ObjectRegistry* registry = GetObjectRegistry())
+        registry->Prefetch(id);
+}
+
+uint32_t RegistryErasureCount()
+{
+    const ObjectRegistry* registry = GetObjectRegistry();
+    return registry != nullptr ? registry->GetErasureCount() : 0;
+}
+
 void CreateActiveGameObjectLists()
 {
     if (g_ActiveGameObjectLists == nullptr)
@@ -89,6 +101,8 @@ void CreateActiveGameObjectLists()
     calls.registerNoLock = &RegisterObjectNoLock;
     calls.unlock = &UnlockObjectRegistry;
     calls.setRestrictions = &SetObjectOperationRestrictions;
+    calls.erasureCount = &RegistryErasureCount;
+    calls.prefetch = &PrefetchRegistrySlot;
     RegisterAwakeQueueRegistryCalls(calls);
 }
 

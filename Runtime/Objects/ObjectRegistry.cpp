@@ -282,6 +282,7 @@ void ObjectRegistry::Erase(InstanceID id)
         {
             entry.hash.store(kRegistrySlotDeleted, std::memory_order_release);
             --m_Count;
+            m_Erasures.fetch_add(1, std::memory_order_release);
             return;
         }
         if (entryHash == kRegistrySlotEmpty)

@@ -62,6 +62,12 @@ public:
             slot = (slot + step) & slotMask;
         }
     }
+    // Fetches the ID's first slot ahead of a Find of it; no effect else.
+    void Prefetch(InstanceID id) const
+    {
+        const Table* table = m_Table.load(std::memory_order_acquire);
+        __builtin_prefetch(&table->entries[(HashInstanceID(static_cast<uint32_t>(id)) & table->mask) >> 3]);
+    }
     bool Contains(InstanceID id) const;
     // False when the ID is present already: the first object stays.
     bool Insert(Object* object);
@@ -71,6 +77,9 @@ public:
     void EraseIfMapsTo(InstanceID id, const Object* object);
     void Grow();
 
+    // Counts erasures: while it stays the same, every object an earlier
+    // lookup found is still the one its ID maps to.
+    uint32_t GetErasureCount() const { return m_Erasures.load(std::memory_order_acquire); }
     uint32_t GetCapacity() const { return m_Table.load(std::memory_order_acquire)->mask / 8 + 1; }
     uint32_t GetCount() const { return m_Count; }
     uint32_t GetInsertionsLeft() const { return m_InsertionsLeft; }
@@ -125,6 +134,9 @@ private:
 
     std::atomic<Table*> m_Table;
     mutable std::atomic<uint32_t> m_Walks{0};
+    // Raised with release after the entry is marked deleted, so a reader
+    // that sees the old count with acquire saw no erasure since.
+    std::atomic<uint32_t> m_Erasures{0};
     uint32_t m_Count = 0;
     uint32_t m_InsertionsLeft = 0;
     MemoryLabel m_Label;

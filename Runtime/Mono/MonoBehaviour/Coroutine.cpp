@@ -103,19 +103,28 @@ void ProcessYield(Coroutine& coroutine)
     MonoBehaviour& behaviour = *coroutine.m_Behaviour;
     const InstanceID id = behaviour.GetInstanceID();
     ManagedObjectRef enumerator = coroutine.GetEnumerator();
-    ManagedCall current;
-    if (coroutine.m_CurrentOfValueType != 0)
-        current.InitForInstancePointer(UnboxManagedObject(enumerator), coroutine.m_Current);
-    else
-        current.InitForObject(enumerator, coroutine.m_Current);
-    current.SetContextInstanceID(id);
-    current.SetLogExceptions(false);
-    ScriptingException* exception = nullptr;
-    ManagedObjectRef yielded = current.Invoke(&exception);
-    if (exception != nullptr)
+    ManagedObjectRef yielded = nullptr;
+    if (coroutine.m_CurrentFieldOffset != 0 && enumerator != nullptr)
     {
-        LogManagedException(exception, id, nullptr, true);
-        return;
+        std::memcpy(&yielded, reinterpret_cast<const char*>(enumerator) + coroutine.m_CurrentFieldOffset,
+                    sizeof yielded);
+    }
+    else
+    {
+        ManagedCall current;
+        if (coroutine.m_CurrentOfValueType != 0)
+            current.InitForInstancePointer(UnboxManagedObject(enumerator), coroutine.m_Current);
+        else
+            current.InitForObject(enumerator, coroutine.m_Current);
+        current.SetContextInstanceID(id);
+        current.SetLogExceptions(false);
+        ScriptingException* exception = nullptr;
+        yielded = current.Invoke(&exception);
+        if (exception != nullptr)
+        {
+            LogManagedException(exception, id, nullptr, true);
+            return;
+        }
     }
     if (yielded == nullptr)
     {
@@ -200,6 +209,38 @@ void ProcessYield(Coroutine& coroutine)
     }
     ++coroutine.m_RefCount;
     QueueStep(coroutine, kNextFrameModes, 0.0f);
+}
+
+constexpr uint32_t kCurrentFieldStaticFlag = 0x10;
+// The runtime's type kinds of a field of type object and of a class.
+constexpr int32_t kCurrentKindObject = 0x1c;
+constexpr int32_t kCurrentKindClass = 0x12;
+
+// The field names the C# compilers give the value an iterator's enumerator
+// yields: no source can declare them, and the compiled "Current" returns the
+// field as it is. Managed references only, so the getter boxes nothing.
+uint32_t CompiledCurrentFieldOffset(ManagedObjectRef enumerator, MonoMethod* currentImpl)
+{
+    static const char* const kCurrentFieldNames[] = {"$current", "<>2__current"};
+    MonoClass* klass = GetManagedObjectMonoClass(enumerator);
+    if (klass == nullptr || GetManagedMethodClass(currentImpl) != klass || IsManagedValueType(klass))
+        return 0;
+    MonoClassField* field = nullptr;
+    for (const char* name : kCurrentFieldNames)
+    {
+        if ((field = GetManagedClassField(klass, name)) != nullptr)
+            break;
+    }
+    if (field == nullptr || GetManagedFieldParent(field) != klass || (GetManagedFieldFlags(field) & kCurrentFieldStaticFlag) != 0)
+        return 0;
+    const int32_t kind = GetManagedTypeKind(GetManagedFieldType(field));
+    if (kind != kCurrentKindObject && kind != kCurrentKindClass)
+        return 0;
+    MonoClass* compilerGenerated =
+        FindManagedClassInImage(GetCorlibImage(), "System.Runtime.CompilerServices", "CompilerGeneratedAttribute");
+    if (compilerGenerated == nullptr || !ManagedClassHasAttribute(klass, compilerGenerated))
+        return 0;
+    return GetManagedFieldOffset(field);
 }
 
 // One step; `gone` tells that the step dropped the record's last reference.
@@ -413,6 +454,7 @@ bool StartCoroutineManaged(MonoBehaviour& behaviour, ManagedObjectRef enumerator
     coroutine->m_Current = currentImpl;
     MonoClass* declaring = GetManagedMethodClass(currentImpl);
     coroutine->m_CurrentOfValueType = declaring != nullptr && IsManagedValueType(declaring) ? 1 : 0;
+    coroutine->m_CurrentFieldOffset = CompiledCurrentFieldOffset(enumerator, currentImpl);
     coroutine->m_Behaviour = &behaviour;
     coroutine->m_RefCount = 1;
     behaviour.LinkCoroutine(*coroutine);

@@ -58,6 +58,10 @@ struct Coroutine : CoroutineLink
     // "Current" is declared by a value type and is called on the unboxed
     // value; asked of the runtime once, at the start, as it is slow to ask.
     uint8_t m_CurrentOfValueType = 0;
+    // For an enumerator the compiler made of an iterator method, "Current"
+    // only returns a field of its own: the field's offset in the object, read
+    // instead of calling the getter; 0 when the getter is called.
+    uint32_t m_CurrentFieldOffset = 0;
     Coroutine* m_ContinueWhenFinished = nullptr;
     Coroutine* m_WaitingFor = nullptr;
     // The operation last yielded; holds one of its references until the

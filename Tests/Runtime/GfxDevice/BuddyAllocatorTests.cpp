@@ -274,6 +274,78 @@ TEST(BuddyAllocator, DestroyedOrNeverInitialisedGivesNothing)
     allocator.Destroy();
 }
 
+// Eight threads share out the 256 minimum ranges of one block, then return
+// them at once: every range goes to exactly one thread, and the merges that
+// race each other still end in the one whole block.
+TEST(BuddyAllocatorThreads, EightThreadsTakeEveryMinimumRangeOnceAndMergeItBack)
+{
+    const int kThreads = 8;
+    const int kRounds = 12;
+    const int kRanges = 256;
+    BuddyAllocator allocator;
+    ASSERT_TRUE(allocator.Init(kMemGfxDevice, 256, 65536, 1));
+    // Each phase starts its threads together, so they contend.
+    auto runTogether = [&](auto&& body) {
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int id = 0; id < kThreads; ++id)
+        {
+            threads.emplace_back([&, id] {
+                ready.fetch_add(1);
+                while (ready.load() < kThreads)
+                    std::this_thread::yield();
+                body(id);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    };
+    for (int round = 0; round < kRounds; ++round)
+    {
+        std::atomic<int> granted{0};
+        std::vector<std::vector<uint32_t>> taken(kThreads);
+        runTogether([&](int id) {
+            // A thread that finds a level empty while another is splitting
+            // the level above may miss a range: it asks again until all are
+            // out, a bounded number of times so that a lost range fails the
+            // test instead of hanging it.
+            int misses = 0;
+            while (granted.load() < kRanges && misses < 100000)
+            {
+                const uint32_t handle = allocator.Allocate(1);
+                if (handle == 0)
+                {
+                    ++misses;
+                    continue;
+                }
+                granted.fetch_add(1);
+                taken[size_t(id)].push_back(handle);
+            }
+        });
+        std::set<uint32_t> offsets;
+        size_t handles = 0;
+        for (const std::vector<uint32_t>& list : taken)
+        {
+            handles += list.size();
+            for (uint32_t handle : list)
+            {
+                EXPECT_EQ(LevelOf(handle), 0u);
+                offsets.insert(OffsetOf(handle));
+            }
+        }
+        ASSERT_EQ(handles, size_t(kRanges)) << "round " << round;
+        ASSERT_EQ(offsets.size(), size_t(kRanges)) << "a range went to two threads in round " << round;
+        ASSERT_EQ(allocator.Allocate(1), 0u) << "round " << round;
+
+        runTogether([&](int id) {
+            for (uint32_t handle : taken[size_t(id)])
+                allocator.Free(handle);
+        });
+        EXPECT_EQ(allocator.GetFreeCount(allocator.GetTopLevel()), 1) << "round " << round;
+        ExpectEveryBlockWhole(allocator);
+    }
+}
+
 // Threads allocate and free at once; each minimum unit records its owner, so
 // two threads ever holding overlapping ranges shows as a failed claim.
 TEST(BuddyAllocatorThreads, ConcurrentThreadsNeverShareARangeAndAllMergesComplete)

@@ -28,14 +28,30 @@ std::vector<InstanceID>& Awoken()
     return s_Awoken;
 }
 
-// Distinct types, so that each takes its own order in the table.
-template<int N> class OrderedObject : public EditorExtension
+// Records its Awake and destroys the objects it is told to then.
+class RecordingAwake : public EditorExtension
 {
 public:
-    OrderedObject(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    RecordingAwake(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    void AwakeAfterLoad(int32_t) override
+    {
+        Awoken().push_back(GetInstanceID());
+        for (InstanceID victim : destroysOnAwake)
+        {
+            if (Object* object = FindInObjectRegistry(victim))
+                DestroySingleObject(object);
+        }
+    }
+    std::vector<InstanceID> destroysOnAwake;
+};
+
+// Distinct types, so that each takes its own order in the table.
+template<int N> class OrderedObject : public RecordingAwake
+{
+public:
+    OrderedObject(MemoryLabel label, ObjectCreationMode mode) : RecordingAwake(label, mode) {}
     const TypeRecord* GetType() const override { return &s_Type; }
     static const TypeRecord* GetClassType() { return &s_Type; }
-    void AwakeAfterLoad(int32_t) override { Awoken().push_back(GetInstanceID()); }
     static void Register()
     {
         TypeRegistrationDescriptor descriptor = {};
@@ -161,5 +177,37 @@ TEST_F(ObjectAwakeQueueTest, ManyScriptGroupObjectsWakeInTheOrderTheComparisonGi
     EXPECT_EQ(Awoken(), expectedAwoken);
     ASSERT_FALSE(expectedIDs.empty());
     EXPECT_EQ(expectedIDs.front(), INT_MAX) << "the lowest order's highest instance ID";
+}
+// The objects the sort found are woken without a second lookup only while
+// nothing is destroyed: one Awake that destroys later elements of the group
+// (and one already awoken) leaves those out and every other still wakes.
+TEST_F(ObjectAwakeQueueTest, ScriptGroupObjectsDestroyedByAnEarlierAwakeOfTheGroupAreSkipped)
+{
+    const int32_t orders[kTypes] = {-300, -1, 0, 7, 900};
+    for (int n = 0; n < kTypes; ++n)
+        ExecutionOrderTable::SetTypeOrder(TypeOf(n), kAwakeBucketMonoBehaviour, orders[n]);
+    std::vector<Object*> objects;
+    for (int i = 0; i < 200; ++i)
+        objects.push_back(Produce(i * 3 % kTypes, 0));
+    std::mt19937 random(11);
+    std::shuffle(objects.begin(), objects.end(), random);
+    ObjectAwakeQueue queue(kMemTempAlloc);
+    for (Object* object : objects)
+        queue.Add(*object);
+    std::vector<AwakeQueueItem> sorted(queue.GetBucket(kAwakeBucketMonoBehaviour).begin(),
+                                       queue.GetBucket(kAwakeBucketMonoBehaviour).end());
+    std::sort(sorted.begin(), sorted.end(), &CompareByExecutionOrder);
+    auto at = [&](size_t place) { return static_cast<RecordingAwake*>(sorted[place].object); };
+    at(10)->destroysOnAwake = {sorted[11].instanceID, sorted[50].instanceID, sorted[150].instanceID,
+                               sorted[5].instanceID};
+    at(60)->destroysOnAwake = {sorted[61].instanceID};
+    std::vector<InstanceID> expected;
+    for (size_t place = 0; place < sorted.size(); ++place)
+    {
+        if (place != 11 && place != 50 && place != 150 && place != 61)
+            expected.push_back(sorted[place].instanceID);
+    }
+    queue.AwakeAll(8, false);
+    EXPECT_EQ(Awoken(), expected);
 }
 } // namespace

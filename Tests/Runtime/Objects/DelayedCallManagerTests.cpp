@@ -536,6 +536,135 @@ TEST_F(DelayedCallTest, LargeQueueRunsInDueThenQueueOrder)
     EXPECT_EQ(manager->GetQueuedCallCount(), 0u);
 }
 
+// Calls that queue themselves again from their own runs, as coroutine steps
+// and timers do: most at the back of the queue, some before calls already
+// queued, now and then cancelling another one. Pass after pass the queue
+// drains at its front and fills at its back; every pass must run what a
+// plain sorted list of (due time, queue order) says, and nothing is lost.
+struct RequeueingCall;
+
+struct RequeueWorld
+{
+    struct Entry
+    {
+        double due;
+        uint64_t sequence;
+        int call;
+    };
+    // A run (call >= 0) or a cancellation (-1 - victim), in the order they happened.
+    std::vector<int> events;
+    DelayedCallManager* manager = nullptr;
+    InstanceID owner = 0;
+    std::vector<RequeueingCall>* calls = nullptr;
+    uint32_t seed = 1;
+    double now = 0.0;
+    uint64_t nextSequence = 0;
+    // What should be queued.
+    std::vector<Entry> model;
+    int cleanups = 0;
+    int expectedCleanups = 0;
+};
+
+struct RequeueingCall
+{
+    RequeueWorld* world;
+    int index;
+};
+
+void CountRequeueCleanup(void* data)
+{
+    ++static_cast<RequeueingCall*>(data)->world->cleanups;
+}
+
+int32_t RunAndRequeue(Object*, void* userData)
+{
+    RequeueingCall& call = *static_cast<RequeueingCall*>(userData);
+    RequeueWorld& w = *call.world;
+    w.events.push_back(call.index);
+    std::erase_if(w.model, [&](const RequeueWorld::Entry& e) { return e.call == call.index; });
+    w.seed = w.seed * 1664525u + 1013904223u;
+    const uint32_t pick = (w.seed >> 16) % 20;
+    // Mostly at the back; now and then before what is queued already.
+    const float delay = pick < 13 ? 0.0f : pick < 16 ? 0.25f : pick < 18 ? 1.0f : -0.5f;
+    w.manager->CallDelayed(&RunAndRequeue, w.owner, &call, &CountRequeueCleanup, kRunFrame, delay, 0.0f);
+    w.model.push_back({w.now + static_cast<double>(delay), w.nextSequence++, call.index});
+    if ((w.seed >> 8) % 40 == 0)
+    {
+        const int victim = (call.index * 7 + 3) % static_cast<int>(w.calls->size());
+        w.events.push_back(-1 - victim);
+        w.manager->CancelCallDelayed(w.owner, &RunAndRequeue, &SameTag, &(*w.calls)[static_cast<size_t>(victim)]);
+        w.expectedCleanups += static_cast<int>(
+            std::erase_if(w.model, [&](const RequeueWorld::Entry& e) { return e.call == victim; }));
+    }
+    return 0;
+}
+
+TEST_F(DelayedCallTest, CallsRequeuedByTheirOwnRunsFollowTheSortedOrderPassAfterPass)
+{
+    constexpr int kCalls = 700; // more than ten chunks
+    constexpr int kPasses = 60;
+    std::vector<RequeueingCall> calls(kCalls);
+    RequeueWorld w;
+    w.manager = manager;
+    w.owner = owner->GetInstanceID();
+    w.calls = &calls;
+    SetTime(0.0);
+    for (int i = 0; i < kCalls; ++i)
+    {
+        calls[static_cast<size_t>(i)] = {&w, i};
+        manager->CallDelayed(&RunAndRequeue, w.owner, &calls[static_cast<size_t>(i)], &CountRequeueCleanup,
+                             kRunFrame, 0.0f, 0.0f);
+        w.model.push_back({0.0, w.nextSequence++, i});
+    }
+    size_t totalRuns = 0;
+    for (int pass = 0; pass < kPasses; ++pass)
+    {
+        w.now = 0.3 * (pass + 1);
+        std::sort(w.model.begin(), w.model.end(), [](const RequeueWorld::Entry& a, const RequeueWorld::Entry& b) {
+            return a.due < b.due || (a.due == b.due && a.sequence < b.sequence);
+        });
+        const std::vector<RequeueWorld::Entry> before = w.model;
+        w.events.clear();
+        SetTime(w.now);
+        manager->Update(kRunFrame);
+
+        // The pass runs the calls queued before it in (due, order) order up
+        // to the first not due, but for those an earlier run cancelled.
+        std::vector<int> expected;
+        std::vector<int> cancelledSoFar;
+        size_t event = 0;
+        for (const RequeueWorld::Entry& e : before)
+        {
+            if (!(w.now >= e.due))
+                break;
+            // Cancellations made by the runs before this entry's turn.
+            while (event < w.events.size() && w.events[event] < 0)
+                cancelledSoFar.push_back(-1 - w.events[event++]);
+            if (std::find(cancelledSoFar.begin(), cancelledSoFar.end(), e.call) != cancelledSoFar.end())
+                continue;
+            expected.push_back(e.call);
+            if (event < w.events.size())
+                ++event;
+        }
+        std::vector<int> runs;
+        for (int e : w.events)
+        {
+            if (e >= 0)
+                runs.push_back(e);
+        }
+        ASSERT_EQ(runs, expected) << "pass " << pass;
+        ASSERT_EQ(manager->GetQueuedCallCount(), w.model.size()) << "pass " << pass;
+        totalRuns += runs.size();
+    }
+    EXPECT_GT(totalRuns, size_t(kCalls) * kPasses / 2) << "the calls kept running";
+    EXPECT_GT(w.expectedCleanups, 0) << "no cancellation happened: the test tests less than it says";
+    EXPECT_EQ(w.cleanups, w.expectedCleanups) << "each cancelled call cleaned up once, no other";
+    // The calls still queued go while their data lives.
+    manager->CancelAllCallDelayed(w.owner);
+    EXPECT_EQ(w.cleanups, w.expectedCleanups + static_cast<int>(w.model.size()));
+    EXPECT_EQ(manager->GetQueuedCallCount(), 0u);
+}
+
 // An emptied queue keeps its storage for the next calls; the old calls left
 // in it must not be taken for queued ones.
 TEST_F(DelayedCallTest, QueueEmptiedAndFilledAgainHoldsOnlyTheNewCalls)

@@ -13,6 +13,15 @@ namespace OrvixEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int TableD();
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void NativeRaise(int which);
 
+        // An array made by managed code, handed to the native side.
+        public static string[] MakeWords(int count)
+        {
+            string[] words = new string[count];
+            for (int i = 0; i < count; ++i)
+                words[i] = "word" + i;
+            return words;
+        }
+
         public static int CallNativeAdd()
         {
             return NativeAdd(40, 2);

@@ -1,6 +1,7 @@
 // Coroutines started by the scripts themselves through the engine's calls,
 // each step written to the journal.
 using System.Collections;
+using System.Collections.Generic;
 using OrvixEngine;
 
 namespace ObjectApiTests
@@ -122,6 +123,33 @@ namespace ObjectApiTests
             Journal.Add("never");
         }
 
+        // A typed iterator: its yielded field is of a class, not object.
+        IEnumerator<WaitForSeconds> TypedSeconds()
+        {
+            yield return new WaitForSeconds(1.0f);
+            Journal.Add("typed after a second");
+        }
+
+        // A typed iterator of a value: "Current" boxes the field.
+        IEnumerator<int> Numbers()
+        {
+            yield return 1;
+            Journal.Add("after 1");
+            yield return 2;
+            Journal.Add("after 2");
+        }
+
+        public void StartWrittenByHand()
+        {
+            StartCoroutine(new CountingSteps());
+        }
+
+        public void StartTypedIterators()
+        {
+            StartCoroutine(TypedSeconds());
+            StartCoroutine(Numbers());
+        }
+
         public void StartOuterAndSecondWaiter()
         {
             StartCoroutine(Outer());
@@ -178,6 +206,31 @@ namespace ObjectApiTests
             useGUILayout = false;
             Journal.Add(useGUILayout ? "layout" : "no layout");
         }
+    }
+
+    // An enumerator written by hand whose "Current" does work of its own:
+    // each step asks it once.
+    public class CountingSteps : IEnumerator
+    {
+        int m_Step;
+
+        public bool MoveNext()
+        {
+            ++m_Step;
+            Journal.Add("move " + m_Step);
+            return m_Step < 3;
+        }
+
+        public object Current
+        {
+            get
+            {
+                Journal.Add("current " + m_Step);
+                return m_Step == 2 ? new WaitForSeconds(1.0f) : null;
+            }
+        }
+
+        public void Reset() {}
     }
 
     public class GuiScript : MonoBehaviour

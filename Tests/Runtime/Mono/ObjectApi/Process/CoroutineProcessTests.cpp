@@ -197,6 +197,31 @@ TEST_F(CoroutineProcessTest, YieldingNullStepsOncePerFrameTheFirstInsideTheStart
     EXPECT_EQ(m_Delayed->GetQueuedCallCount(), 0u);
 }
 
+// "Current" of an enumerator written by hand is asked at every step; typed
+// iterators, of a class or of a value, yield as untyped ones do.
+TEST_F(CoroutineProcessTest, EveryKindOfEnumeratorYieldsWhatItsCurrentSays)
+{
+    Call("StartWrittenByHand");
+    EXPECT_EQ(JournalText(), "move 1,current 1");
+    Frame();
+    EXPECT_EQ(JournalText(), "move 2,current 2");
+    Frame(0.5);
+    EXPECT_EQ(JournalText(), "") << "the getter's WaitForSeconds holds the next step";
+    Frame(0.6);
+    EXPECT_EQ(JournalText(), "move 3");
+    EXPECT_FALSE(m_Stepper->HasActiveCoroutines());
+
+    Call("StartTypedIterators");
+    EXPECT_EQ(JournalText(), "");
+    Frame();
+    EXPECT_EQ(JournalText(), "after 1");
+    Frame();
+    EXPECT_EQ(JournalText(), "after 2");
+    Frame(0.85);
+    EXPECT_EQ(JournalText(), "typed after a second");
+    EXPECT_FALSE(m_Stepper->HasActiveCoroutines());
+}
+
 TEST_F(CoroutineProcessTest, ACoroutineThatNeverYieldsFinishesInsideTheStart)
 {
     EXPECT_EQ(m_Stepper->StartCoroutineByName("AtOnce", nullptr), nullptr);

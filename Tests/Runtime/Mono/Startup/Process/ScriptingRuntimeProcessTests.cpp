@@ -449,6 +449,28 @@ TEST_F(ScriptingRuntimeProcessTest, ArraysOfTheRuntimeReportTheirElementCount)
     }
 }
 
+// The count of an array a script made bounds the walk over its elements.
+TEST_F(ScriptingRuntimeProcessTest, AnArrayMadeByAScriptReportsItsElementCount)
+{
+    for (int length : {3, 0, 1})
+    {
+        void* arguments[] = {&length};
+        auto* array = reinterpret_cast<ManagedArrayRef>(CallProbe("MakeWords", 1, arguments));
+        ASSERT_NE(array, nullptr) << length;
+        EXPECT_EQ(GetManagedArrayLengthUnchecked(array), uint64_t(length));
+        ASSERT_EQ(GetManagedArrayLength(array), length);
+        std::string joined;
+        for (int i = 0; i < GetManagedArrayLength(array); ++i)
+            joined += ReadManagedString(*static_cast<ManagedStringRef*>(ManagedArrayElementAddress(array, i, 8)),
+                                        kMemString)
+                          .c_str();
+        std::string expected;
+        for (int i = 0; i < length; ++i)
+            expected += "word" + std::to_string(i);
+        EXPECT_EQ(joined, expected);
+    }
+}
+
 TEST_F(ScriptingRuntimeProcessTest, ArrayStoresGoThroughTheWriteBarrier)
 {
     static int stores = 0;
