@@ -3,6 +3,7 @@
 // player starts it, from a data folder laid out at build time. The runtime
 // starts once per process, so a binary calls this from its one start-up.
 #include <pthread.h>
+#include <stdlib.h>
 
 #include <string>
 
@@ -28,6 +29,10 @@ inline RealRuntimeStart StartRealRuntime(const std::string& data)
 {
     RealRuntimeStart result;
     SetMainThreadID(pthread_self());
+    // The player's suspension mode: the default's blocking transitions can
+    // abort a start on a loaded machine ("Cannot transition thread ... from
+    // STATE_BLOCKING"), and the player never runs under them.
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
     static const char* const commandLine[] = {"test"};
     SetupCommandLine(1, commandLine);
     SetScriptingRuntimeVersion(kScriptingRuntimeLatest);
