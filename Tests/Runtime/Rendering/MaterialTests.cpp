@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Rendering/ScriptMapper.h"
+#include "Tests/Support/FreshObjectWorld.h"
 
 namespace
 {
@@ -15,25 +15,11 @@ class MaterialTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ObjectRegistry::Destroy();
-        TypeRegistry::Destroy();
-        TypeRegistry::CreateGlobal();
-        ObjectRegistry::Create();
-        RegisterNonObjectTypes();
-        RegisterEditorExtensionClass();
-        RegisterNamedObjectClass();
+        orvix::test::BeginFreshObjectWorld();
         RegisterMaterialClass();
-        GetTypeRegistry()->InitializeAllTypes();
+        orvix::test::FinishFreshObjectWorld();
     }
-    void TearDown() override
-    {
-        dynamic_array<Object*> left(kMemTempAlloc);
-        FindObjectsOfType(Object::GetClassType(), left, false);
-        for (Object* object : left)
-            DestroySingleObject(object);
-        ObjectRegistry::Destroy();
-        TypeRegistry::Destroy();
-    }
+    void TearDown() override { orvix::test::EndFreshObjectWorld(); }
 };
 
 // Only addresses are compared; no shader or texture is ever made here.

@@ -32,6 +32,7 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Rendering/Material.h"
+#include "Tests/Support/FreshObjectWorld.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/Shader.h"
 #include "Runtime/Rendering/Texture/RenderTexture.h"
@@ -161,15 +162,9 @@ protected:
     {
         orvix::test::NullGfxDeviceFixture::SetUp();
         // Materials are engine objects: a world with their class.
-        ObjectRegistry::Destroy();
-        TypeRegistry::Destroy();
-        TypeRegistry::CreateGlobal();
-        ObjectRegistry::Create();
-        RegisterNonObjectTypes();
-        RegisterEditorExtensionClass();
-        RegisterNamedObjectClass();
+        orvix::test::BeginFreshObjectWorld();
         RegisterMaterialClass();
-        GetTypeRegistry()->InitializeAllTypes();
+        orvix::test::FinishFreshObjectWorld();
         GraphicsCaps& caps = *GetGraphicsCaps();
         m_SavedFormat0 = caps.supportsRenderTextureFormat[0];
         m_SavedFormat2 = caps.supportsRenderTextureFormat[2];
@@ -191,12 +186,7 @@ protected:
         caps.supportsRenderTextureFormat[0] = m_SavedFormat0;
         caps.supportsRenderTextureFormat[2] = m_SavedFormat2;
         caps.usesOpenGLTextureCoords = m_SavedTextureCoords;
-        dynamic_array<Object*> left(kMemTempAlloc);
-        FindObjectsOfType(Object::GetClassType(), left, false);
-        for (Object* object : left)
-            DestroySingleObject(object);
-        ObjectRegistry::Destroy();
-        TypeRegistry::Destroy();
+        orvix::test::EndFreshObjectWorld();
         orvix::test::NullGfxDeviceFixture::TearDown();
     }
     bool Compute(Material* material, SphericalHarmonicsL2& probe)
@@ -432,13 +422,8 @@ protected:
     {
         SkyboxAmbientProbeRenderingTest::SetUp();
         RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-        ObjectRegistry::Destroy();
-        TypeRegistry::Destroy();
-        TypeRegistry::CreateGlobal();
-        ObjectRegistry::Create();
-        RegisterNonObjectTypes();
-        RegisterEditorExtensionClass();
-        RegisterNamedObjectClass();
+        orvix::test::BeginFreshObjectWorld();
+        RegisterMaterialClass();
         RegisterComponentClass();
         RegisterBehaviourClass();
         RegisterGameObjectClass();
@@ -446,13 +431,14 @@ protected:
         RegisterGameManagerClasses();
         RegisterRenderSettingsClass();
         RegisterLightClass();
-        GetTypeRegistry()->InitializeAllTypes();
+        orvix::test::FinishFreshObjectWorld();
         GetTypeRegistry()->CallInitializeCallbacks();
         m_SavedSettings = GetManagerContext().managers[kRenderSettingsManager];
     }
     void TearDown() override
     {
         GetManagerContext().managers[kRenderSettingsManager] = m_SavedSettings;
+        // The class clean-ups run on a world without objects.
         for (const TypeRecord* type : {Transform::GetClassType(), Object::GetClassType()})
         {
             dynamic_array<Object*> left(kMemTempAlloc);
@@ -461,8 +447,6 @@ protected:
                 DestroySingleObject(object);
         }
         GetTypeRegistry()->CallCleanupCallbacks();
-        ObjectRegistry::Destroy();
-        TypeRegistry::Destroy();
         SkyboxAmbientProbeRenderingTest::TearDown();
     }
     template<typename T> T& Produce()
