@@ -28,6 +28,8 @@ class PluginInterfaceRegistryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A registry of its own: a test's registrations name its own locals.
+        DestroyInterfaceRegistry(nullptr);
         CreateInterfaceRegistry(nullptr);
         RegisterGraphicsInterface(nullptr);
         registry = GetInterfaceRegistry();

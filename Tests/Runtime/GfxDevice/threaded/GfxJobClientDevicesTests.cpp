@@ -461,6 +461,9 @@ TEST(GfxJobClientDevicesTest, ThePlayersDeviceRunsGraphicsJobsUntilShutDown)
         device->EndFrame();
         device->PresentFrame();
         GfxDeviceUpdate();
+        // The worker gives a job's device back when it has replayed the job's
+        // stream; once it has passed the frame, the next frame's jobs reuse them.
+        device->FinishRendering();
     }
     for (GeometryCommand& command : commands)
         EXPECT_TRUE(command.drawn);
