@@ -205,6 +205,11 @@ uint32_t ReadErasureCount()
 bool SortByExecutionOrder(dynamic_array<AwakeQueueItem>& bucket, dynamic_array<Object*>& targets)
 {
     const size_t count = bucket.size();
+    if (count == 0)
+    {
+        targets.clear();
+        return true;
+    }
     dynamic_array<KeyedIndex> keyed(kMemTempAlloc);
     dynamic_array<KeyedIndex> spare(kMemTempAlloc);
     dynamic_array<Object*> found(kMemTempAlloc);
