@@ -326,6 +326,15 @@ protected:
     bool m_OwnsScheduler = false;
 };
 
+// A set-up without buffers: on a recording client a buffer must be one the
+// client made, and this draw needs none.
+bool CountingSetupWithoutBuffers(const MeshRenderingData&, uint32_t, uint32_t, MeshDrawBuffers&, DrawBuffersRange& range)
+{
+    ++gSetupCalls;
+    range.topology = kPrimitiveTriangles;
+    return true;
+}
+
 TEST_P(InstancedDrawingOnTheNullDeviceTest, PackingJobsFinishAndLetGoOfTheirSheet)
 {
     InstancingProperties layout;
@@ -357,7 +366,7 @@ TEST_P(InstancedDrawingOnTheNullDeviceTest, PackingJobsFinishAndLetGoOfTheirShee
         items.push_back(RenderNodeRunItem{queue.AddNode(node), 0});
     }
     gSetupCalls = 0;
-    DrawRenderNodesInstanced(layout, queue, items.data(), 250, 0x1, &CountingSetup);
+    DrawRenderNodesInstanced(layout, queue, items.data(), 250, 0x1, &CountingSetupWithoutBuffers);
     queue.SyncPrepareJobs();
     GetGfxDevice().FinishRendering();
     EXPECT_EQ(1, gSetupCalls);
