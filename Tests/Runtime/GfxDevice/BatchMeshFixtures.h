@@ -67,20 +67,20 @@ public:
         uint32_t firstVertex = 0, firstByte = 0, triangleListByte = 100000;
         for (size_t s = 0; s < subMeshes.size(); ++s)
         {
-            const TestSubMesh& spec = subMeshes[s];
+            const TestSubMesh& wanted = subMeshes[s];
             SubMesh& sub = mesh->subMeshes[s];
-            sub.topology = spec.topology;
+            sub.topology = wanted.topology;
             sub.firstByte = firstByte;
-            sub.indexCount = spec.indexCount;
+            sub.indexCount = wanted.indexCount;
             // The triangle-list copies lie together after the native indices.
             sub.triangleListFirstByte = triangleListByte;
-            sub.triangleListIndexCount = spec.topology == kPrimitiveQuads ? spec.indexCount / 4 * 6 : spec.indexCount;
+            sub.triangleListIndexCount = wanted.topology == kPrimitiveQuads ? wanted.indexCount / 4 * 6 : wanted.indexCount;
             triangleListByte += sub.triangleListIndexCount * 2;
             sub.firstVertex = firstVertex;
-            sub.vertexCount = spec.vertexCount;
-            for (uint32_t i = 0; i < spec.indexCount; ++i)
+            sub.vertexCount = wanted.vertexCount;
+            for (uint32_t i = 0; i < wanted.indexCount; ++i)
             {
-                const uint32_t index = firstVertex + (spec.vertexCount != 0 ? i % spec.vertexCount : 0);
+                const uint32_t index = firstVertex + (wanted.vertexCount != 0 ? i % wanted.vertexCount : 0);
                 if (indexFormat != 0)
                     std::memcpy(mesh->indexBytes + firstByte + i * 4, &index, 4);
                 else
@@ -89,8 +89,8 @@ public:
                     std::memcpy(mesh->indexBytes + firstByte + i * 2, &short16, 2);
                 }
             }
-            firstVertex += spec.vertexCount;
-            firstByte += spec.indexCount * indexSize;
+            firstVertex += wanted.vertexCount;
+            firstByte += wanted.indexCount * indexSize;
         }
         MeshGpuBuffers gpu;
         gpu.indexBuffer = &indexBuffer;
