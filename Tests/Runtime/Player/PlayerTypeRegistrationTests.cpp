@@ -3,6 +3,7 @@
 // has a class for each level manager slot.
 #include <gtest/gtest.h>
 
+#include "Platform/Linux/ScreenManager.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Mono/MonoBehaviour/ImageFilter.h"
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
@@ -10,9 +11,11 @@
 #include "Runtime/Objects/EngineLifecycle/EngineTypeRegistration.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
 #include "Runtime/Rendering/RenderManager/RenderManager.h"
+#include "Runtime/Rendering/Texture/LowerResBlitTexture.h"
 
 namespace
 {
@@ -112,6 +115,35 @@ TEST(PlayerTypeRegistrationTest, TheClassesAPatchRefreshesAreKnownAfterTheRegist
         EXPECT_STREQ(type->module, c.moduleName);
         EXPECT_NE(type->factory, nullptr);
     }
+    EndRegistrationStep();
+}
+
+// The screen texture and its blit material are made once, from the classes
+// the start-up registers, and go with the screen manager.
+TEST(PlayerTypeRegistrationTest, TheScreenManagerMakesItsScreenTextureOnceAndFreesItWithItself)
+{
+    RunRegistrationStep();
+    CreateScreenManager();
+    ScreenManagerLinux& screen = GetScreenManager();
+    ASSERT_TRUE(screen.InitializeHeadless());
+    screen.SetupLowerResBlit();
+    LowerResBlitTexture* texture = screen.GetLowerResBlitTexture();
+    ASSERT_NE(texture, nullptr);
+    const InstanceID id = texture->GetInstanceID();
+    EXPECT_NE(id, 0);
+    EXPECT_EQ(FindInObjectRegistry(id), texture);
+    EXPECT_EQ(texture->GetType(), FindTypeByPersistentTypeID(1480428607));
+    EXPECT_STREQ(texture->GetType()->className, "LowerResBlitTexture");
+    EXPECT_TRUE(texture->GetType()->IsDerivedFrom(Texture::GetClassType()));
+    EXPECT_EQ(texture->GetHideFlags(), 61u);
+    EXPECT_EQ(texture->GetGPUWidth(), 640);
+    EXPECT_EQ(texture->GetGPUHeight(), 480);
+    EXPECT_FLOAT_EQ(texture->GetTexelSizeX(), 1.0f / 640.0f);
+    EXPECT_FLOAT_EQ(texture->GetTexelSizeY(), 1.0f / 480.0f);
+    screen.SetupLowerResBlit();
+    EXPECT_EQ(screen.GetLowerResBlitTexture(), texture) << "made once";
+    ReleaseScreenManager();
+    EXPECT_EQ(FindInObjectRegistry(id), nullptr);
     EndRegistrationStep();
 }
 
