@@ -30,6 +30,7 @@
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/QualitySetting.h"
 #include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Rendering/FastPropertyName.h"
 #include "Runtime/Rendering/Material.h"
 #include "Runtime/Rendering/ScriptMapper.h"
@@ -47,6 +48,8 @@ constexpr char kMonitorPreference[] = "OrvixSelectMonitor";
 constexpr char kIconFile[] = "Resources/OrvixPlayer.png";
 constexpr int32_t kListedRefreshRate = 60;
 constexpr uint32_t kLowerResBlitHideFlags = 61;
+// Colour, depth and stencil each, as the back-buffer size record counts them.
+constexpr int32_t kBackBufferBytesPerPixel = 4;
 constexpr char kLowerResBlitShaderName[] = "Hidden/BlitCopy";
 // The sRGB and plain 8-bit colour formats of the downscaled surface.
 constexpr RenderTextureFormat kLinearDownscaleFormat = 2052;
@@ -639,8 +642,10 @@ void ScreenManagerLinux::NotifyScreenSizeChanged(int32_t width, int32_t height, 
     }
     m_RenderWidth = width;
     m_RenderHeight = height;
-    // Cameras with an automatic aspect ratio and the device's back-buffer
-    // size record come with the render manager and the OpenGL device.
+    UpdateAutomaticCameraAspects(width, height);
+    if (GfxDevice* device = GetGfxDeviceForThread())
+        device->SetBackBufferSize(width, height, kBackBufferBytesPerPixel, kBackBufferBytesPerPixel,
+                                  kBackBufferBytesPerPixel);
     GetEngineCallbacks().screenResized.Invoke(width, height, fullscreen);
 }
 

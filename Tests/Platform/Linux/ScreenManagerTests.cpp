@@ -409,6 +409,12 @@ TEST_F(ScreenDecisionsTest, GoingBackToAWindowReleasesTheDownscaledViewport)
     EXPECT_EQ(gl.device.destroyedSurfaces, 2) << "colour and depth";
     EXPECT_EQ(screen.GetWidth(), 1024);
     EXPECT_EQ(screen.GetWindowWidth(), 1024);
+    const GfxDevice::BackBufferSize& recorded = gl.device.GetBackBufferSize();
+    EXPECT_EQ(recorded.width, 1024);
+    EXPECT_EQ(recorded.height, 768);
+    EXPECT_EQ(recorded.colorBytes, 4);
+    EXPECT_EQ(recorded.depthBytes, 4);
+    EXPECT_EQ(recorded.stencilBytes, 4);
 }
 
 TEST_F(ScreenDecisionsTest, VulkanRebuildsItsSwapChainForTheWindowAndRenderSizes)

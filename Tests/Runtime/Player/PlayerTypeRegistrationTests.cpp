@@ -7,13 +7,18 @@
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Mono/MonoBehaviour/ImageFilter.h"
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
+#include "Runtime/Objects/AddComponent.h"
 #include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/EngineLifecycle/EngineTypeRegistration.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/Rendering/CameraList.h"
 #include "Runtime/Rendering/RenderManager/RenderManager.h"
 #include "Runtime/Rendering/Texture/LowerResBlitTexture.h"
 
@@ -144,6 +149,44 @@ TEST(PlayerTypeRegistrationTest, TheScreenManagerMakesItsScreenTextureOnceAndFre
     EXPECT_EQ(screen.GetLowerResBlitTexture(), texture) << "made once";
     ReleaseScreenManager();
     EXPECT_EQ(FindInObjectRegistry(id), nullptr);
+    EndRegistrationStep();
+}
+
+// A change of the screen's size reaches the active cameras whose aspect is
+// automatic; a camera whose aspect was set keeps it, one switched off is
+// not listed.
+TEST(PlayerTypeRegistrationTest, AScreenSizeChangeGivesTheActiveAutomaticCamerasTheScreensAspect)
+{
+    RunRegistrationStep();
+    GetTypeRegistry()->CallInitializeCallbacks();
+    GameObject* automatic = CreateGameObject("Automatic", "Transform", "Camera", nullptr);
+    GameObject* fixed = CreateGameObject("Fixed", "Transform", "Camera", nullptr);
+    GameObject* off = CreateGameObject("Off", "Transform", "Camera", nullptr);
+    ASSERT_NE(automatic, nullptr);
+    ASSERT_NE(fixed, nullptr);
+    ASSERT_NE(off, nullptr);
+    Camera* automaticCamera = automatic->QueryComponent<Camera>();
+    Camera* fixedCamera = fixed->QueryComponent<Camera>();
+    Camera* offCamera = off->QueryComponent<Camera>();
+    ASSERT_NE(automaticCamera, nullptr);
+    fixedCamera->SetAspect(2.0f);
+    offCamera->SetEnabled(false);
+    ASSERT_NE(GetAllCameras(), nullptr);
+    EXPECT_EQ(GetAllCameras()->cameras.size(), 2u);
+
+    CreateScreenManager();
+    ASSERT_TRUE(GetScreenManager().InitializeHeadless());
+    EXPECT_FLOAT_EQ(automaticCamera->GetAspect(), 640.0f / 480.0f);
+    EXPECT_FLOAT_EQ(fixedCamera->GetAspect(), 2.0f);
+    EXPECT_FLOAT_EQ(offCamera->GetAspect(), 1.0f);
+    fixedCamera->ResetAspect(1920.0f, 1080.0f);
+    EXPECT_TRUE(fixedCamera->IsAspectAutomatic());
+    EXPECT_FLOAT_EQ(fixedCamera->GetAspect(), 1920.0f / 1080.0f);
+
+    DestroyObjectWithChecks(fixed, true);
+    EXPECT_EQ(GetAllCameras()->cameras.size(), 1u);
+    ReleaseScreenManager();
+    GetTypeRegistry()->CallCleanupCallbacks();
     EndRegistrationStep();
 }
 
