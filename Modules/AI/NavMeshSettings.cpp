@@ -25,14 +25,7 @@ const TypeRecord* NavMeshSettings::GetClassType()
 
 void RegisterNavMeshSettingsClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = LevelGameManager::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<NavMeshSettings>;
-    descriptor.init.className = "NavMeshSettings";
-    descriptor.init.module = kAIModuleName;
-    descriptor.init.persistentTypeID = kNavMeshSettingsClassID;
-    descriptor.init.size = static_cast<int32_t>(sizeof(NavMeshSettings));
-    descriptor.type = &s_NavMeshSettingsType;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_NavMeshSettingsType, "NavMeshSettings", kAIModuleName, kNavMeshSettingsClassID,
+                          LevelGameManager::GetClassType(), static_cast<int32_t>(sizeof(NavMeshSettings)),
+                          &ProduceObjectOfClass<NavMeshSettings>);
 }

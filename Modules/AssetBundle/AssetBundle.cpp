@@ -470,14 +470,6 @@ void AssetBundle::CollectCandidateAssets(AssetBundleEntryRange entries, ManagedO
 
 void RegisterAssetBundleClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = NamedObject::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<AssetBundle>;
-    descriptor.init.className = "AssetBundle";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = kAssetBundleClassID;
-    descriptor.init.size = static_cast<int32_t>(sizeof(AssetBundle));
-    descriptor.type = &s_AssetBundleType;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_AssetBundleType, "AssetBundle", "Core", kAssetBundleClassID, NamedObject::GetClassType(),
+                          static_cast<int32_t>(sizeof(AssetBundle)), &ProduceObjectOfClass<AssetBundle>);
 }

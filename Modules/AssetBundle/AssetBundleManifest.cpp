@@ -328,14 +328,7 @@ void AssetBundleManifest::VirtualTransfer(SafeReadTransfer& transfer)
 
 void RegisterAssetBundleManifestClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = NamedObject::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<AssetBundleManifest>;
-    descriptor.init.className = "AssetBundleManifest";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = kAssetBundleManifestClassID;
-    descriptor.init.size = static_cast<int32_t>(sizeof(AssetBundleManifest));
-    descriptor.type = &s_AssetBundleManifestType;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_AssetBundleManifestType, "AssetBundleManifest", "Core", kAssetBundleManifestClassID,
+                          NamedObject::GetClassType(), static_cast<int32_t>(sizeof(AssetBundleManifest)),
+                          &ProduceObjectOfClass<AssetBundleManifest>);
 }

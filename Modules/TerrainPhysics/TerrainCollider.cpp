@@ -27,14 +27,7 @@ const TypeRecord* TerrainCollider::GetClassType()
 
 void RegisterTerrainColliderClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = Collider::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<TerrainCollider>;
-    descriptor.init.className = "TerrainCollider";
-    descriptor.init.module = kTerrainPhysicsModuleName;
-    descriptor.init.persistentTypeID = kTerrainColliderClassID;
-    descriptor.init.size = static_cast<int32_t>(sizeof(TerrainCollider));
-    descriptor.type = &s_TerrainColliderType;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_TerrainColliderType, "TerrainCollider", kTerrainPhysicsModuleName, kTerrainColliderClassID,
+                          Collider::GetClassType(), static_cast<int32_t>(sizeof(TerrainCollider)),
+                          &ProduceObjectOfClass<TerrainCollider>);
 }

@@ -669,16 +669,8 @@ void DelayedCallManager::CleanupBeforeDestroy()
 
 void RegisterDelayedCallManagerClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = GlobalGameManager::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<DelayedCallManager>;
-    descriptor.init.className = "DelayedCallManager";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = 98;
-    descriptor.init.size = sizeof(DelayedCallManager);
-    descriptor.type = &s_DelayedCallManagerType;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_DelayedCallManagerType, "DelayedCallManager", "Core", 98, GlobalGameManager::GetClassType(),
+                          sizeof(DelayedCallManager), &ProduceObjectOfClass<DelayedCallManager>);
 }
 
 DelayedCallManager* GetDelayedCallManager()

@@ -498,16 +498,7 @@ bool GameObject::AnyComponentAcceptsMessage(const MessageDescriptor& message) co
 
 void RegisterGameObjectClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = EditorExtension::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<GameObject>;
-    descriptor.init.className = "GameObject";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = 1;
-    descriptor.init.size = static_cast<int32_t>(sizeof(GameObject));
-    descriptor.type = &s_GameObjectType;
-    descriptor.initializeCallback = &CreateActiveGameObjectLists;
-    descriptor.cleanupCallback = &DestroyActiveGameObjectLists;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_GameObjectType, "GameObject", "Core", 1, EditorExtension::GetClassType(),
+                          static_cast<int32_t>(sizeof(GameObject)), &ProduceObjectOfClass<GameObject>,
+                          &CreateActiveGameObjectLists, &DestroyActiveGameObjectLists);
 }

@@ -412,16 +412,8 @@ void TagManager::VirtualTransfer(PPtrRemapTransfer& transfer)
 
 void RegisterTagManagerClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = GlobalGameManager::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<TagManager>;
-    descriptor.init.className = "TagManager";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = 78;
-    descriptor.init.size = sizeof(TagManager);
-    descriptor.type = &s_TagManagerType;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_TagManagerType, "TagManager", "Core", 78, GlobalGameManager::GetClassType(),
+                          sizeof(TagManager), &ProduceObjectOfClass<TagManager>);
 }
 
 TagManager* GetTagManager()

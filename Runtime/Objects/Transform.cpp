@@ -516,16 +516,7 @@ void BuildTransformHierarchy(Transform& transform)
 
 void RegisterTransformClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = Component::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<Transform>;
-    descriptor.init.className = "Transform";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = 4;
-    descriptor.init.size = static_cast<int32_t>(sizeof(Transform));
-    descriptor.type = &s_TransformType;
-    descriptor.initializeCallback = &InitializeTransformClass;
-    descriptor.cleanupCallback = &CleanupTransformClass;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_TransformType, "Transform", "Core", 4, Component::GetClassType(),
+                          static_cast<int32_t>(sizeof(Transform)), &ProduceObjectOfClass<Transform>,
+                          &InitializeTransformClass, &CleanupTransformClass);
 }

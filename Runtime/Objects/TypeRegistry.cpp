@@ -437,12 +437,15 @@ void RegisterAbstractCoreClass(TypeRecord& record, const char* name, int32_t cla
     RegisterType(descriptor);
 }
 
-void RegisterCoreClass(TypeRecord& record, const char* name, int32_t classID, const TypeRecord* base, int32_t size,
-                       ObjectFactory factory, TypeCallback initializeCallback)
+void RegisterConcreteClass(TypeRecord& record, const char* name, const char* module, int32_t classID,
+                           const TypeRecord* base, int32_t size, ObjectFactory factory, TypeCallback initializeCallback,
+                           TypeCallback cleanupCallback)
 {
     TypeRegistrationDescriptor descriptor = CoreClassWithoutFactory(record, name, classID, base, size);
+    descriptor.init.module = module;
     descriptor.init.factory = factory;
     descriptor.initializeCallback = initializeCallback;
+    descriptor.cleanupCallback = cleanupCallback;
     RegisterType(descriptor);
 }
 

@@ -258,16 +258,8 @@ void QualitySettings::VirtualTransfer(PPtrRemapTransfer& transfer)
 
 void RegisterQualitySettingsClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = GlobalGameManager::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<QualitySettings>;
-    descriptor.init.className = "QualitySettings";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = 47;
-    descriptor.init.size = sizeof(QualitySettings);
-    descriptor.type = &s_QualitySettingsType;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_QualitySettingsType, "QualitySettings", "Core", 47, GlobalGameManager::GetClassType(),
+                          sizeof(QualitySettings), &ProduceObjectOfClass<QualitySettings>);
     GetEngineLifecycleHooks().applyCurrentQualityLevel = &ApplyCurrentQualityLevel;
     SetAsyncUploadSettingsSource(&CurrentAsyncUploadSettings);
 }

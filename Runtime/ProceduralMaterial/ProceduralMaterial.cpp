@@ -37,14 +37,7 @@ bool ProceduralMaterial::HasLoadedTextureInput() const
 
 void RegisterProceduralMaterialClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = Material::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<ProceduralMaterial>;
-    descriptor.init.className = "ProceduralMaterial";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = kProceduralMaterialClassID;
-    descriptor.init.size = static_cast<int32_t>(sizeof(ProceduralMaterial));
-    descriptor.type = &s_ProceduralMaterialType;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_ProceduralMaterialType, "ProceduralMaterial", "Core", kProceduralMaterialClassID,
+                          Material::GetClassType(), static_cast<int32_t>(sizeof(ProceduralMaterial)),
+                          &ProduceObjectOfClass<ProceduralMaterial>);
 }

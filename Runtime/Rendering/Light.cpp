@@ -30,14 +30,6 @@ Transform* Light::GetTransform() const
 
 void RegisterLightClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = Behaviour::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<Light>;
-    descriptor.init.className = "Light";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = kLightClassID;
-    descriptor.init.size = static_cast<int32_t>(sizeof(Light));
-    descriptor.type = &s_LightType;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_LightType, "Light", "Core", kLightClassID, Behaviour::GetClassType(),
+                          static_cast<int32_t>(sizeof(Light)), &ProduceObjectOfClass<Light>);
 }

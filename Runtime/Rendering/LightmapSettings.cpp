@@ -113,14 +113,7 @@ LightmapSettings* GetLightmapSettings()
 
 void RegisterLightmapSettingsClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = LevelGameManager::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<LightmapSettings>;
-    descriptor.init.className = "LightmapSettings";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = kLightmapSettingsClassID;
-    descriptor.init.size = static_cast<int32_t>(sizeof(LightmapSettings));
-    descriptor.type = &s_LightmapSettingsType;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_LightmapSettingsType, "LightmapSettings", "Core", kLightmapSettingsClassID,
+                          LevelGameManager::GetClassType(), static_cast<int32_t>(sizeof(LightmapSettings)),
+                          &ProduceObjectOfClass<LightmapSettings>);
 }

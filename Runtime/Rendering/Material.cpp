@@ -81,14 +81,6 @@ int32_t Material::SetPass(int32_t pass)
 
 void RegisterMaterialClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = NamedObject::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<Material>;
-    descriptor.init.className = "Material";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = kMaterialClassID;
-    descriptor.init.size = static_cast<int32_t>(sizeof(Material));
-    descriptor.type = &s_MaterialType;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_MaterialType, "Material", "Core", kMaterialClassID, NamedObject::GetClassType(),
+                          static_cast<int32_t>(sizeof(Material)), &ProduceObjectOfClass<Material>);
 }

@@ -24,14 +24,6 @@ const TypeRecord* Mesh::GetClassType()
 
 void RegisterMeshClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = NamedObject::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<Mesh>;
-    descriptor.init.className = "Mesh";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = kMeshClassID;
-    descriptor.init.size = static_cast<int32_t>(sizeof(Mesh));
-    descriptor.type = &s_MeshType;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_MeshType, "Mesh", "Core", kMeshClassID, NamedObject::GetClassType(),
+                          static_cast<int32_t>(sizeof(Mesh)), &ProduceObjectOfClass<Mesh>);
 }

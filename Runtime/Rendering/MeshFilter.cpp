@@ -114,15 +114,7 @@ void InitializeMeshFilterClass()
 
 void RegisterMeshFilterClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = Component::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<MeshFilter>;
-    descriptor.init.className = "MeshFilter";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = kMeshFilterClassID;
-    descriptor.init.size = static_cast<int32_t>(sizeof(MeshFilter));
-    descriptor.type = &s_MeshFilterType;
-    descriptor.initializeCallback = &InitializeMeshFilterClass;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_MeshFilterType, "MeshFilter", "Core", kMeshFilterClassID, Component::GetClassType(),
+                          static_cast<int32_t>(sizeof(MeshFilter)), &ProduceObjectOfClass<MeshFilter>,
+                          &InitializeMeshFilterClass);
 }

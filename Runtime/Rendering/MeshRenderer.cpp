@@ -24,14 +24,6 @@ const TypeRecord* MeshRenderer::GetClassType()
 
 void RegisterMeshRendererClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = Renderer::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<MeshRenderer>;
-    descriptor.init.className = "MeshRenderer";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = kMeshRendererClassID;
-    descriptor.init.size = static_cast<int32_t>(sizeof(MeshRenderer));
-    descriptor.type = &s_MeshRendererType;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_MeshRendererType, "MeshRenderer", "Core", kMeshRendererClassID, Renderer::GetClassType(),
+                          static_cast<int32_t>(sizeof(MeshRenderer)), &ProduceObjectOfClass<MeshRenderer>);
 }

@@ -27,14 +27,8 @@ const TypeRecord* OcclusionCullingSettings::GetClassType()
 
 void RegisterOcclusionCullingSettingsClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = LevelGameManager::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<OcclusionCullingSettings>;
-    descriptor.init.className = "OcclusionCullingSettings";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = kOcclusionCullingSettingsClassID;
-    descriptor.init.size = static_cast<int32_t>(sizeof(OcclusionCullingSettings));
-    descriptor.type = &s_OcclusionCullingSettingsType;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_OcclusionCullingSettingsType, "OcclusionCullingSettings", "Core",
+                          kOcclusionCullingSettingsClassID, LevelGameManager::GetClassType(),
+                          static_cast<int32_t>(sizeof(OcclusionCullingSettings)),
+                          &ProduceObjectOfClass<OcclusionCullingSettings>);
 }

@@ -48,14 +48,7 @@ RenderSettings* GetRenderSettings()
 
 void RegisterRenderSettingsClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = LevelGameManager::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<RenderSettings>;
-    descriptor.init.className = "RenderSettings";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = kRenderSettingsClassID;
-    descriptor.init.size = static_cast<int32_t>(sizeof(RenderSettings));
-    descriptor.type = &s_RenderSettingsType;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_RenderSettingsType, "RenderSettings", "Core", kRenderSettingsClassID,
+                          LevelGameManager::GetClassType(), static_cast<int32_t>(sizeof(RenderSettings)),
+                          &ProduceObjectOfClass<RenderSettings>);
 }

@@ -677,18 +677,9 @@ void InputManager::VirtualTransfer(SafeReadTransfer& transfer)
 
 void RegisterInputManagerClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = GlobalGameManager::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<InputManager>;
-    descriptor.init.className = "InputManager";
-    descriptor.init.module = "Input";
-    descriptor.init.persistentTypeID = kInputManagerPersistentTypeID;
-    descriptor.init.size = sizeof(InputManager);
-    descriptor.type = &s_InputManagerType;
-    descriptor.initializeCallback = &BuildKeyNameMap;
-    descriptor.cleanupCallback = &DestroyKeyNameMap;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_InputManagerType, "InputManager", "Input", kInputManagerPersistentTypeID,
+                          GlobalGameManager::GetClassType(), sizeof(InputManager), &ProduceObjectOfClass<InputManager>,
+                          &BuildKeyNameMap, &DestroyKeyNameMap);
 }
 
 InputManager* InputManagerInstance()

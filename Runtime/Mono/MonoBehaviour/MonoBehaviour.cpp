@@ -516,18 +516,9 @@ uint32_t MonoBehaviour::GetMessageInterestMask() const
 
 void RegisterMonoBehaviourClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = Behaviour::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<MonoBehaviour>;
-    descriptor.init.className = "MonoBehaviour";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = 114;
-    descriptor.init.size = static_cast<int32_t>(sizeof(MonoBehaviour));
-    descriptor.type = &s_MonoBehaviourType;
-    descriptor.initializeCallback = &InitializeMonoBehaviourClass;
-    descriptor.cleanupCallback = &CleanupMonoBehaviourClass;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_MonoBehaviourType, "MonoBehaviour", "Core", 114, Behaviour::GetClassType(),
+                          static_cast<int32_t>(sizeof(MonoBehaviour)), &ProduceObjectOfClass<MonoBehaviour>,
+                          &InitializeMonoBehaviourClass, &CleanupMonoBehaviourClass);
 }
 
 void InstallScriptExecutionOrderHooks()

@@ -630,16 +630,8 @@ void InstallAssemblySlotServices()
 
 void RegisterMonoManagerClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = GlobalGameManager::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<MonoManager>;
-    descriptor.init.className = "MonoManager";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = 116;
-    descriptor.init.size = static_cast<int32_t>(sizeof(MonoManager));
-    descriptor.type = &s_MonoManagerType;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_MonoManagerType, "MonoManager", "Core", 116, GlobalGameManager::GetClassType(),
+                          static_cast<int32_t>(sizeof(MonoManager)), &ProduceObjectOfClass<MonoManager>);
     // The table fills first in every refill: the call entry reads it.
     InstallCoreManagedClassTable();
     InstallManagedCallEntry();

@@ -154,16 +154,9 @@ void RuntimeInitializeOnLoadManager::ExecuteMethods(const dynamic_array<int32_t>
 
 void RegisterRuntimeInitializeOnLoadManagerClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = GlobalGameManager::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<RuntimeInitializeOnLoadManager>;
-    descriptor.init.className = "RuntimeInitializeOnLoadManager";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = 300;
-    descriptor.init.size = static_cast<int32_t>(sizeof(RuntimeInitializeOnLoadManager));
-    descriptor.type = &s_ManagerType;
-    descriptor.initializeCallback = &RuntimeInitializeOnLoadManager::InitializeClass;
-    descriptor.cleanupCallback = &RuntimeInitializeOnLoadManager::CleanupClass;
-    RegisterType(descriptor);
+    RegisterConcreteClass(
+        s_ManagerType, "RuntimeInitializeOnLoadManager", "Core", 300, GlobalGameManager::GetClassType(),
+        static_cast<int32_t>(sizeof(RuntimeInitializeOnLoadManager)),
+        &ProduceObjectOfClass<RuntimeInitializeOnLoadManager>, &RuntimeInitializeOnLoadManager::InitializeClass,
+        &RuntimeInitializeOnLoadManager::CleanupClass);
 }

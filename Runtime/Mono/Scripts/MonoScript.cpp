@@ -291,16 +291,7 @@ MonoScript* CreateMonoScriptForClass(MonoClass* klass)
 
 void RegisterMonoScriptClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = TextAsset::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<MonoScript>;
-    descriptor.init.className = "MonoScript";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = 115;
-    descriptor.init.size = static_cast<int32_t>(sizeof(MonoScript));
-    descriptor.type = &s_MonoScriptType;
-    descriptor.initializeCallback = &InitializeMonoScriptClass;
-    descriptor.cleanupCallback = &CleanupMonoScriptClass;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_MonoScriptType, "MonoScript", "Core", 115, TextAsset::GetClassType(),
+                          static_cast<int32_t>(sizeof(MonoScript)), &ProduceObjectOfClass<MonoScript>,
+                          &InitializeMonoScriptClass, &CleanupMonoScriptClass);
 }

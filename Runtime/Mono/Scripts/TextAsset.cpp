@@ -85,14 +85,6 @@ ManagedObjectRef TextAssetGetBytes(const TextAsset& asset)
 
 void RegisterTextAssetClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = NamedObject::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<TextAsset>;
-    descriptor.init.className = "TextAsset";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = 49;
-    descriptor.init.size = static_cast<int32_t>(sizeof(TextAsset));
-    descriptor.type = &s_TextAssetType;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_TextAssetType, "TextAsset", "Core", 49, NamedObject::GetClassType(),
+                          static_cast<int32_t>(sizeof(TextAsset)), &ProduceObjectOfClass<TextAsset>);
 }

@@ -296,14 +296,7 @@ void BuildSettings::VirtualTransfer(SafeReadTransfer& transfer)
 
 void RegisterBuildSettingsClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = GlobalGameManager::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<BuildSettings>;
-    descriptor.init.className = "BuildSettings";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = kBuildSettingsPersistentTypeID;
-    descriptor.init.size = sizeof(BuildSettings);
-    descriptor.type = &s_BuildSettingsType;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_BuildSettingsType, "BuildSettings", "Core", kBuildSettingsPersistentTypeID,
+                          GlobalGameManager::GetClassType(), sizeof(BuildSettings),
+                          &ProduceObjectOfClass<BuildSettings>);
 }

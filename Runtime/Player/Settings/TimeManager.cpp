@@ -535,16 +535,8 @@ void TimeManager::ReadStateFields(const void* data)
 
 void RegisterTimeManagerClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = GlobalGameManager::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<TimeManager>;
-    descriptor.init.className = "TimeManager";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = 5;
-    descriptor.init.size = sizeof(TimeManager);
-    descriptor.type = &s_TimeManagerType;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_TimeManagerType, "TimeManager", "Core", 5, GlobalGameManager::GetClassType(),
+                          sizeof(TimeManager), &ProduceObjectOfClass<TimeManager>);
     SetGameClockReader(&ReadTimeManagerClocks);
 }
 

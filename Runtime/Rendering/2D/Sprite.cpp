@@ -49,16 +49,8 @@ void Sprite::SetRenderData(Texture* texture, const Rectf& textureRect)
 
 void RegisterSpriteClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = NamedObject::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<Sprite>;
-    descriptor.init.className = "Sprite";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = kSpriteClassID;
-    descriptor.init.size = static_cast<int32_t>(sizeof(Sprite));
-    descriptor.type = &s_SpriteType;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_SpriteType, "Sprite", "Core", kSpriteClassID, NamedObject::GetClassType(),
+                          static_cast<int32_t>(sizeof(Sprite)), &ProduceObjectOfClass<Sprite>);
 }
 
 void Sprite::SetRectPixels(const uint8_t* rgba, int width, int height)

@@ -189,16 +189,7 @@ void Camera::RunFilters(dynamic_array<ImageFilter>& filters, Object* source, Obj
 
 void RegisterCameraClass()
 {
-    TypeRegistrationDescriptor descriptor = {};
-    descriptor.init = TypeRecord ORVIX_UNREGISTERED_TYPE_RECORD;
-    descriptor.init.base = Behaviour::GetClassType();
-    descriptor.init.factory = &ProduceObjectOfClass<Camera>;
-    descriptor.init.className = "Camera";
-    descriptor.init.module = "Core";
-    descriptor.init.persistentTypeID = kCameraClassID;
-    descriptor.init.size = static_cast<int32_t>(sizeof(Camera));
-    descriptor.type = &s_CameraType;
-    descriptor.initializeCallback = &InitializeCameraClass;
-    descriptor.cleanupCallback = &CleanupCameraClass;
-    RegisterType(descriptor);
+    RegisterConcreteClass(s_CameraType, "Camera", "Core", kCameraClassID, Behaviour::GetClassType(),
+                          static_cast<int32_t>(sizeof(Camera)), &ProduceObjectOfClass<Camera>, &InitializeCameraClass,
+                          &CleanupCameraClass);
 }

@@ -53,7 +53,7 @@ void LowerResBlitTexture::SetSize(int32_t width, int32_t height)
 
 void RegisterLowerResBlitTextureClass()
 {
-    RegisterCoreClass(s_LowerResBlitTextureType, "LowerResBlitTexture", kLowerResBlitTextureClassID,
-                      Texture::GetClassType(), static_cast<int32_t>(sizeof(LowerResBlitTexture)),
-                      &ProduceObjectOfClass<LowerResBlitTexture>);
+    RegisterConcreteClass(s_LowerResBlitTextureType, "LowerResBlitTexture", "Core", kLowerResBlitTextureClassID,
+                          Texture::GetClassType(), static_cast<int32_t>(sizeof(LowerResBlitTexture)),
+                          &ProduceObjectOfClass<LowerResBlitTexture>);
 }
