@@ -172,7 +172,7 @@ TEST(StartupRuntimeEntriesTest, TheFirstPassStartsTheTLSLibraryAndListsTheDescri
 struct RuntimeObjectCase
 {
     const char* name;
-    bool (*exists)();
+    const void* (*object)();
 };
 
 bool AllPatchStripEntriesExist()
@@ -197,12 +197,13 @@ bool AnyPatchStripEntryExists()
 }
 
 const RuntimeObjectCase kRuntimeObjects[] = {
-    {"renderer change tracker", [] { return GetRendererChangeTracker() != nullptr; }},
-    {"renderer count map", [] { return GetRendererCountMap() != nullptr; }},
-    {"culling group manager", [] { return GetCullingGroupManager() != nullptr; }},
-    {"audio filter label record", [] { return GetAudioFilterLabelRecord() != nullptr; }},
-    {"clip sampling bindings", [] { return GetClipSamplingBindings() != nullptr; }},
-    {"web request manager", [] { return GetWebRequestManager() != nullptr; }},
+    {"renderer change tracker", []() -> const void* { return GetRendererChangeTracker(); }},
+    {"renderer count map", []() -> const void* { return GetRendererCountMap(); }},
+    {"culling group manager", []() -> const void* { return GetCullingGroupManager(); }},
+    {"audio filter label record", []() -> const void* { return GetAudioFilterLabelRecord(); }},
+    {"clip sampling bindings", []() -> const void* { return GetClipSamplingBindings(); }},
+    {"web request manager", []() -> const void* { return GetWebRequestManager(); }},
+    {"patch index strip of mask 15", []() -> const void* { return GetPatchIndexStripEntry(15); }},
 };
 
 // In a child: the process's registry is shared by every test of the binary.
@@ -214,14 +215,17 @@ TEST(StartupRuntimeEntriesTest, EntryObjectsExistOnlyBetweenAPassAndItsCleanUpAn
         SCOPED_TRACE(c.name);
         EXPECT_EXIT(
             {
-                const bool before = !c.exists();
+                const bool before = c.object() == nullptr;
                 RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-                const bool afterPass = c.exists();
+                const void* made = c.object();
+                // The pass after module registration finds the entry done.
+                RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+                const bool kept = made != nullptr && c.object() == made;
                 RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
-                const bool afterCleanup = !c.exists();
+                const bool afterCleanup = c.object() == nullptr;
                 RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-                const bool again = c.exists();
-                std::_Exit((before ? 0 : 1) | (afterPass ? 0 : 2) | (afterCleanup ? 0 : 4) | (again ? 0 : 8));
+                const bool again = c.object() != nullptr;
+                std::_Exit((before ? 0 : 1) | (kept ? 0 : 2) | (afterCleanup ? 0 : 4) | (again ? 0 : 8));
             },
             testing::ExitedWithCode(0), "");
     }
