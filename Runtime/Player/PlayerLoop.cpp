@@ -7,6 +7,7 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Player/SplashScreen.h"
 #include "Runtime/Player/Settings/TimeManager.h"
 #include "Runtime/Rendering/2D/GPUFencePool.h"
 #include "Runtime/Rendering/TransientGeometryFrame.h"
@@ -284,6 +285,8 @@ void RenderFrame(bool presentNow)
     {
         CallDisplaySlot(kPlayerLoopDisplayCanvasRenderHookSlot, display);
         CallDisplaySlot(kPlayerLoopDisplayGUIRenderHookSlot, display);
+        // Over the game's own overlays: a splash started late covers the frame.
+        SplashScreen::DrawOverFrame();
     }
     device->FinishRendering();
     // A device that takes its maintenance at the end of the frame gets it

@@ -12,6 +12,7 @@
 #include "Runtime/Objects/BuiltinResources/BuiltinResourceManager.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Player/PlayerApplicationState.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerMainLoop.h"
 #include "Runtime/Player/PlayerSplash.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
@@ -613,6 +614,33 @@ TEST_F(SplashScreenTest, DrawOverFrameStartsTheSplashWhenItIsToBeShown)
     g_Now = 1.5;
     SplashScreen::DrawOverFrame();
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"begin", "clear 7"}));
+}
+
+// The player loop's frame step draws the splash into its own frame, after the
+// displays' overlays, and presents once.
+TEST_F(SplashScreenTest, TheFrameStepDrawsTheSplashOverTheFrameItOpened)
+{
+    MakeEngineLogo();
+    const struct
+    {
+        bool show;
+        SplashScreen::State after;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {false, SplashScreen::kNotStarted, {"begin", "end", "present"}},
+        {true, SplashScreen::kShowingLogos, {"begin", "clear 7", "end", "present"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.show);
+        SplashScreen::Reset();
+        recorder.calls.clear();
+        splash().m_ShowOrvixSplashScreen = c.show;
+        g_Now = 1.0;
+        RenderFrame(true);
+        EXPECT_EQ(SplashScreen::GetState(), c.after);
+        EXPECT_EQ(recorder.calls, c.calls);
+    }
 }
 
 TEST_F(SplashScreenTest, UpdateBeforeTheStartAnswersWhetherThereIsNothingToShow)
