@@ -47,14 +47,15 @@ namespace
 constexpr const char* kDemoScriptAssembly = "DemoScripts.dll";
 constexpr const char* kDemoScriptClass = "DemoFrames";
 
-// The engine assembly and its core module, and the game's own script
-// assembly in the first game slot.
+// The engine assembly, its core module and the input module, and the
+// game's own script assembly in the first game slot.
 void NameDemoAssemblies(MonoManager& manager)
 {
     for (int32_t i = 0; i <= MonoManager::kFirstGameAssembly; ++i)
     {
         const char* name = i == 0                                 ? "OrvixEngine.dll"
                            : i == 1                               ? "OrvixEngine.CoreModule.dll"
+                           : i == 2                               ? "OrvixEngine.InputModule.dll"
                            : i == MonoManager::kFirstGameAssembly ? kDemoScriptAssembly
                                                                   : "";
         manager.m_AssemblyNames.push_back(EngineString(name));
