@@ -266,6 +266,27 @@ void GfxCommandRecorder::WaitForWorkerSignal()
         m_Worker->WaitForSignal();
 }
 
+GfxCommandRecorder::LiveRoutingScope::LiveRoutingScope(GfxCommandRecorder& recorder)
+    : m_Recorder(recorder), m_Active(recorder.m_RecordingLevel > 0), m_Serialize(recorder.m_Serialize),
+      m_Stream(recorder.m_CurrentStream), m_Context(recorder.m_CurrentContext)
+{
+    if (!m_Active)
+        return;
+    recorder.m_CurrentContext->notCacheable = 1;
+    recorder.m_Serialize = recorder.m_SerializeBeforeRecording;
+    recorder.m_CurrentContext = &recorder.m_RecordingContexts[0];
+    recorder.m_CurrentStream = recorder.m_RecordingContexts[0].stream;
+}
+
+GfxCommandRecorder::LiveRoutingScope::~LiveRoutingScope()
+{
+    if (!m_Active)
+        return;
+    m_Recorder.m_Serialize = m_Serialize;
+    m_Recorder.m_CurrentStream = m_Stream;
+    m_Recorder.m_CurrentContext = m_Context;
+}
+
 template<class Call> auto GfxCommandRecorder::OnRealDevice(Call call)
 {
     const bool borrow = m_Serialize && m_Threaded;
@@ -1283,6 +1304,7 @@ void GfxCommandRecorder::GrabIntoRenderTexture(SurfaceRecord* color, SurfaceReco
 bool GfxCommandRecorder::CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height,
                                            uint8_t* rgba32)
 {
+    LiveRoutingScope live(*this);
     if (!m_Serialize)
         return m_RealDevice->CaptureScreenshot(left, bottom, width, height, rgba32);
     // The worker writes the answer before it signals.
@@ -1304,6 +1326,7 @@ bool GfxCommandRecorder::CaptureScreenshot(int32_t left, int32_t bottom, int32_t
 bool GfxCommandRecorder::ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width,
                                        int32_t height, int32_t destX, int32_t destY)
 {
+    LiveRoutingScope live(*this);
     if (!m_Serialize)
         return m_RealDevice->ReadbackImage(image, left, bottom, width, height, destX, destY);
     uint8_t result = 0;
@@ -1536,6 +1559,7 @@ void GfxCommandRecorder::Flush()
 
 void GfxCommandRecorder::FinishRendering()
 {
+    LiveRoutingScope live(*this);
     if (!m_Serialize)
     {
         m_RealDevice->FinishRendering();
@@ -2021,6 +2045,7 @@ void GfxCommandRecorder::CopyTextureRegion(TextureID source, int32_t a, int32_t 
 SparseTextureTileSize GfxCommandRecorder::CreateSparseTexture(TextureID texture, int32_t width, int32_t height,
                                                               int32_t format, int32_t mipCount)
 {
+    LiveRoutingScope live(*this);
     if (!m_Serialize)
         return m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount);
     // The worker fills it before it signals.
@@ -2039,6 +2064,7 @@ SparseTextureTileSize GfxCommandRecorder::CreateSparseTexture(TextureID texture,
 
 void GfxCommandRecorder::OnContextChanged(GfxContextHandle context)
 {
+    LiveRoutingScope live(*this);
     if (!m_Serialize)
     {
         m_RealDevice->OnContextChanged(context);
@@ -2138,6 +2164,7 @@ void GfxCommandRecorder::SetComputeBufferData(DeviceBuffer* buffer, const void* 
 
 void GfxCommandRecorder::GetComputeBufferData(DeviceBuffer* buffer, void* destination, size_t size, size_t offset)
 {
+    LiveRoutingScope live(*this);
     if (!m_Serialize)
     {
         m_RealDevice->GetComputeBufferData(RealBufferOf(buffer), destination, size, offset);

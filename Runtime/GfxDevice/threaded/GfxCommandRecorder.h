@@ -301,6 +301,26 @@ private:
     // device borrowed from the worker for it when the worker owns it.
     template<class Call> auto OnRealDevice(Call call);
     void WaitForWorkerSignal();
+    // A synchronous call made while a display list records goes the live
+    // way: the recording's stream reaches no worker until the list is
+    // called, so a wait for it would never end, and a later replay would
+    // write the answer into a caller's frame that has returned. The list,
+    // which lacks the call, is not kept.
+    class LiveRoutingScope
+    {
+    public:
+        explicit LiveRoutingScope(GfxCommandRecorder& recorder);
+        ~LiveRoutingScope();
+        LiveRoutingScope(const LiveRoutingScope&) = delete;
+        LiveRoutingScope& operator=(const LiveRoutingScope&) = delete;
+
+    private:
+        GfxCommandRecorder& m_Recorder;
+        bool m_Active;
+        bool m_Serialize;
+        RingStreamBuffer* m_Stream;
+        RecordingContext* m_Context;
+    };
     template<class Description, class Less, class Create>
     ClientStateRecord<Description>* FindOrCreateState(StateMap<Description, Less>& map, const Description& desc,
                                                       uint32_t command, Create create);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -20,6 +21,7 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Rendering/Image/Image.h"
 #include "Runtime/Rendering/ShaderValueBlock.h"
@@ -1002,6 +1004,97 @@ TEST(CommandStreamLimitTest, ACommandLargerThanTheRingIsRefusedBeforeAnyOfItIsWr
     ring.PublishWritten();
     EXPECT_EQ(ring.GetPublishedWritePosition(), 0u);
 }
+
+// ---- synchronous calls while a display list records ----
+
+struct SynchronousCallCase
+{
+    const char* name;
+    // Makes the call and checks the answer the caller got.
+    std::function<void(GfxDevice&)> call;
+    const char* expectedCall;
+};
+
+std::vector<SynchronousCallCase> SynchronousCallCases()
+{
+    return {
+        {"FinishRendering", [](GfxDevice& device) { device.FinishRendering(); }, "FinishRendering"},
+        {"CaptureScreenshot",
+         [](GfxDevice& device) {
+             uint8_t pixels[2 * 1 * 4] = {};
+             EXPECT_TRUE(device.CaptureScreenshot(3, 4, 2, 1, pixels));
+             EXPECT_EQ(pixels[0], 7);
+             EXPECT_EQ(pixels[7], 14);
+         },
+         "CaptureScreenshot 3 4 2 1"},
+        {"ReadbackImage",
+         [](GfxDevice& device) {
+             uint8_t pixels[16] = {};
+             ImageReference image(2, 2, 8, kTexFormatRGBA32, pixels);
+             EXPECT_TRUE(device.ReadbackImage(image, 5, 0, 2, 2, 0, 0));
+             EXPECT_EQ(pixels[0], 6);
+         },
+         "ReadbackImage 2x2 5 0 2 2 0 0"},
+        {"CreateSparseTexture",
+         [](GfxDevice& device) {
+             const SparseTextureTileSize tile = device.CreateSparseTexture(9, 64, 32, 4, 1);
+             EXPECT_EQ(tile.width, 16);
+             EXPECT_EQ(tile.height, 16);
+         },
+         "CreateSparseTexture 9 64 32 4 1"},
+        {"GetComputeBufferData",
+         [](GfxDevice& device) {
+             uint8_t bytes[4] = {};
+             device.GetComputeBufferData(nullptr, bytes, sizeof(bytes), 10);
+             EXPECT_EQ(bytes[0], 10);
+             EXPECT_EQ(bytes[3], 13);
+         },
+         "GetComputeBufferData 0 4 10"},
+        {"OnContextChanged", [](GfxDevice& device) { device.OnContextChanged(nullptr); }, "OnContextChanged (nil)"},
+    };
+}
+
+class RecorderSynchronousCallTest : public testing::TestWithParam<int>
+{
+};
+
+// The recording's stream reaches no worker until the list is called: a
+// call that waits for the worker, or writes its answer into the caller's
+// frame, is made the live way, and the list that lacks it is not kept.
+TEST_P(RecorderSynchronousCallTest, ASynchronousCallInsideARecordingAnswersAtOnce)
+{
+    for (const SynchronousCallCase& test : SynchronousCallCases())
+    {
+        SCOPED_TRACE(test.name);
+        ClientOverSpy client(GetParam(), kSmallRing);
+        GfxCommandRecorder& recorder = *client.recorder;
+        ASSERT_TRUE(recorder.BeginRecording());
+        recorder.SetWireframe(true);
+        test.call(recorder);
+        EXPECT_EQ(recorder.GetRecordingLevel(), 1);
+        recorder.SetWireframe(false);
+        DisplayList* list = reinterpret_cast<DisplayList*>(uintptr_t(1));
+        EXPECT_FALSE(recorder.EndRecording(&list, nullptr));
+        EXPECT_EQ(list, nullptr);
+        client.Sync();
+
+        // The captured calls take effect when the recording ends, after the synchronous one.
+        const std::vector<std::string> expected = {test.expectedCall, "SetWireframe 1", "SetWireframe 0"};
+        EXPECT_EQ(client.spy->CallTexts(), expected);
+        const char* expectedThread = GetParam() == kGfxThreadingModeThreaded ? "worker" : "main";
+        for (const SpyCall& call : client.spy->Calls())
+            EXPECT_EQ(call.thread, expectedThread) << call.call;
+        // The recording goes on where it was: a later list is kept.
+        ASSERT_TRUE(recorder.BeginRecording());
+        recorder.SetWireframe(true);
+        EXPECT_TRUE(recorder.EndRecording(&list, nullptr));
+        ASSERT_NE(list, nullptr);
+        list->Release();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RecorderSynchronousCallTest,
+                         testing::Values(kGfxThreadingModeNonThreaded, kGfxThreadingModeThreaded));
 
 // ---- the player's own start-up path in the recording modes ----
 
