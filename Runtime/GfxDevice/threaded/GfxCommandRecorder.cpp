@@ -282,6 +282,8 @@ GfxCommandRecorder::LiveRoutingScope::~LiveRoutingScope()
 {
     if (!m_Active)
         return;
+    // An ownership hand-over changes the live routing the recording returns to.
+    m_Recorder.m_SerializeBeforeRecording = m_Recorder.m_Serialize;
     m_Recorder.m_Serialize = m_Serialize;
     m_Recorder.m_CurrentStream = m_Stream;
     m_Recorder.m_CurrentContext = m_Context;
@@ -1577,6 +1579,8 @@ uint32_t GfxCommandRecorder::InsertCPUFence()
     // inserts none, so the main thread's numbers stay in step with it.
     if (!m_Threaded || m_IsSecondaryClient)
         return 0;
+    // A fence in a list would be executed once per call of the list.
+    LiveRoutingScope live(*this);
     // Stays recorded inside an ownership bracket: the worker numbers it.
     RecordEmpty(kGfxCommandInsertCPUFence, true);
     ++m_LastCPUFence;
@@ -1611,6 +1615,7 @@ void GfxCommandRecorder::AcquireThreadOwnership()
         return;
     if (++m_OwnershipNesting > 1)
         return;
+    LiveRoutingScope live(*this);
     RecordEmpty(kGfxCommandAcquireThreadOwnership, true);
     if (!m_IsSecondaryClient)
         WaitForWorkerSignal();
@@ -1625,6 +1630,7 @@ void GfxCommandRecorder::ReleaseThreadOwnership()
         return;
     if (--m_OwnershipNesting > 0)
         return;
+    LiveRoutingScope live(*this);
     m_RealDevice->ReleaseThreadOwnership();
     m_Serialize = true;
     RecordEmpty(kGfxCommandReleaseThreadOwnership, true);

@@ -1093,6 +1093,55 @@ TEST_P(RecorderSynchronousCallTest, ASynchronousCallInsideARecordingAnswersAtOnc
     }
 }
 
+// A fence inside a recording is the live stream's: the worker passes it
+// once, and a wait for it returns instead of waiting for the list's call.
+TEST(RecorderSynchronousCallTest, AFenceInsertedWhileRecordingIsPassedBeforeTheRecordingEnds)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    GfxCommandRecorder& recorder = *client.recorder;
+    ASSERT_TRUE(recorder.BeginRecording());
+    recorder.SetWireframe(true);
+    const uint32_t fence = recorder.InsertCPUFence();
+    EXPECT_EQ(fence, 1u);
+    recorder.WaitOnCPUFence(fence);
+    EXPECT_EQ(recorder.GetWorker()->GetExecutedCPUFence(), 1u);
+    DisplayList* list = nullptr;
+    recorder.EndRecording(&list, nullptr);
+    EXPECT_EQ(list, nullptr);
+    client.Sync();
+    EXPECT_EQ(recorder.GetWorker()->GetExecutedCPUFence(), 2u);
+    EXPECT_EQ(client.spy->CallTexts(), std::vector<std::string>{"SetWireframe 1"});
+}
+
+// Taking the device inside a recording hands it over at once, and the
+// recording's end returns to the direct routing of the bracket.
+TEST(RecorderSynchronousCallTest, AnOwnershipBracketOpenedWhileRecordingOutlivesTheRecording)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    GfxCommandRecorder& recorder = *client.recorder;
+    ASSERT_TRUE(recorder.BeginRecording());
+    recorder.AcquireThreadOwnership();
+    EXPECT_TRUE(IsRealGfxDeviceThread());
+    EXPECT_TRUE(recorder.IsSerializing());
+    recorder.SetWireframe(true);
+    DisplayList* list = nullptr;
+    recorder.EndRecording(&list, nullptr);
+    EXPECT_FALSE(recorder.IsSerializing());
+    recorder.SetWireframe(false);
+    recorder.ReleaseThreadOwnership();
+    EXPECT_TRUE(recorder.IsSerializing());
+    client.Sync();
+    std::vector<std::string> calls;
+    for (const SpyCall& call : client.spy->Calls())
+        calls.push_back(call.thread + ": " + call.call);
+    const std::vector<std::string> expected = {"worker: ReleaseThreadOwnership", "main: AcquireThreadOwnership",
+                                               "main: SetWireframe 1",          "main: SetWireframe 0",
+                                               "main: ReleaseThreadOwnership",  "worker: AcquireThreadOwnership"};
+    EXPECT_EQ(calls, expected);
+    if (list != nullptr)
+        list->Release();
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, RecorderSynchronousCallTest,
                          testing::Values(kGfxThreadingModeNonThreaded, kGfxThreadingModeThreaded));
 
