@@ -22,6 +22,7 @@
 #include "Runtime/Threading/RingStreamBuffer.h"
 
 static_assert(sizeof(RenderTargetSetup) == 112, "the stream carries the setup as 112 bytes");
+static_assert(sizeof(SurfaceRecord) == kGfxStreamSurfaceFieldsSize, "the stream carries a surface's fields whole");
 
 namespace
 {
@@ -916,6 +917,19 @@ void GfxCommandRecorder::RecordSurfaceFlag(uint32_t command, SurfaceRecord* surf
     Record(command, args, false);
 }
 
+void GfxCommandRecorder::RecordSurfaceWithFields(uint32_t command, SurfaceRecord* surface, uint32_t value)
+{
+    // Null stays null on the worker, which then skips the call.
+    SurfaceRecord fields{};
+    if (surface != nullptr)
+        fields = *surface;
+    GfxCommandArgs args;
+    args.AddValue(Bits(surface));
+    args.AddValue(value);
+    args.AddSpan(&fields, sizeof(fields));
+    Record(command, args, false);
+}
+
 void GfxCommandRecorder::ResolveColorSurface(SurfaceRecord* source, SurfaceRecord* destination)
 {
     if (!m_Serialize)
@@ -1100,7 +1114,7 @@ bool GfxCommandRecorder::CreateColorRenderSurfacePlatform(SurfaceRecord* surface
 {
     if (m_Serialize)
     {
-        RecordSurfaceFlag(kGfxCommandCreateColorRenderSurfacePlatform, surface, Word(format), false);
+        RecordSurfaceWithFields(kGfxCommandCreateColorRenderSurfacePlatform, surface, static_cast<uint32_t>(format));
         return true;
     }
     SurfaceRecord* real = RealOf(surface);
@@ -1114,7 +1128,7 @@ bool GfxCommandRecorder::CreateDepthRenderSurfacePlatform(SurfaceRecord* surface
 {
     if (m_Serialize)
     {
-        RecordSurfaceFlag(kGfxCommandCreateDepthRenderSurfacePlatform, surface, Word(format), false);
+        RecordSurfaceWithFields(kGfxCommandCreateDepthRenderSurfacePlatform, surface, static_cast<uint32_t>(format));
         return true;
     }
     SurfaceRecord* real = RealOf(surface);
@@ -1934,7 +1948,7 @@ void GfxCommandRecorder::AliasRenderSurfacePlatform(SurfaceRecord* surface, Text
 {
     if (m_Serialize)
     {
-        RecordValues(kGfxCommandAliasRenderSurfacePlatform, {Bits(surface), Word(texture)}, false);
+        RecordSurfaceWithFields(kGfxCommandAliasRenderSurfacePlatform, surface, static_cast<uint32_t>(texture));
         return;
     }
     SurfaceRecord* real = RealOf(surface);

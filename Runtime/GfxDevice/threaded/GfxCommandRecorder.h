@@ -329,6 +329,8 @@ private:
     void RecordBool(uint32_t command, bool value);
     void RecordRect(uint32_t command, const RectInt& rect);
     void RecordSurfaceFlag(uint32_t command, SurfaceRecord* surface, uint64_t value, bool isBool);
+    // The surface, a value, and the surface's common fields as they are now.
+    void RecordSurfaceWithFields(uint32_t command, SurfaceRecord* surface, uint32_t value);
     void RecordDataBlock(GfxCommandArgs& args, const void* data, uint64_t size, bool byPointer);
     void RecordUpload(uint32_t command, const void* head, size_t headSize, const void* data, uint64_t size);
     void RecordPresent(int32_t interval);

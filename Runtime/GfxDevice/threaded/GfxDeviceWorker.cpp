@@ -599,7 +599,7 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
         SurfaceRecord* real = surface != nullptr ? surface->Real() : nullptr;
         if (real == nullptr)
             break;
-        surface->CopyCommonFieldsTo(*real);
+        std::memcpy(real, a.spans[0].data, sizeof(SurfaceRecord));
         device.AliasRenderSurfacePlatform(real, Value<TextureID>(a, 1));
         break;
     }
@@ -933,10 +933,11 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
     case kGfxCommandCreateDepthRenderSurfacePlatform:
     {
         ClientRenderSurface* surface = Pointer<ClientRenderSurface>(a, 0);
-        SurfaceRecord* real = surface->Real();
+        SurfaceRecord* real = surface != nullptr ? surface->Real() : nullptr;
         if (real == nullptr)
             break;
-        surface->CopyCommonFieldsTo(*real);
+        // The fields of the call, not the record's now: the main thread owns those.
+        std::memcpy(real, a.spans[0].data, sizeof(SurfaceRecord));
         const bool made = id == kGfxCommandCreateColorRenderSurfacePlatform
                               ? device.CreateColorRenderSurfacePlatform(real, Value<int32_t>(a, 1))
                               : device.CreateDepthRenderSurfacePlatform(real, Value<int32_t>(a, 1));

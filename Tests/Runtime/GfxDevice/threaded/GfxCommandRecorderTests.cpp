@@ -1145,6 +1145,93 @@ TEST(RecorderSynchronousCallTest, AnOwnershipBracketOpenedWhileRecordingOutlives
 INSTANTIATE_TEST_SUITE_P(Modes, RecorderSynchronousCallTest,
                          testing::Values(kGfxThreadingModeNonThreaded, kGfxThreadingModeThreaded));
 
+// ---- surface records the main thread changes before the worker gets there ----
+
+// The worker creates and aliases the real surface with the fields of the
+// call, though the main thread has copied another record over the client's
+// since.
+TEST(RecorderSurfaceTest, ACreationUsesTheFieldsOfItsCallNotTheRecordsLater)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    GfxCommandRecorder& recorder = *client.recorder;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool mayGoOn = false;
+    client.spy->onWireframe = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return mayGoOn; });
+    };
+    SurfaceRecord* large = recorder.AllocRenderSurface(true);
+    large->width = 512;
+    large->height = 512;
+    SurfaceRecord* color = recorder.AllocRenderSurface(true);
+    SurfaceRecord* depth = recorder.AllocRenderSurface(false);
+    recorder.SetWireframe(true);
+    recorder.Flush();
+    // The worker is held in SetWireframe while the records change.
+    color->width = 256;
+    color->height = 128;
+    recorder.CreateColorRenderSurfacePlatform(color, 1);
+    recorder.AliasRenderSurfacePlatform(color, 12);
+    recorder.CopySurfaceRecord(color, large);
+    depth->width = 64;
+    depth->height = 32;
+    recorder.CreateDepthRenderSurfacePlatform(depth, 2);
+    depth->width = 1;
+    recorder.Flush();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        mayGoOn = true;
+    }
+    changed.notify_all();
+    client.Sync();
+    EXPECT_EQ(client.spy->Count("CreateColorRenderSurfacePlatform 256x128 1"), 1u);
+    EXPECT_EQ(client.spy->Count("AliasRenderSurfacePlatform 256x128 12"), 1u);
+    EXPECT_EQ(client.spy->Count("CreateDepthRenderSurfacePlatform 64x32 2"), 1u);
+    // The copy itself reaches the real records in its place in the stream.
+    EXPECT_EQ(client.spy->Count("CopySurfaceRecord"), 1u);
+    for (SurfaceRecord* surface : {large, color, depth})
+        recorder.DeallocRenderSurface(surface);
+}
+
+// Creations and copies made while the worker replays the ones before: the
+// worker never reads a client record's fields that the main thread writes.
+TEST(RecorderSurfaceTest, CreationsRaceNoCopyOfTheClientRecord)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    GfxCommandRecorder& recorder = *client.recorder;
+    SurfaceRecord* large = recorder.AllocRenderSurface(true);
+    large->width = 512;
+    large->height = 512;
+    std::vector<SurfaceRecord*> surfaces;
+    for (int i = 0; i < 200; ++i)
+    {
+        SurfaceRecord* surface = recorder.AllocRenderSurface((i & 1) == 0);
+        surface->width = 16 + i;
+        surface->height = 8;
+        if ((i & 1) == 0)
+            recorder.CreateColorRenderSurfacePlatform(surface, 1);
+        else
+            recorder.CreateDepthRenderSurfacePlatform(surface, 2);
+        recorder.AliasRenderSurfacePlatform(surface, i);
+        recorder.Flush();
+        recorder.CopySurfaceRecord(surface, large);
+        surfaces.push_back(surface);
+    }
+    client.Sync();
+    for (int i = 0; i < 200; ++i)
+    {
+        const std::string created = std::string((i & 1) == 0 ? "CreateColorRenderSurfacePlatform " : "CreateDepthRenderSurfacePlatform ") +
+                                    std::to_string(16 + i) + "x8 " + ((i & 1) == 0 ? "1" : "2");
+        EXPECT_EQ(client.spy->Count(created), 1u) << created;
+        const std::string aliased = "AliasRenderSurfacePlatform " + std::to_string(16 + i) + "x8 " + std::to_string(i);
+        EXPECT_EQ(client.spy->Count(aliased), 1u) << aliased;
+    }
+    for (SurfaceRecord* surface : surfaces)
+        recorder.DeallocRenderSurface(surface);
+    recorder.DeallocRenderSurface(large);
+}
+
 // ---- the player's own start-up path in the recording modes ----
 
 using NullDeviceInModeTest = orvix::test::NullGfxDeviceInModeFixture;
