@@ -17,6 +17,7 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Profiling/ProfilerTime.h"
+#include "Runtime/Rendering/2D/GPUFencePool.h"
 #include "Runtime/Rendering/ShaderValueBlock.h"
 #include "Runtime/Threading/LockFreeQueue.h"
 #include "Runtime/Threading/RingStreamBuffer.h"
@@ -288,24 +289,6 @@ GfxCommandRecorder::LiveRoutingScope::~LiveRoutingScope()
     m_Recorder.m_Serialize = m_Serialize;
     m_Recorder.m_CurrentStream = m_Stream;
     m_Recorder.m_CurrentContext = m_Context;
-}
-
-template<class Call> auto GfxCommandRecorder::OnRealDevice(Call call)
-{
-    const bool borrow = m_Serialize && m_Threaded;
-    if (borrow)
-        AcquireThreadOwnership();
-    struct Return
-    {
-        GfxCommandRecorder* recorder;
-        bool borrow;
-        ~Return()
-        {
-            if (borrow)
-                recorder->ReleaseThreadOwnership();
-        }
-    } giveBack{this, borrow};
-    return call(*m_RealDevice);
 }
 
 void GfxCommandRecorder::RecordValues(uint32_t command, std::initializer_list<uint64_t> values, bool publish)
@@ -1796,9 +1779,7 @@ TransientGeometryBuffer* GfxCommandRecorder::CreateTransientGeometryBuffer()
     return new (kMemGfxDevice, 16, __FILE__, __LINE__) ClientTransientGeometryBuffer(*this);
 }
 
-// ---- calls made on the real device ----
-
-#define ORVIX_ON_REAL(call) OnRealDevice([&](GfxDevice& real) { return real.call; })
+// ---- constant buffers, draws and reference drops ----
 
 void GfxCommandRecorder::UpdateConstantBuffer(uint64_t key, const void* data, uint32_t size)
 {
@@ -2336,17 +2317,190 @@ void GfxCommandRecorder::WaitForAsyncUpload(int32_t a, void* b, uint32_t c, int3
     Record(kGfxCommandWaitForAsyncUpload, args, true);
 }
 
+void GfxCommandRecorder::RecordFence(uint32_t command, GPUFence* fence, int32_t stage, bool publish)
+{
+    // The worker drops this reference after the replay: the record outlives
+    // the command whoever else lets it go. Taken before the command can be seen.
+    if (fence != nullptr)
+        fence->references.fetch_add(1, std::memory_order_relaxed);
+    RecordValues(command, {Bits(fence), Word(stage)}, publish);
+}
+
 void GfxCommandRecorder::InsertGPUFence(GPUFence* fence, int32_t stage)
 {
-    ORVIX_ON_REAL(InsertGPUFence(fence, stage));
+    if (m_Serialize)
+        RecordFence(kGfxCommandInsertGPUFence, fence, stage, true);
+    else
+        m_RealDevice->InsertGPUFence(fence, stage);
 }
 
 void GfxCommandRecorder::WaitOnGPUFence(GPUFence* fence, int32_t stage)
 {
-    ORVIX_ON_REAL(WaitOnGPUFence(fence, stage));
+    if (m_Serialize)
+        RecordFence(kGfxCommandWaitOnGPUFence, fence, stage, false);
+    else
+        m_RealDevice->WaitOnGPUFence(fence, stage);
 }
 
-#undef ORVIX_ON_REAL
+// ---- compute ----
+
+ComputeProgramHandle GfxCommandRecorder::CreateComputeProgram(const uint8_t* code, size_t size)
+{
+    auto* program = new (kMemGfxThread, 16, __FILE__, __LINE__) ClientComputeProgram();
+    if (!m_Serialize)
+    {
+        program->SetReal(m_RealDevice->CreateComputeProgram(code, size));
+        return reinterpret_cast<ComputeProgramHandle>(program);
+    }
+    m_CurrentContext->notCacheable = 1;
+    if (code == nullptr)
+        size = 0;
+    GfxCommandArgs args;
+    args.AddValue(Bits(program));
+    args.AddValue(size);
+    args.AddSpan(code, size);
+    Record(kGfxCommandCreateComputeProgram, args, false);
+    return reinterpret_cast<ComputeProgramHandle>(program);
+}
+
+void GfxCommandRecorder::DestroyComputeProgram(ComputeProgramHandle& handle)
+{
+    if (handle == nullptr)
+        return;
+    ClientComputeProgram* program = AsClientProgram(handle);
+    handle = nullptr;
+    if (m_Serialize)
+    {
+        // The worker destroys the real program and frees the record.
+        RecordValues(kGfxCommandDestroyComputeProgram, {Bits(program)}, false);
+        return;
+    }
+    ComputeProgramHandle real = program->Real();
+    if (real != nullptr)
+        m_RealDevice->DestroyComputeProgram(real);
+    DeleteLabelled(program, kMemGfxThread);
+}
+
+void GfxCommandRecorder::ResolveComputeProgramResources(ComputeProgramHandle handle, ComputeProgramResources& resources,
+                                                        void* uniforms, void* buffers, bool keepExisting)
+{
+    LiveRoutingScope live(*this);
+    if (!m_Serialize)
+    {
+        m_RealDevice->ResolveComputeProgramResources(RealProgramOf(handle), resources, uniforms, buffers, keepExisting);
+        return;
+    }
+    // The worker fills the caller's tables before it signals.
+    const uint64_t block[5] = {Bits(handle), Bits(&resources), Bits(uniforms), Bits(buffers), keepExisting ? 1u : 0u};
+    RecordBlock(kGfxCommandResolveComputeProgramResources, block, sizeof(block), true);
+    WaitForWorkerSignal();
+}
+
+void GfxCommandRecorder::CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
+                                                      ConstantBufferHandle* handles)
+{
+    // The stream and the direct path's table take at most 16 per call.
+    constexpr unsigned kMaxBuffers = 16;
+    if (count > kMaxBuffers)
+    {
+        RecorderError("CreateComputeConstantBuffers: more than 16 constant buffers in one call");
+        for (unsigned i = 0; i < count; ++i)
+            handles[i] = nullptr;
+        return;
+    }
+    ClientConstantBuffer* buffers[kMaxBuffers] = {};
+    for (unsigned i = 0; i < count; ++i)
+    {
+        buffers[i] = new (kMemGfxThread, 16, __FILE__, __LINE__) ClientConstantBuffer();
+        buffers[i]->size = sizes[i];
+        handles[i] = reinterpret_cast<ConstantBufferHandle>(buffers[i]);
+    }
+    if (m_Serialize)
+    {
+        GfxCommandArgs args;
+        args.AddValue(count);
+        for (unsigned i = 0; i < count; ++i)
+            args.AddValue(Bits(buffers[i]));
+        Record(kGfxCommandCreateComputeConstantBuffers, args, false);
+        return;
+    }
+    ConstantBufferHandle real[kMaxBuffers] = {};
+    m_RealDevice->CreateComputeConstantBuffers(count, sizes, real);
+    for (unsigned i = 0; i < count; ++i)
+        buffers[i]->SetReal(real[i]);
+}
+
+void GfxCommandRecorder::DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* handles)
+{
+    constexpr unsigned kMaxBuffers = 16;
+    if (count > kMaxBuffers)
+    {
+        RecorderError("DestroyComputeConstantBuffers: more than 16 constant buffers in one call");
+        return;
+    }
+    ClientConstantBuffer* buffers[kMaxBuffers] = {};
+    for (unsigned i = 0; i < count; ++i)
+    {
+        buffers[i] = AsClientConstantBuffer(handles[i]);
+        handles[i] = nullptr;
+    }
+    if (m_Serialize)
+    {
+        // The worker destroys the real buffers and frees the records.
+        GfxCommandArgs args;
+        args.AddValue(count);
+        for (unsigned i = 0; i < count; ++i)
+            args.AddValue(Bits(buffers[i]));
+        Record(kGfxCommandDestroyComputeConstantBuffers, args, false);
+        return;
+    }
+    ConstantBufferHandle real[kMaxBuffers] = {};
+    for (unsigned i = 0; i < count; ++i)
+    {
+        if (buffers[i] != nullptr)
+        {
+            real[i] = buffers[i]->Real();
+            DeleteLabelled(buffers[i], kMemGfxThread);
+        }
+    }
+    m_RealDevice->DestroyComputeConstantBuffers(count, real);
+}
+
+void GfxCommandRecorder::ReservedComputeOperation(ComputeProgramHandle handle)
+{
+    if (m_Serialize)
+        RecordValues(kGfxCommandReservedComputeOperation, {Bits(handle)}, false);
+    else
+        m_RealDevice->ReservedComputeOperation(RealProgramOf(handle));
+}
+
+void GfxCommandRecorder::DispatchComputeProgram(ComputeProgramHandle handle, int32_t x, int32_t y, int32_t z)
+{
+    if (handle == nullptr)
+        return;
+    if (m_Serialize)
+        RecordValues(kGfxCommandDispatchComputeProgram, {Bits(handle), Word(x), Word(y), Word(z)}, false);
+    else
+        m_RealDevice->DispatchComputeProgram(RealProgramOf(handle), x, y, z);
+}
+
+void GfxCommandRecorder::DispatchComputeProgramIndirect(ComputeProgramHandle handle, uint32_t buffer, uint32_t offset)
+{
+    if (handle == nullptr)
+        return;
+    if (m_Serialize)
+        RecordValues(kGfxCommandDispatchComputeProgramIndirect, {Bits(handle), buffer, offset}, false);
+    else
+        m_RealDevice->DispatchComputeProgramIndirect(RealProgramOf(handle), buffer, offset);
+}
+
+void GfxCommandRecorder::SetComputeProgramName(ComputeProgramHandle handle, const char* name)
+{
+    if (m_Serialize)
+        RecordObjectName(kGfxCommandSetComputeProgramName, Bits(handle), name);
+    else
+        m_RealDevice->SetComputeProgramName(RealProgramOf(handle), name);
+}
 
 // ---- creation ----
 

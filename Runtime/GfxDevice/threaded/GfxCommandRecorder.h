@@ -210,8 +210,6 @@ public:
     void NextSubPassImpl() override;
     void EndRenderPassImpl() override;
 
-    // Calls without a command of their own yet (the rest of this block) are
-    // made on the real device, borrowed from the worker for the call.
     void UpdateConstantBuffer(uint64_t key, const void* data, uint32_t size) override;
     void ReplaceConstantBuffers(const uint64_t* a, const uint64_t* b, uint32_t count, int32_t instances) override;
     void DrawBuffersIndirect(DeviceBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
@@ -270,6 +268,17 @@ public:
     void InsertGPUFence(GPUFence* fence, int32_t stage) override;
     void WaitOnGPUFence(GPUFence* fence, int32_t stage) override;
 
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override;
+    void DestroyComputeProgram(ComputeProgramHandle& handle) override;
+    void ResolveComputeProgramResources(ComputeProgramHandle handle, ComputeProgramResources& resources,
+                                        void* uniforms, void* buffers, bool keepExisting) override;
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* handles) override;
+    void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* handles) override;
+    void ReservedComputeOperation(ComputeProgramHandle handle) override;
+    void DispatchComputeProgram(ComputeProgramHandle handle, int32_t x, int32_t y, int32_t z) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle handle, uint32_t buffer, uint32_t offset) override;
+    void SetComputeProgramName(ComputeProgramHandle handle, const char* name) override;
+
 private:
     struct BlendKeyLess
     {
@@ -297,9 +306,7 @@ private:
     void RecordBlock(uint32_t command, const void* block, size_t size, bool publish);
     // The name command of a surface, buffer or program: its record, then the name.
     void RecordObjectName(uint32_t command, uint64_t object, const char* name);
-    // A call without a command of its own: made on the real device, with the
-    // device borrowed from the worker for it when the worker owns it.
-    template<class Call> auto OnRealDevice(Call call);
+    void RecordFence(uint32_t command, GPUFence* fence, int32_t stage, bool publish);
     void WaitForWorkerSignal();
     // A synchronous call made while a display list records goes the live
     // way: the recording's stream reaches no worker until the list is

@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Rendering/2D/GPUFencePool.h"
 #include "Runtime/Rendering/Image/Image.h"
 #include "Runtime/Rendering/ShaderValueBlock.h"
 #include "Runtime/Threading/RingStreamBuffer.h"
@@ -687,24 +688,6 @@ TEST(RecorderOwnershipTest, ReferenceDropsStayRecordedInsideABracket)
     EXPECT_EQ(calls, expected);
 }
 
-TEST(RecorderOwnershipTest, ACallWithoutACommandBorrowsTheDeviceForItself)
-{
-    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
-    client.device->SetWireframe(true);
-    client.device->InsertGPUFence(nullptr, 4);
-    client.Sync();
-    const std::vector<SpyCall> calls = client.spy->Calls();
-    ASSERT_EQ(calls.size(), 6u);
-    // Everything recorded before it has run when the worker lets go.
-    EXPECT_EQ(calls[0].call, "SetWireframe 1");
-    EXPECT_EQ(calls[1].call, "ReleaseThreadOwnership");
-    EXPECT_EQ(calls[2].call, "AcquireThreadOwnership");
-    EXPECT_EQ(calls[3].call, "InsertGPUFence (nil) 4");
-    EXPECT_EQ(calls[3].thread, "main");
-    EXPECT_EQ(calls[5].call, "AcquireThreadOwnership");
-    EXPECT_EQ(calls[5].thread, "worker");
-}
-
 TEST(RecorderProgramTest, AProgramIsMadeByTheWorkerWhileTheCallerWaits)
 {
     ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
@@ -1230,6 +1213,128 @@ TEST(RecorderSurfaceTest, CreationsRaceNoCopyOfTheClientRecord)
     for (SurfaceRecord* surface : surfaces)
         recorder.DeallocRenderSurface(surface);
     recorder.DeallocRenderSurface(large);
+}
+
+// ---- GPU fences and compute ----
+
+class RecorderGpuWorkTest : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(RecorderGpuWorkTest, FenceCommandsReachTheDeviceAndGiveTheirReferenceBack)
+{
+    ClientOverSpy client(GetParam(), kSmallRing);
+    GPUFence fence;
+    fence.deviceFence = reinterpret_cast<NativeGPUFence*>(uintptr_t(0x50));
+    fence.references.store(1);
+    client.device->InsertGPUFence(&fence, 4);
+    client.device->WaitOnGPUFence(&fence, 2);
+    client.device->InsertGPUFence(nullptr, 1);
+    client.Sync();
+    char expectedInsert[64];
+    std::snprintf(expectedInsert, sizeof(expectedInsert), "InsertGPUFence %p 4", static_cast<void*>(&fence));
+    char expectedWait[64];
+    std::snprintf(expectedWait, sizeof(expectedWait), "WaitOnGPUFence %p 2", static_cast<void*>(&fence));
+    const std::vector<std::string> expected = {expectedInsert, expectedWait, "InsertGPUFence (nil) 1"};
+    EXPECT_EQ(client.spy->CallTexts(), expected);
+    const char* expectedThread = GetParam() == kGfxThreadingModeThreaded ? "worker" : "main";
+    for (const SpyCall& call : client.spy->Calls())
+        EXPECT_EQ(call.thread, expectedThread) << call.call;
+    // The caller's reference is the only one left; the device fence is still there.
+    EXPECT_EQ(fence.references.load(), 1);
+    EXPECT_EQ(fence.deviceFence, reinterpret_cast<NativeGPUFence*>(uintptr_t(0x50)));
+}
+
+TEST_P(RecorderGpuWorkTest, ComputeCallsReachTheDeviceWithItsOwnHandles)
+{
+    ClientOverSpy client(GetParam(), kSmallRing);
+    GfxDevice& device = *client.device;
+    // Larger than half the small ring: the code is streamed past the ring.
+    std::vector<uint8_t> code = Pattern(40000, 3);
+    ComputeProgramHandle program = device.CreateComputeProgram(code.data(), code.size());
+    ASSERT_NE(program, nullptr);
+    // The caller may reuse its bytes at once.
+    code.assign(code.size(), 0);
+    device.SetComputeProgramName(program, "blur");
+    device.DispatchComputeProgram(program, 8, 4, 1);
+    device.DispatchComputeProgramIndirect(program, 5, 16);
+    device.ReservedComputeOperation(program);
+    alignas(8) int resourceStorage[8] = {};
+    auto& resources = *reinterpret_cast<ComputeProgramResources*>(resourceStorage);
+    device.ResolveComputeProgramResources(program, resources, nullptr, nullptr, true);
+    // Synchronous: the tables are filled when the call returns.
+    EXPECT_EQ(resourceStorage[0], 77);
+    const uint32_t sizes[2] = {64, 128};
+    ConstantBufferHandle buffers[2] = {};
+    device.CreateComputeConstantBuffers(2, sizes, buffers);
+    EXPECT_NE(buffers[0], nullptr);
+    EXPECT_NE(buffers[1], nullptr);
+    ConstantBufferHandle destroyed[3] = {buffers[1], nullptr, buffers[0]};
+    device.DestroyComputeConstantBuffers(3, destroyed);
+    EXPECT_EQ(destroyed[0], nullptr);
+    EXPECT_EQ(destroyed[2], nullptr);
+    device.DestroyComputeProgram(program);
+    EXPECT_EQ(program, nullptr);
+    // Nothing for no program.
+    device.DestroyComputeProgram(program);
+    device.DispatchComputeProgram(nullptr, 1, 1, 1);
+    device.DispatchComputeProgramIndirect(nullptr, 1, 1);
+    client.Sync();
+
+    const std::vector<std::string> expected = {
+        "CreateComputeProgram 40000 first 3",
+        "SetComputeProgramName 1 blur",
+        "DispatchComputeProgram 1 8 4 1",
+        "DispatchComputeProgramIndirect 1 5 16",
+        "ReservedComputeOperation 1",
+        "ResolveComputeProgramResources 1 (nil) (nil) 1",
+        "CreateComputeConstantBuffers 64=2 128=3",
+        "DestroyComputeConstantBuffers 3 0 2",
+        "DestroyComputeProgram 1"};
+    EXPECT_EQ(client.spy->CallTexts(), expected);
+    const char* expectedThread = GetParam() == kGfxThreadingModeThreaded ? "worker" : "main";
+    for (const SpyCall& call : client.spy->Calls())
+        EXPECT_EQ(call.thread, expectedThread) << call.call;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RecorderGpuWorkTest,
+                         testing::Values(kGfxThreadingModeNonThreaded, kGfxThreadingModeThreaded));
+
+// The caller lets its fence go while the worker has yet to replay the
+// commands: the record lives until the last of them, whose drop lets the
+// device release its side.
+TEST(RecorderGpuFenceTest, TheLastCommandToReplayReleasesAFenceItsCallerLetGo)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool mayGoOn = false;
+    client.spy->onWireframe = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return mayGoOn; });
+    };
+    GPUFence fence;
+    fence.deviceFence = reinterpret_cast<NativeGPUFence*>(uintptr_t(0x60));
+    fence.references.store(1);
+    client.device->SetWireframe(true);
+    client.device->InsertGPUFence(&fence, 0);
+    client.device->WaitOnGPUFence(&fence, 0);
+    EXPECT_EQ(fence.references.load(), 3);
+    // The caller's own drop: not the last.
+    EXPECT_NE(fence.references.fetch_sub(1), 1);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        mayGoOn = true;
+    }
+    changed.notify_all();
+    client.Sync();
+    EXPECT_EQ(fence.references.load(), 0);
+    EXPECT_EQ(fence.deviceFence, nullptr);
+    const std::vector<SpyCall> calls = client.spy->Calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[2].call.rfind("WaitOnGPUFence", 0), 0u);
+    EXPECT_EQ(calls[3].call, "ReleaseGPUFence 0x60");
+    EXPECT_EQ(calls[3].thread, "worker");
 }
 
 // ---- the player's own start-up path in the recording modes ----

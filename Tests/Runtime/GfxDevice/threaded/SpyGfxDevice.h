@@ -441,6 +441,64 @@ public:
     {
         Log("WaitForAsyncUpload %d %p %u %d", a, fence, value, b);
     }
+    void WaitOnGPUFence(GPUFence* fence, int32_t stage) override
+    {
+        Log("WaitOnGPUFence %p %d", static_cast<void*>(fence), stage);
+    }
+    void ReleaseGPUFence(NativeGPUFence* fence) override { Log("ReleaseGPUFence %p", static_cast<void*>(fence)); }
+    // Programs and constant buffers are numbered in the order they are made.
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override
+    {
+        Log("CreateComputeProgram %zu first %d", size, size != 0 ? code[0] : -1);
+        return reinterpret_cast<ComputeProgramHandle>(uintptr_t(++m_ComputeObjects));
+    }
+    void DestroyComputeProgram(ComputeProgramHandle& handle) override
+    {
+        Log("DestroyComputeProgram %d", static_cast<int>(reinterpret_cast<uintptr_t>(handle)));
+        handle = nullptr;
+    }
+    void ResolveComputeProgramResources(ComputeProgramHandle handle, ComputeProgramResources& resources, void* a,
+                                        void* b, bool keep) override
+    {
+        Log("ResolveComputeProgramResources %d %p %p %d", static_cast<int>(reinterpret_cast<uintptr_t>(handle)), a, b,
+            keep ? 1 : 0);
+        // The caller's table is written where the caller can see it.
+        *reinterpret_cast<int*>(&resources) = 77;
+    }
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* handles) override
+    {
+        std::string text = "CreateComputeConstantBuffers";
+        for (unsigned i = 0; i < count; ++i)
+        {
+            handles[i] = reinterpret_cast<ConstantBufferHandle>(uintptr_t(++m_ComputeObjects));
+            text += " " + std::to_string(sizes[i]) + "=" + std::to_string(m_ComputeObjects);
+        }
+        Log("%s", text.c_str());
+    }
+    void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* handles) override
+    {
+        std::string text = "DestroyComputeConstantBuffers";
+        for (unsigned i = 0; i < count; ++i)
+            text += " " + std::to_string(reinterpret_cast<uintptr_t>(handles[i]));
+        Log("%s", text.c_str());
+    }
+    void ReservedComputeOperation(ComputeProgramHandle handle) override
+    {
+        Log("ReservedComputeOperation %d", static_cast<int>(reinterpret_cast<uintptr_t>(handle)));
+    }
+    void DispatchComputeProgram(ComputeProgramHandle handle, int32_t x, int32_t y, int32_t z) override
+    {
+        Log("DispatchComputeProgram %d %d %d %d", static_cast<int>(reinterpret_cast<uintptr_t>(handle)), x, y, z);
+    }
+    void DispatchComputeProgramIndirect(ComputeProgramHandle handle, uint32_t buffer, uint32_t offset) override
+    {
+        Log("DispatchComputeProgramIndirect %d %u %u", static_cast<int>(reinterpret_cast<uintptr_t>(handle)), buffer,
+            offset);
+    }
+    void SetComputeProgramName(ComputeProgramHandle handle, const char* name) override
+    {
+        Log("SetComputeProgramName %d %s", static_cast<int>(reinterpret_cast<uintptr_t>(handle)), name);
+    }
     void InsertGPUFence(GPUFence* fence, int32_t stage) override
     {
         Log("InsertGPUFence %p %d", static_cast<void*>(fence), stage);
@@ -601,6 +659,7 @@ private:
     mutable std::mutex m_Mutex;
     pthread_t m_MainThread;
     pthread_t m_WorkerThread = {};
+    int m_ComputeObjects = 0;
     bool m_HasWorker = false;
     std::vector<SpyCall> m_Calls;
     std::vector<SpyBuffer*> m_OwnBuffers;
