@@ -2466,6 +2466,46 @@ void GfxCommandRecorder::DestroyComputeConstantBuffers(unsigned count, ConstantB
     m_RealDevice->DestroyComputeConstantBuffers(count, real);
 }
 
+void GfxCommandRecorder::UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* handles, uint32_t bindMask,
+                                                      const uint8_t* data, const uint32_t* sizes,
+                                                      const uint32_t* offsets, const int32_t* bindPoints)
+{
+    constexpr unsigned kMaxBuffers = 16;
+    if (count > kMaxBuffers)
+    {
+        RecorderError("UpdateComputeConstantBuffers: more than 16 constant buffers in one call");
+        return;
+    }
+    if (!m_Serialize)
+    {
+        ConstantBufferHandle real[kMaxBuffers] = {};
+        for (unsigned i = 0; i < count; ++i)
+            real[i] = handles[i] != nullptr ? AsClientConstantBuffer(handles[i])->Real() : nullptr;
+        m_RealDevice->UpdateComputeConstantBuffers(count, real, bindMask, data, sizes, offsets, bindPoints);
+        return;
+    }
+    // The bytes the call reads: each buffer's range of the caller's block.
+    uint64_t dataSize = 0;
+    for (unsigned i = 0; i < count && data != nullptr; ++i)
+    {
+        const uint64_t end = uint64_t(offsets[i]) + sizes[i];
+        dataSize = end > dataSize ? end : dataSize;
+    }
+    GfxCommandArgs args;
+    args.AddValue(count);
+    args.AddValue(bindMask);
+    for (unsigned i = 0; i < count; ++i)
+    {
+        args.AddValue(Bits(handles[i]));
+        args.AddValue(sizes[i]);
+        args.AddValue(offsets[i]);
+        args.AddValue(static_cast<uint32_t>(bindPoints[i]));
+    }
+    args.AddValue(dataSize);
+    args.AddSpan(data, dataSize);
+    Record(kGfxCommandUpdateComputeConstantBuffers, args, false);
+}
+
 void GfxCommandRecorder::ReservedComputeOperation(ComputeProgramHandle handle)
 {
     if (m_Serialize)

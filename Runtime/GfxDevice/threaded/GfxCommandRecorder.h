@@ -274,6 +274,9 @@ public:
                                         void* uniforms, void* buffers, bool keepExisting) override;
     void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* handles) override;
     void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* handles) override;
+    void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* handles, uint32_t bindMask,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int32_t* bindPoints) override;
     void ReservedComputeOperation(ComputeProgramHandle handle) override;
     void DispatchComputeProgram(ComputeProgramHandle handle, int32_t x, int32_t y, int32_t z) override;
     void DispatchComputeProgramIndirect(ComputeProgramHandle handle, uint32_t buffer, uint32_t offset) override;

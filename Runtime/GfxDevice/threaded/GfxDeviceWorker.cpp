@@ -769,6 +769,25 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
         device.DestroyComputeConstantBuffers(count, real);
         break;
     }
+    case kGfxCommandUpdateComputeConstantBuffers:
+    {
+        const auto count = static_cast<uint32_t>(a.values[0]);
+        ConstantBufferHandle real[16] = {};
+        uint32_t sizes[16] = {};
+        uint32_t offsets[16] = {};
+        int32_t bindPoints[16] = {};
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const ClientConstantBuffer* buffer = Pointer<ClientConstantBuffer>(a, 2 + 4 * i);
+            real[i] = buffer != nullptr ? buffer->Real() : nullptr;
+            sizes[i] = Value<uint32_t>(a, 3 + 4 * i);
+            offsets[i] = Value<uint32_t>(a, 4 + 4 * i);
+            bindPoints[i] = Value<int32_t>(a, 5 + 4 * i);
+        }
+        device.UpdateComputeConstantBuffers(count, real, Value<uint32_t>(a, 1),
+                                            static_cast<const uint8_t*>(a.spans[0].data), sizes, offsets, bindPoints);
+        break;
+    }
     case kGfxCommandReservedComputeOperation:
         device.ReservedComputeOperation(RealProgramOf(Pointer<ComputeProgramOpaque>(a, 0)));
         break;

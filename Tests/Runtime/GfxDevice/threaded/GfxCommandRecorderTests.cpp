@@ -1269,6 +1269,14 @@ TEST_P(RecorderGpuWorkTest, ComputeCallsReachTheDeviceWithItsOwnHandles)
     device.CreateComputeConstantBuffers(2, sizes, buffers);
     EXPECT_NE(buffers[0], nullptr);
     EXPECT_NE(buffers[1], nullptr);
+    // Each buffer's range of the caller's block travels; the caller may reuse it at once.
+    std::vector<uint8_t> constants = Pattern(192, 5);
+    const std::string firstRange = SpyGfxDevice::DataText(constants.data(), 64);
+    const std::string secondRange = SpyGfxDevice::DataText(constants.data() + 64, 128);
+    const uint32_t offsets[2] = {0, 64};
+    const int32_t bindPoints[2] = {1, 2};
+    device.UpdateComputeConstantBuffers(2, buffers, 3, constants.data(), sizes, offsets, bindPoints);
+    constants.assign(constants.size(), 0);
     ConstantBufferHandle destroyed[3] = {buffers[1], nullptr, buffers[0]};
     device.DestroyComputeConstantBuffers(3, destroyed);
     EXPECT_EQ(destroyed[0], nullptr);
@@ -1289,6 +1297,7 @@ TEST_P(RecorderGpuWorkTest, ComputeCallsReachTheDeviceWithItsOwnHandles)
         "ReservedComputeOperation 1",
         "ResolveComputeProgramResources 1 (nil) (nil) 1",
         "CreateComputeConstantBuffers 64=2 128=3",
+        "UpdateComputeConstantBuffers mask 3 [2 64@0 bind 1 " + firstRange + "] [3 128@64 bind 2 " + secondRange + "]",
         "DestroyComputeConstantBuffers 3 0 2",
         "DestroyComputeProgram 1"};
     EXPECT_EQ(client.spy->CallTexts(), expected);

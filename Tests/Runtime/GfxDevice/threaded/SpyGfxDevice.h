@@ -482,6 +482,18 @@ public:
             text += " " + std::to_string(reinterpret_cast<uintptr_t>(handles[i]));
         Log("%s", text.c_str());
     }
+    void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* handles, uint32_t mask, const uint8_t* data,
+                                      const uint32_t* sizes, const uint32_t* offsets, const int32_t* bindPoints) override
+    {
+        std::string text = "UpdateComputeConstantBuffers mask " + std::to_string(mask);
+        for (unsigned i = 0; i < count; ++i)
+        {
+            text += " [" + std::to_string(reinterpret_cast<uintptr_t>(handles[i])) + " " + std::to_string(sizes[i]) +
+                    "@" + std::to_string(offsets[i]) + " bind " + std::to_string(bindPoints[i]) + " " +
+                    DataText(data != nullptr ? data + offsets[i] : nullptr, sizes[i]) + "]";
+        }
+        Log("%s", text.c_str());
+    }
     void ReservedComputeOperation(ComputeProgramHandle handle) override
     {
         Log("ReservedComputeOperation %d", static_cast<int>(reinterpret_cast<uintptr_t>(handle)));
@@ -629,14 +641,8 @@ public:
         return buffer;
     }
 
-private:
-    static int KindOf(const ShaderValueBlock& properties, int32_t index)
-    {
-        int kind = 0;
-        while (kind + 1 < kShaderPropertyKindCount && index >= properties.kindStart[kind + 1])
-            ++kind;
-        return kind;
-    }
+public:
+    // The form in which the log shows bytes: a checksum, or "none" without data.
     static std::string DataText(const uint8_t* data, int64_t size)
     {
         return data != nullptr ? Checksum(data, static_cast<size_t>(size > 0 ? size : 0)) : "none";
@@ -649,6 +655,15 @@ private:
         char text[16];
         std::snprintf(text, sizeof(text), "%08x", sum);
         return text;
+    }
+
+private:
+    static int KindOf(const ShaderValueBlock& properties, int32_t index)
+    {
+        int kind = 0;
+        while (kind + 1 < kShaderPropertyKindCount && index >= properties.kindStart[kind + 1])
+            ++kind;
+        return kind;
     }
     SpyState* NewState()
     {
