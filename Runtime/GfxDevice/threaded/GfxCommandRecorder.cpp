@@ -315,9 +315,10 @@ void GfxCommandRecorder::RecordBool(uint32_t command, bool value)
 
 void GfxCommandRecorder::RecordMatrix(uint32_t command, const Matrix4x4f& matrix)
 {
-    GfxCommandArgs args;
-    args.AddSpan(&matrix, sizeof(Matrix4x4f));
-    Record(command, args, false);
+    // The matrix commands are one 64-byte block: written in place.
+    GfxCommandFieldWriter writer(*m_CurrentStream, command);
+    if (uint8_t* field = writer.Field(sizeof(Matrix4x4f), 4))
+        std::memcpy(field, &matrix, sizeof(Matrix4x4f));
 }
 
 void GfxCommandRecorder::RecordRect(uint32_t command, const RectInt& rect)
@@ -881,12 +882,31 @@ void GfxCommandRecorder::DrawBuffers(DeviceBuffer* indexBuffer, uint32_t indexFo
     std::memcpy(head + 8, counts, 12);
     std::memcpy(head + 24, &declarationBits, 8);
     std::memcpy(head + 32, &channelMask, 4);
+    const uint64_t streamBytes = 16 * uint64_t(streamCount);
+    const uint64_t rangeBytes = sizeof(DrawBuffersRange) * uint64_t(rangeCount);
+    if (GfxDirectCommandFits(*m_CurrentStream, sizeof(head) + streamBytes + rangeBytes))
+    {
+        // The common draw: its fields go straight into the stream.
+        GfxCommandFieldWriter writer(*m_CurrentStream, kGfxCommandDrawBuffers);
+        if (uint8_t* field = writer.Field(sizeof(head), 8))
+            std::memcpy(field, head, sizeof(head));
+        if (uint8_t* field = writer.Field(streamBytes, 8))
+        {
+            std::memset(field, 0, static_cast<size_t>(streamBytes));
+            WriteStreamRecords(field, streams, streamCount);
+        }
+        if (uint8_t* field = writer.Field(rangeBytes, 4); field != nullptr && rangeBytes != 0)
+            std::memcpy(field, ranges, static_cast<size_t>(rangeBytes));
+        if (writer.Ok())
+            m_CurrentStream->PublishWritten();
+        return;
+    }
     uint8_t streamRecords[64 * 16] = {};
     WriteStreamRecords(streamRecords, streams, streamCount);
     GfxCommandArgs args;
     args.AddSpan(head, sizeof(head));
-    args.AddSpan(streamRecords, 16 * uint64_t(streamCount));
-    args.AddSpan(rangeCount > 0 ? static_cast<const void*>(ranges) : head, sizeof(DrawBuffersRange) * uint64_t(rangeCount));
+    args.AddSpan(streamRecords, streamBytes);
+    args.AddSpan(rangeCount > 0 ? static_cast<const void*>(ranges) : head, rangeBytes);
     Record(kGfxCommandDrawBuffers, args, true);
 }
 

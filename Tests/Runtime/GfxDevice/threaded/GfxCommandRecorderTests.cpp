@@ -988,6 +988,59 @@ TEST(CommandStreamLimitTest, ACommandLargerThanTheRingIsRefusedBeforeAnyOfItIsWr
     EXPECT_EQ(ring.GetPublishedWritePosition(), 0u);
 }
 
+// ---- draws and matrices, the client's most frequent commands ----
+
+// Draws of every size, at both 8-byte phases of the cursor, laps around a
+// small ring: what reaches the device is what the calls said.
+void RunDrawLaps(GfxDevice& device)
+{
+    GfxBufferDesc desc;
+    desc.size = 64;
+    std::vector<DeviceBuffer*> buffers;
+    for (int i = 0; i < 10; ++i)
+        buffers.push_back(device.CreateBuffer(desc, nullptr, 0));
+    VertexStreamSource streams[10];
+    for (int i = 0; i < 10; ++i)
+        streams[i] = VertexStreamSource{buffers[static_cast<size_t>(i)], static_cast<uint32_t>(4 * (i + 1))};
+    DrawBuffersRange ranges[10] = {};
+    for (int i = 0; i < 10; ++i)
+    {
+        ranges[i].indexCount = static_cast<uint32_t>(3 * (i + 1));
+        ranges[i].firstIndex = static_cast<uint32_t>(i);
+    }
+    const int streamCounts[] = {0, 1, 3, 8, 10};
+    const int rangeCounts[] = {0, 1, 2, 10};
+    for (int lap = 0; lap < 1500; ++lap)
+    {
+        // A 4-byte command first on odd laps moves the cursor to the other phase.
+        if ((lap & 1) != 0)
+            device.SetInvertCulling((lap & 2) != 0);
+        device.SetWorldMatrix(MatrixWith(12, static_cast<float>(lap)));
+        const int streamCount = streamCounts[lap % 5];
+        const int rangeCount = rangeCounts[(lap / 5) % 4];
+        device.DrawBuffers(lap % 3 == 0 ? buffers[9] : nullptr, static_cast<uint32_t>(lap % 2), streams, streamCount,
+                           ranges, rangeCount, nullptr, static_cast<uint32_t>(lap));
+    }
+    for (DeviceBuffer* buffer : buffers)
+        device.DeleteBuffer(buffer);
+}
+
+TEST(RecorderDrawTest, DrawsAndMatricesLapTheRingAsTheyWereCalled)
+{
+    std::vector<std::string> expected;
+    {
+        ClientOverSpy direct(kGfxThreadingModeDirect, 0);
+        RunDrawLaps(*direct.device);
+        expected = direct.spy->CallTexts();
+    }
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    orvix::test::EngineMessageCapture messages;
+    RunDrawLaps(*client.device);
+    client.Sync();
+    EXPECT_EQ(messages.CountStartingWith("Gfx command"), 0);
+    EXPECT_EQ(client.spy->CallTexts(), expected);
+}
+
 // ---- synchronous calls while a display list records ----
 
 struct SynchronousCallCase
