@@ -2372,7 +2372,6 @@ ComputeProgramHandle GfxCommandRecorder::CreateComputeProgram(const uint8_t* cod
         program->SetReal(m_RealDevice->CreateComputeProgram(code, size));
         return reinterpret_cast<ComputeProgramHandle>(program);
     }
-    m_CurrentContext->notCacheable = 1;
     if (code == nullptr)
         size = 0;
     GfxCommandArgs args;
