@@ -61,6 +61,41 @@ struct ClientDeviceBuffer : DeviceBuffer
     static ClientDeviceBuffer* FromStreamRecord(uint64_t record);
 };
 
+// The handle of a compute program or constant buffer that the client hands
+// out: the real handle first, stored by whoever makes it (the worker, or the
+// client on the direct path) with release and read with acquire.
+struct ClientComputeProgram
+{
+    std::atomic<ComputeProgramHandle> real{nullptr};
+
+    ComputeProgramHandle Real() const { return real.load(std::memory_order_acquire); }
+    void SetReal(ComputeProgramHandle handle) { real.store(handle, std::memory_order_release); }
+};
+
+struct ClientConstantBuffer
+{
+    std::atomic<ConstantBufferHandle> real{nullptr};
+    uint32_t size = 0;
+
+    ConstantBufferHandle Real() const { return real.load(std::memory_order_acquire); }
+    void SetReal(ConstantBufferHandle handle) { real.store(handle, std::memory_order_release); }
+};
+
+inline ClientComputeProgram* AsClientProgram(ComputeProgramHandle handle)
+{
+    return reinterpret_cast<ClientComputeProgram*>(handle);
+}
+
+inline ComputeProgramHandle RealProgramOf(ComputeProgramHandle handle)
+{
+    return handle != nullptr ? AsClientProgram(handle)->Real() : nullptr;
+}
+
+inline ClientConstantBuffer* AsClientConstantBuffer(ConstantBufferHandle handle)
+{
+    return reinterpret_cast<ClientConstantBuffer*>(handle);
+}
+
 inline DeviceBuffer* RealBufferOf(DeviceBuffer* buffer)
 {
     return buffer != nullptr ? static_cast<ClientDeviceBuffer*>(buffer)->Real() : nullptr;

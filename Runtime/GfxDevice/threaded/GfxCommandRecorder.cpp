@@ -17,11 +17,13 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Profiling/ProfilerTime.h"
+#include "Runtime/Rendering/2D/GPUFencePool.h"
 #include "Runtime/Rendering/ShaderValueBlock.h"
 #include "Runtime/Threading/LockFreeQueue.h"
 #include "Runtime/Threading/RingStreamBuffer.h"
 
 static_assert(sizeof(RenderTargetSetup) == 112, "the stream carries the setup as 112 bytes");
+static_assert(sizeof(SurfaceRecord) == kGfxStreamSurfaceFieldsSize, "the stream carries a surface's fields whole");
 
 namespace
 {
@@ -266,22 +268,27 @@ void GfxCommandRecorder::WaitForWorkerSignal()
         m_Worker->WaitForSignal();
 }
 
-template<class Call> auto GfxCommandRecorder::OnRealDevice(Call call)
+GfxCommandRecorder::LiveRoutingScope::LiveRoutingScope(GfxCommandRecorder& recorder)
+    : m_Recorder(recorder), m_Active(recorder.m_RecordingLevel > 0), m_Serialize(recorder.m_Serialize),
+      m_Stream(recorder.m_CurrentStream), m_Context(recorder.m_CurrentContext)
 {
-    const bool borrow = m_Serialize && m_Threaded;
-    if (borrow)
-        AcquireThreadOwnership();
-    struct Return
-    {
-        GfxCommandRecorder* recorder;
-        bool borrow;
-        ~Return()
-        {
-            if (borrow)
-                recorder->ReleaseThreadOwnership();
-        }
-    } giveBack{this, borrow};
-    return call(*m_RealDevice);
+    if (!m_Active)
+        return;
+    recorder.m_CurrentContext->notCacheable = 1;
+    recorder.m_Serialize = recorder.m_SerializeBeforeRecording;
+    recorder.m_CurrentContext = &recorder.m_RecordingContexts[0];
+    recorder.m_CurrentStream = recorder.m_RecordingContexts[0].stream;
+}
+
+GfxCommandRecorder::LiveRoutingScope::~LiveRoutingScope()
+{
+    if (!m_Active)
+        return;
+    // An ownership hand-over changes the live routing the recording returns to.
+    m_Recorder.m_SerializeBeforeRecording = m_Recorder.m_Serialize;
+    m_Recorder.m_Serialize = m_Serialize;
+    m_Recorder.m_CurrentStream = m_Stream;
+    m_Recorder.m_CurrentContext = m_Context;
 }
 
 void GfxCommandRecorder::RecordValues(uint32_t command, std::initializer_list<uint64_t> values, bool publish)
@@ -308,9 +315,10 @@ void GfxCommandRecorder::RecordBool(uint32_t command, bool value)
 
 void GfxCommandRecorder::RecordMatrix(uint32_t command, const Matrix4x4f& matrix)
 {
-    GfxCommandArgs args;
-    args.AddSpan(&matrix, sizeof(Matrix4x4f));
-    Record(command, args, false);
+    // The matrix commands are one 64-byte block: written in place.
+    GfxCommandFieldWriter writer(*m_CurrentStream, command);
+    if (uint8_t* field = writer.Field(sizeof(Matrix4x4f), 4))
+        std::memcpy(field, &matrix, sizeof(Matrix4x4f));
 }
 
 void GfxCommandRecorder::RecordRect(uint32_t command, const RectInt& rect)
@@ -874,12 +882,31 @@ void GfxCommandRecorder::DrawBuffers(DeviceBuffer* indexBuffer, uint32_t indexFo
     std::memcpy(head + 8, counts, 12);
     std::memcpy(head + 24, &declarationBits, 8);
     std::memcpy(head + 32, &channelMask, 4);
+    const uint64_t streamBytes = 16 * uint64_t(streamCount);
+    const uint64_t rangeBytes = sizeof(DrawBuffersRange) * uint64_t(rangeCount);
+    if (GfxDirectCommandFits(*m_CurrentStream, sizeof(head) + streamBytes + rangeBytes))
+    {
+        // The common draw: its fields go straight into the stream.
+        GfxCommandFieldWriter writer(*m_CurrentStream, kGfxCommandDrawBuffers);
+        if (uint8_t* field = writer.Field(sizeof(head), 8))
+            std::memcpy(field, head, sizeof(head));
+        if (uint8_t* field = writer.Field(streamBytes, 8))
+        {
+            std::memset(field, 0, static_cast<size_t>(streamBytes));
+            WriteStreamRecords(field, streams, streamCount);
+        }
+        if (uint8_t* field = writer.Field(rangeBytes, 4); field != nullptr && rangeBytes != 0)
+            std::memcpy(field, ranges, static_cast<size_t>(rangeBytes));
+        if (writer.Ok())
+            m_CurrentStream->PublishWritten();
+        return;
+    }
     uint8_t streamRecords[64 * 16] = {};
     WriteStreamRecords(streamRecords, streams, streamCount);
     GfxCommandArgs args;
     args.AddSpan(head, sizeof(head));
-    args.AddSpan(streamRecords, 16 * uint64_t(streamCount));
-    args.AddSpan(rangeCount > 0 ? static_cast<const void*>(ranges) : head, sizeof(DrawBuffersRange) * uint64_t(rangeCount));
+    args.AddSpan(streamRecords, streamBytes);
+    args.AddSpan(rangeCount > 0 ? static_cast<const void*>(ranges) : head, rangeBytes);
     Record(kGfxCommandDrawBuffers, args, true);
 }
 
@@ -890,6 +917,19 @@ void GfxCommandRecorder::RecordSurfaceFlag(uint32_t command, SurfaceRecord* surf
     GfxCommandArgs args;
     args.AddValue(Bits(surface));
     args.AddValue(value);
+    Record(command, args, false);
+}
+
+void GfxCommandRecorder::RecordSurfaceWithFields(uint32_t command, SurfaceRecord* surface, uint32_t value)
+{
+    // Null stays null on the worker, which then skips the call.
+    SurfaceRecord fields{};
+    if (surface != nullptr)
+        fields = *surface;
+    GfxCommandArgs args;
+    args.AddValue(Bits(surface));
+    args.AddValue(value);
+    args.AddSpan(&fields, sizeof(fields));
     Record(command, args, false);
 }
 
@@ -1077,7 +1117,7 @@ bool GfxCommandRecorder::CreateColorRenderSurfacePlatform(SurfaceRecord* surface
 {
     if (m_Serialize)
     {
-        RecordSurfaceFlag(kGfxCommandCreateColorRenderSurfacePlatform, surface, Word(format), false);
+        RecordSurfaceWithFields(kGfxCommandCreateColorRenderSurfacePlatform, surface, static_cast<uint32_t>(format));
         return true;
     }
     SurfaceRecord* real = RealOf(surface);
@@ -1091,7 +1131,7 @@ bool GfxCommandRecorder::CreateDepthRenderSurfacePlatform(SurfaceRecord* surface
 {
     if (m_Serialize)
     {
-        RecordSurfaceFlag(kGfxCommandCreateDepthRenderSurfacePlatform, surface, Word(format), false);
+        RecordSurfaceWithFields(kGfxCommandCreateDepthRenderSurfacePlatform, surface, static_cast<uint32_t>(format));
         return true;
     }
     SurfaceRecord* real = RealOf(surface);
@@ -1283,6 +1323,7 @@ void GfxCommandRecorder::GrabIntoRenderTexture(SurfaceRecord* color, SurfaceReco
 bool GfxCommandRecorder::CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height,
                                            uint8_t* rgba32)
 {
+    LiveRoutingScope live(*this);
     if (!m_Serialize)
         return m_RealDevice->CaptureScreenshot(left, bottom, width, height, rgba32);
     // The worker writes the answer before it signals.
@@ -1304,6 +1345,7 @@ bool GfxCommandRecorder::CaptureScreenshot(int32_t left, int32_t bottom, int32_t
 bool GfxCommandRecorder::ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width,
                                        int32_t height, int32_t destX, int32_t destY)
 {
+    LiveRoutingScope live(*this);
     if (!m_Serialize)
         return m_RealDevice->ReadbackImage(image, left, bottom, width, height, destX, destY);
     uint8_t result = 0;
@@ -1536,6 +1578,7 @@ void GfxCommandRecorder::Flush()
 
 void GfxCommandRecorder::FinishRendering()
 {
+    LiveRoutingScope live(*this);
     if (!m_Serialize)
     {
         m_RealDevice->FinishRendering();
@@ -1553,6 +1596,8 @@ uint32_t GfxCommandRecorder::InsertCPUFence()
     // inserts none, so the main thread's numbers stay in step with it.
     if (!m_Threaded || m_IsSecondaryClient)
         return 0;
+    // A fence in a list would be executed once per call of the list.
+    LiveRoutingScope live(*this);
     // Stays recorded inside an ownership bracket: the worker numbers it.
     RecordEmpty(kGfxCommandInsertCPUFence, true);
     ++m_LastCPUFence;
@@ -1587,6 +1632,7 @@ void GfxCommandRecorder::AcquireThreadOwnership()
         return;
     if (++m_OwnershipNesting > 1)
         return;
+    LiveRoutingScope live(*this);
     RecordEmpty(kGfxCommandAcquireThreadOwnership, true);
     if (!m_IsSecondaryClient)
         WaitForWorkerSignal();
@@ -1601,6 +1647,7 @@ void GfxCommandRecorder::ReleaseThreadOwnership()
         return;
     if (--m_OwnershipNesting > 0)
         return;
+    LiveRoutingScope live(*this);
     m_RealDevice->ReleaseThreadOwnership();
     m_Serialize = true;
     RecordEmpty(kGfxCommandReleaseThreadOwnership, true);
@@ -1752,9 +1799,7 @@ TransientGeometryBuffer* GfxCommandRecorder::CreateTransientGeometryBuffer()
     return new (kMemGfxDevice, 16, __FILE__, __LINE__) ClientTransientGeometryBuffer(*this);
 }
 
-// ---- calls made on the real device ----
-
-#define ORVIX_ON_REAL(call) OnRealDevice([&](GfxDevice& real) { return real.call; })
+// ---- constant buffers, draws and reference drops ----
 
 void GfxCommandRecorder::UpdateConstantBuffer(uint64_t key, const void* data, uint32_t size)
 {
@@ -1904,7 +1949,7 @@ void GfxCommandRecorder::AliasRenderSurfacePlatform(SurfaceRecord* surface, Text
 {
     if (m_Serialize)
     {
-        RecordValues(kGfxCommandAliasRenderSurfacePlatform, {Bits(surface), Word(texture)}, false);
+        RecordSurfaceWithFields(kGfxCommandAliasRenderSurfacePlatform, surface, static_cast<uint32_t>(texture));
         return;
     }
     SurfaceRecord* real = RealOf(surface);
@@ -2021,6 +2066,7 @@ void GfxCommandRecorder::CopyTextureRegion(TextureID source, int32_t a, int32_t 
 SparseTextureTileSize GfxCommandRecorder::CreateSparseTexture(TextureID texture, int32_t width, int32_t height,
                                                               int32_t format, int32_t mipCount)
 {
+    LiveRoutingScope live(*this);
     if (!m_Serialize)
         return m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount);
     // The worker fills it before it signals.
@@ -2039,6 +2085,7 @@ SparseTextureTileSize GfxCommandRecorder::CreateSparseTexture(TextureID texture,
 
 void GfxCommandRecorder::OnContextChanged(GfxContextHandle context)
 {
+    LiveRoutingScope live(*this);
     if (!m_Serialize)
     {
         m_RealDevice->OnContextChanged(context);
@@ -2138,6 +2185,7 @@ void GfxCommandRecorder::SetComputeBufferData(DeviceBuffer* buffer, const void* 
 
 void GfxCommandRecorder::GetComputeBufferData(DeviceBuffer* buffer, void* destination, size_t size, size_t offset)
 {
+    LiveRoutingScope live(*this);
     if (!m_Serialize)
     {
         m_RealDevice->GetComputeBufferData(RealBufferOf(buffer), destination, size, offset);
@@ -2289,17 +2337,229 @@ void GfxCommandRecorder::WaitForAsyncUpload(int32_t a, void* b, uint32_t c, int3
     Record(kGfxCommandWaitForAsyncUpload, args, true);
 }
 
+void GfxCommandRecorder::RecordFence(uint32_t command, GPUFence* fence, int32_t stage, bool publish)
+{
+    // The worker drops this reference after the replay: the record outlives
+    // the command whoever else lets it go. Taken before the command can be seen.
+    if (fence != nullptr)
+        fence->references.fetch_add(1, std::memory_order_relaxed);
+    RecordValues(command, {Bits(fence), Word(stage)}, publish);
+}
+
 void GfxCommandRecorder::InsertGPUFence(GPUFence* fence, int32_t stage)
 {
-    ORVIX_ON_REAL(InsertGPUFence(fence, stage));
+    if (m_Serialize)
+        RecordFence(kGfxCommandInsertGPUFence, fence, stage, true);
+    else
+        m_RealDevice->InsertGPUFence(fence, stage);
 }
 
 void GfxCommandRecorder::WaitOnGPUFence(GPUFence* fence, int32_t stage)
 {
-    ORVIX_ON_REAL(WaitOnGPUFence(fence, stage));
+    if (m_Serialize)
+        RecordFence(kGfxCommandWaitOnGPUFence, fence, stage, false);
+    else
+        m_RealDevice->WaitOnGPUFence(fence, stage);
 }
 
-#undef ORVIX_ON_REAL
+// ---- compute ----
+
+ComputeProgramHandle GfxCommandRecorder::CreateComputeProgram(const uint8_t* code, size_t size)
+{
+    auto* program = new (kMemGfxThread, 16, __FILE__, __LINE__) ClientComputeProgram();
+    if (!m_Serialize)
+    {
+        program->SetReal(m_RealDevice->CreateComputeProgram(code, size));
+        return reinterpret_cast<ComputeProgramHandle>(program);
+    }
+    if (code == nullptr)
+        size = 0;
+    GfxCommandArgs args;
+    args.AddValue(Bits(program));
+    args.AddValue(size);
+    args.AddSpan(code, size);
+    Record(kGfxCommandCreateComputeProgram, args, false);
+    return reinterpret_cast<ComputeProgramHandle>(program);
+}
+
+void GfxCommandRecorder::DestroyComputeProgram(ComputeProgramHandle& handle)
+{
+    if (handle == nullptr)
+        return;
+    ClientComputeProgram* program = AsClientProgram(handle);
+    handle = nullptr;
+    if (m_Serialize)
+    {
+        // The worker destroys the real program and frees the record.
+        RecordValues(kGfxCommandDestroyComputeProgram, {Bits(program)}, false);
+        return;
+    }
+    ComputeProgramHandle real = program->Real();
+    if (real != nullptr)
+        m_RealDevice->DestroyComputeProgram(real);
+    DeleteLabelled(program, kMemGfxThread);
+}
+
+void GfxCommandRecorder::ResolveComputeProgramResources(ComputeProgramHandle handle, ComputeProgramResources& resources,
+                                                        void* uniforms, void* buffers, bool keepExisting)
+{
+    LiveRoutingScope live(*this);
+    if (!m_Serialize)
+    {
+        m_RealDevice->ResolveComputeProgramResources(RealProgramOf(handle), resources, uniforms, buffers, keepExisting);
+        return;
+    }
+    // The worker fills the caller's tables before it signals.
+    const uint64_t block[5] = {Bits(handle), Bits(&resources), Bits(uniforms), Bits(buffers), keepExisting ? 1u : 0u};
+    RecordBlock(kGfxCommandResolveComputeProgramResources, block, sizeof(block), true);
+    WaitForWorkerSignal();
+}
+
+void GfxCommandRecorder::CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
+                                                      ConstantBufferHandle* handles)
+{
+    // The stream and the direct path's table take at most 16 per call.
+    constexpr unsigned kMaxBuffers = 16;
+    if (count > kMaxBuffers)
+    {
+        RecorderError("CreateComputeConstantBuffers: more than 16 constant buffers in one call");
+        for (unsigned i = 0; i < count; ++i)
+            handles[i] = nullptr;
+        return;
+    }
+    ClientConstantBuffer* buffers[kMaxBuffers] = {};
+    for (unsigned i = 0; i < count; ++i)
+    {
+        buffers[i] = new (kMemGfxThread, 16, __FILE__, __LINE__) ClientConstantBuffer();
+        buffers[i]->size = sizes[i];
+        handles[i] = reinterpret_cast<ConstantBufferHandle>(buffers[i]);
+    }
+    if (m_Serialize)
+    {
+        GfxCommandArgs args;
+        args.AddValue(count);
+        for (unsigned i = 0; i < count; ++i)
+            args.AddValue(Bits(buffers[i]));
+        Record(kGfxCommandCreateComputeConstantBuffers, args, false);
+        return;
+    }
+    ConstantBufferHandle real[kMaxBuffers] = {};
+    m_RealDevice->CreateComputeConstantBuffers(count, sizes, real);
+    for (unsigned i = 0; i < count; ++i)
+        buffers[i]->SetReal(real[i]);
+}
+
+void GfxCommandRecorder::DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* handles)
+{
+    constexpr unsigned kMaxBuffers = 16;
+    if (count > kMaxBuffers)
+    {
+        RecorderError("DestroyComputeConstantBuffers: more than 16 constant buffers in one call");
+        return;
+    }
+    ClientConstantBuffer* buffers[kMaxBuffers] = {};
+    for (unsigned i = 0; i < count; ++i)
+    {
+        buffers[i] = AsClientConstantBuffer(handles[i]);
+        handles[i] = nullptr;
+    }
+    if (m_Serialize)
+    {
+        // The worker destroys the real buffers and frees the records.
+        GfxCommandArgs args;
+        args.AddValue(count);
+        for (unsigned i = 0; i < count; ++i)
+            args.AddValue(Bits(buffers[i]));
+        Record(kGfxCommandDestroyComputeConstantBuffers, args, false);
+        return;
+    }
+    ConstantBufferHandle real[kMaxBuffers] = {};
+    for (unsigned i = 0; i < count; ++i)
+    {
+        if (buffers[i] != nullptr)
+        {
+            real[i] = buffers[i]->Real();
+            DeleteLabelled(buffers[i], kMemGfxThread);
+        }
+    }
+    m_RealDevice->DestroyComputeConstantBuffers(count, real);
+}
+
+void GfxCommandRecorder::UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* handles, uint32_t bindMask,
+                                                      const uint8_t* data, const uint32_t* sizes,
+                                                      const uint32_t* offsets, const int32_t* bindPoints)
+{
+    constexpr unsigned kMaxBuffers = 16;
+    if (count > kMaxBuffers)
+    {
+        RecorderError("UpdateComputeConstantBuffers: more than 16 constant buffers in one call");
+        return;
+    }
+    if (!m_Serialize)
+    {
+        ConstantBufferHandle real[kMaxBuffers] = {};
+        for (unsigned i = 0; i < count; ++i)
+            real[i] = handles[i] != nullptr ? AsClientConstantBuffer(handles[i])->Real() : nullptr;
+        m_RealDevice->UpdateComputeConstantBuffers(count, real, bindMask, data, sizes, offsets, bindPoints);
+        return;
+    }
+    // The bytes the call reads: each buffer's range of the caller's block.
+    uint64_t dataSize = 0;
+    for (unsigned i = 0; i < count && data != nullptr; ++i)
+    {
+        const uint64_t end = uint64_t(offsets[i]) + sizes[i];
+        dataSize = end > dataSize ? end : dataSize;
+    }
+    GfxCommandArgs args;
+    args.AddValue(count);
+    args.AddValue(bindMask);
+    for (unsigned i = 0; i < count; ++i)
+    {
+        args.AddValue(Bits(handles[i]));
+        args.AddValue(sizes[i]);
+        args.AddValue(offsets[i]);
+        args.AddValue(static_cast<uint32_t>(bindPoints[i]));
+    }
+    args.AddValue(dataSize);
+    args.AddSpan(data, dataSize);
+    Record(kGfxCommandUpdateComputeConstantBuffers, args, false);
+}
+
+void GfxCommandRecorder::ReservedComputeOperation(ComputeProgramHandle handle)
+{
+    if (m_Serialize)
+        RecordValues(kGfxCommandReservedComputeOperation, {Bits(handle)}, false);
+    else
+        m_RealDevice->ReservedComputeOperation(RealProgramOf(handle));
+}
+
+void GfxCommandRecorder::DispatchComputeProgram(ComputeProgramHandle handle, int32_t x, int32_t y, int32_t z)
+{
+    if (handle == nullptr)
+        return;
+    if (m_Serialize)
+        RecordValues(kGfxCommandDispatchComputeProgram, {Bits(handle), Word(x), Word(y), Word(z)}, false);
+    else
+        m_RealDevice->DispatchComputeProgram(RealProgramOf(handle), x, y, z);
+}
+
+void GfxCommandRecorder::DispatchComputeProgramIndirect(ComputeProgramHandle handle, uint32_t buffer, uint32_t offset)
+{
+    if (handle == nullptr)
+        return;
+    if (m_Serialize)
+        RecordValues(kGfxCommandDispatchComputeProgramIndirect, {Bits(handle), buffer, offset}, false);
+    else
+        m_RealDevice->DispatchComputeProgramIndirect(RealProgramOf(handle), buffer, offset);
+}
+
+void GfxCommandRecorder::SetComputeProgramName(ComputeProgramHandle handle, const char* name)
+{
+    if (m_Serialize)
+        RecordObjectName(kGfxCommandSetComputeProgramName, Bits(handle), name);
+    else
+        m_RealDevice->SetComputeProgramName(RealProgramOf(handle), name);
+}
 
 // ---- creation ----
 

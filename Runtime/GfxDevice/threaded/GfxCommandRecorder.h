@@ -210,8 +210,6 @@ public:
     void NextSubPassImpl() override;
     void EndRenderPassImpl() override;
 
-    // Calls without a command of their own yet (the rest of this block) are
-    // made on the real device, borrowed from the worker for the call.
     void UpdateConstantBuffer(uint64_t key, const void* data, uint32_t size) override;
     void ReplaceConstantBuffers(const uint64_t* a, const uint64_t* b, uint32_t count, int32_t instances) override;
     void DrawBuffersIndirect(DeviceBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
@@ -270,6 +268,20 @@ public:
     void InsertGPUFence(GPUFence* fence, int32_t stage) override;
     void WaitOnGPUFence(GPUFence* fence, int32_t stage) override;
 
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override;
+    void DestroyComputeProgram(ComputeProgramHandle& handle) override;
+    void ResolveComputeProgramResources(ComputeProgramHandle handle, ComputeProgramResources& resources,
+                                        void* uniforms, void* buffers, bool keepExisting) override;
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* handles) override;
+    void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* handles) override;
+    void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* handles, uint32_t bindMask,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int32_t* bindPoints) override;
+    void ReservedComputeOperation(ComputeProgramHandle handle) override;
+    void DispatchComputeProgram(ComputeProgramHandle handle, int32_t x, int32_t y, int32_t z) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle handle, uint32_t buffer, uint32_t offset) override;
+    void SetComputeProgramName(ComputeProgramHandle handle, const char* name) override;
+
 private:
     struct BlendKeyLess
     {
@@ -297,10 +309,28 @@ private:
     void RecordBlock(uint32_t command, const void* block, size_t size, bool publish);
     // The name command of a surface, buffer or program: its record, then the name.
     void RecordObjectName(uint32_t command, uint64_t object, const char* name);
-    // A call without a command of its own: made on the real device, with the
-    // device borrowed from the worker for it when the worker owns it.
-    template<class Call> auto OnRealDevice(Call call);
+    void RecordFence(uint32_t command, GPUFence* fence, int32_t stage, bool publish);
     void WaitForWorkerSignal();
+    // A synchronous call made while a display list records goes the live
+    // way: the recording's stream reaches no worker until the list is
+    // called, so a wait for it would never end, and a later replay would
+    // write the answer into a caller's frame that has returned. The list,
+    // which lacks the call, is not kept.
+    class LiveRoutingScope
+    {
+    public:
+        explicit LiveRoutingScope(GfxCommandRecorder& recorder);
+        ~LiveRoutingScope();
+        LiveRoutingScope(const LiveRoutingScope&) = delete;
+        LiveRoutingScope& operator=(const LiveRoutingScope&) = delete;
+
+    private:
+        GfxCommandRecorder& m_Recorder;
+        bool m_Active;
+        bool m_Serialize;
+        RingStreamBuffer* m_Stream;
+        RecordingContext* m_Context;
+    };
     template<class Description, class Less, class Create>
     ClientStateRecord<Description>* FindOrCreateState(StateMap<Description, Less>& map, const Description& desc,
                                                       uint32_t command, Create create);
@@ -309,6 +339,8 @@ private:
     void RecordBool(uint32_t command, bool value);
     void RecordRect(uint32_t command, const RectInt& rect);
     void RecordSurfaceFlag(uint32_t command, SurfaceRecord* surface, uint64_t value, bool isBool);
+    // The surface, a value, and the surface's common fields as they are now.
+    void RecordSurfaceWithFields(uint32_t command, SurfaceRecord* surface, uint32_t value);
     void RecordDataBlock(GfxCommandArgs& args, const void* data, uint64_t size, bool byPointer);
     void RecordUpload(uint32_t command, const void* head, size_t headSize, const void* data, uint64_t size);
     void RecordPresent(int32_t interval);

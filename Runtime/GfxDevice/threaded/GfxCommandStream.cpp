@@ -22,8 +22,19 @@ uint64_t ReadInner(const GfxSpan& span, uint32_t offset, uint32_t width)
 {
     if (span.data == nullptr || uint64_t(offset) + width > span.size)
         return 0;
+    const uint8_t* at = static_cast<const uint8_t*>(span.data) + offset;
+    // Fixed widths copy inline; only odd ones take the library's copy.
+    if (width == 4)
+    {
+        uint32_t word;
+        std::memcpy(&word, at, 4);
+        return word;
+    }
     uint64_t value = 0;
-    std::memcpy(&value, static_cast<const uint8_t*>(span.data) + offset, width);
+    if (width == 8)
+        std::memcpy(&value, at, 8);
+    else
+        std::memcpy(&value, at, width);
     return value;
 }
 
@@ -268,10 +279,18 @@ private:
             m_Ok = false;
             return;
         }
-        if (size != 0)
-            std::memcpy(field, data, static_cast<size_t>(size));
-        if (fieldSize > size)
-            std::memset(field + size, 0, static_cast<size_t>(fieldSize - size));
+        // The values' fixed widths copy inline.
+        if (size == fieldSize && size == 8)
+            std::memcpy(field, data, 8);
+        else if (size == fieldSize && size == 4)
+            std::memcpy(field, data, 4);
+        else
+        {
+            if (size != 0)
+                std::memcpy(field, data, static_cast<size_t>(size));
+            if (fieldSize > size)
+                std::memset(field + size, 0, static_cast<size_t>(fieldSize - size));
+        }
     }
     const GfxSpan& InPlace(uint64_t size, size_t alignment)
     {
@@ -431,7 +450,12 @@ private:
             m_Ok = false;
             return;
         }
-        std::memcpy(target, field, size);
+        if (size == 8)
+            std::memcpy(target, field, 8);
+        else if (size == 4)
+            std::memcpy(target, field, 4);
+        else
+            std::memcpy(target, field, size);
     }
     uint64_t Keep(uint64_t value, uint64_t max)
     {
@@ -531,6 +555,32 @@ bool WriteGfxCommand(RingStreamBuffer& stream, uint32_t id, const GfxCommandArgs
         return false;
     }
     return true;
+}
+
+GfxCommandFieldWriter::GfxCommandFieldWriter(RingStreamBuffer& stream, uint32_t id) : m_Stream(stream), m_Ok(true)
+{
+    if (uint8_t* field = Field(4, 4))
+        std::memcpy(field, &id, sizeof(id));
+}
+
+uint8_t* GfxCommandFieldWriter::Field(uint64_t size, uint64_t alignment)
+{
+    if (!m_Ok)
+        return nullptr;
+    auto* field = static_cast<uint8_t*>(m_Stream.ReserveField(static_cast<size_t>(size), static_cast<size_t>(alignment)));
+    if (field == nullptr)
+    {
+        m_Ok = false;
+        ReportError("Gfx command stream: no room for a command");
+    }
+    return field;
+}
+
+bool GfxDirectCommandFits(const RingStreamBuffer& stream, uint64_t payloadSize)
+{
+    // Four times the largest payload: the whole command fits a lap with room to spare.
+    return payloadSize <= kGfxDirectCommandMaxPayload &&
+           (stream.GetMode() != RingStreamBuffer::kModeThreaded || stream.GetBufferSize() >= 4 * kGfxDirectCommandMaxPayload);
 }
 
 GfxReadResult ReadGfxCommand(RingStreamBuffer& stream, GfxStreamReadContext& context, uint32_t& outId,

@@ -19,6 +19,31 @@ inline constexpr uint32_t kGfxStreamChunkSize = 4096;
 // match the command's row, exceed its limits or cannot fit the carrier.
 bool WriteGfxCommand(RingStreamBuffer& stream, uint32_t id, const GfxCommandArgs& args);
 
+// The writer of the hot commands: the caller reserves each field of the
+// row in order, as the table's writer would, and fills it in place, with no
+// argument list and no check pass. Only for rows of in-place fields whose
+// payload the caller keeps far below the carrier's size (see
+// kGfxDirectCommandMaxPayload), so the checks of WriteGfxCommand could find
+// nothing.
+inline constexpr uint64_t kGfxDirectCommandMaxPayload = 1024;
+
+class GfxCommandFieldWriter
+{
+public:
+    GfxCommandFieldWriter(RingStreamBuffer& stream, uint32_t id);
+    // A field of size bytes (a multiple of 4) at a cursor aligned to 4 or 8;
+    // null once the carrier had no room, reported once.
+    uint8_t* Field(uint64_t size, uint64_t alignment);
+    bool Ok() const { return m_Ok; }
+
+private:
+    RingStreamBuffer& m_Stream;
+    bool m_Ok;
+};
+
+// Whether a payload of this many bytes may take the direct writer on this carrier.
+bool GfxDirectCommandFits(const RingStreamBuffer& stream, uint64_t payloadSize);
+
 enum class GfxReadResult
 {
     Read,

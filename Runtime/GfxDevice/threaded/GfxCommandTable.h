@@ -21,6 +21,9 @@ inline constexpr uint64_t kGfxStreamMaxList = 4096;
 inline constexpr uint64_t kGfxStreamMaxSubPasses = 24;
 inline constexpr uint64_t kGfxStreamMaxAttachments = 16;
 inline constexpr uint64_t kGfxStreamMaxDataSize = uint64_t(1) << 30;
+// A surface's common fields as they were at the call: the main thread may
+// change the client record before the worker gets to the command.
+inline constexpr uint64_t kGfxStreamSurfaceFieldsSize = 32;
 
 // Products of stream counts that saturate instead of wrapping, so a corrupt
 // count is refused by the size limit rather than read as a small size.
@@ -92,14 +95,14 @@ inline uint64_t GfxStreamProduct(uint64_t a, uint64_t b)
     X(10057, SetSkinBonePoses, t.Ptr(); t.Ptr();) \
     X(10058, SkinOnGPU, t.Block8(56);) \
     X(10059, UpdateSkinBonePoses, t.Ptr(); t.Ptr();) \
-    X(10060, CreateColorRenderSurfacePlatform, t.Ptr(); t.U32();) \
-    X(10061, CreateDepthRenderSurfacePlatform, t.Ptr(); t.U32();) \
+    X(10060, CreateColorRenderSurfacePlatform, t.Ptr(); t.U32(); t.Block(kGfxStreamSurfaceFieldsSize);) \
+    X(10061, CreateDepthRenderSurfacePlatform, t.Ptr(); t.U32(); t.Block(kGfxStreamSurfaceFieldsSize);) \
     X(10062, SetColorSurfaceOption, t.Ptr(); t.Bool();) \
     X(10063, SetDepthSurfaceOption, t.Ptr(); t.Bool();) \
     X(10064, SetColorSurfaceRect, t.Ptr(); t.U32(); t.U32(); t.Bool(); t.U32();) \
     X(10065, SetDepthSurfaceRect, t.Ptr(); t.Bool(); t.U32(); t.U32(); t.Bool(); t.U32();) \
     X(10066, SetSurfaceScale, t.Ptr(); t.U32(); t.U32();) \
-    X(10067, AliasRenderSurfacePlatform, t.Ptr(); t.U32();) \
+    X(10067, AliasRenderSurfacePlatform, t.Ptr(); t.U32(); t.Block(kGfxStreamSurfaceFieldsSize);) \
     X(10068, DestroyRenderSurfacePlatform, t.Ptr();) \
     X(10069, SetDynamicResolutionScale, t.Ptr();) \
     X(10070, DiscardContents, t.Ptr();) \

@@ -15,6 +15,7 @@
 #include "Runtime/Logging/LogMessage.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Profiling/ProfilerTime.h"
+#include "Runtime/Rendering/2D/GPUFencePool.h"
 #include "Runtime/Rendering/ShaderValueBlock.h"
 #include "Runtime/Threading/LockFreeQueue.h"
 #include "Runtime/Threading/RingStreamBuffer.h"
@@ -85,6 +86,19 @@ template<class Description> void* RealState(const GfxCommandArgs& args, uint32_t
 {
     const auto* record = Pointer<ClientStateRecord<Description>>(args, index);
     return record != nullptr ? record->Real() : nullptr;
+}
+
+// The reference a recorded fence command holds; the last one lets the
+// device release its side of the fence.
+void DropCommandFenceReference(GfxDevice& device, GPUFence* fence)
+{
+    if (fence == nullptr)
+        return;
+    if (fence->references.fetch_sub(1, std::memory_order_acq_rel) == 1 && fence->deviceFence != nullptr)
+    {
+        device.ReleaseGPUFence(fence->deviceFence);
+        fence->deviceFence = nullptr;
+    }
 }
 
 SurfaceRecord* RealSurface(uint64_t value)
@@ -599,7 +613,7 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
         SurfaceRecord* real = surface != nullptr ? surface->Real() : nullptr;
         if (real == nullptr)
             break;
-        surface->CopyCommonFieldsTo(*real);
+        std::memcpy(real, a.spans[0].data, sizeof(SurfaceRecord));
         device.AliasRenderSurfacePlatform(real, Value<TextureID>(a, 1));
         break;
     }
@@ -691,6 +705,104 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
     case kGfxCommandSetBufferName:
         if (const char* name = StreamName(a.spans[1]))
             device.SetBufferName(RealBuffer(FromSpan<uint64_t>(a.spans[0], 0)), name);
+        break;
+    case kGfxCommandInsertGPUFence:
+    case kGfxCommandWaitOnGPUFence:
+    {
+        GPUFence* fence = Pointer<GPUFence>(a, 0);
+        if (id == kGfxCommandInsertGPUFence)
+            device.InsertGPUFence(fence, Value<int32_t>(a, 1));
+        else
+            device.WaitOnGPUFence(fence, Value<int32_t>(a, 1));
+        DropCommandFenceReference(device, fence);
+        stream.ReleaseRead();
+        break;
+    }
+    case kGfxCommandCreateComputeProgram:
+        Pointer<ClientComputeProgram>(a, 0)->SetReal(device.CreateComputeProgram(
+            static_cast<const uint8_t*>(a.spans[0].data), static_cast<size_t>(a.values[1])));
+        break;
+    case kGfxCommandDestroyComputeProgram:
+        if (ClientComputeProgram* program = Pointer<ClientComputeProgram>(a, 0))
+        {
+            ComputeProgramHandle real = program->Real();
+            if (real != nullptr)
+                device.DestroyComputeProgram(real);
+            DeleteLabelled(program, kMemGfxThread);
+        }
+        break;
+    case kGfxCommandResolveComputeProgramResources:
+    {
+        auto* resources = reinterpret_cast<ComputeProgramResources*>(FromSpan<uintptr_t>(a.spans[0], 8));
+        if (resources != nullptr)
+            device.ResolveComputeProgramResources(
+                RealProgramOf(reinterpret_cast<ComputeProgramHandle>(FromSpan<uintptr_t>(a.spans[0], 0))), *resources,
+                reinterpret_cast<void*>(FromSpan<uintptr_t>(a.spans[0], 16)),
+                reinterpret_cast<void*>(FromSpan<uintptr_t>(a.spans[0], 24)), FromSpan<uint32_t>(a.spans[0], 32) != 0);
+        PostSignal();
+        break;
+    }
+    case kGfxCommandCreateComputeConstantBuffers:
+    {
+        const auto count = static_cast<uint32_t>(a.values[0]);
+        uint32_t sizes[16] = {};
+        ConstantBufferHandle real[16] = {};
+        for (uint32_t i = 0; i < count; ++i)
+            sizes[i] = Pointer<ClientConstantBuffer>(a, 1 + i)->size;
+        device.CreateComputeConstantBuffers(count, sizes, real);
+        for (uint32_t i = 0; i < count; ++i)
+            Pointer<ClientConstantBuffer>(a, 1 + i)->SetReal(real[i]);
+        break;
+    }
+    case kGfxCommandDestroyComputeConstantBuffers:
+    {
+        const auto count = static_cast<uint32_t>(a.values[0]);
+        ConstantBufferHandle real[16] = {};
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (ClientConstantBuffer* buffer = Pointer<ClientConstantBuffer>(a, 1 + i))
+            {
+                real[i] = buffer->Real();
+                DeleteLabelled(buffer, kMemGfxThread);
+            }
+        }
+        device.DestroyComputeConstantBuffers(count, real);
+        break;
+    }
+    case kGfxCommandUpdateComputeConstantBuffers:
+    {
+        const auto count = static_cast<uint32_t>(a.values[0]);
+        ConstantBufferHandle real[16] = {};
+        uint32_t sizes[16] = {};
+        uint32_t offsets[16] = {};
+        int32_t bindPoints[16] = {};
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const ClientConstantBuffer* buffer = Pointer<ClientConstantBuffer>(a, 2 + 4 * i);
+            real[i] = buffer != nullptr ? buffer->Real() : nullptr;
+            sizes[i] = Value<uint32_t>(a, 3 + 4 * i);
+            offsets[i] = Value<uint32_t>(a, 4 + 4 * i);
+            bindPoints[i] = Value<int32_t>(a, 5 + 4 * i);
+        }
+        device.UpdateComputeConstantBuffers(count, real, Value<uint32_t>(a, 1),
+                                            static_cast<const uint8_t*>(a.spans[0].data), sizes, offsets, bindPoints);
+        break;
+    }
+    case kGfxCommandReservedComputeOperation:
+        device.ReservedComputeOperation(RealProgramOf(Pointer<ComputeProgramOpaque>(a, 0)));
+        break;
+    case kGfxCommandDispatchComputeProgram:
+        device.DispatchComputeProgram(RealProgramOf(Pointer<ComputeProgramOpaque>(a, 0)), Value<int32_t>(a, 1),
+                                      Value<int32_t>(a, 2), Value<int32_t>(a, 3));
+        break;
+    case kGfxCommandDispatchComputeProgramIndirect:
+        device.DispatchComputeProgramIndirect(RealProgramOf(Pointer<ComputeProgramOpaque>(a, 0)),
+                                              Value<uint32_t>(a, 1), Value<uint32_t>(a, 2));
+        break;
+    case kGfxCommandSetComputeProgramName:
+        if (const char* name = StreamName(a.spans[1]))
+            device.SetComputeProgramName(
+                RealProgramOf(reinterpret_cast<ComputeProgramHandle>(FromSpan<uintptr_t>(a.spans[0], 0))), name);
         break;
     case kGfxCommandSetGpuProgramName:
         if (const char* name = StreamName(a.spans[1]))
@@ -933,10 +1045,11 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
     case kGfxCommandCreateDepthRenderSurfacePlatform:
     {
         ClientRenderSurface* surface = Pointer<ClientRenderSurface>(a, 0);
-        SurfaceRecord* real = surface->Real();
+        SurfaceRecord* real = surface != nullptr ? surface->Real() : nullptr;
         if (real == nullptr)
             break;
-        surface->CopyCommonFieldsTo(*real);
+        // The fields of the call, not the record's now: the main thread owns those.
+        std::memcpy(real, a.spans[0].data, sizeof(SurfaceRecord));
         const bool made = id == kGfxCommandCreateColorRenderSurfacePlatform
                               ? device.CreateColorRenderSurfacePlatform(real, Value<int32_t>(a, 1))
                               : device.CreateDepthRenderSurfacePlatform(real, Value<int32_t>(a, 1));

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -20,7 +21,9 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Rendering/2D/GPUFencePool.h"
 #include "Runtime/Rendering/Image/Image.h"
 #include "Runtime/Rendering/ShaderValueBlock.h"
 #include "Runtime/Threading/RingStreamBuffer.h"
@@ -685,24 +688,6 @@ TEST(RecorderOwnershipTest, ReferenceDropsStayRecordedInsideABracket)
     EXPECT_EQ(calls, expected);
 }
 
-TEST(RecorderOwnershipTest, ACallWithoutACommandBorrowsTheDeviceForItself)
-{
-    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
-    client.device->SetWireframe(true);
-    client.device->InsertGPUFence(nullptr, 4);
-    client.Sync();
-    const std::vector<SpyCall> calls = client.spy->Calls();
-    ASSERT_EQ(calls.size(), 6u);
-    // Everything recorded before it has run when the worker lets go.
-    EXPECT_EQ(calls[0].call, "SetWireframe 1");
-    EXPECT_EQ(calls[1].call, "ReleaseThreadOwnership");
-    EXPECT_EQ(calls[2].call, "AcquireThreadOwnership");
-    EXPECT_EQ(calls[3].call, "InsertGPUFence (nil) 4");
-    EXPECT_EQ(calls[3].thread, "main");
-    EXPECT_EQ(calls[5].call, "AcquireThreadOwnership");
-    EXPECT_EQ(calls[5].thread, "worker");
-}
-
 TEST(RecorderProgramTest, AProgramIsMadeByTheWorkerWhileTheCallerWaits)
 {
     ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
@@ -1001,6 +986,417 @@ TEST(CommandStreamLimitTest, ACommandLargerThanTheRingIsRefusedBeforeAnyOfItIsWr
     EXPECT_EQ(messages.CountStartingWith("Gfx command 10032: its in-place payload is larger than the command ring"), 1);
     ring.PublishWritten();
     EXPECT_EQ(ring.GetPublishedWritePosition(), 0u);
+}
+
+// ---- draws and matrices, the client's most frequent commands ----
+
+// Draws of every size, at both 8-byte phases of the cursor, laps around a
+// small ring: what reaches the device is what the calls said.
+void RunDrawLaps(GfxDevice& device)
+{
+    GfxBufferDesc desc;
+    desc.size = 64;
+    std::vector<DeviceBuffer*> buffers;
+    for (int i = 0; i < 10; ++i)
+        buffers.push_back(device.CreateBuffer(desc, nullptr, 0));
+    VertexStreamSource streams[10];
+    for (int i = 0; i < 10; ++i)
+        streams[i] = VertexStreamSource{buffers[static_cast<size_t>(i)], static_cast<uint32_t>(4 * (i + 1))};
+    DrawBuffersRange ranges[10] = {};
+    for (int i = 0; i < 10; ++i)
+    {
+        ranges[i].indexCount = static_cast<uint32_t>(3 * (i + 1));
+        ranges[i].firstIndex = static_cast<uint32_t>(i);
+    }
+    const int streamCounts[] = {0, 1, 3, 8, 10};
+    const int rangeCounts[] = {0, 1, 2, 10};
+    for (int lap = 0; lap < 1500; ++lap)
+    {
+        // A 4-byte command first on odd laps moves the cursor to the other phase.
+        if ((lap & 1) != 0)
+            device.SetInvertCulling((lap & 2) != 0);
+        device.SetWorldMatrix(MatrixWith(12, static_cast<float>(lap)));
+        const int streamCount = streamCounts[lap % 5];
+        const int rangeCount = rangeCounts[(lap / 5) % 4];
+        device.DrawBuffers(lap % 3 == 0 ? buffers[9] : nullptr, static_cast<uint32_t>(lap % 2), streams, streamCount,
+                           ranges, rangeCount, nullptr, static_cast<uint32_t>(lap));
+    }
+    for (DeviceBuffer* buffer : buffers)
+        device.DeleteBuffer(buffer);
+}
+
+TEST(RecorderDrawTest, DrawsAndMatricesLapTheRingAsTheyWereCalled)
+{
+    std::vector<std::string> expected;
+    {
+        ClientOverSpy direct(kGfxThreadingModeDirect, 0);
+        RunDrawLaps(*direct.device);
+        expected = direct.spy->CallTexts();
+    }
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    orvix::test::EngineMessageCapture messages;
+    RunDrawLaps(*client.device);
+    client.Sync();
+    EXPECT_EQ(messages.CountStartingWith("Gfx command"), 0);
+    EXPECT_EQ(client.spy->CallTexts(), expected);
+}
+
+// ---- synchronous calls while a display list records ----
+
+struct SynchronousCallCase
+{
+    const char* name;
+    // Makes the call and checks the answer the caller got.
+    std::function<void(GfxDevice&)> call;
+    const char* expectedCall;
+};
+
+std::vector<SynchronousCallCase> SynchronousCallCases()
+{
+    return {
+        {"FinishRendering", [](GfxDevice& device) { device.FinishRendering(); }, "FinishRendering"},
+        {"CaptureScreenshot",
+         [](GfxDevice& device) {
+             uint8_t pixels[2 * 1 * 4] = {};
+             EXPECT_TRUE(device.CaptureScreenshot(3, 4, 2, 1, pixels));
+             EXPECT_EQ(pixels[0], 7);
+             EXPECT_EQ(pixels[7], 14);
+         },
+         "CaptureScreenshot 3 4 2 1"},
+        {"ReadbackImage",
+         [](GfxDevice& device) {
+             uint8_t pixels[16] = {};
+             ImageReference image(2, 2, 8, kTexFormatRGBA32, pixels);
+             EXPECT_TRUE(device.ReadbackImage(image, 5, 0, 2, 2, 0, 0));
+             EXPECT_EQ(pixels[0], 6);
+         },
+         "ReadbackImage 2x2 5 0 2 2 0 0"},
+        {"CreateSparseTexture",
+         [](GfxDevice& device) {
+             const SparseTextureTileSize tile = device.CreateSparseTexture(9, 64, 32, 4, 1);
+             EXPECT_EQ(tile.width, 16);
+             EXPECT_EQ(tile.height, 16);
+         },
+         "CreateSparseTexture 9 64 32 4 1"},
+        {"GetComputeBufferData",
+         [](GfxDevice& device) {
+             uint8_t bytes[4] = {};
+             device.GetComputeBufferData(nullptr, bytes, sizeof(bytes), 10);
+             EXPECT_EQ(bytes[0], 10);
+             EXPECT_EQ(bytes[3], 13);
+         },
+         "GetComputeBufferData 0 4 10"},
+        {"OnContextChanged", [](GfxDevice& device) { device.OnContextChanged(nullptr); }, "OnContextChanged (nil)"},
+    };
+}
+
+class RecorderSynchronousCallTest : public testing::TestWithParam<int>
+{
+};
+
+// The recording's stream reaches no worker until the list is called: a
+// call that waits for the worker, or writes its answer into the caller's
+// frame, is made the live way, and the list that lacks it is not kept.
+TEST_P(RecorderSynchronousCallTest, ASynchronousCallInsideARecordingAnswersAtOnce)
+{
+    for (const SynchronousCallCase& test : SynchronousCallCases())
+    {
+        SCOPED_TRACE(test.name);
+        ClientOverSpy client(GetParam(), kSmallRing);
+        GfxCommandRecorder& recorder = *client.recorder;
+        ASSERT_TRUE(recorder.BeginRecording());
+        recorder.SetWireframe(true);
+        test.call(recorder);
+        EXPECT_EQ(recorder.GetRecordingLevel(), 1);
+        recorder.SetWireframe(false);
+        DisplayList* list = reinterpret_cast<DisplayList*>(uintptr_t(1));
+        EXPECT_FALSE(recorder.EndRecording(&list, nullptr));
+        EXPECT_EQ(list, nullptr);
+        client.Sync();
+
+        // The captured calls take effect when the recording ends, after the synchronous one.
+        const std::vector<std::string> expected = {test.expectedCall, "SetWireframe 1", "SetWireframe 0"};
+        EXPECT_EQ(client.spy->CallTexts(), expected);
+        const char* expectedThread = GetParam() == kGfxThreadingModeThreaded ? "worker" : "main";
+        for (const SpyCall& call : client.spy->Calls())
+            EXPECT_EQ(call.thread, expectedThread) << call.call;
+        // The recording goes on where it was: a later list is kept.
+        ASSERT_TRUE(recorder.BeginRecording());
+        recorder.SetWireframe(true);
+        EXPECT_TRUE(recorder.EndRecording(&list, nullptr));
+        ASSERT_NE(list, nullptr);
+        list->Release();
+    }
+}
+
+// A fence inside a recording is the live stream's: the worker passes it
+// once, and a wait for it returns instead of waiting for the list's call.
+TEST(RecorderSynchronousCallTest, AFenceInsertedWhileRecordingIsPassedBeforeTheRecordingEnds)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    GfxCommandRecorder& recorder = *client.recorder;
+    ASSERT_TRUE(recorder.BeginRecording());
+    recorder.SetWireframe(true);
+    const uint32_t fence = recorder.InsertCPUFence();
+    EXPECT_EQ(fence, 1u);
+    recorder.WaitOnCPUFence(fence);
+    EXPECT_EQ(recorder.GetWorker()->GetExecutedCPUFence(), 1u);
+    DisplayList* list = nullptr;
+    recorder.EndRecording(&list, nullptr);
+    EXPECT_EQ(list, nullptr);
+    client.Sync();
+    EXPECT_EQ(recorder.GetWorker()->GetExecutedCPUFence(), 2u);
+    EXPECT_EQ(client.spy->CallTexts(), std::vector<std::string>{"SetWireframe 1"});
+}
+
+// Taking the device inside a recording hands it over at once, and the
+// recording's end returns to the direct routing of the bracket.
+TEST(RecorderSynchronousCallTest, AnOwnershipBracketOpenedWhileRecordingOutlivesTheRecording)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    GfxCommandRecorder& recorder = *client.recorder;
+    ASSERT_TRUE(recorder.BeginRecording());
+    recorder.AcquireThreadOwnership();
+    EXPECT_TRUE(IsRealGfxDeviceThread());
+    EXPECT_TRUE(recorder.IsSerializing());
+    recorder.SetWireframe(true);
+    DisplayList* list = nullptr;
+    recorder.EndRecording(&list, nullptr);
+    EXPECT_FALSE(recorder.IsSerializing());
+    recorder.SetWireframe(false);
+    recorder.ReleaseThreadOwnership();
+    EXPECT_TRUE(recorder.IsSerializing());
+    client.Sync();
+    std::vector<std::string> calls;
+    for (const SpyCall& call : client.spy->Calls())
+        calls.push_back(call.thread + ": " + call.call);
+    const std::vector<std::string> expected = {"worker: ReleaseThreadOwnership", "main: AcquireThreadOwnership",
+                                               "main: SetWireframe 1",          "main: SetWireframe 0",
+                                               "main: ReleaseThreadOwnership",  "worker: AcquireThreadOwnership"};
+    EXPECT_EQ(calls, expected);
+    if (list != nullptr)
+        list->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RecorderSynchronousCallTest,
+                         testing::Values(kGfxThreadingModeNonThreaded, kGfxThreadingModeThreaded));
+
+// ---- surface records the main thread changes before the worker gets there ----
+
+// The worker creates and aliases the real surface with the fields of the
+// call, though the main thread has copied another record over the client's
+// since.
+TEST(RecorderSurfaceTest, ACreationUsesTheFieldsOfItsCallNotTheRecordsLater)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    GfxCommandRecorder& recorder = *client.recorder;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool mayGoOn = false;
+    client.spy->onWireframe = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return mayGoOn; });
+    };
+    SurfaceRecord* large = recorder.AllocRenderSurface(true);
+    large->width = 512;
+    large->height = 512;
+    SurfaceRecord* color = recorder.AllocRenderSurface(true);
+    SurfaceRecord* depth = recorder.AllocRenderSurface(false);
+    recorder.SetWireframe(true);
+    recorder.Flush();
+    // The worker is held in SetWireframe while the records change.
+    color->width = 256;
+    color->height = 128;
+    recorder.CreateColorRenderSurfacePlatform(color, 1);
+    recorder.AliasRenderSurfacePlatform(color, 12);
+    recorder.CopySurfaceRecord(color, large);
+    depth->width = 64;
+    depth->height = 32;
+    recorder.CreateDepthRenderSurfacePlatform(depth, 2);
+    depth->width = 1;
+    recorder.Flush();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        mayGoOn = true;
+    }
+    changed.notify_all();
+    client.Sync();
+    EXPECT_EQ(client.spy->Count("CreateColorRenderSurfacePlatform 256x128 1"), 1u);
+    EXPECT_EQ(client.spy->Count("AliasRenderSurfacePlatform 256x128 12"), 1u);
+    EXPECT_EQ(client.spy->Count("CreateDepthRenderSurfacePlatform 64x32 2"), 1u);
+    // The copy itself reaches the real records in its place in the stream.
+    EXPECT_EQ(client.spy->Count("CopySurfaceRecord"), 1u);
+    for (SurfaceRecord* surface : {large, color, depth})
+        recorder.DeallocRenderSurface(surface);
+}
+
+// Creations and copies made while the worker replays the ones before: the
+// worker never reads a client record's fields that the main thread writes.
+TEST(RecorderSurfaceTest, CreationsRaceNoCopyOfTheClientRecord)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    GfxCommandRecorder& recorder = *client.recorder;
+    SurfaceRecord* large = recorder.AllocRenderSurface(true);
+    large->width = 512;
+    large->height = 512;
+    std::vector<SurfaceRecord*> surfaces;
+    for (int i = 0; i < 200; ++i)
+    {
+        SurfaceRecord* surface = recorder.AllocRenderSurface((i & 1) == 0);
+        surface->width = 16 + i;
+        surface->height = 8;
+        if ((i & 1) == 0)
+            recorder.CreateColorRenderSurfacePlatform(surface, 1);
+        else
+            recorder.CreateDepthRenderSurfacePlatform(surface, 2);
+        recorder.AliasRenderSurfacePlatform(surface, i);
+        recorder.Flush();
+        recorder.CopySurfaceRecord(surface, large);
+        surfaces.push_back(surface);
+    }
+    client.Sync();
+    for (int i = 0; i < 200; ++i)
+    {
+        const std::string created = std::string((i & 1) == 0 ? "CreateColorRenderSurfacePlatform " : "CreateDepthRenderSurfacePlatform ") +
+                                    std::to_string(16 + i) + "x8 " + ((i & 1) == 0 ? "1" : "2");
+        EXPECT_EQ(client.spy->Count(created), 1u) << created;
+        const std::string aliased = "AliasRenderSurfacePlatform " + std::to_string(16 + i) + "x8 " + std::to_string(i);
+        EXPECT_EQ(client.spy->Count(aliased), 1u) << aliased;
+    }
+    for (SurfaceRecord* surface : surfaces)
+        recorder.DeallocRenderSurface(surface);
+    recorder.DeallocRenderSurface(large);
+}
+
+// ---- GPU fences and compute ----
+
+class RecorderGpuWorkTest : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(RecorderGpuWorkTest, FenceCommandsReachTheDeviceAndGiveTheirReferenceBack)
+{
+    ClientOverSpy client(GetParam(), kSmallRing);
+    GPUFence fence;
+    fence.deviceFence = reinterpret_cast<NativeGPUFence*>(uintptr_t(0x50));
+    fence.references.store(1);
+    client.device->InsertGPUFence(&fence, 4);
+    client.device->WaitOnGPUFence(&fence, 2);
+    client.device->InsertGPUFence(nullptr, 1);
+    client.Sync();
+    char expectedInsert[64];
+    std::snprintf(expectedInsert, sizeof(expectedInsert), "InsertGPUFence %p 4", static_cast<void*>(&fence));
+    char expectedWait[64];
+    std::snprintf(expectedWait, sizeof(expectedWait), "WaitOnGPUFence %p 2", static_cast<void*>(&fence));
+    const std::vector<std::string> expected = {expectedInsert, expectedWait, "InsertGPUFence (nil) 1"};
+    EXPECT_EQ(client.spy->CallTexts(), expected);
+    const char* expectedThread = GetParam() == kGfxThreadingModeThreaded ? "worker" : "main";
+    for (const SpyCall& call : client.spy->Calls())
+        EXPECT_EQ(call.thread, expectedThread) << call.call;
+    // The caller's reference is the only one left; the device fence is still there.
+    EXPECT_EQ(fence.references.load(), 1);
+    EXPECT_EQ(fence.deviceFence, reinterpret_cast<NativeGPUFence*>(uintptr_t(0x50)));
+}
+
+TEST_P(RecorderGpuWorkTest, ComputeCallsReachTheDeviceWithItsOwnHandles)
+{
+    ClientOverSpy client(GetParam(), kSmallRing);
+    GfxDevice& device = *client.device;
+    // Larger than half the small ring: the code is streamed past the ring.
+    std::vector<uint8_t> code = Pattern(40000, 3);
+    ComputeProgramHandle program = device.CreateComputeProgram(code.data(), code.size());
+    ASSERT_NE(program, nullptr);
+    // The caller may reuse its bytes at once.
+    code.assign(code.size(), 0);
+    device.SetComputeProgramName(program, "blur");
+    device.DispatchComputeProgram(program, 8, 4, 1);
+    device.DispatchComputeProgramIndirect(program, 5, 16);
+    device.ReservedComputeOperation(program);
+    alignas(8) int resourceStorage[8] = {};
+    auto& resources = *reinterpret_cast<ComputeProgramResources*>(resourceStorage);
+    device.ResolveComputeProgramResources(program, resources, nullptr, nullptr, true);
+    // Synchronous: the tables are filled when the call returns.
+    EXPECT_EQ(resourceStorage[0], 77);
+    const uint32_t sizes[2] = {64, 128};
+    ConstantBufferHandle buffers[2] = {};
+    device.CreateComputeConstantBuffers(2, sizes, buffers);
+    EXPECT_NE(buffers[0], nullptr);
+    EXPECT_NE(buffers[1], nullptr);
+    // Each buffer's range of the caller's block travels; the caller may reuse it at once.
+    std::vector<uint8_t> constants = Pattern(192, 5);
+    const std::string firstRange = SpyGfxDevice::DataText(constants.data(), 64);
+    const std::string secondRange = SpyGfxDevice::DataText(constants.data() + 64, 128);
+    const uint32_t offsets[2] = {0, 64};
+    const int32_t bindPoints[2] = {1, 2};
+    device.UpdateComputeConstantBuffers(2, buffers, 3, constants.data(), sizes, offsets, bindPoints);
+    constants.assign(constants.size(), 0);
+    ConstantBufferHandle destroyed[3] = {buffers[1], nullptr, buffers[0]};
+    device.DestroyComputeConstantBuffers(3, destroyed);
+    EXPECT_EQ(destroyed[0], nullptr);
+    EXPECT_EQ(destroyed[2], nullptr);
+    device.DestroyComputeProgram(program);
+    EXPECT_EQ(program, nullptr);
+    // Nothing for no program.
+    device.DestroyComputeProgram(program);
+    device.DispatchComputeProgram(nullptr, 1, 1, 1);
+    device.DispatchComputeProgramIndirect(nullptr, 1, 1);
+    client.Sync();
+
+    const std::vector<std::string> expected = {
+        "CreateComputeProgram 40000 first 3",
+        "SetComputeProgramName 1 blur",
+        "DispatchComputeProgram 1 8 4 1",
+        "DispatchComputeProgramIndirect 1 5 16",
+        "ReservedComputeOperation 1",
+        "ResolveComputeProgramResources 1 (nil) (nil) 1",
+        "CreateComputeConstantBuffers 64=2 128=3",
+        "UpdateComputeConstantBuffers mask 3 [2 64@0 bind 1 " + firstRange + "] [3 128@64 bind 2 " + secondRange + "]",
+        "DestroyComputeConstantBuffers 3 0 2",
+        "DestroyComputeProgram 1"};
+    EXPECT_EQ(client.spy->CallTexts(), expected);
+    const char* expectedThread = GetParam() == kGfxThreadingModeThreaded ? "worker" : "main";
+    for (const SpyCall& call : client.spy->Calls())
+        EXPECT_EQ(call.thread, expectedThread) << call.call;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RecorderGpuWorkTest,
+                         testing::Values(kGfxThreadingModeNonThreaded, kGfxThreadingModeThreaded));
+
+// The caller lets its fence go while the worker has yet to replay the
+// commands: the record lives until the last of them, whose drop lets the
+// device release its side.
+TEST(RecorderGpuFenceTest, TheLastCommandToReplayReleasesAFenceItsCallerLetGo)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool mayGoOn = false;
+    client.spy->onWireframe = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return mayGoOn; });
+    };
+    GPUFence fence;
+    fence.deviceFence = reinterpret_cast<NativeGPUFence*>(uintptr_t(0x60));
+    fence.references.store(1);
+    client.device->SetWireframe(true);
+    client.device->InsertGPUFence(&fence, 0);
+    client.device->WaitOnGPUFence(&fence, 0);
+    EXPECT_EQ(fence.references.load(), 3);
+    // The caller's own drop: not the last.
+    EXPECT_NE(fence.references.fetch_sub(1), 1);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        mayGoOn = true;
+    }
+    changed.notify_all();
+    client.Sync();
+    EXPECT_EQ(fence.references.load(), 0);
+    EXPECT_EQ(fence.deviceFence, nullptr);
+    const std::vector<SpyCall> calls = client.spy->Calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[2].call.rfind("WaitOnGPUFence", 0), 0u);
+    EXPECT_EQ(calls[3].call, "ReleaseGPUFence 0x60");
+    EXPECT_EQ(calls[3].thread, "worker");
 }
 
 // ---- the player's own start-up path in the recording modes ----

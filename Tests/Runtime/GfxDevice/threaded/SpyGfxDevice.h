@@ -441,6 +441,76 @@ public:
     {
         Log("WaitForAsyncUpload %d %p %u %d", a, fence, value, b);
     }
+    void WaitOnGPUFence(GPUFence* fence, int32_t stage) override
+    {
+        Log("WaitOnGPUFence %p %d", static_cast<void*>(fence), stage);
+    }
+    void ReleaseGPUFence(NativeGPUFence* fence) override { Log("ReleaseGPUFence %p", static_cast<void*>(fence)); }
+    // Programs and constant buffers are numbered in the order they are made.
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override
+    {
+        Log("CreateComputeProgram %zu first %d", size, size != 0 ? code[0] : -1);
+        return reinterpret_cast<ComputeProgramHandle>(uintptr_t(++m_ComputeObjects));
+    }
+    void DestroyComputeProgram(ComputeProgramHandle& handle) override
+    {
+        Log("DestroyComputeProgram %d", static_cast<int>(reinterpret_cast<uintptr_t>(handle)));
+        handle = nullptr;
+    }
+    void ResolveComputeProgramResources(ComputeProgramHandle handle, ComputeProgramResources& resources, void* a,
+                                        void* b, bool keep) override
+    {
+        Log("ResolveComputeProgramResources %d %p %p %d", static_cast<int>(reinterpret_cast<uintptr_t>(handle)), a, b,
+            keep ? 1 : 0);
+        // The caller's table is written where the caller can see it.
+        *reinterpret_cast<int*>(&resources) = 77;
+    }
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* handles) override
+    {
+        std::string text = "CreateComputeConstantBuffers";
+        for (unsigned i = 0; i < count; ++i)
+        {
+            handles[i] = reinterpret_cast<ConstantBufferHandle>(uintptr_t(++m_ComputeObjects));
+            text += " " + std::to_string(sizes[i]) + "=" + std::to_string(m_ComputeObjects);
+        }
+        Log("%s", text.c_str());
+    }
+    void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* handles) override
+    {
+        std::string text = "DestroyComputeConstantBuffers";
+        for (unsigned i = 0; i < count; ++i)
+            text += " " + std::to_string(reinterpret_cast<uintptr_t>(handles[i]));
+        Log("%s", text.c_str());
+    }
+    void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* handles, uint32_t mask, const uint8_t* data,
+                                      const uint32_t* sizes, const uint32_t* offsets, const int32_t* bindPoints) override
+    {
+        std::string text = "UpdateComputeConstantBuffers mask " + std::to_string(mask);
+        for (unsigned i = 0; i < count; ++i)
+        {
+            text += " [" + std::to_string(reinterpret_cast<uintptr_t>(handles[i])) + " " + std::to_string(sizes[i]) +
+                    "@" + std::to_string(offsets[i]) + " bind " + std::to_string(bindPoints[i]) + " " +
+                    DataText(data != nullptr ? data + offsets[i] : nullptr, sizes[i]) + "]";
+        }
+        Log("%s", text.c_str());
+    }
+    void ReservedComputeOperation(ComputeProgramHandle handle) override
+    {
+        Log("ReservedComputeOperation %d", static_cast<int>(reinterpret_cast<uintptr_t>(handle)));
+    }
+    void DispatchComputeProgram(ComputeProgramHandle handle, int32_t x, int32_t y, int32_t z) override
+    {
+        Log("DispatchComputeProgram %d %d %d %d", static_cast<int>(reinterpret_cast<uintptr_t>(handle)), x, y, z);
+    }
+    void DispatchComputeProgramIndirect(ComputeProgramHandle handle, uint32_t buffer, uint32_t offset) override
+    {
+        Log("DispatchComputeProgramIndirect %d %u %u", static_cast<int>(reinterpret_cast<uintptr_t>(handle)), buffer,
+            offset);
+    }
+    void SetComputeProgramName(ComputeProgramHandle handle, const char* name) override
+    {
+        Log("SetComputeProgramName %d %s", static_cast<int>(reinterpret_cast<uintptr_t>(handle)), name);
+    }
     void InsertGPUFence(GPUFence* fence, int32_t stage) override
     {
         Log("InsertGPUFence %p %d", static_cast<void*>(fence), stage);
@@ -571,14 +641,8 @@ public:
         return buffer;
     }
 
-private:
-    static int KindOf(const ShaderValueBlock& properties, int32_t index)
-    {
-        int kind = 0;
-        while (kind + 1 < kShaderPropertyKindCount && index >= properties.kindStart[kind + 1])
-            ++kind;
-        return kind;
-    }
+public:
+    // The form in which the log shows bytes: a checksum, or "none" without data.
     static std::string DataText(const uint8_t* data, int64_t size)
     {
         return data != nullptr ? Checksum(data, static_cast<size_t>(size > 0 ? size : 0)) : "none";
@@ -592,6 +656,15 @@ private:
         std::snprintf(text, sizeof(text), "%08x", sum);
         return text;
     }
+
+private:
+    static int KindOf(const ShaderValueBlock& properties, int32_t index)
+    {
+        int kind = 0;
+        while (kind + 1 < kShaderPropertyKindCount && index >= properties.kindStart[kind + 1])
+            ++kind;
+        return kind;
+    }
     SpyState* NewState()
     {
         m_States.push_back(SpyState{static_cast<int>(m_States.size()) + 1});
@@ -601,6 +674,7 @@ private:
     mutable std::mutex m_Mutex;
     pthread_t m_MainThread;
     pthread_t m_WorkerThread = {};
+    int m_ComputeObjects = 0;
     bool m_HasWorker = false;
     std::vector<SpyCall> m_Calls;
     std::vector<SpyBuffer*> m_OwnBuffers;
