@@ -4,7 +4,6 @@
 
 #include "Platform/Linux/SDLEventPump.h"
 #include "Platform/Linux/SDLKeyCodeMaps.h"
-#include "Platform/Linux/SDLWindow.h"
 #include "Platform/Linux/SDLWindowCalls.h"
 #include "Runtime/Memory/MemoryManager.h"
 

@@ -11,10 +11,10 @@
 
 #include "Platform/Linux/Input/InputEventQueue.h"
 #include "Platform/Linux/Input/InputManager.h"
+#include "Platform/Linux/SDLEventCalls.h"
 #include "Platform/Linux/SDLGamepadDevices.h"
 #include "Platform/Linux/SDLInputDevices.h"
 #include "Platform/Linux/SDLKeyCodeMaps.h"
-#include "Platform/Linux/SDLStartup.h"
 #include "Platform/Linux/SDLWindowCalls.h"
 #include "Platform/Linux/ScreenInputCalls.h"
 #include "Platform/Linux/ScreenManager.h"
