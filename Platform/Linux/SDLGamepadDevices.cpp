@@ -6,6 +6,7 @@
 #include <map>
 #include <new>
 
+#include "Platform/Linux/SDLEventCalls.h"
 #include "Platform/Linux/SDLGamepadMapping.h"
 #include "Platform/Linux/SDLInputDevices.h"
 #include "Platform/Linux/SDLKeyCodeMaps.h"
