@@ -97,7 +97,11 @@ EngineString SDLMouseDescriptor()
 {
     EngineString out(kMemInput);
     BeginInputDeviceDescriptor(out, "SDL", "Mouse", "", "", "", "");
-    out.append(",\"numButtons\":255,\"hasVerticalScrollWheel\":true,\"hasHorizontalScrollWheel\":true}");
+    // In pieces that fit the inline text: g++ 12 at -O3 otherwise warns of an
+    // overrun on the inline path a longer piece never takes.
+    out.append(",\"numButtons\":255,");
+    out.append("\"hasVerticalScrollWheel\":true,");
+    out.append("\"hasHorizontalScrollWheel\":true}");
     return out;
 }
 
