@@ -8,7 +8,7 @@
 
 #include "Platform/Linux/PlayerPrefsFolder.h"
 #include "Platform/Linux/PluginLibraries.h"
-#include "Platform/Linux/SDLStartup.h"
+#include "Platform/Linux/SDLEventCalls.h"
 #include "Platform/Linux/SDLWindowCalls.h"
 #include "Platform/Linux/ScreenManager.h"
 #include "Platform/Linux/ScriptingRuntimePaths.h"

@@ -2,7 +2,6 @@
 
 #include "Platform/Linux/Displays.h"
 #include "Platform/Linux/GLContext.h"
-#include "Platform/Linux/SDLWindow.h"
 #include "Platform/Linux/SDLWindowCalls.h"
 #include "Platform/Linux/ScreenManager.h"
 #include "Runtime/GfxDevice/vulkan/VulkanWindowTarget.h"

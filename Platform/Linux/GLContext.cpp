@@ -1,7 +1,5 @@
 #include "Platform/Linux/GLContext.h"
 
-#include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <new>
 
@@ -32,10 +30,8 @@ int32_t FindCoreVersionIndex(int major, int minor)
 
 void SetCoreVersionAttributes(int32_t index)
 {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     const GLVersionNumbers version = GetGLVersionNumbers(index);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, version.major);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, version.minor);
+    SetGLCoreProfileAttributes(version.major, version.minor);
 }
 
 bool IsOpenGLRenderer(int32_t renderer)
@@ -106,32 +102,24 @@ void SetGLContextVersion(int32_t versionIndex)
 
 int32_t GetGLContextVersionIndex()
 {
-    int major = 0;
-    int minor = 0;
-    int profile = 0;
-    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
-    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
-    SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
-    return FindGLVersionIndex(major, minor, profile == SDL_GL_CONTEXT_PROFILE_ES);
+    const GLContextAttributes attributes = GetGLContextAttributes();
+    return FindGLVersionIndex(attributes.major, attributes.minor, attributes.embedded);
 }
 
 void* CreateSDLGLContext(SDL_Window* window)
 {
-    SDL_GLContext remembered = SDL_GL_GetCurrentContext();
+    void* remembered = GetSDLCurrentGLContext();
     for (;;)
     {
-        SDL_GLContext context = SDL_GL_CreateContext(window);
+        void* context = CreateSDLGLContextHandle(window);
         if (context != nullptr)
         {
             LogPrintf("New context %p created with attributes:\n", context);
-            SDL_GL_MakeCurrent(window, remembered);
+            MakeSDLGLContextCurrent(window, remembered);
             return context;
         }
-        int major = 0;
-        int minor = 0;
-        SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
-        SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
-        const int32_t failed = FindCoreVersionIndex(major, minor);
+        const GLContextAttributes attributes = GetGLContextAttributes();
+        const int32_t failed = FindCoreVersionIndex(attributes.major, attributes.minor);
         if (failed == kFirstCoreGLVersion)
         {
             LogPrintf("Unable to find a supported OpenGL core profile\n");

@@ -1,10 +1,8 @@
 #include "Platform/Linux/InputBindingCapture.h"
 
-#include <SDL2/SDL.h>
-
+#include "Platform/Linux/SDLEventCalls.h"
 #include "Platform/Linux/SDLEventPump.h"
 #include "Platform/Linux/SDLKeyCodeMaps.h"
-#include "Platform/Linux/SDLWindow.h"
 #include "Platform/Linux/SDLWindowCalls.h"
 #include "Runtime/Memory/MemoryManager.h"
 
@@ -19,9 +17,9 @@ constexpr int32_t kCaptureAxisHighLimit = 16383;
 
 KeyCode CaptureMouseButtonToKey(uint8_t button)
 {
-    if (button == SDL_BUTTON_LEFT)
+    if (button == kSDLMouseButtonLeft)
         return kCaptureLeftMouseKey;
-    if (button == SDL_BUTTON_RIGHT)
+    if (button == kSDLMouseButtonRight)
         return kCaptureRightMouseKey;
     return static_cast<KeyCode>(kCaptureLeftMouseKey + button);
 }
@@ -33,29 +31,29 @@ enum class CaptureStep
     kEnded,
 };
 
-CaptureStep HandleCaptureEvent(const SDL_Event& event, bool joystickMode, InputBindingChoice& choice)
+CaptureStep HandleCaptureEvent(const SDLEventRecord& event, bool joystickMode, InputBindingChoice& choice)
 {
-    switch (event.type)
+    switch (GetSDLEventType(event))
     {
-    case SDL_QUIT:
+    case kSDLEventQuit:
         return CaptureStep::kEnded;
-    case SDL_KEYDOWN:
+    case kSDLEventKeyDown:
         if (joystickMode)
             // The prompt offers Escape as the way out of a joystick capture.
-            return event.key.keysym.sym == SDLK_ESCAPE ? CaptureStep::kEnded : CaptureStep::kGoOn;
-        choice.keyCode = SDLKeyToKeyCode(event.key.keysym.sym);
+            return GetSDLKeySymbol(event) == kSDLKeyEscape ? CaptureStep::kEnded : CaptureStep::kGoOn;
+        choice.keyCode = SDLKeyToKeyCode(GetSDLKeySymbol(event));
         return CaptureStep::kChosen;
-    case SDL_MOUSEBUTTONDOWN:
+    case kSDLEventMouseButtonDown:
         if (joystickMode)
             return CaptureStep::kGoOn;
-        choice.keyCode = CaptureMouseButtonToKey(event.button.button);
+        choice.keyCode = CaptureMouseButtonToKey(GetSDLMouseButton(event));
         return CaptureStep::kChosen;
-    case SDL_CONTROLLERBUTTONDOWN:
+    case kSDLEventControllerButtonDown:
     {
-        const int32_t button = event.cbutton.button;
+        const int32_t button = GetSDLControllerButton(event);
         if (joystickMode && IsControllerDPadButton(button))
         {
-            choice.joystickInstance = event.cbutton.which;
+            choice.joystickInstance = GetSDLControllerButtonWhich(event);
             choice.joystickAxis = ControllerAxisToJoystickAxis(button);
             return CaptureStep::kChosen;
         }
@@ -65,19 +63,20 @@ CaptureStep HandleCaptureEvent(const SDL_Event& event, bool joystickMode, InputB
         choice.keyCode = static_cast<KeyCode>(kCaptureJoystickButtonBase + joystickButton);
         return CaptureStep::kChosen;
     }
-    case SDL_CONTROLLERAXISMOTION:
+    case kSDLEventControllerAxisMotion:
     {
-        if (!joystickMode || (event.caxis.value >= kCaptureAxisLowLimit && event.caxis.value <= kCaptureAxisHighLimit))
+        const int32_t value = GetSDLControllerAxisValue(event);
+        if (!joystickMode || (value >= kCaptureAxisLowLimit && value <= kCaptureAxisHighLimit))
             return CaptureStep::kGoOn;
-        const int32_t axis = ControllerAxisToJoystickAxis(event.caxis.axis);
+        const int32_t axis = ControllerAxisToJoystickAxis(GetSDLControllerAxis(event));
         if (axis < 0)
             return CaptureStep::kGoOn;
-        choice.joystickInstance = event.caxis.which;
+        choice.joystickInstance = GetSDLControllerAxisWhich(event);
         choice.joystickAxis = axis;
         return CaptureStep::kChosen;
     }
-    case SDL_CONTROLLERDEVICEADDED:
-        HandleSDLControllerAdded(event.cdevice);
+    case kSDLEventControllerDeviceAdded:
+        HandleSDLControllerAdded(event);
         return CaptureStep::kGoOn;
     default:
         return CaptureStep::kGoOn;
@@ -100,11 +99,11 @@ bool InputBindingCapture::Open(const char* prompt)
     SetRenderDrawColor(m_Renderer, 255, 0, 255, 255);
     RenderClear(m_Renderer);
     RenderPresent(m_Renderer);
-    SDL_PumpEvents();
-    SDL_FlushEvent(SDL_KEYDOWN);
-    SDL_FlushEvent(SDL_MOUSEBUTTONDOWN);
-    SDL_FlushEvent(SDL_CONTROLLERBUTTONDOWN);
-    SDL_FlushEvent(SDL_CONTROLLERAXISMOTION);
+    PumpSDLEvents();
+    FlushSDLEvent(kSDLEventKeyDown);
+    FlushSDLEvent(kSDLEventMouseButtonDown);
+    FlushSDLEvent(kSDLEventControllerButtonDown);
+    FlushSDLEvent(kSDLEventControllerAxisMotion);
     return true;
 }
 
@@ -113,11 +112,12 @@ InputBindingChoice InputBindingCapture::Run(bool joystickMode)
     InputBindingChoice choice;
     if (m_Window == nullptr)
         return choice;
-    SDL_Event* event = static_cast<SDL_Event*>(
-        AllocateMemory(sizeof(SDL_Event), alignof(SDL_Event), kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__));
+    SDLEventRecord* event = static_cast<SDLEventRecord*>(AllocateMemory(
+        static_cast<size_t>(GetSDLEventSize()), alignof(SDLEventRecord), kMemTempAlloc, kAllocateOptionNone, __FILE__,
+        __LINE__));
     for (;;)
     {
-        if (SDL_PollEvent(event) == 0)
+        if (!PollSDLEvent(*event))
             continue;
         const CaptureStep step = HandleCaptureEvent(*event, joystickMode, choice);
         if (step == CaptureStep::kGoOn)

@@ -1,7 +1,5 @@
 #include "Platform/Linux/SDLEventPump.h"
 
-#include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -11,10 +9,11 @@
 
 #include "Platform/Linux/Input/InputEventQueue.h"
 #include "Platform/Linux/Input/InputManager.h"
+#include "Platform/Linux/SDLControllerCalls.h"
+#include "Platform/Linux/SDLEventCalls.h"
 #include "Platform/Linux/SDLGamepadDevices.h"
 #include "Platform/Linux/SDLInputDevices.h"
 #include "Platform/Linux/SDLKeyCodeMaps.h"
-#include "Platform/Linux/SDLStartup.h"
 #include "Platform/Linux/SDLWindowCalls.h"
 #include "Platform/Linux/ScreenInputCalls.h"
 #include "Platform/Linux/ScreenManager.h"
@@ -80,7 +79,7 @@ constexpr int32_t kControllerAxisToJoystickAxis[] = {0, 1, 3, 4, 2, 5};
 // pass allocates nothing once the buffer has grown to the largest burst.
 struct PumpPass
 {
-    dynamic_array<SDL_Event> events{kMemInput};
+    dynamic_array<SDLEventRecord> events{kMemInput};
     // The event being dispatched.
     size_t current = 0;
     // No text event that a key press could still take lies between the
@@ -92,22 +91,21 @@ PumpPass g_Pass;
 
 constexpr int kSDLEventBatch = 128;
 // What a slot whose text event a key press took becomes: no event type.
-constexpr uint32_t kTakenEventType = SDL_FIRSTEVENT;
+constexpr uint32_t kTakenEventType = kSDLEventNone;
 
 // Everything SDL has queued, after one pump of its event sources; the count.
 size_t TakeQueuedSDLEvents()
 {
-    dynamic_array<SDL_Event>& events = g_Pass.events;
+    dynamic_array<SDLEventRecord>& events = g_Pass.events;
     events.clear();
-    SDL_PumpEvents();
+    PumpSDLEvents();
     for (;;)
     {
         const size_t at = events.size();
         if (!events.resize_uninitialized(at + kSDLEventBatch))
             break;
-        const int taken = SDL_PeepEvents(events.data() + at, kSDLEventBatch, SDL_GETEVENT, SDL_FIRSTEVENT,
-                                         SDL_LASTEVENT);
-        events.resize_uninitialized(at + static_cast<size_t>(std::max(taken, 0)));
+        const int32_t taken = TakeSDLEvents(events.data() + at, kSDLEventBatch);
+        events.resize_uninitialized(at + static_cast<size_t>(taken));
         if (taken < kSDLEventBatch)
             break;
     }
@@ -116,24 +114,24 @@ size_t TakeQueuedSDLEvents()
 
 // The first text event waiting behind the key press being dispatched: in the
 // pass's events first, then in what SDL queued since they were taken.
-bool TakeTextOfKeyPress(SDL_Event& text)
+bool TakeTextOfKeyPress(SDLEventRecord& text)
 {
     if (g_Pass.active)
     {
-        dynamic_array<SDL_Event>& events = g_Pass.events;
+        dynamic_array<SDLEventRecord>& events = g_Pass.events;
         size_t at = std::max(g_Pass.textCursor, g_Pass.current + 1);
         for (; at < events.size(); ++at)
         {
-            if (events[at].type != SDL_TEXTINPUT)
+            if (GetSDLEventType(events[at]) != kSDLEventTextInput)
                 continue;
             text = events[at];
-            events[at].type = kTakenEventType;
+            SetSDLEventType(events[at], kTakenEventType);
             g_Pass.textCursor = at + 1;
             return true;
         }
         g_Pass.textCursor = events.size();
     }
-    return SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1;
+    return PeekTextInputEvent(text);
 }
 
 InputManager* LegacyInputManager()
@@ -167,31 +165,31 @@ void FocusChanged(bool focused)
         g_Calls.focusChanged(focused);
 }
 
-void HandleWindowEvent(const SDL_WindowEvent& event)
+void HandleWindowEvent(const SDLEventRecord& event)
 {
     ScreenManagerLinux* screen = GetScreenManagerPtr();
-    switch (event.event)
+    switch (GetSDLWindowEventID(event))
     {
-    case SDL_WINDOWEVENT_MOVED:
+    case kSDLWindowEventMoved:
         if (screen != nullptr)
         {
-            const int32_t display = GetWindowDisplayIndex(SDL_GetWindowFromID(event.windowID));
+            const int32_t display = GetWindowDisplayIndex(GetSDLWindowFromID(GetSDLWindowEventWindowID(event)));
             // A window SDL no longer knows has no display to move to.
             if (display >= 0)
                 screen->SetCurrentDisplay(display);
         }
         break;
-    case SDL_WINDOWEVENT_RESIZED:
+    case kSDLWindowEventResized:
         if (screen != nullptr)
-            screen->OnWindowResized(event.data1, event.data2);
+            screen->OnWindowResized(GetSDLWindowEventData1(event), GetSDLWindowEventData2(event));
         break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case kSDLWindowEventFocusGained:
         FocusChanged(true);
         break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case kSDLWindowEventFocusLost:
         FocusChanged(false);
         break;
-    case SDL_WINDOWEVENT_CLOSE:
+    case kSDLWindowEventClose:
         RequestQuit();
         break;
     default:
@@ -234,68 +232,69 @@ void FlushIntoInputManager()
     g_State.anyJoystickButtons.clear();
 }
 
-void DispatchEvent(const SDL_Event& event)
+void DispatchEvent(const SDLEventRecord& event)
 {
     const bool native = g_State.nativeInputEnabled;
     const bool legacy = g_State.legacyInputEnabled;
-    switch (event.type)
+    const uint32_t type = GetSDLEventType(event);
+    switch (type)
     {
-    case SDL_QUIT:
+    case kSDLEventQuit:
         RequestQuit();
         break;
-    case SDL_WINDOWEVENT:
-        HandleWindowEvent(event.window);
+    case kSDLEventWindow:
+        HandleWindowEvent(event);
         break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        HandleSDLKeyEvent(event.key, event.type == SDL_KEYDOWN);
+    case kSDLEventKeyDown:
+    case kSDLEventKeyUp:
+        HandleSDLKeyEvent(event, type == kSDLEventKeyDown);
         if (native)
-            QueueNativeKeyEvent(event.key);
+            QueueNativeKeyEvent(event);
         break;
-    case SDL_TEXTINPUT:
+    case kSDLEventTextInput:
         if (native)
-            QueueNativeTextEvent(event.text);
+            QueueNativeTextEvent(event);
         break;
-    case SDL_MOUSEMOTION:
-        HandleSDLMouseMotionEvent(event.motion);
+    case kSDLEventMouseMotion:
+        HandleSDLMouseMotionEvent(event);
         if (native)
-            ForwardMouseMotionToNativeInput(event.motion);
+            ForwardMouseMotionToNativeInput(event);
         break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        HandleSDLMouseButtonEvent(event.button, event.type == SDL_MOUSEBUTTONDOWN);
+    case kSDLEventMouseButtonDown:
+    case kSDLEventMouseButtonUp:
+        HandleSDLMouseButtonEvent(event, type == kSDLEventMouseButtonDown);
         if (native)
-            ForwardMouseButtonToNativeInput(event.button);
+            ForwardMouseButtonToNativeInput(event);
         break;
-    case SDL_MOUSEWHEEL:
-        HandleSDLMouseWheelEvent(event.wheel);
+    case kSDLEventMouseWheel:
+        HandleSDLMouseWheelEvent(event);
         if (native)
-            ForwardMouseWheelToNativeInput(event.wheel);
+            ForwardMouseWheelToNativeInput(event);
         break;
-    case SDL_CONTROLLERAXISMOTION:
+    case kSDLEventControllerAxisMotion:
         if (legacy)
-            HandleSDLControllerAxisEvent(event.caxis);
+            HandleSDLControllerAxisEvent(event);
         if (native)
-            QueueSDLGamepadAxis(event.caxis);
+            QueueSDLGamepadAxis(event);
         break;
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
+    case kSDLEventControllerButtonDown:
+    case kSDLEventControllerButtonUp:
         if (legacy)
-            HandleSDLControllerButtonEvent(event.cbutton, event.type == SDL_CONTROLLERBUTTONDOWN);
+            HandleSDLControllerButtonEvent(event, type == kSDLEventControllerButtonDown);
         if (native)
-            QueueSDLGamepadButton(event.cbutton);
+            QueueSDLGamepadButton(event);
         break;
-    case SDL_CONTROLLERDEVICEADDED:
+    case kSDLEventControllerDeviceAdded:
         if (legacy)
-            HandleSDLControllerAdded(event.cdevice);
+            HandleSDLControllerAdded(event);
         if (native)
-            AddSDLGamepadDevice(event.cdevice);
+            AddSDLGamepadDevice(event);
         break;
-    case SDL_CONTROLLERDEVICEREMOVED:
+    case kSDLEventControllerDeviceRemoved:
         if (legacy)
-            HandleSDLControllerRemoved(event.cdevice);
+            HandleSDLControllerRemoved(event);
         if (native)
-            RemoveSDLGamepadDevice(event.cdevice);
+            RemoveSDLGamepadDevice(event);
         break;
     default:
         break;
@@ -311,15 +310,15 @@ SDLEventPumpCalls& GetSDLEventPumpCalls()
 uint32_t SDLModifiersToInputModifiers(uint32_t sdlModifiers)
 {
     uint32_t modifiers = 0;
-    if ((sdlModifiers & KMOD_CTRL) != 0)
+    if ((sdlModifiers & kSDLModifierControl) != 0)
         modifiers |= InputEvent::kControl;
-    if ((sdlModifiers & KMOD_SHIFT) != 0)
+    if ((sdlModifiers & kSDLModifierShift) != 0)
         modifiers |= InputEvent::kShift;
-    if ((sdlModifiers & KMOD_CAPS) != 0)
+    if ((sdlModifiers & kSDLModifierCapsLock) != 0)
         modifiers |= InputEvent::kCapsLock;
-    if ((sdlModifiers & KMOD_ALT) != 0)
+    if ((sdlModifiers & kSDLModifierAlt) != 0)
         modifiers |= InputEvent::kAlt;
-    if ((sdlModifiers & KMOD_GUI) != 0)
+    if ((sdlModifiers & kSDLModifierGUI) != 0)
         modifiers |= InputEvent::kCommand;
     return modifiers;
 }
@@ -334,21 +333,22 @@ void ProcessSDLEvents()
         const SDLEventClockPass clock;
         g_Pass.active = true;
         g_Pass.textCursor = 0;
-        dynamic_array<SDL_Event>& events = g_Pass.events;
+        dynamic_array<SDLEventRecord>& events = g_Pass.events;
         for (size_t i = 0; i < events.size(); ++i)
         {
             g_Pass.current = i;
-            const SDL_Event& event = events[i];
-            if (event.type == kTakenEventType)
+            const SDLEventRecord& event = events[i];
+            const uint32_t type = GetSDLEventType(event);
+            if (type == kTakenEventType)
                 continue;
             const bool paused = g_Calls.isPlayerPaused != nullptr && g_Calls.isPlayerPaused();
             if (paused)
             {
                 // Paused, only the window's own events count; SDL's quit event
                 // (a termination signal among them) must still end the player.
-                if (event.type == SDL_WINDOWEVENT)
-                    HandleWindowEvent(event.window);
-                else if (event.type == SDL_QUIT)
+                if (type == kSDLEventWindow)
+                    HandleWindowEvent(event);
+                else if (type == kSDLEventQuit)
                     RequestQuit();
                 continue;
             }
@@ -452,7 +452,7 @@ void GetSDLJoystickNames(std::vector<EngineString>& names)
     names.clear();
     for (const auto& [instance, controller] : g_State.openControllers)
     {
-        const char* name = SDL_GameControllerName(controller);
+        const char* name = GameControllerName(controller);
         names.emplace_back(name != nullptr ? name : "");
     }
 }
@@ -461,7 +461,7 @@ bool IsSDLJoystickPreconfigured(const EngineString& name)
 {
     for (const auto& [instance, controller] : g_State.openControllers)
     {
-        const char* controllerName = SDL_GameControllerName(controller);
+        const char* controllerName = GameControllerName(controller);
         if (controllerName != nullptr && std::strlen(controllerName) == name.size() &&
             std::memcmp(controllerName, name.c_str(), name.size()) == 0)
             return true;
@@ -480,16 +480,16 @@ int32_t ControllerAxisToJoystickAxis(int32_t axis)
 {
     if (axis >= 0 && axis < static_cast<int32_t>(std::size(kControllerAxisToJoystickAxis)))
         return kControllerAxisToJoystickAxis[axis];
-    if (axis == SDL_CONTROLLER_BUTTON_DPAD_UP || axis == SDL_CONTROLLER_BUTTON_DPAD_DOWN)
+    if (axis == kSDLControllerButtonDPadUp || axis == kSDLControllerButtonDPadDown)
         return kDPadVerticalAxis;
-    if (axis == SDL_CONTROLLER_BUTTON_DPAD_LEFT || axis == SDL_CONTROLLER_BUTTON_DPAD_RIGHT)
+    if (axis == kSDLControllerButtonDPadLeft || axis == kSDLControllerButtonDPadRight)
         return kDPadHorizontalAxis;
     return -1;
 }
 
 bool IsControllerDPadButton(int32_t button)
 {
-    return button >= SDL_CONTROLLER_BUTTON_DPAD_UP && button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+    return button >= kSDLControllerButtonDPadUp && button <= kSDLControllerButtonDPadRight;
 }
 
 EngineString FormatJoystickAxisName(int32_t joystick, int32_t axis)
@@ -512,21 +512,23 @@ EngineString GetMouseOrKeyName(int32_t keyCode)
     }
 }
 
-void HandleSDLKeyEvent(const SDL_KeyboardEvent& event, bool pressed)
+void HandleSDLKeyEvent(const SDLEventRecord& event, bool pressed)
 {
-    const KeyCode keyCode = SDLKeyToKeyCode(event.keysym.sym);
-    uint32_t character = static_cast<uint32_t>(SDLKeypadKeyToCharacter(event.keysym.sym));
-    g_State.modifiers = SDLModifiersToInputModifiers(event.keysym.mod);
+    const int32_t symbol = GetSDLKeySymbol(event);
+    const KeyCode keyCode = SDLKeyToKeyCode(symbol);
+    uint32_t character = static_cast<uint32_t>(SDLKeypadKeyToCharacter(symbol));
+    g_State.modifiers = SDLModifiersToInputModifiers(GetSDLKeyModifiers(event));
     InputManager* input = LegacyInputManager();
     if (pressed)
     {
         // The key's text follows it in SDL's queue; the GUI event carries it.
-        SDL_Event text;
+        SDLEventRecord text;
         if (TakeTextOfKeyPress(text))
         {
-            if (input != nullptr && text.text.text[0] != '\0')
-                input->inputString.append(text.text.text);
-            character = DecodeFirstUTF8CodePoint(text.text.text);
+            const char* typed = GetSDLTextInputText(text);
+            if (input != nullptr && typed[0] != '\0')
+                input->inputString.append(typed);
+            character = DecodeFirstUTF8CodePoint(typed);
         }
         else if (input != nullptr && (keyCode == 8 || keyCode == 13))
             input->inputString.push_back(static_cast<char>(keyCode));
@@ -540,77 +542,80 @@ void HandleSDLKeyEvent(const SDL_KeyboardEvent& event, bool pressed)
         PushInputEvent(gui);
 }
 
-void HandleSDLMouseButtonEvent(const SDL_MouseButtonEvent& event, bool pressed)
+void HandleSDLMouseButtonEvent(const SDLEventRecord& event, bool pressed)
 {
-    int32_t button = event.button;
-    if (button == SDL_BUTTON_LEFT)
+    int32_t button = GetSDLMouseButton(event);
+    if (button == kSDLMouseButtonLeft)
         button = 0;
-    else if (button == SDL_BUTTON_RIGHT)
+    else if (button == kSDLMouseButtonRight)
         button = 1;
     if (InputManager* input = LegacyInputManager())
         input->SetKeyState(kFirstMouseKey + button, pressed);
     const Vector2f position(g_State.lastMousePosition.x, RenderingHeight() - g_State.lastMousePosition.y);
     InputEvent gui;
     MakeMouseInputEvent(gui, pressed ? InputEvent::kMouseDown : InputEvent::kMouseUp, position, button,
-                        g_State.modifiers, event.timestamp);
+                        g_State.modifiers, GetSDLEventTimestamp(event));
     PushInputEvent(gui);
 }
 
-void HandleSDLMouseMotionEvent(const SDL_MouseMotionEvent& event)
+void HandleSDLMouseMotionEvent(const SDLEventRecord& event)
 {
-    Vector2f position(static_cast<float>(event.x), static_cast<float>(event.y));
+    Vector2f position(static_cast<float>(GetSDLMouseMotionX(event)), static_cast<float>(GetSDLMouseMotionY(event)));
     if (const ScreenManagerLinux* screen = GetScreenManagerPtr())
         position = screen->WindowToRenderPosition(position);
-    const uint32_t held = event.state;
-    const bool dragging = (held & (SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK)) != 0;
-    const int32_t button = ((held & SDL_BUTTON_RMASK) != 0 ? 1 : 0) + ((held & SDL_BUTTON_MMASK) != 0 ? 2 : 0);
-    g_State.mouseDeltaSum.x += static_cast<float>(event.xrel);
-    g_State.mouseDeltaSum.y -= static_cast<float>(event.yrel);
+    const uint32_t held = GetSDLMouseMotionState(event);
+    const bool dragging = (held & (kSDLMouseLeftMask | kSDLMouseMiddleMask | kSDLMouseRightMask)) != 0;
+    const int32_t button = ((held & kSDLMouseRightMask) != 0 ? 1 : 0) + ((held & kSDLMouseMiddleMask) != 0 ? 2 : 0);
+    g_State.mouseDeltaSum.x += static_cast<float>(GetSDLMouseMotionXRel(event));
+    g_State.mouseDeltaSum.y -= static_cast<float>(GetSDLMouseMotionYRel(event));
     g_State.lastMousePosition = Vector2f(position.x, RenderingHeight() - position.y);
     // Less than a whole pixel of movement makes no GUI event.
     if (static_cast<int64_t>(g_State.mouseDeltaSum.x) == 0 && static_cast<int64_t>(g_State.mouseDeltaSum.y) == 0)
         return;
     InputEvent gui;
     MakeMouseInputEvent(gui, dragging ? InputEvent::kMouseDrag : InputEvent::kMouseMove, position, button,
-                        g_State.modifiers, event.timestamp);
+                        g_State.modifiers, GetSDLEventTimestamp(event));
     PushInputEvent(gui);
 }
 
-void HandleSDLMouseWheelEvent(const SDL_MouseWheelEvent& event)
+void HandleSDLMouseWheelEvent(const SDLEventRecord& event)
 {
-    if (event.x == 0 && event.y == 0)
+    const int32_t wheelX = GetSDLMouseWheelX(event);
+    const int32_t wheelY = GetSDLMouseWheelY(event);
+    if (wheelX == 0 && wheelY == 0)
         return;
-    g_State.scrollDeltaSum.y += 0.5f * static_cast<float>(event.y);
-    g_State.scrollDeltaSum.x += 0.5f * static_cast<float>(event.x);
+    g_State.scrollDeltaSum.y += 0.5f * static_cast<float>(wheelY);
+    g_State.scrollDeltaSum.x += 0.5f * static_cast<float>(wheelX);
     InputEvent gui;
     MakeScrollWheelInputEvent(gui, g_State.scrollDeltaSum, g_State.lastMousePosition, g_State.modifiers);
     PushInputEvent(gui);
 }
 
-void HandleSDLControllerAxisEvent(const SDL_ControllerAxisEvent& event)
+void HandleSDLControllerAxisEvent(const SDLEventRecord& event)
 {
     InputManager* input = InputManagerInstance();
     if (input == nullptr)
         return;
-    const int32_t axis = ControllerAxisToJoystickAxis(event.axis);
+    const int32_t axis = ControllerAxisToJoystickAxis(GetSDLControllerAxis(event));
     if (axis < 0)
         return;
-    input->SetJoystickAxis(event.which + 1, axis, static_cast<float>(event.value) / 32767.0f);
+    input->SetJoystickAxis(GetSDLControllerAxisWhich(event) + 1, axis,
+                           static_cast<float>(GetSDLControllerAxisValue(event)) / 32767.0f);
 }
 
-void HandleSDLControllerButtonEvent(const SDL_ControllerButtonEvent& event, bool pressed)
+void HandleSDLControllerButtonEvent(const SDLEventRecord& event, bool pressed)
 {
     InputManager* input = InputManagerInstance();
     if (input == nullptr)
         return;
-    const int32_t joystick = event.which + 1;
-    const int32_t sdlButton = event.button;
+    const int32_t joystick = GetSDLControllerButtonWhich(event) + 1;
+    const int32_t sdlButton = GetSDLControllerButton(event);
     if (IsControllerDPadButton(sdlButton))
     {
         const bool vertical =
-            sdlButton == SDL_CONTROLLER_BUTTON_DPAD_UP || sdlButton == SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+            sdlButton == kSDLControllerButtonDPadUp || sdlButton == kSDLControllerButtonDPadDown;
         const bool negative =
-            sdlButton == SDL_CONTROLLER_BUTTON_DPAD_UP || sdlButton == SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+            sdlButton == kSDLControllerButtonDPadUp || sdlButton == kSDLControllerButtonDPadLeft;
         const float value = pressed ? (negative ? -1.0f : 1.0f) : 0.0f;
         input->SetJoystickAxis(joystick, vertical ? kDPadVerticalAxis : kDPadHorizontalAxis, value);
         return;
@@ -624,36 +629,36 @@ void HandleSDLControllerButtonEvent(const SDL_ControllerButtonEvent& event, bool
     SetAnyJoystickButton(button, pressed);
 }
 
-void HandleSDLControllerAdded(const SDL_ControllerDeviceEvent& event)
+void HandleSDLControllerAdded(const SDLEventRecord& event)
 {
     if (InputManagerInstance() == nullptr)
         return;
-    const int32_t deviceIndex = event.which;
-    if (!SDL_IsGameController(deviceIndex))
+    const int32_t deviceIndex = GetSDLControllerDeviceWhich(event);
+    if (!IsGameController(deviceIndex))
         return;
-    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    SDL_GameController* controller = OpenGameController(deviceIndex);
     if (controller == nullptr)
         return;
-    const int32_t instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    const int32_t instance = GameControllerInstanceID(controller);
     auto found = g_State.openControllers.find(instance);
     if (found != g_State.openControllers.end())
     {
         // SDL counts the opens of one device: the reference held before goes.
-        SDL_GameControllerClose(found->second);
+        CloseGameController(found->second);
         found->second = controller;
         return;
     }
     g_State.openControllers.emplace(instance, controller);
 }
 
-void HandleSDLControllerRemoved(const SDL_ControllerDeviceEvent& event)
+void HandleSDLControllerRemoved(const SDLEventRecord& event)
 {
     if (InputManagerInstance() == nullptr)
         return;
-    auto found = g_State.openControllers.find(event.which);
+    auto found = g_State.openControllers.find(GetSDLControllerDeviceWhich(event));
     if (found == g_State.openControllers.end())
         return;
-    SDL_GameControllerClose(found->second);
+    CloseGameController(found->second);
     g_State.openControllers.erase(found);
 }
 

@@ -12,13 +12,7 @@
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/Math/Vector2f.h"
 
-struct SDL_KeyboardEvent;
-struct SDL_MouseButtonEvent;
-struct SDL_MouseMotionEvent;
-struct SDL_MouseWheelEvent;
-struct SDL_ControllerAxisEvent;
-struct SDL_ControllerButtonEvent;
-struct SDL_ControllerDeviceEvent;
+struct SDLEventRecord;
 
 // Which of the two input systems the player feeds, as the player settings choose.
 struct SDLInputSwitches
@@ -81,14 +75,14 @@ EngineString FormatJoystickAxisName(int32_t joystick, int32_t axis);
 EngineString GetMouseOrKeyName(int32_t keyCode);
 
 // The handlers the pump dispatches to.
-void HandleSDLKeyEvent(const SDL_KeyboardEvent& event, bool pressed);
-void HandleSDLMouseButtonEvent(const SDL_MouseButtonEvent& event, bool pressed);
-void HandleSDLMouseMotionEvent(const SDL_MouseMotionEvent& event);
-void HandleSDLMouseWheelEvent(const SDL_MouseWheelEvent& event);
-void HandleSDLControllerAxisEvent(const SDL_ControllerAxisEvent& event);
-void HandleSDLControllerButtonEvent(const SDL_ControllerButtonEvent& event, bool pressed);
-void HandleSDLControllerAdded(const SDL_ControllerDeviceEvent& event);
-void HandleSDLControllerRemoved(const SDL_ControllerDeviceEvent& event);
+void HandleSDLKeyEvent(const SDLEventRecord& event, bool pressed);
+void HandleSDLMouseButtonEvent(const SDLEventRecord& event, bool pressed);
+void HandleSDLMouseMotionEvent(const SDLEventRecord& event);
+void HandleSDLMouseWheelEvent(const SDLEventRecord& event);
+void HandleSDLControllerAxisEvent(const SDLEventRecord& event);
+void HandleSDLControllerButtonEvent(const SDLEventRecord& event, bool pressed);
+void HandleSDLControllerAdded(const SDLEventRecord& event);
+void HandleSDLControllerRemoved(const SDLEventRecord& event);
 
 // GUI event builders; every field they do not name is zero.
 void MakeKeyInputEvent(InputEvent& event, InputEvent::Type type, KeyCode keyCode, uint32_t character,

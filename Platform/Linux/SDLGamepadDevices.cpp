@@ -1,13 +1,12 @@
 #include "Platform/Linux/SDLGamepadDevices.h"
 
-#include <SDL2/SDL.h>
-
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <new>
 
+#include "Platform/Linux/SDLEventCalls.h"
 #include "Platform/Linux/SDLGamepadMapping.h"
 #include "Platform/Linux/SDLInputDevices.h"
 #include "Platform/Linux/SDLKeyCodeMaps.h"
@@ -71,7 +70,7 @@ void DeleteDevice(SDLGamepadDevice* device)
 void DiscardDevice(SDLGamepadDevice* device)
 {
     if (device->controller != nullptr)
-        SDL_GameControllerClose(device->controller);
+        CloseGameController(device->controller);
     DeleteDevice(device);
 }
 
@@ -83,11 +82,9 @@ void AssignText(EngineString& target, const char* text)
 // SDL's mapping of the controller, parsed; null when it has none or it does not parse.
 GamepadMappingPtr CurrentMapping(SDL_GameController* controller)
 {
-    char* sdlText = SDL_GameControllerMapping(controller);
-    if (sdlText == nullptr)
+    const EngineString text = GameControllerMapping(controller);
+    if (text.empty())
         return GamepadMappingPtr();
-    const EngineString text(sdlText, std::strlen(sdlText), kMemInput);
-    SDL_free(sdlText);
     return ParseGamepadMapping(text);
 }
 } // namespace
@@ -109,7 +106,7 @@ bool SDLGamepadDevice::ApplyMapping(const EngineString& json)
     if (!ReadGamepadMappingJSON(json, mapping))
         return false;
     const EngineString text = WriteGamepadMapping(mapping);
-    return SDL_GameControllerAddMapping(text.c_str()) != -1;
+    return AddGameControllerMapping(text.c_str());
 }
 
 bool SDLGamepadDevice::GetControlConfiguration(int32_t, EngineString& text)
@@ -140,7 +137,7 @@ int32_t SDLGamepadDevice::BuildDescriptor()
     return ReportNativeInputDevice(Descriptor(), this);
 }
 
-int32_t AddSDLGamepadDevice(const SDL_ControllerDeviceEvent& event)
+int32_t AddSDLGamepadDevice(const SDLEventRecord& event)
 {
     GamepadDeviceTable* devices = Devices();
     SDLGamepadDevice* device = NewDevice();
@@ -150,20 +147,20 @@ int32_t AddSDLGamepadDevice(const SDL_ControllerDeviceEvent& event)
             DeleteDevice(device);
         return 0;
     }
-    const int32_t deviceIndex = event.which;
-    device->controller = SDL_GameControllerOpen(deviceIndex);
+    const int32_t deviceIndex = GetSDLControllerDeviceWhich(event);
+    device->controller = OpenGameController(deviceIndex);
     if (device->controller != nullptr)
     {
-        device->sdlInstanceID = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(device->controller));
-        if (SDL_IsGameController(deviceIndex))
+        device->sdlInstanceID = GameControllerInstanceID(device->controller);
+        if (IsGameController(deviceIndex))
         {
             device->interfaceName = EngineString("SDL", 3, kMemInput);
             device->deviceType = EngineString("Gamepad", 7, kMemInput);
             device->serial = EngineString(kMemInput);
-            const SDL_JoystickGUID guid = SDL_JoystickGetGUID(SDL_GameControllerGetJoystick(device->controller));
+            const SDLJoystickGUIDBytes guid = GameControllerGUID(device->controller);
             LookUpUsbNames(guid.data, device->manufacturer, device->product, device->version);
             if (device->product.empty())
-                AssignText(device->product, SDL_GameControllerName(device->controller));
+                AssignText(device->product, GameControllerName(device->controller));
         }
     }
     if (device->interfaceName.empty())
@@ -197,30 +194,34 @@ size_t GetSDLGamepadDeviceCount()
     return g_Devices != nullptr ? g_Devices->size() : 0;
 }
 
-void RemoveSDLGamepadDevice(const SDL_ControllerDeviceEvent& event)
+void RemoveSDLGamepadDevice(const SDLEventRecord& event)
 {
-    if (const SDLGamepadDevice* device = FindSDLGamepadDevice(event.which))
+    if (const SDLGamepadDevice* device = FindSDLGamepadDevice(GetSDLControllerDeviceWhich(event)))
         ReportNativeInputDeviceDisconnect(device->nativeDeviceID, kNow);
 }
 
-void QueueSDLGamepadAxis(const SDL_ControllerAxisEvent& event)
+void QueueSDLGamepadAxis(const SDLEventRecord& event)
 {
-    const SDLGamepadDevice* device = FindSDLGamepadDevice(event.which);
+    const SDLGamepadDevice* device = FindSDLGamepadDevice(GetSDLControllerAxisWhich(event));
     if (device == nullptr)
         return;
-    const float value = static_cast<float>(event.value) / 32768.0f;
-    QueueNativeControlEvent(kNativeEventControl, device->nativeDeviceID, SDLTimeStampToSeconds(event.timestamp),
-                            event.axis, event.value, value);
+    const int16_t axisValue = GetSDLControllerAxisValue(event);
+    const float value = static_cast<float>(axisValue) / 32768.0f;
+    QueueNativeControlEvent(kNativeEventControl, device->nativeDeviceID,
+                            SDLTimeStampToSeconds(GetSDLEventTimestamp(event)), GetSDLControllerAxis(event), axisValue,
+                            value);
 }
 
-void QueueSDLGamepadButton(const SDL_ControllerButtonEvent& event)
+void QueueSDLGamepadButton(const SDLEventRecord& event)
 {
-    const SDLGamepadDevice* device = FindSDLGamepadDevice(event.which);
+    const SDLGamepadDevice* device = FindSDLGamepadDevice(GetSDLControllerButtonWhich(event));
     if (device == nullptr)
         return;
-    const bool pressed = event.type == SDL_CONTROLLERBUTTONDOWN;
-    QueueNativeControlEvent(kNativeEventControl, device->nativeDeviceID, SDLTimeStampToSeconds(event.timestamp),
-                            kGamepadFirstButtonControl + event.button, pressed ? 1 : 0, pressed ? 1.0 : 0.0);
+    const bool pressed = GetSDLEventType(event) == kSDLEventControllerButtonDown;
+    QueueNativeControlEvent(kNativeEventControl, device->nativeDeviceID,
+                            SDLTimeStampToSeconds(GetSDLEventTimestamp(event)),
+                            kGamepadFirstButtonControl + GetSDLControllerButton(event), pressed ? 1 : 0,
+                            pressed ? 1.0 : 0.0);
 }
 
 void ReleaseSDLGamepadDevices()

@@ -6,12 +6,10 @@
 #include <cstdint>
 
 #include "Platform/Linux/Input/NativeInputSystem.h"
+#include "Platform/Linux/SDLControllerCalls.h"
 #include "Runtime/Core/EngineString.h"
 
-struct SDL_ControllerAxisEvent;
-struct SDL_ControllerButtonEvent;
-struct SDL_ControllerDeviceEvent;
-typedef struct _SDL_GameController SDL_GameController;
+struct SDLEventRecord;
 
 // Controls 0 to 5 are SDL's controller axes; 6 + n is SDL's button n.
 inline constexpr int32_t kGamepadFirstButtonControl = 6;
@@ -46,12 +44,12 @@ public:
 // For a controller-added event (its value SDL's device index): the native
 // device ID, the earlier one for an instance seen before, 0 when the device
 // is no game controller.
-int32_t AddSDLGamepadDevice(const SDL_ControllerDeviceEvent& event);
+int32_t AddSDLGamepadDevice(const SDLEventRecord& event);
 // For a controller-removed event (its value the instance ID): the device
 // is reported disconnected and kept.
-void RemoveSDLGamepadDevice(const SDL_ControllerDeviceEvent& event);
-void QueueSDLGamepadAxis(const SDL_ControllerAxisEvent& event);
-void QueueSDLGamepadButton(const SDL_ControllerButtonEvent& event);
+void RemoveSDLGamepadDevice(const SDLEventRecord& event);
+void QueueSDLGamepadAxis(const SDLEventRecord& event);
+void QueueSDLGamepadButton(const SDLEventRecord& event);
 // At shutdown: every device freed and the USB name tables emptied; the
 // controllers stay open for SDL's own shutdown.
 void ReleaseSDLGamepadDevices();

@@ -1,10 +1,9 @@
 #include "Platform/Linux/SDLInputDevices.h"
 
-#include <SDL2/SDL.h>
-
 #include <cstdio>
 
 #include "Platform/Linux/Input/NativeInputSystem.h"
+#include "Platform/Linux/SDLEventCalls.h"
 #include "Platform/Linux/SDLKeyCodeMaps.h"
 #include "Platform/Linux/ScreenManager.h"
 
@@ -55,11 +54,11 @@ int32_t MouseButtonControl(uint8_t sdlButton)
 {
     switch (sdlButton)
     {
-    case SDL_BUTTON_LEFT:
+    case kSDLMouseButtonLeft:
         return 0;
-    case SDL_BUTTON_RIGHT:
+    case kSDLMouseButtonRight:
         return 1;
-    case SDL_BUTTON_MIDDLE:
+    case kSDLMouseButtonMiddle:
         return 2;
     default:
         return sdlButton + 2;
@@ -98,7 +97,11 @@ EngineString SDLMouseDescriptor()
 {
     EngineString out(kMemInput);
     BeginInputDeviceDescriptor(out, "SDL", "Mouse", "", "", "", "");
-    out.append(",\"numButtons\":255,\"hasVerticalScrollWheel\":true,\"hasHorizontalScrollWheel\":true}");
+    // In pieces that fit the inline text: g++ 12 at -O3 otherwise warns of an
+    // overrun on the inline path a longer piece never takes.
+    out.append(",\"numButtons\":255,");
+    out.append("\"hasVerticalScrollWheel\":true,");
+    out.append("\"hasHorizontalScrollWheel\":true}");
     return out;
 }
 
@@ -123,21 +126,22 @@ void ReportSDLKeyboardDevice()
     g_KeyboardDeviceId = ReportNativeInputDevice(SDLKeyboardDescriptor(), nullptr);
 }
 
-void ForwardMouseButtonToNativeInput(const SDL_MouseButtonEvent& event)
+void ForwardMouseButtonToNativeInput(const SDLEventRecord& event)
 {
-    const bool pressed = event.type == SDL_MOUSEBUTTONDOWN;
-    const int32_t control = MouseButtonControl(event.button);
-    const double time = SDLTimeStampToSeconds(event.timestamp);
-    if (event.clicks < 2)
+    const bool pressed = GetSDLEventType(event) == kSDLEventMouseButtonDown;
+    const int32_t control = MouseButtonControl(GetSDLMouseButton(event));
+    const double time = SDLTimeStampToSeconds(GetSDLEventTimestamp(event));
+    const uint8_t clicks = GetSDLMouseClicks(event);
+    if (clicks < 2)
         QueueNativeControlEvent(kNativeEventControl, g_MouseDeviceId, time, control, pressed ? 1 : 0,
                                 pressed ? 1.0 : 0.0);
     else
-        QueueNativeClickEvent(kNativeEventClick, g_MouseDeviceId, time, pressed, control, event.clicks);
+        QueueNativeClickEvent(kNativeEventClick, g_MouseDeviceId, time, pressed, control, clicks);
 }
 
-void ForwardMouseMotionToNativeInput(const SDL_MouseMotionEvent& event)
+void ForwardMouseMotionToNativeInput(const SDLEventRecord& event)
 {
-    Vector2f position(static_cast<float>(event.x), static_cast<float>(event.y));
+    Vector2f position(static_cast<float>(GetSDLMouseMotionX(event)), static_cast<float>(GetSDLMouseMotionY(event)));
     float renderHeight = 0.0f;
     int32_t displayIndex = -1;
     if (const ScreenManagerLinux* screen = GetScreenManagerPtr())
@@ -146,14 +150,14 @@ void ForwardMouseMotionToNativeInput(const SDL_MouseMotionEvent& event)
         renderHeight = static_cast<float>(screen->GetHeight());
         displayIndex = screen->GetDisplayIndex();
     }
-    QueueNativePointerEvent(kNativeEventPointer, g_MouseDeviceId, SDLTimeStampToSeconds(event.timestamp), position.x,
-                            renderHeight - position.y, static_cast<float>(event.xrel), static_cast<float>(event.yrel),
-                            displayIndex);
+    QueueNativePointerEvent(kNativeEventPointer, g_MouseDeviceId, SDLTimeStampToSeconds(GetSDLEventTimestamp(event)),
+                            position.x, renderHeight - position.y, static_cast<float>(GetSDLMouseMotionXRel(event)),
+                            static_cast<float>(GetSDLMouseMotionYRel(event)), displayIndex);
 }
 
-void ForwardMouseWheelToNativeInput(const SDL_MouseWheelEvent& event)
+void ForwardMouseWheelToNativeInput(const SDLEventRecord& event)
 {
-    const double time = SDLTimeStampToSeconds(event.timestamp);
-    QueueWheelControl(kMouseHorizontalWheelControl, event.x, time);
-    QueueWheelControl(kMouseVerticalWheelControl, event.y, time);
+    const double time = SDLTimeStampToSeconds(GetSDLEventTimestamp(event));
+    QueueWheelControl(kMouseHorizontalWheelControl, GetSDLMouseWheelX(event), time);
+    QueueWheelControl(kMouseVerticalWheelControl, GetSDLMouseWheelY(event), time);
 }

@@ -7,9 +7,7 @@
 
 #include "Runtime/Core/EngineString.h"
 
-struct SDL_MouseButtonEvent;
-struct SDL_MouseMotionEvent;
-struct SDL_MouseWheelEvent;
+struct SDLEventRecord;
 
 // The six members every descriptor starts with, in their order, as strings;
 // the caller appends its own members and the closing brace.
@@ -26,6 +24,6 @@ void ReportSDLMouseDevice();
 void ReportSDLKeyboardDevice();
 
 // Button and click events, pointer motion, and one control per wheel axis.
-void ForwardMouseButtonToNativeInput(const SDL_MouseButtonEvent& event);
-void ForwardMouseMotionToNativeInput(const SDL_MouseMotionEvent& event);
-void ForwardMouseWheelToNativeInput(const SDL_MouseWheelEvent& event);
+void ForwardMouseButtonToNativeInput(const SDLEventRecord& event);
+void ForwardMouseMotionToNativeInput(const SDLEventRecord& event);
+void ForwardMouseWheelToNativeInput(const SDLEventRecord& event);

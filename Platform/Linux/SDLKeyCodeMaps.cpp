@@ -1,12 +1,11 @@
 #include "Platform/Linux/SDLKeyCodeMaps.h"
 
-#include <SDL2/SDL.h>
-
 #include <cstring>
 #include <functional>
 #include <map>
 
 #include "Platform/Linux/Input/NativeInputSystem.h"
+#include "Platform/Linux/SDLEventCalls.h"
 #include "Platform/Linux/SDLInputDevices.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/UtfConversion.h"
@@ -170,7 +169,7 @@ PassClock g_PassClock;
 SDLEventClockPass::SDLEventClockPass()
     : m_WasActive(g_PassClock.active), m_PreviousTicks(g_PassClock.ticks), m_PreviousTime(g_PassClock.nativeTime)
 {
-    g_PassClock.ticks = SDL_GetTicks();
+    g_PassClock.ticks = GetSDLTicks();
     g_PassClock.nativeTime = GetNativeInputTime();
     g_PassClock.active = true;
 }
@@ -189,7 +188,7 @@ double SDLTimeStampToSeconds(uint32_t timeStampMs)
         const uint32_t ageMs = g_PassClock.ticks - timeStampMs;
         return g_PassClock.nativeTime - static_cast<double>(ageMs) / 1000.0;
     }
-    const uint32_t ageMs = SDL_GetTicks() - timeStampMs;
+    const uint32_t ageMs = GetSDLTicks() - timeStampMs;
     return GetNativeInputTime() - static_cast<double>(ageMs) / 1000.0;
 }
 
@@ -203,16 +202,16 @@ uint32_t DecodeFirstUTF8CodePoint(const char* text)
     return target != values ? values[0] : 0;
 }
 
-void QueueNativeKeyEvent(const SDL_KeyboardEvent& event)
+void QueueNativeKeyEvent(const SDLEventRecord& event)
 {
-    const KeyCode key = ScanCodeToKeyCode(static_cast<int32_t>(event.keysym.scancode));
-    const uint32_t type = event.type == SDL_KEYDOWN ? kNativeEventKeyDown : kNativeEventKeyUp;
-    QueueNativeValueEvent(type, GetSDLKeyboardDeviceId(), SDLTimeStampToSeconds(event.timestamp), key);
+    const KeyCode key = ScanCodeToKeyCode(GetSDLKeyScanCode(event));
+    const uint32_t type = GetSDLEventType(event) == kSDLEventKeyDown ? kNativeEventKeyDown : kNativeEventKeyUp;
+    QueueNativeValueEvent(type, GetSDLKeyboardDeviceId(), SDLTimeStampToSeconds(GetSDLEventTimestamp(event)), key);
 }
 
-void QueueNativeTextEvent(const SDL_TextInputEvent& event)
+void QueueNativeTextEvent(const SDLEventRecord& event)
 {
-    const uint32_t character = DecodeFirstUTF8CodePoint(event.text);
-    QueueNativeValueEvent(kNativeEventText, GetSDLKeyboardDeviceId(), SDLTimeStampToSeconds(event.timestamp),
-                          static_cast<int32_t>(character));
+    const uint32_t character = DecodeFirstUTF8CodePoint(GetSDLTextInputText(event));
+    QueueNativeValueEvent(kNativeEventText, GetSDLKeyboardDeviceId(),
+                          SDLTimeStampToSeconds(GetSDLEventTimestamp(event)), static_cast<int32_t>(character));
 }

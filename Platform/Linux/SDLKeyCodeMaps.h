@@ -8,8 +8,7 @@
 
 #include "Platform/Linux/Input/KeyNames.h"
 
-struct SDL_KeyboardEvent;
-struct SDL_TextInputEvent;
+struct SDLEventRecord;
 
 // The key-symbol map: the legacy key states and the GUI events' key codes.
 KeyCode SDLKeyToKeyCode(int32_t symbol);
@@ -56,6 +55,6 @@ uint32_t DecodeFirstUTF8CodePoint(const char* text);
 
 // KEYD for key-down (repeats included), KEYU for key-up, valued with the
 // scan code's KeyCode, for the SDL keyboard device.
-void QueueNativeKeyEvent(const SDL_KeyboardEvent& event);
+void QueueNativeKeyEvent(const SDLEventRecord& event);
 // TEXT with the text's first code point; later characters are not sent.
-void QueueNativeTextEvent(const SDL_TextInputEvent& event);
+void QueueNativeTextEvent(const SDLEventRecord& event);

@@ -1,7 +1,9 @@
 #pragma once
 // The window, OpenGL, display, cursor and clipboard operations of SDL, one
-// small function each, so that no other file of the engine sees SDL's types
-// or headers. Results SDL reports as 0 on success are true on success here.
+// small function each (among them the player's windows with their OpenGL
+// framebuffer attributes, and the native handles the Vulkan device makes its
+// surface from), so that no other file of the engine sees SDL's types or
+// headers. Results SDL reports as 0 on success are true on success here.
 // No state is kept.
 #include <cstdint>
 
@@ -19,6 +21,41 @@ struct DisplayBounds
     int32_t height = 0;
 };
 
+// Null when SDL fails. A position of (0, 0) is centred. The icon is a PNG
+// file; a missing or undecodable one leaves the window without an icon.
+SDL_Window* CreateSDLWindow(const char* title, const char* iconPath, int32_t x, int32_t y, int32_t width,
+                            int32_t height, bool fullscreen, bool resizable);
+// A centred normal window.
+SDL_Window* CreateCaptureWindow(const char* title, int32_t width, int32_t height);
+// Centred on the display; fullscreen at its desktop mode when asked.
+SDL_Window* CreateDisplayWindow(const char* title, int32_t width, int32_t height, int32_t displayIndex,
+                                bool fullscreen);
+
+// 8-bit colour and alpha, 24-bit depth, 8-bit stencil, double-buffered,
+// shared with the current context, no multisampling.
+void SetWindowGLAttributes(bool stereo);
+
+enum SystemWindowKind : int32_t
+{
+    kSystemWindowNone = 0,
+    kSystemWindowX11 = 1,
+    kSystemWindowWayland = 2,
+};
+
+struct SystemWindowInfo
+{
+    int32_t kind = kSystemWindowNone;
+    // X11: the display; Wayland: the display.
+    uint64_t display = 0;
+    // X11: the window; Wayland: the shell surface.
+    uint64_t window = 0;
+    // Wayland only.
+    uint64_t surface = 0;
+};
+
+// All zero, after the message, when SDL cannot tell.
+SystemWindowInfo GetSystemWindowInfo(SDL_Window* window);
+
 void DestroySDLWindow(SDL_Window* window);
 void RaiseWindow(SDL_Window* window);
 void SetScreenSaverEnabled(bool enabled);
@@ -26,7 +63,21 @@ void SetWindowSize(SDL_Window* window, int32_t width, int32_t height);
 // Fullscreen at the desktop's own mode when true, windowed when false.
 bool SetWindowFullscreen(SDL_Window* window, bool fullscreen);
 int32_t GetWindowDisplayIndex(SDL_Window* window);
+// The window an event names; null when SDL no longer knows it.
+SDL_Window* GetSDLWindowFromID(uint32_t windowID);
 
+// A core profile of the version for the contexts made next.
+void SetGLCoreProfileAttributes(int32_t major, int32_t minor);
+struct GLContextAttributes
+{
+    int32_t major = 0;
+    int32_t minor = 0;
+    bool embedded = false;
+};
+// The version and profile the contexts made next ask for.
+GLContextAttributes GetGLContextAttributes();
+// A context of the attributes set, for the window; null when SDL refuses.
+void* CreateSDLGLContextHandle(SDL_Window* window);
 void DeleteSDLGLContext(void* handle);
 void* GetSDLCurrentGLContext();
 SDL_Window* GetSDLCurrentGLWindow();
@@ -47,10 +98,11 @@ const char* GetDisplayNameSDL(int32_t display);
 // Every call passes the value on; the count is what tests of the cursor's
 // visibility observe.
 void SetSDLCursorShown(bool shown);
-// The cursor lock's two switches; nothing without a video subsystem. The
-// last values passed are what tests of the lock observe.
-void SetRelativeMouseMode(bool relative);
-void CaptureMouse(bool capture);
+// The cursor lock's two switches; true when SDL took the value, false and
+// nothing done without a video subsystem. The last values passed are what
+// tests of the lock observe.
+bool SetRelativeMouseMode(bool relative);
+bool CaptureMouse(bool capture);
 bool GetRequestedRelativeMouseMode();
 bool GetRequestedMouseCapture();
 int32_t GetSDLCursorShownCallCount();

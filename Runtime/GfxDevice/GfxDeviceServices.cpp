@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/GfxDeviceServices.h"
 
-#include <SDL2/SDL.h>
 #include <cstring>
 
+#include "Platform/Linux/SDLWindowCalls.h"
 #include "Runtime/Core/EngineString.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -122,17 +122,12 @@ bool IsUniformArrayName(const char* name, int32_t length, int32_t count, bool* e
 
 bool SetSystemClipboardText(const EngineString& text)
 {
-    return SDL_SetClipboardText(text.c_str()) == 0;
+    return SetClipboardText(text);
 }
 
 EngineString GetSystemClipboardText()
 {
-    char* text = SDL_GetClipboardText();
-    if (text == nullptr)
-        return EngineString();
-    EngineString result(text);
-    SDL_free(text);
-    return result;
+    return GetClipboardText();
 }
 
 void CreateWorkerQueue(LockFreeQueue** out)

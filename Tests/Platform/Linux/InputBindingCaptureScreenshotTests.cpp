@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "Platform/Linux/InputBindingCapture.h"
-#include "Platform/Linux/SDLStartup.h"
-#include "Platform/Linux/SDLWindow.h"
+#include "Platform/Linux/SDLEventCalls.h"
+#include "Platform/Linux/SDLWindowCalls.h"
 #include "Tests/Platform/Linux/X11TestSession.h"
 #include "Tests/Support/TemporaryFolder.h"
 

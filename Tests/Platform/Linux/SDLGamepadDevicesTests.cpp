@@ -177,7 +177,7 @@ TEST_F(SDLGamepadDevicesTest, TheSameInstanceAddedTwiceIsOneDeviceReconnected)
     EXPECT_EQ(m_Native.descriptors.size(), 1u) << "no second descriptor";
     EXPECT_EQ(GetSDLGamepadDeviceCount(), 1u);
     EXPECT_EQ(FindSDLGamepadDevice(instance), device);
-    EXPECT_EQ(AddSDLGamepadDevice(DeviceEvent(SDL_CONTROLLERDEVICEADDED, index).cdevice), id);
+    EXPECT_EQ(AddSDLGamepadDevice(orvix::test::AsEventRecord(DeviceEvent(SDL_CONTROLLERDEVICEADDED, index))), id);
 }
 
 TEST_F(SDLGamepadDevicesTest, AxesAndButtonsBecomeControlsOfTheDevice)
@@ -310,7 +310,7 @@ TEST_F(SDLGamepadDevicesTest, ADeviceIndexThatIsNoControllerIsNotReported)
     for (const int32_t index : {-1, 57})
     {
         SCOPED_TRACE(index);
-        EXPECT_EQ(AddSDLGamepadDevice(DeviceEvent(SDL_CONTROLLERDEVICEADDED, index).cdevice), 0);
+        EXPECT_EQ(AddSDLGamepadDevice(orvix::test::AsEventRecord(DeviceEvent(SDL_CONTROLLERDEVICEADDED, index))), 0);
     }
     EXPECT_TRUE(m_Native.Deliver().empty());
     EXPECT_TRUE(m_Native.descriptors.empty());

@@ -13,11 +13,20 @@
 #include <vector>
 
 #include "Platform/Linux/Input/NativeInputSystem.h"
-#include "Platform/Linux/SDLStartup.h"
+#include "Platform/Linux/SDLEventCalls.h"
 #include "Runtime/Player/MainThreadID.h"
 
 namespace orvix::test
 {
+// An event the test built with SDL's own types, as the engine holds it.
+inline SDLEventRecord AsEventRecord(const SDL_Event& event)
+{
+    static_assert(sizeof(SDLEventRecord) == sizeof(SDL_Event));
+    SDLEventRecord record;
+    std::memcpy(record.bytes, &event, sizeof event);
+    return record;
+}
+
 // One delivered native event, its payload read at the offsets the queue writers use.
 struct NativeEventRecord
 {

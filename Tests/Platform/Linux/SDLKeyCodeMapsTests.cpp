@@ -157,7 +157,7 @@ TEST_F(NativeKeyboardFeedTest, EventsAreDatedByTheirAgeOnSDLsClock)
     // Queued through SDL, as the pump sees them, with stamps of the test's choosing.
     const uint32_t now = SDL_GetTicks();
     SDL_Event older = KeyEvent(true, 'a', 4, 0, now - 500);
-    QueueNativeKeyEvent(older.key);
+    QueueNativeKeyEvent(orvix::test::AsEventRecord(older));
     const double clock = GetNativeInputTime();
     const std::vector<orvix::test::NativeEventRecord> events = m_Native.Deliver();
     ASSERT_EQ(events.size(), 1u);
@@ -177,9 +177,9 @@ TEST_F(NativeKeyboardFeedTest, KeysSendTheirScanCodesKeyAndTextItsFirstCharacter
     for (const SDL_Event& event : sent)
     {
         if (event.type == SDL_TEXTINPUT)
-            QueueNativeTextEvent(event.text);
+            QueueNativeTextEvent(orvix::test::AsEventRecord(event));
         else
-            QueueNativeKeyEvent(event.key);
+            QueueNativeKeyEvent(orvix::test::AsEventRecord(event));
     }
     const std::vector<orvix::test::NativeEventRecord> events = m_Native.Deliver();
     const struct

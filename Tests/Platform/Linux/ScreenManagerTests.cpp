@@ -15,7 +15,7 @@
 
 #include "Platform/Linux/DisplayWindows.h"
 #include "Platform/Linux/Displays.h"
-#include "Platform/Linux/SDLStartup.h"
+#include "Platform/Linux/SDLEventCalls.h"
 #include "Platform/Linux/SDLWindowCalls.h"
 #include "Platform/Linux/ScreenInputCalls.h"
 #include "Platform/Linux/SDLEventPump.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "Platform/Linux/SDLStartup.h"
+#include "Platform/Linux/SDLEventCalls.h"
 
 namespace orvix::test
 {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "Platform/Linux/Input/InputEventQueue.h"
+#include "Platform/Linux/SDLEventCalls.h"
 #include "Platform/Linux/SDLEventPump.h"
-#include "Platform/Linux/SDLStartup.h"
 #include "Runtime/Player/PlayerApplicationState.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/PlayerMainLoop.h"
