@@ -134,6 +134,9 @@ void GfxDeviceGLES::SetRendererForCreation(int32_t renderer)
 
 bool GfxDeviceGLES::Init(int32_t level)
 {
+    // A renderer outside the GL families asks for level 0: there is no GL to start.
+    if (level < 1 || level > 12)
+        return false;
     // The window layer makes a missing master context at the level asked for.
     if (!HasMasterGLContext() && IsGLDesktopLevel(level))
         SetGLContextVersion(level);
@@ -143,11 +146,10 @@ bool GfxDeviceGLES::Init(int32_t level)
     SetCurrentGLContext(master);
     master->Activate(true);
 
+    // The renderer follows the requested level, the log the level reached.
     m_Renderer = RendererForLevel(level, m_Renderer);
-    const int32_t requested = level;
     m_CallLayer.Init(*GetGraphicsCaps(), level);
     m_Level = level;
-    (void)requested;
     SetActiveContext(master);
 
     const GLCaps& gl = GetGLCaps();
