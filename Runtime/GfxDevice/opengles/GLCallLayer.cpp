@@ -39,13 +39,16 @@ constexpr unsigned int kGLPackAlignment = 0x0D05;
 constexpr unsigned int kGLRGBA = 0x1908;
 constexpr unsigned int kGLUnsignedByte = 0x1401;
 constexpr unsigned int kGLNoError = 0;
+constexpr unsigned int kGLViewportQuery = 0x0BA2;
 
 constexpr unsigned int kGLCapabilityEnums[] = {
     0x0BE2, 0x0B44, 0x92E0, 0x8242, 0x0B71, 0x0BD0, 0x8DB9, 0x0B20, 0x809D,
     0x8037, 0x2A02, 0x8C89, 0x809E, 0x0C11, 0x0B90, 0x884F, 0x8642, 0x864F,
 };
 
-// The device thread writes it in Init and when its layer goes.
+// Written by the device thread in Init and when its layer goes; the window
+// layer reads it only while it holds the device's context, which the
+// ownership hand-over between threads orders.
 GLCallLayer* gCurrentCallLayer = nullptr;
 
 template<class Function> void LoadEntry(Function& slot, const char* name)
@@ -398,6 +401,9 @@ void GLCallLayer::ResetContextState(ContextKey key)
     BindFramebuffer(kGLDrawFramebuffer, ContextLocalName{0, key});
     BindFramebuffer(kGLReadFramebuffer, ContextLocalName{0, key});
     Disable(kGLCapabilityScissorTest);
+    // A context's first viewport is its window's size, set by GL itself.
+    if (m_GL.glGetIntegerv != nullptr)
+        m_GL.glGetIntegerv(kGLViewportQuery, m_Viewport);
     m_CacheValid = true;
 }
 

@@ -105,6 +105,8 @@ public:
     // A new context became current: the cache knows nothing of its state.
     void ResetContextState(ContextKey key);
     ContextKey GetContextKey() const { return m_ContextKey; }
+    // x, y, width, height as last set, or as the context started.
+    const int32_t* GetViewport() const { return m_Viewport; }
 
     void Enable(GLCapability capability);
     void Disable(GLCapability capability);

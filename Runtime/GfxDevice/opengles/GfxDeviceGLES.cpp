@@ -217,7 +217,8 @@ void GfxDeviceGLES::SetActiveContext(GLContext* context)
     m_CallLayer.ResetContextState(GetCurrentGLContextKey());
     // GL state is per context: the cached view of it starts again.
     m_ScissorEnabled = false;
-    m_Viewport = RectInt{0, 0, 0, 0};
+    const int32_t* viewport = m_CallLayer.GetViewport();
+    m_Viewport = RectInt{viewport[0], viewport[1], viewport[2], viewport[3]};
     SetBackBufferColorDepthSurface(&m_BackBufferColorRecord, &m_BackBufferDepthRecord);
     for (SurfaceRecord*& color : m_ActiveColor)
         color = nullptr;

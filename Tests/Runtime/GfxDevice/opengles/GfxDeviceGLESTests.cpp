@@ -171,6 +171,10 @@ TEST_F(GfxDeviceGLESCoreTest, TheCoreRendererStartsAtTheContextsLevelWithTheDriv
     EXPECT_TRUE(m_Device->IsValidState());
     EXPECT_EQ(GetCurrentGLContext(), GetMasterGLContext());
     EXPECT_EQ(GetSDLCurrentGLContext(), GetMasterGLContext()->handle);
+    // The context's own first viewport (its window's drawable when first made
+    // current), not an empty one.
+    EXPECT_GT(m_Device->GetViewport().width, 0);
+    EXPECT_GT(m_Device->GetViewport().height, 0);
 
     const GraphicsCaps& caps = *GetGraphicsCaps();
     EXPECT_FALSE(caps.rendererString.empty());
