@@ -33,6 +33,7 @@
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Rendering/Image/Image.h"
 #include "Tests/Platform/Linux/X11TestSession.h"
+#include "Tests/Support/DriverAllocations.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/NativePluginFixtures.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -144,6 +145,8 @@ protected:
         return pixel;
     }
 
+    // The GL driver and SDL keep blocks of their own until the process ends.
+    orvix::test::DriverAllocations m_Driver;
     PlayerSettings m_Settings;
     GfxDeviceGLES* m_Device = nullptr;
     bool m_Started = false;
