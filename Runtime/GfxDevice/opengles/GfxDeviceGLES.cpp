@@ -442,12 +442,23 @@ void GfxDeviceGLES::EndPluginRendering()
     m_CallLayer.ResetContextState(GetCurrentGLContextKey());
 }
 
-bool GfxDeviceGLES::ActivateDisplay(int32_t displayIndex)
+bool GfxDeviceGLES::ActivateDisplay(int32_t deviceIndex)
 {
-    if (displayIndex <= 0 || displayIndex >= kMaxExtraDisplays)
-        return false;
-    const DisplayInfo* display = GetDisplayInfo(displayIndex);
-    if (display == nullptr || !display->connected || display->primary)
+    // The window layer names a display by the number it gives the device.
+    const DisplayInfo* display = nullptr;
+    int32_t displayIndex = -1;
+    for (int32_t i = 0; i < GetDisplayCount(); ++i)
+    {
+        const DisplayInfo* candidate = GetDisplayInfo(i);
+        if (candidate != nullptr && candidate->deviceIndex == deviceIndex)
+        {
+            display = candidate;
+            displayIndex = i;
+            break;
+        }
+    }
+    if (display == nullptr || displayIndex <= 0 || displayIndex >= kMaxExtraDisplays || !display->connected ||
+        display->primary)
         return false;
     if (m_ExtraDisplays[displayIndex] != nullptr)
         return true;

@@ -116,7 +116,9 @@ public:
     // Plug-ins render into the engine's target and may change any GL state.
     void BeginPluginRendering() override;
     void EndPluginRendering() override;
-    bool ActivateDisplay(int32_t displayIndex) override;
+    // Opens the window of a connected secondary display; false for the
+    // primary, an unknown or a disconnected one.
+    bool ActivateDisplay(int32_t deviceIndex) override;
     TransientGeometryBuffer* CreateTransientGeometryBuffer() override;
     void SetRenderTargetsImpl(const RenderTargetSetup& setup) override;
 
