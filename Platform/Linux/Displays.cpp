@@ -4,6 +4,7 @@
 
 #include "Platform/Linux/GraphicsContextHold.h"
 #include "Platform/Linux/ScreenManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/Mono/CoreInvokers.h"
@@ -151,8 +152,9 @@ bool ActivateDisplay(int32_t index)
     if (index == 0 || !activated)
         return activated;
     GraphicsContextHold hold;
-    // No device of this player opens windows on other displays yet.
-    gDisplayTable.displays[index].active = false;
+    DisplayInfo& display = gDisplayTable.displays[index];
+    GfxDevice* device = GetGfxDeviceForThread();
+    display.active = device != nullptr && device->ActivateDisplay(display.deviceIndex);
     return true;
 }
 

@@ -16,7 +16,9 @@
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/EngineCallbacks.h"
 #include "Runtime/Core/EngineString.h"
+#include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Core/VRModuleInterface.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
@@ -27,6 +29,12 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/QualitySetting.h"
+#include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/Rendering/FastPropertyName.h"
+#include "Runtime/Rendering/Material.h"
+#include "Runtime/Rendering/ScriptMapper.h"
+#include "Runtime/Rendering/Texture/LowerResBlitTexture.h"
 
 namespace
 {
@@ -39,6 +47,10 @@ constexpr char kFullscreenPreference[] = "Screenmanager Is Fullscreen mode";
 constexpr char kMonitorPreference[] = "OrvixSelectMonitor";
 constexpr char kIconFile[] = "Resources/OrvixPlayer.png";
 constexpr int32_t kListedRefreshRate = 60;
+constexpr uint32_t kLowerResBlitHideFlags = 61;
+// Colour, depth and stencil each, as the back-buffer size record counts them.
+constexpr int32_t kBackBufferBytesPerPixel = 4;
+constexpr char kLowerResBlitShaderName[] = "Hidden/BlitCopy";
 // The sRGB and plain 8-bit colour formats of the downscaled surface.
 constexpr RenderTextureFormat kLinearDownscaleFormat = 2052;
 constexpr RenderTextureFormat kGammaDownscaleFormat = 2048;
@@ -140,7 +152,8 @@ void PutBackSavedBackBuffer(GfxDevice& device, SurfaceRecord*& color, SurfaceRec
 
 bool IsStereoRequested()
 {
-    // No VR module interface asks for stereo output in this player.
+    if (VRModuleInterface* vr = GetVRInterface())
+        return vr->WantsStereoOutput();
     return HasCommandLineOption(EngineString("enable-stereoscopic3d"));
 }
 } // namespace
@@ -299,11 +312,52 @@ int32_t ScreenManager::FindClosestResolution(const dynamic_array<Resolution>& li
     return best;
 }
 
+LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
+{
+    if (m_LowerResBlitTexture == nullptr && GetObjectRegistry() != nullptr)
+        m_LowerResBlitTexture = LowerResBlitTexture::Create(kLowerResBlitHideFlags);
+    return m_LowerResBlitTexture;
+}
+
+int32_t ScreenManager::SetupLowerResBlit()
+{
+    LowerResBlitTexture* texture = GetLowerResBlitTexture();
+    if (texture == nullptr)
+        return 0;
+    texture->SetSize(GetWidth(), GetHeight());
+    if (m_LowerResBlitMaterial == nullptr)
+    {
+        ScriptMapper* mapper = GetScriptMapper();
+        Shader* shader = mapper != nullptr ? mapper->FindShader(kLowerResBlitShaderName) : nullptr;
+        m_LowerResBlitMaterial = Material::CreateMaterial(shader, kLowerResBlitHideFlags);
+        if (m_LowerResBlitMaterial == nullptr)
+            return 0;
+        FastPropertyName mainTexture;
+        mainTexture.Init("_MainTex");
+        m_LowerResBlitMaterial->SetTexture(mainTexture, texture);
+    }
+    return m_LowerResBlitMaterial->SetPass(0);
+}
+
+void ScreenManager::DestroyLowerResBlitObjects()
+{
+    // After the object store's end the objects went with it.
+    if (GetObjectRegistry() != nullptr)
+    {
+        Material::DestroyMaterial(m_LowerResBlitMaterial);
+        if (m_LowerResBlitTexture != nullptr)
+            DestroySingleObject(m_LowerResBlitTexture);
+    }
+    m_LowerResBlitMaterial = nullptr;
+    m_LowerResBlitTexture = nullptr;
+}
+
 // ---- ScreenManagerLinux ----
 
 ScreenManagerLinux::~ScreenManagerLinux()
 {
     DestroyWindow();
+    DestroyLowerResBlitObjects();
 }
 
 void ScreenManagerLinux::DestroyWindow()
@@ -364,8 +418,7 @@ void ScreenManagerLinux::CreateMainWindow(int32_t width, int32_t height, bool fu
     const PlayerSettings* settings = PlayerSettingsInstance();
     const char* title = settings != nullptr ? settings->productName.c_str() : "";
     const EngineString icon = JoinPath(PlayerDataFolder(), EngineString(kIconFile, sizeof(kIconFile) - 1, kMemString));
-    // The player settings carry no resizable-window choice yet.
-    const bool resizable = false;
+    const bool resizable = !fullscreen && settings != nullptr && settings->resizableWindow;
     SDL_Window* window =
         CreateSDLWindow(title, icon.c_str(), m_WindowX, m_WindowY, width, height, fullscreen, resizable);
     m_RenderWidth = m_WindowWidth = width;
@@ -396,11 +449,12 @@ void ScreenManagerLinux::BuildResolutionList(int32_t maxWidth, int32_t maxHeight
 
 void ScreenManagerLinux::BuildResolutionList(dynamic_array<Resolution>& list, int32_t maxWidth, int32_t maxHeight)
 {
-    // The player settings' aspect-ratio choices are not read yet: every size
-    // that fits is offered.
+    const PlayerSettings* settings = PlayerSettingsInstance();
     for (const ListedSize& size : kListedSizes)
     {
         if (size.width > maxWidth || size.height > maxHeight)
+            continue;
+        if (settings != nullptr && !settings->IsAspectRatioEnabled(size.width, size.height))
             continue;
         Resolution resolution;
         resolution.width = size.width;
@@ -588,8 +642,10 @@ void ScreenManagerLinux::NotifyScreenSizeChanged(int32_t width, int32_t height, 
     }
     m_RenderWidth = width;
     m_RenderHeight = height;
-    // Cameras with an automatic aspect ratio and the device's back-buffer
-    // size record come with the render manager and the OpenGL device.
+    UpdateAutomaticCameraAspects(width, height);
+    if (GfxDevice* device = GetGfxDeviceForThread())
+        device->SetBackBufferSize(width, height, kBackBufferBytesPerPixel, kBackBufferBytesPerPixel,
+                                  kBackBufferBytesPerPixel);
     GetEngineCallbacks().screenResized.Invoke(width, height, fullscreen);
 }
 
@@ -721,8 +777,12 @@ bool ScreenManagerLinux::ReleaseDownscaledViewport()
         device.DestroyRenderSurface(m_DownscaleDepth);
     m_DownscaleColor = nullptr;
     m_DownscaleDepth = nullptr;
-    // No screen texture exists for the device to drop.
-    return false;
+    if (m_LowerResBlitTexture == nullptr)
+        return false;
+    // The screen texture holds no pixels of its own: what the device keeps
+    // under its ID is dropped.
+    device.DeleteTexture(m_LowerResBlitTexture->GetTextureID());
+    return true;
 }
 
 void ScreenManagerLinux::BlitDownscaledViewport()

@@ -14,6 +14,8 @@ struct SDL_Window;
 struct SurfaceRecord;
 struct QualitySetting;
 struct GLContext;
+class LowerResBlitTexture;
+class Material;
 
 struct Resolution
 {
@@ -83,6 +85,12 @@ public:
     void UpdateCursorOverWindow();
     // Display 0: the screen's size; others: the display's rendering size.
     void GetTargetDisplaySize(int32_t displayIndex, float& width, float& height) const;
+    // "The screen" as a texture, made on first use (null without an object
+    // store).
+    LowerResBlitTexture* GetLowerResBlitTexture();
+    // Sizes the screen texture to the rendering size, makes the blit material
+    // on first use and applies its first pass: that pass's result.
+    int32_t SetupLowerResBlit();
     // Smallest |dw| + |dh|, the first on a tie; -1 for an empty list.
     static int32_t FindClosestResolution(const dynamic_array<Resolution>& list, int32_t width, int32_t height);
 
@@ -97,6 +105,11 @@ protected:
     // Fills -1 values from the current state.
     void ResolvePending(int32_t& width, int32_t& height, bool& fullscreen, int32_t& refreshRate) const;
 
+    // Frees the screen texture and its material while the object store lives.
+    void DestroyLowerResBlitObjects();
+
+    LowerResBlitTexture* m_LowerResBlitTexture = nullptr;
+    Material* m_LowerResBlitMaterial = nullptr;
     int32_t m_RequestedWidth = -1;
     int32_t m_RequestedHeight = -1;
     int32_t m_RequestedFullscreen = -1;

@@ -12,4 +12,6 @@ public:
     // True when the device shows a splash of its own: the engine's splash
     // then ends at once.
     virtual bool ShowsOwnSplashScreen() { return false; }
+    // Asked when the main window is made: true gives it a stereo visual.
+    virtual bool WantsStereoOutput() { return false; }
 };

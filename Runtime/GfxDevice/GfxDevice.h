@@ -245,6 +245,21 @@ public:
     virtual SurfaceRecord* GetBackBufferColorSurface() { return m_BackBufferColor; }
     virtual SurfaceRecord* GetBackBufferDepthSurface() { return m_BackBufferDepth; }
     virtual void SetBackBufferColorDepthSurface(SurfaceRecord* color, SurfaceRecord* depth);
+    // The back buffer's size and bytes per pixel of colour, depth and
+    // stencil, as the screen last reported them (what it takes in memory).
+    struct BackBufferSize
+    {
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t colorBytes = 0;
+        int32_t depthBytes = 0;
+        int32_t stencilBytes = 0;
+    };
+    void SetBackBufferSize(int32_t width, int32_t height, int32_t colorBytes, int32_t depthBytes, int32_t stencilBytes)
+    {
+        m_BackBufferSize = {width, height, colorBytes, depthBytes, stencilBytes};
+    }
+    const BackBufferSize& GetBackBufferSize() const { return m_BackBufferSize; }
     // The dynamic-resolution scale changed; no device of this player acts on it.
     virtual void SetDynamicResolutionScale(const ScaleHistoryEntry*) {}
     virtual size_t GetSurfaceRecordSize(bool isColor) const = 0;
@@ -550,6 +565,7 @@ protected:
     int32_t m_BackBufferSampleCount = 0;
     SurfaceRecord* m_BackBufferColor = nullptr;
     SurfaceRecord* m_BackBufferDepth = nullptr;
+    BackBufferSize m_BackBufferSize;
     DeviceBuffer* m_DefaultVertexBuffers[kDefaultVertexBufferKinds] = {};
     // Sentinel of the circular buffer list.
     DeviceBuffer m_Buffers;

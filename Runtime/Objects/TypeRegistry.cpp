@@ -437,6 +437,15 @@ void RegisterAbstractCoreClass(TypeRecord& record, const char* name, int32_t cla
     RegisterType(descriptor);
 }
 
+void RegisterCoreClass(TypeRecord& record, const char* name, int32_t classID, const TypeRecord* base, int32_t size,
+                       ObjectFactory factory, TypeCallback initializeCallback)
+{
+    TypeRegistrationDescriptor descriptor = CoreClassWithoutFactory(record, name, classID, base, size);
+    descriptor.init.factory = factory;
+    descriptor.initializeCallback = initializeCallback;
+    RegisterType(descriptor);
+}
+
 void RegisterNonObjectType(int32_t classID, TypeRecord& record, const char* name, const char* classNamespace)
 {
     TypeRegistrationDescriptor descriptor = CoreClassWithoutFactory(record, name, classID, nullptr, 0);

@@ -137,6 +137,9 @@ void RegisterType(const TypeRegistrationDescriptor& descriptor);
 // An abstract class of module "Core": no factory, never produced.
 void RegisterAbstractCoreClass(TypeRecord& record, const char* name, int32_t classID, const TypeRecord* base,
                                int32_t size);
+// A concrete class of module "Core" made by its factory.
+void RegisterCoreClass(TypeRecord& record, const char* name, int32_t classID, const TypeRecord* base, int32_t size,
+                       ObjectFactory factory, TypeCallback initializeCallback = nullptr);
 void RegisterNonObjectType(int32_t classID, TypeRecord& record, const char* name, const char* classNamespace);
 void RegisterNonObjectTypes();
 // Object's own registration, made when the instance-ID map is created.

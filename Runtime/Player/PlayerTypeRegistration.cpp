@@ -26,6 +26,7 @@
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/2D/Sprite.h"
 #include "Runtime/Rendering/Texture/Texture.h"
+#include "Runtime/Rendering/Texture/LowerResBlitTexture.h"
 #include "Runtime/Rendering/Renderer.h"
 
 namespace
@@ -53,6 +54,7 @@ void RegisterPlayerLayerTypes()
     RegisterLightmapSettingsClass();
     RegisterNavMeshSettingsClass();
     RegisterTextureClass();
+    RegisterLowerResBlitTextureClass();
     RegisterSpriteClass();
     RegisterMaterialClass();
     RegisterProceduralMaterialClass();

@@ -4,6 +4,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Rendering/CameraList.h"
 
 namespace
 {
@@ -53,7 +54,11 @@ void CleanupCameraClass()
 
 Camera::Camera(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
 
-Camera::~Camera() = default;
+Camera::~Camera()
+{
+    // A camera destroyed without being deactivated must not stay listed.
+    UnregisterFromUpdateManager();
+}
 
 const TypeRecord* Camera::GetClassType()
 {
@@ -79,6 +84,63 @@ void Camera::AwakeAfterLoad(int32_t mode)
         auto& script = static_cast<MonoBehaviour&>(component);
         if (script.GetEnabled() && script.IsRegisteredWithUpdateManager())
             script.AddImageFilter();
+    }
+}
+
+void Camera::RegisterWithUpdateManager()
+{
+    AllCameras* all = GetAllCameras();
+    if (all == nullptr)
+        return;
+    for (Camera* camera : all->cameras)
+    {
+        if (camera == this)
+            return;
+    }
+    all->cameras.push_back(this);
+}
+
+void Camera::UnregisterFromUpdateManager()
+{
+    AllCameras* all = GetAllCameras();
+    if (all == nullptr)
+        return;
+    dynamic_array<Camera*>& cameras = all->cameras;
+    for (size_t i = 0; i < cameras.size(); ++i)
+    {
+        if (cameras[i] != this)
+            continue;
+        // Order is kept: cameras render in the order they came.
+        for (size_t j = i + 1; j < cameras.size(); ++j)
+            cameras[j - 1] = cameras[j];
+        cameras.pop_back();
+        return;
+    }
+}
+
+void Camera::SetAspect(float aspect)
+{
+    m_Aspect = aspect;
+    m_ImplicitAspect = false;
+}
+
+void Camera::ResetAspect(float screenWidth, float screenHeight)
+{
+    m_ImplicitAspect = true;
+    // A zero-height screen keeps the last aspect rather than dividing by zero.
+    if (screenHeight > 0.0f && screenWidth > 0.0f)
+        m_Aspect = screenWidth / screenHeight;
+}
+
+void UpdateAutomaticCameraAspects(int32_t screenWidth, int32_t screenHeight)
+{
+    AllCameras* all = GetAllCameras();
+    if (all == nullptr)
+        return;
+    for (Camera* camera : all->cameras)
+    {
+        if (camera->IsAspectAutomatic())
+            camera->ResetAspect(static_cast<float>(screenWidth), static_cast<float>(screenHeight));
     }
 }
 

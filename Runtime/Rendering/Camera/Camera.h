@@ -19,8 +19,17 @@ public:
     // Every enabled, registered script component of the game object adds
     // its filter again.
     void AwakeAfterLoad(int32_t mode) override;
-    void RegisterWithUpdateManager() override {}
-    void UnregisterFromUpdateManager() override {}
+    // An active camera is in the list of every camera.
+    void RegisterWithUpdateManager() override;
+    void UnregisterFromUpdateManager() override;
+
+    // The width over the height of what the camera renders to; automatic
+    // until set, then kept until reset.
+    float GetAspect() const { return m_Aspect; }
+    bool IsAspectAutomatic() const { return m_ImplicitAspect; }
+    void SetAspect(float aspect);
+    // Back to automatic, from the size of the screen the camera shows on.
+    void ResetAspect(float screenWidth, float screenHeight);
 
     // A record of the same owner and callback is replaced, so that a filter
     // added by both the script's activation and the camera's awake is kept
@@ -39,9 +48,15 @@ public:
 private:
     void RunFilters(dynamic_array<ImageFilter>& filters, Object* source, Object* destination);
 
+    float m_Aspect = 1.0f;
+    bool m_ImplicitAspect = true;
     dynamic_array<ImageFilter> m_AfterOpaqueFilters{kMemRenderer};
     dynamic_array<ImageFilter> m_Filters{kMemRenderer};
 };
+
+// The screen's size changed: every on-screen camera whose aspect is
+// automatic takes the new one.
+void UpdateAutomaticCameraAspects(int32_t screenWidth, int32_t screenHeight);
 
 // Persistent type ID 20; its initialisation lets script components find the
 // camera of their game object.

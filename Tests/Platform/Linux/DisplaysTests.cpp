@@ -16,6 +16,7 @@
 #include "Runtime/Player/PlayerPrefsStore.h"
 #include "Runtime/Mono/CoreManagedClasses.h"
 #include "Runtime/Mono/ManagedArrays.h"
+#include "Tests/Platform/Linux/RendererTestDevice.h"
 #include "Tests/Support/FakeManagedCalls.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -185,15 +186,19 @@ TEST_F(DisplayTableTest, ActivatingADisplaySwitchesTheMainWindowToFullscreenOnce
 {
     gMonitors = {{{0, 0, 1920, 1080}, 60, "Left", false}, {{1920, 0, 1280, 1024}, 75, "Right", false}};
     ASSERT_TRUE(EnumerateDisplays());
+    orvix::test::InstalledRendererDevice gl(kGfxRendererOpenGLCore);
     CreateScreenManager();
     ScreenManagerLinux& screen = GetScreenManager();
     screen.SetCurrentDisplay(0);
     ASSERT_TRUE(screen.SetResolutionImmediate(800, 600, false, 0));
+    EXPECT_FALSE(IsDisplayActive(1));
     {
         orvix::test::LogCapture log;
         EXPECT_TRUE(ActivateDisplay(1));
         EXPECT_TRUE(log.Contains("requesting resize 1920 x 1080\n")) << log.Text();
     }
+    EXPECT_EQ(gl.device.activatedDisplays, (std::vector<int32_t>{1})) << "the device opens its window";
+    EXPECT_TRUE(IsDisplayActive(1)) << "the device's answer";
     EXPECT_TRUE(screen.IsFullscreen());
     EXPECT_TRUE(screen.AreDisplaysActivated());
     orvix::test::LogCapture log;

@@ -30,10 +30,17 @@ public:
         NullGfxDevice::DestroyRenderSurface(surface);
     }
     void OnContextChanged(GfxContextHandle context) override { adoptedContexts.push_back(context); }
+    bool ActivateDisplay(int32_t deviceIndex) override
+    {
+        activatedDisplays.push_back(deviceIndex);
+        return opensDisplayWindows;
+    }
 
     std::vector<RenderTextureFormat> colorFormats;
     int destroyedSurfaces = 0;
     std::vector<GfxContextHandle> adoptedContexts;
+    std::vector<int32_t> activatedDisplays;
+    bool opensDisplayWindows = true;
 };
 
 // Installs the device as the main one; the previous state comes back after.

@@ -7,7 +7,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
 #include "Runtime/Player/PlayerGraphicsSteps.h"
 #include "Runtime/Player/PlayerPrefsStore.h"
+#include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Tests/Platform/Linux/RendererTestDevice.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -178,6 +181,25 @@ TEST_F(ScreenDecisionsTest, TheResolutionListHoldsTheTableSizesThatFitAt60Hz)
     screen.BuildResolutionList(640, 480);
     screen.GetResolutions(list);
     EXPECT_EQ(list.size(), 20u) << "the list is appended to";
+}
+
+TEST_F(ScreenDecisionsTest, ThePlayerSettingsAspectRatiosChooseWhichSizesAreOffered)
+{
+    PlayerSettings settings;
+    std::fill(std::begin(settings.m_SupportedAspectRatios), std::end(settings.m_SupportedAspectRatios), false);
+    settings.m_SupportedAspectRatios[kAspect4by3] = true;
+    SetPlayerSettingsInstance(&settings);
+    ScreenManagerLinux screen;
+    screen.BuildResolutionList(1920, 1080);
+    SetPlayerSettingsInstance(nullptr);
+    dynamic_array<Resolution> list;
+    screen.GetResolutions(list);
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    for (const Resolution& resolution : list)
+        sizes.emplace_back(resolution.width, resolution.height);
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{640, 480},  {800, 600},  {960, 720}, {1024, 768},
+                                                               {1152, 864}, {1280, 960}, {1400, 1050}};
+    EXPECT_EQ(sizes, expected);
 }
 
 TEST_F(ScreenDecisionsTest, TheClosestResolutionIsTheSmallestSumOfDifferencesFirstOnATie)
@@ -387,6 +409,12 @@ TEST_F(ScreenDecisionsTest, GoingBackToAWindowReleasesTheDownscaledViewport)
     EXPECT_EQ(gl.device.destroyedSurfaces, 2) << "colour and depth";
     EXPECT_EQ(screen.GetWidth(), 1024);
     EXPECT_EQ(screen.GetWindowWidth(), 1024);
+    const GfxDevice::BackBufferSize& recorded = gl.device.GetBackBufferSize();
+    EXPECT_EQ(recorded.width, 1024);
+    EXPECT_EQ(recorded.height, 768);
+    EXPECT_EQ(recorded.colorBytes, 4);
+    EXPECT_EQ(recorded.depthBytes, 4);
+    EXPECT_EQ(recorded.stencilBytes, 4);
 }
 
 TEST_F(ScreenDecisionsTest, VulkanRebuildsItsSwapChainForTheWindowAndRenderSizes)

@@ -5,6 +5,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Core/VRModuleInterface.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,8 @@
 #include "Platform/Linux/SDLWindowCalls.h"
 #include "Platform/Linux/ScreenManager.h"
 #include "Runtime/Core/EngineCallbacks.h"
+#include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Core/VRModuleInterface.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderer.h"
@@ -202,6 +207,50 @@ TEST_F(WindowTest, TheWindowOpensCentredAtItsSizeWithTheProductNameAndTheIcon)
     EXPECT_NE(icon.find("Icon (2 x 2)"), std::string::npos) << icon;
     EXPECT_EQ(Screen().GetWidth(), 1280);
     EXPECT_FALSE(Screen().IsFullscreen());
+}
+
+TEST_F(WindowTest, AWindowedStartIsResizableOnlyWhenThePlayerSettingsSaySo)
+{
+    for (const bool resizable : {false, true})
+    {
+        SCOPED_TRACE(resizable ? "resizable" : "fixed size");
+        m_Settings.resizableWindow = resizable;
+        ASSERT_TRUE(Screen().InitializeWindow(640, 480, false, -1, false));
+        SDL_Window* window = Screen().GetWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ((SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) != 0, resizable);
+        SDL_DestroyWindow(window);
+        Screen().SetWindow(nullptr);
+    }
+}
+
+TEST_F(WindowTest, AnInstalledVRModuleDecidesWhetherTheWindowIsStereo)
+{
+    class StereoChoice : public VRModuleInterface
+    {
+    public:
+        explicit StereoChoice(bool stereo) : m_Stereo(stereo) {}
+        bool PacesFrames() override { return false; }
+        bool WantsStereoOutput() override { return m_Stereo; }
+
+    private:
+        bool m_Stereo;
+    };
+    for (const bool stereo : {true, false})
+    {
+        SCOPED_TRACE(stereo ? "stereo asked" : "mono asked");
+        StereoChoice vr(stereo);
+        SetVRInterface(&vr);
+        // The virtual X server may have no stereo visual: the window may
+        // then fail, the decision stands.
+        Screen().InitializeWindow(320, 240, false, -1, false);
+        SetVRInterface(nullptr);
+        EXPECT_EQ(Screen().IsStereoscopic3D(), stereo);
+        if (SDL_Window* window = Screen().GetWindow())
+            SDL_DestroyWindow(window);
+        Screen().SetWindow(nullptr);
+        SDL_GL_ResetAttributes();
+    }
 }
 
 TEST_F(WindowTest, AMissingOrNonPNGIconGivesNoIconAndNoMessage)

@@ -3,16 +3,24 @@
 // has a class for each level manager slot.
 #include <gtest/gtest.h>
 
+#include "Platform/Linux/ScreenManager.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Mono/MonoBehaviour/ImageFilter.h"
 #include "Runtime/Mono/MonoBehaviour/MonoBehaviour.h"
+#include "Runtime/Objects/AddComponent.h"
 #include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/EngineLifecycle/EngineTypeRegistration.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/ObjectLookup.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/TypeRegistry.h"
+#include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/Rendering/CameraList.h"
 #include "Runtime/Rendering/RenderManager/RenderManager.h"
+#include "Runtime/Rendering/Texture/LowerResBlitTexture.h"
 
 namespace
 {
@@ -112,6 +120,73 @@ TEST(PlayerTypeRegistrationTest, TheClassesAPatchRefreshesAreKnownAfterTheRegist
         EXPECT_STREQ(type->module, c.moduleName);
         EXPECT_NE(type->factory, nullptr);
     }
+    EndRegistrationStep();
+}
+
+// The screen texture and its blit material are made once, from the classes
+// the start-up registers, and go with the screen manager.
+TEST(PlayerTypeRegistrationTest, TheScreenManagerMakesItsScreenTextureOnceAndFreesItWithItself)
+{
+    RunRegistrationStep();
+    CreateScreenManager();
+    ScreenManagerLinux& screen = GetScreenManager();
+    ASSERT_TRUE(screen.InitializeHeadless());
+    screen.SetupLowerResBlit();
+    LowerResBlitTexture* texture = screen.GetLowerResBlitTexture();
+    ASSERT_NE(texture, nullptr);
+    const InstanceID id = texture->GetInstanceID();
+    EXPECT_NE(id, 0);
+    EXPECT_EQ(FindInObjectRegistry(id), texture);
+    EXPECT_EQ(texture->GetType(), FindTypeByPersistentTypeID(1480428607));
+    EXPECT_STREQ(texture->GetType()->className, "LowerResBlitTexture");
+    EXPECT_TRUE(texture->GetType()->IsDerivedFrom(Texture::GetClassType()));
+    EXPECT_EQ(texture->GetHideFlags(), 61u);
+    EXPECT_EQ(texture->GetGPUWidth(), 640);
+    EXPECT_EQ(texture->GetGPUHeight(), 480);
+    EXPECT_FLOAT_EQ(texture->GetTexelSizeX(), 1.0f / 640.0f);
+    EXPECT_FLOAT_EQ(texture->GetTexelSizeY(), 1.0f / 480.0f);
+    screen.SetupLowerResBlit();
+    EXPECT_EQ(screen.GetLowerResBlitTexture(), texture) << "made once";
+    ReleaseScreenManager();
+    EXPECT_EQ(FindInObjectRegistry(id), nullptr);
+    EndRegistrationStep();
+}
+
+// A change of the screen's size reaches the active cameras whose aspect is
+// automatic; a camera whose aspect was set keeps it, one switched off is
+// not listed.
+TEST(PlayerTypeRegistrationTest, AScreenSizeChangeGivesTheActiveAutomaticCamerasTheScreensAspect)
+{
+    RunRegistrationStep();
+    GetTypeRegistry()->CallInitializeCallbacks();
+    GameObject* automatic = CreateGameObject("Automatic", "Transform", "Camera", nullptr);
+    GameObject* fixed = CreateGameObject("Fixed", "Transform", "Camera", nullptr);
+    GameObject* off = CreateGameObject("Off", "Transform", "Camera", nullptr);
+    ASSERT_NE(automatic, nullptr);
+    ASSERT_NE(fixed, nullptr);
+    ASSERT_NE(off, nullptr);
+    Camera* automaticCamera = automatic->QueryComponent<Camera>();
+    Camera* fixedCamera = fixed->QueryComponent<Camera>();
+    Camera* offCamera = off->QueryComponent<Camera>();
+    ASSERT_NE(automaticCamera, nullptr);
+    fixedCamera->SetAspect(2.0f);
+    offCamera->SetEnabled(false);
+    ASSERT_NE(GetAllCameras(), nullptr);
+    EXPECT_EQ(GetAllCameras()->cameras.size(), 2u);
+
+    CreateScreenManager();
+    ASSERT_TRUE(GetScreenManager().InitializeHeadless());
+    EXPECT_FLOAT_EQ(automaticCamera->GetAspect(), 640.0f / 480.0f);
+    EXPECT_FLOAT_EQ(fixedCamera->GetAspect(), 2.0f);
+    EXPECT_FLOAT_EQ(offCamera->GetAspect(), 1.0f);
+    fixedCamera->ResetAspect(1920.0f, 1080.0f);
+    EXPECT_TRUE(fixedCamera->IsAspectAutomatic());
+    EXPECT_FLOAT_EQ(fixedCamera->GetAspect(), 1920.0f / 1080.0f);
+
+    DestroyObjectWithChecks(fixed, true);
+    EXPECT_EQ(GetAllCameras()->cameras.size(), 1u);
+    ReleaseScreenManager();
+    GetTypeRegistry()->CallCleanupCallbacks();
     EndRegistrationStep();
 }
 

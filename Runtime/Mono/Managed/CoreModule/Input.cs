@@ -231,8 +231,21 @@ namespace OrvixEngine
             return result;
         }
 
+        // Display 0 exists before the engine publishes its list.
+        public static Display[] displays = new Display[] { new Display(System.IntPtr.Zero) };
+        static Display s_MainDisplay = displays[0];
+        public static Display main { get { return s_MainDisplay; } }
+
         internal static void FireDisplaysUpdated() { }
-        internal static void RecreateDisplayList(object p0) { }
+        internal static void RecreateDisplayList(System.IntPtr[] nativeDisplay)
+        {
+            if (nativeDisplay == null || nativeDisplay.Length == 0)
+                return;
+            displays = new Display[nativeDisplay.Length];
+            for (int i = 0; i < nativeDisplay.Length; ++i)
+                displays[i] = new Display(nativeDisplay[i]);
+            s_MainDisplay = displays[0];
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void GetSystemExtImpl(System.IntPtr nativeDisplay, out int w, out int h);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void GetRenderingExtImpl(System.IntPtr nativeDisplay, out int w, out int h);

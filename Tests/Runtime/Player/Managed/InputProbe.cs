@@ -51,6 +51,20 @@ namespace OrvixTests
 
         public static string JoystickNames() { return string.Join(";", Input.GetJoystickNames()); }
 
+        // The count, then each display's system width and height.
+        public static float[] DisplaySizes()
+        {
+            Display[] all = Display.displays;
+            float[] sizes = new float[1 + 2 * all.Length];
+            sizes[0] = all.Length;
+            for (int i = 0; i < all.Length; ++i)
+            {
+                sizes[1 + 2 * i] = all[i].systemWidth;
+                sizes[2 + 2 * i] = all[i].systemHeight;
+            }
+            return sizes;
+        }
+
         public static string CursorStateWithoutAScreen()
         {
             Cursor.visible = false;

@@ -452,6 +452,39 @@ TEST_F(InputScriptingProcessTest, JoystickNamesListTheControllersThenTheVirtualJ
     DestroyVirtualJoystickRegistry();
 }
 
+// The display list the start-up publishes through the runtime is the one a
+// game's scripts read.
+TEST_F(InputScriptingProcessTest, ScriptsSeeTheDisplaysTheEnginePublishes)
+{
+    static constexpr DisplayBounds kMonitors[] = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    DisplaySource source;
+    source.count = [] { return 2; };
+    source.desktopMode = [](int32_t display, int32_t& width, int32_t& height, int32_t& refreshRate) {
+        width = kMonitors[display].width;
+        height = kMonitors[display].height;
+        refreshRate = 60;
+        return true;
+    };
+    source.bounds = [](int32_t display, DisplayBounds& bounds) {
+        bounds = kMonitors[display];
+        return true;
+    };
+    source.name = [](int32_t) { return "Monitor"; };
+    source.origin = [](int32_t display, int32_t& x, int32_t& y) {
+        x = kMonitors[display].x;
+        y = kMonitors[display].y;
+        return true;
+    };
+    const DisplaySource saved = GetDisplaySource();
+    SetDisplaySource(source);
+    EXPECT_EQ(Numbers("DisplaySizes")[0], 1.0f) << "display 0 exists before the list is published";
+    ASSERT_TRUE(EnumerateDisplays());
+    PublishDisplayList();
+    EXPECT_EQ(Numbers("DisplaySizes"), (std::vector<float>{2, 1920, 1080, 1280, 1024}));
+    ClearDisplayTable();
+    SetDisplaySource(saved);
+}
+
 TEST(DisplayBindingsTest, DisplayCallsAnswerFromTheTableAndLeaveUnknownDisplaysAlone)
 {
     ClearDisplayTable();
