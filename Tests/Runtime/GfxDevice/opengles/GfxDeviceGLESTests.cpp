@@ -110,6 +110,7 @@ protected:
         SetCurrentGLContext(nullptr);
         DestroyMasterGLContext();
         ReleaseScreenManager();
+        SetDisplaySource(GetSDLDisplaySource());
         ClearDisplayTable();
         ShutdownSDL();
         SetPlayerSettingsInstance(nullptr);
@@ -346,6 +347,52 @@ TEST_F(GfxDeviceGLESCoreTest, ThePluginsHearOfTheDevicesBirthAndDeath)
     EXPECT_EQ(CallFixture<int>(plugin, "FixtureLastRenderer"), kGfxRendererOpenGLCore);
     EXPECT_EQ(CallFixture<int>(plugin, "FixtureLastEvent"), 1);
     EXPECT_FALSE(HasMasterGLContext());
+}
+
+// Two monitors side by side, which a virtual X server cannot show itself.
+DisplaySource TwoMonitorSource()
+{
+    DisplaySource source = GetSDLDisplaySource();
+    source.count = [] { return 2; };
+    source.desktopMode = [](int32_t, int32_t& width, int32_t& height, int32_t& refreshRate) {
+        width = 640;
+        height = 480;
+        refreshRate = 60;
+        return true;
+    };
+    source.bounds = [](int32_t display, DisplayBounds& bounds) {
+        bounds = DisplayBounds{display * 640, 0, 640, 480};
+        return true;
+    };
+    source.name = [](int32_t display) { return display == 0 ? "first" : "second"; };
+    source.origin = [](int32_t display, int32_t& x, int32_t& y) {
+        x = display * 640;
+        y = 0;
+        return true;
+    };
+    return source;
+}
+
+TEST_F(GfxDeviceGLESCoreTest, ASecondDisplayGetsAWindowOfItsOwnThatPresentsBesideTheMainOne)
+{
+    SetDisplaySource(TwoMonitorSource());
+    ClearDisplayTable();
+    EnumerateDisplays();
+    ASSERT_EQ(GetDisplayCount(), 2);
+    ASSERT_NE(MakeDevice(kGfxRendererOpenGLCore), nullptr);
+    GLContext* master = GetMasterGLContext();
+
+    EXPECT_FALSE(m_Device->ActivateDisplay(GetDisplayInfo(0)->deviceIndex)) << "the main window's display";
+    EXPECT_FALSE(m_Device->ActivateDisplay(77)) << "no such display";
+    EXPECT_TRUE(m_Device->ActivateDisplay(GetDisplayInfo(1)->deviceIndex));
+    EXPECT_TRUE(m_Device->ActivateDisplay(GetDisplayInfo(1)->deviceIndex)) << "already open";
+    EXPECT_EQ(GetSDLCurrentGLContext(), master->handle) << "the device's context stays current";
+
+    const uint64_t swaps = GetGLSwapCount();
+    m_Device->PresentFrame();
+    EXPECT_EQ(GetGLSwapCount(), swaps + 1);
+    EXPECT_EQ(GetSDLCurrentGLContext(), master->handle) << "the main context comes back after the second window";
+    EXPECT_EQ(m_Device->GetCallLayer().GetContextKey(), GetCurrentGLContextKey());
 }
 
 TEST_F(GfxDeviceGLESTest, WithoutACoreProfileCreationMovesOnToTheNextRenderer)
