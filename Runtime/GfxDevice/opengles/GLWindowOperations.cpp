@@ -3,105 +3,78 @@
 #include <atomic>
 
 #include "Platform/Linux/SDLWindowCalls.h"
+#include "Runtime/GfxDevice/opengles/GLCallLayer.h"
 
 namespace
 {
-using GLenum = unsigned int;
-using GLbitfield = unsigned int;
-using GLint = int;
-using GLuint = unsigned int;
-using GLfloat = float;
-using GLdouble = double;
+std::atomic<uint64_t> gSwapCount{0};
 
-constexpr GLbitfield kColorBufferBit = 0x4000;
-constexpr GLbitfield kDepthBufferBit = 0x100;
-constexpr GLbitfield kStencilBufferBit = 0x400;
-constexpr GLenum kLinear = 0x2601;
-constexpr GLenum kReadFramebuffer = 0x8CA8;
-constexpr GLenum kDrawFramebuffer = 0x8CA9;
-
-struct WindowGLFunctions
+// The running device's call layer; before a device exists (a context made
+// for a window at start-up) a layer of the window's own, loaded on first use
+// from whatever context is current. Device thread only.
+GLCallLayer* WindowCallLayer()
 {
-    void (*finish)() = nullptr;
-    void (*clearColor)(GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;
-    void (*clearDepth)(GLdouble) = nullptr;
-    void (*clearStencil)(GLint) = nullptr;
-    void (*clear)(GLbitfield) = nullptr;
-    void (*blitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum) = nullptr;
-    void (*bindFramebuffer)(GLenum, GLuint) = nullptr;
-    bool loaded = false;
-};
-
-template<class Function> void Load(Function& function, const char* name)
-{
-    function = reinterpret_cast<Function>(GetGLProcAddress(name));
-}
-
-// Loaded on the thread that owns the context; the addresses do not depend on
-// the context under GLX or EGL.
-const WindowGLFunctions* Functions()
-{
-    static WindowGLFunctions functions;
     if (GetSDLCurrentGLContext() == nullptr)
         return nullptr;
-    if (!functions.loaded)
-    {
-        Load(functions.finish, "glFinish");
-        Load(functions.clearColor, "glClearColor");
-        Load(functions.clearDepth, "glClearDepth");
-        Load(functions.clearStencil, "glClearStencil");
-        Load(functions.clear, "glClear");
-        Load(functions.blitFramebuffer, "glBlitFramebuffer");
-        Load(functions.bindFramebuffer, "glBindFramebuffer");
-        functions.loaded = true;
-    }
-    return &functions;
+    if (GLCallLayer* device = GetCurrentGLCallLayer())
+        return device;
+    static GLCallLayer layer;
+    if (!layer.HasEntryPoints())
+        layer.LoadEntryPoints(12);
+    // Its cache is never marked valid, as it would outlive a change of context.
+    return &layer;
 }
 
-std::atomic<uint64_t> gSwapCount{0};
+ContextLocalName WindowFramebuffer(const GLCallLayer& layer)
+{
+    return ContextLocalName{0, layer.GetContextKey()};
+}
 } // namespace
 
 void FinishGLWork()
 {
-    const WindowGLFunctions* gl = Functions();
-    if (gl != nullptr && gl->finish != nullptr)
-        gl->finish();
+    if (GLCallLayer* layer = WindowCallLayer())
+        layer->Submit(1);
 }
 
 void ClearGLFramebuffer(float r, float g, float b, float a)
 {
-    const WindowGLFunctions* gl = Functions();
-    if (gl == nullptr || gl->clear == nullptr || gl->clearColor == nullptr || gl->clearDepth == nullptr ||
-        gl->clearStencil == nullptr)
+    GLCallLayer* layer = WindowCallLayer();
+    if (layer == nullptr)
         return;
-    gl->clearColor(r, g, b, a);
-    gl->clearDepth(1.0);
-    gl->clearStencil(0);
-    gl->clear(kColorBufferBit | kDepthBufferBit | kStencilBufferBit);
+    const float color[4] = {r, g, b, a};
+    layer->Clear(kGLColorBufferBit | kGLDepthBufferBit | kGLStencilBufferBit, color, false, 0, 1.0f);
 }
 
 void BlitGLFramebufferToWindow(int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
                                int32_t destinationHeight)
 {
-    const WindowGLFunctions* gl = Functions();
-    if (gl == nullptr || gl->blitFramebuffer == nullptr || gl->bindFramebuffer == nullptr)
+    GLCallLayer* layer = WindowCallLayer();
+    if (layer == nullptr)
         return;
-    gl->bindFramebuffer(kDrawFramebuffer, 0);
-    gl->blitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, 0, destinationWidth, destinationHeight, kColorBufferBit,
-                        kLinear);
+    // The device's current read framebuffer is the downscaled image.
+    const ContextLocalName source = layer->GetFramebufferBinding(kGLReadFramebuffer);
+    // The window's framebuffer onto itself would overlap: there is nothing to scale.
+    if (source.name == 0)
+        return;
+    layer->BlitFramebuffer(source, 1, WindowFramebuffer(*layer), WindowFramebuffer(*layer), 0, 0, sourceWidth,
+                           sourceHeight, 0, 0, destinationWidth, destinationHeight, 0);
+    // The window's framebuffer stays bound for drawing, as the clear after the blit expects.
+    layer->BindFramebuffer(kGLDrawFramebuffer, WindowFramebuffer(*layer));
 }
 
 void BindGLWindowFramebuffer()
 {
-    const WindowGLFunctions* gl = Functions();
-    if (gl == nullptr || gl->bindFramebuffer == nullptr)
+    GLCallLayer* layer = WindowCallLayer();
+    if (layer == nullptr)
         return;
-    gl->bindFramebuffer(kReadFramebuffer, 0);
-    gl->bindFramebuffer(kDrawFramebuffer, 0);
+    layer->BindFramebuffer(kGLReadFramebuffer, WindowFramebuffer(*layer));
+    layer->BindFramebuffer(kGLDrawFramebuffer, WindowFramebuffer(*layer));
 }
 
 void NoteGLSwap()
 {
+    // Relaxed: a count for whoever reads it later, ordering nothing.
     gSwapCount.fetch_add(1, std::memory_order_relaxed);
 }
 
