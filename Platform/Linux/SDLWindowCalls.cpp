@@ -333,7 +333,10 @@ const char* GetDisplayNameSDL(int32_t display)
 void SetSDLCursorShown(bool shown)
 {
     gCursorShownCalls.fetch_add(1, std::memory_order_relaxed);
-    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+    // After SDL's video has ended its mouse still names the cursors it
+    // freed: there is no cursor to show or hide then.
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
 int32_t GetSDLCursorShownCallCount()

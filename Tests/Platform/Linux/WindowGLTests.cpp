@@ -252,6 +252,21 @@ TEST_F(WindowTest, AnInstalledVRModuleDecidesWhetherTheWindowIsStereo)
     }
 }
 
+// A screen manager that outlives SDL's video (a shutdown order, a test that
+// ended SDL) may still change the cursor's visibility: nothing is shown or
+// hidden then, and nothing breaks.
+TEST(CursorAfterVideoTest, ShowingOrHidingTheCursorAfterSDLEndedDoesNothing)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    ASSERT_TRUE(StartSDLOnTheX11Driver()) << SDL_GetError();
+    ShutdownSDL();
+    const int32_t before = GetSDLCursorShownCallCount();
+    SetSDLCursorShown(false);
+    SetSDLCursorShown(true);
+    EXPECT_EQ(GetSDLCursorShownCallCount(), before + 2);
+}
+
 TEST_F(WindowTest, AMissingOrNonPNGIconGivesNoIconAndNoMessage)
 {
     const char notAnImage[] = "GIF89a not a png";
