@@ -11,8 +11,8 @@
 
 #include "Platform/Linux/Displays.h"
 #include "Platform/Linux/GLContext.h"
-#include "Platform/Linux/SDLStartup.h"
-#include "Platform/Linux/SDLWindow.h"
+#include "Platform/Linux/SDLEventCalls.h"
+#include "Platform/Linux/SDLWindowCalls.h"
 #include "Platform/Linux/SDLWindowCalls.h"
 #include "Platform/Linux/ScreenManager.h"
 #include "Runtime/Files/FileSystem.h"
