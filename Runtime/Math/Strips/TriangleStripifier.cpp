@@ -3,7 +3,6 @@
 #include "Runtime/Core/DynamicArray.h"
 #include "Runtime/Memory/MemoryManager.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -417,121 +416,11 @@ uint8_t LinkEdge(const TriangleLinks& triangle, uint8_t edge, uint32_t lower, ui
 }
 } // namespace
 
-TriangleAdjacency::LinkOutcome TriangleAdjacency::LinkTrianglesByLowerCorner()
-{
-    const uint32_t n = m_EdgeCount;
-    uint32_t maxCorner = 0;
-    for (uint32_t t = 0; t < m_TriangleCount; ++t)
-    {
-        const uint32_t* p = m_Triangles[t].P;
-        // A triangle with a repeated corner links one edge through another:
-        // the order of the links then matters, which the hash table keeps.
-        if (p[0] == p[1] || p[0] == p[2] || p[1] == p[2])
-            return LinkOutcome::kNotTried;
-        const uint32_t highest = p[0] > p[1] ? (p[0] > p[2] ? p[0] : p[2]) : (p[1] > p[2] ? p[1] : p[2]);
-        maxCorner = highest > maxCorner ? highest : maxCorner;
-    }
-    // One counter per corner number: only for indices about as dense as a mesh's.
-    if (static_cast<uint64_t>(maxCorner) > 4ull * n + 1024u)
-        return LinkOutcome::kNotTried;
-    const uint32_t corners = maxCorner + 1;
-    uint32_t* starts = AllocateArray<uint32_t>(static_cast<size_t>(corners) + 1);
-    // Each edge occurrence under its lower corner: the higher corner in the
-    // top half, then triangle and edge, so sorting a corner's list groups
-    // its edges and keeps each group in triangle order.
-    uint64_t* occurrences = AllocateArray<uint64_t>(n);
-    if (starts == nullptr || occurrences == nullptr)
-    {
-        FreeArray(starts);
-        FreeArray(occurrences);
-        return LinkOutcome::kNotTried;
-    }
-    std::memset(starts, 0, sizeof(uint32_t) * (static_cast<size_t>(corners) + 1));
-    static const uint8_t kEdgeCorners[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-    for (uint32_t t = 0; t < m_TriangleCount; ++t)
-    {
-        const uint32_t* p = m_Triangles[t].P;
-        for (int e = 0; e < 3; ++e)
-        {
-            const uint32_t a = p[kEdgeCorners[e][0]];
-            const uint32_t b = p[kEdgeCorners[e][1]];
-            ++starts[(a < b ? a : b) + 1];
-        }
-    }
-    for (uint32_t c = 0; c < corners; ++c)
-        starts[c + 1] += starts[c];
-    // starts[c] walks up to the next corner's start while filling.
-    for (uint32_t t = 0; t < m_TriangleCount; ++t)
-    {
-        const uint32_t* p = m_Triangles[t].P;
-        for (uint32_t e = 0; e < 3; ++e)
-        {
-            const uint32_t a = p[kEdgeCorners[e][0]];
-            const uint32_t b = p[kEdgeCorners[e][1]];
-            const uint32_t lower = a < b ? a : b;
-            const uint32_t higher = a < b ? b : a;
-            occurrences[starts[lower]++] = static_cast<uint64_t>(higher) << 32 | (t << 2 | e);
-        }
-    }
-    bool ok = true;
-    uint32_t begin = 0;
-    for (uint32_t c = 0; c < corners && ok; ++c)
-    {
-        const uint32_t end = starts[c];
-        uint64_t* list = occurrences + begin;
-        const uint32_t length = end - begin;
-        begin = end;
-        if (length < 2)
-            continue;
-        if (length <= 16)
-        {
-            for (uint32_t i = 1; i < length; ++i)
-            {
-                const uint64_t value = list[i];
-                uint32_t j = i;
-                for (; j > 0 && list[j - 1] > value; --j)
-                    list[j] = list[j - 1];
-                list[j] = value;
-            }
-        }
-        else
-            std::sort(list, list + length);
-        for (uint32_t i = 0; i < length;)
-        {
-            uint32_t j = i + 1;
-            while (j < length && (list[j] >> 32) == (list[i] >> 32))
-                ++j;
-            if (j - i > 2)
-            {
-                // Non-manifold: an edge of three or more triangles.
-                ok = false;
-                break;
-            }
-            if (j - i == 2)
-            {
-                const uint32_t first = static_cast<uint32_t>(list[i]);
-                const uint32_t second = static_cast<uint32_t>(list[i + 1]);
-                const uint32_t e1 = first & 3u;
-                const uint32_t e2 = second & 3u;
-                m_Triangles[first >> 2].link[e1] = (second >> 2) | (e2 << 30);
-                m_Triangles[second >> 2].link[e2] = (first >> 2) | (e1 << 30);
-            }
-            i = j;
-        }
-    }
-    FreeArray(starts);
-    FreeArray(occurrences);
-    return ok ? LinkOutcome::kLinked : LinkOutcome::kFailed;
-}
-
 bool TriangleAdjacency::LinkTriangles()
 {
     const uint32_t n = m_EdgeCount;
     if (n == 0)
         return true;
-    const LinkOutcome outcome = LinkTrianglesByLowerCorner();
-    if (outcome != LinkOutcome::kNotTried)
-        return outcome == LinkOutcome::kLinked;
     // Edges are grouped by their two corners in a hash table rather than by
     // sorting: a pair of triangles links the same way in any order, and an
     // edge of three triangles fails the whole build whichever it is.
@@ -780,30 +669,25 @@ bool TriangleStripifier::Compute(StripResult& result)
     m_Stamp = 0;
     m_ScratchEntries = 3 * (triangleCount + 5) + 3 * (triangleCount + 2);
     m_Scratch = AllocateArray<uint32_t>(m_ScratchEntries);
-    uint32_t* order = AllocateArray<uint32_t>(triangleCount);
+    uint32_t* neighbourCounts = AllocateArray<uint32_t>(triangleCount);
+    IndexRadixSort sorter;
+    const uint32_t* order = nullptr;
     bool ok = m_StripLengths != nullptr && m_StripIndices != nullptr && m_Done != nullptr && m_TakenStamp != nullptr &&
-              m_Scratch != nullptr && order != nullptr;
+              m_Scratch != nullptr && neighbourCounts != nullptr;
     if (ok)
     {
         std::memset(m_Done, 0, triangleCount);
         std::memset(m_TakenStamp, 0, sizeof(uint32_t) * triangleCount);
-        // The least connected triangles start strips first, in triangle
-        // order among equals: a stable counting sort of 0 to 3 neighbours.
-        uint32_t starts[4] = {0, 0, 0, 0};
         for (uint32_t t = 0; t < triangleCount; ++t)
         {
+            uint32_t count = 0;
             for (int e = 0; e < 3; ++e)
-                m_Done[t] = static_cast<uint8_t>(m_Done[t] + (triangles[t].link[e] != kNoTriangleLink ? 1 : 0));
-            if (m_Done[t] < 3)
-                ++starts[m_Done[t] + 1];
+                count += triangles[t].link[e] != kNoTriangleLink ? 1 : 0;
+            neighbourCounts[t] = count;
         }
-        starts[2] += starts[1];
-        starts[3] += starts[2];
-        for (uint32_t t = 0; t < triangleCount; ++t)
-        {
-            order[starts[m_Done[t]]++] = t;
-            m_Done[t] = 0;
-        }
+        // The least connected triangles start strips first.
+        order = sorter.Sort(neighbourCounts, triangleCount, false);
+        ok = order != nullptr;
     }
 
     uint32_t placed = 0;
@@ -815,7 +699,7 @@ bool TriangleStripifier::Compute(StripResult& result)
         placed += BestStripFrom(order[next], ok);
     }
 
-    FreeArray(order);
+    FreeArray(neighbourCounts);
     FreeArray(m_Done);
     m_Done = nullptr;
     FreeArray(m_TakenStamp);

@@ -99,15 +99,6 @@ public:
 
 private:
     bool LinkTriangles();
-    enum class LinkOutcome
-    {
-        kLinked,
-        kFailed,
-        kNotTried, // corners repeat, indices are too sparse or memory is short
-    };
-    // The same links as LinkTriangles, found through each corner's edges
-    // instead of a hash table of all edges.
-    LinkOutcome LinkTrianglesByLowerCorner();
     void Release();
 
     uint32_t m_EdgeCount;
