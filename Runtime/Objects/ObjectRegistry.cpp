@@ -298,7 +298,10 @@ void ObjectRegistry::Erase(InstanceID id)
             m_Deleted += crossed ? 1 : 0;
             m_Deleted -= RemoveCrossings(table, home, slot);
             --m_Count;
-            m_Erasures.fetch_add(1, std::memory_order_release);
+            // Only writers change the count, one at a time under the object
+            // lock, so a plain release store does: a locked add would also
+            // hold back every later load until this erasure's miss is served.
+            m_Erasures.store(m_Erasures.load(std::memory_order_relaxed) + 1, std::memory_order_release);
             return;
         }
         if (entryHash == kRegistrySlotEmpty)

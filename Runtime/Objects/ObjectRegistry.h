@@ -156,7 +156,8 @@ private:
     std::atomic<Table*> m_Table;
     mutable std::atomic<uint32_t> m_Walks{0};
     // Raised with release after the entry is marked deleted, so a reader
-    // that sees the old count with acquire saw no erasure since.
+    // that sees the old count with acquire saw no erasure since. Written
+    // only by erasures, which hold the object lock.
     std::atomic<uint32_t> m_Erasures{0};
     uint32_t m_Count = 0;
     uint32_t m_InsertionsLeft = 0;
