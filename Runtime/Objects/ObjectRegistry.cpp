@@ -1,5 +1,6 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 
+#include <cstring>
 #include <new>
 
 #include "Runtime/Memory/MemoryManager.h"
@@ -44,10 +45,6 @@ struct EmptyTable
 };
 EmptyTable g_EmptyTable;
 
-// Set, while deleted slots are dropped, as the value of a deleted slot that a
-// live entry's probe path crosses: no reader looks at a deleted slot's value.
-char g_OnProbePathMark;
-
 const PersistentStoreCalls* StoreCalls()
 {
     return g_StoreCalls.load(std::memory_order_acquire);
@@ -81,7 +78,7 @@ const PersistentStoreCalls* GetPersistentStoreCalls()
 
 ObjectRegistry::Table* ObjectRegistry::AllocateTable(uint32_t capacity, MemoryLabel label)
 {
-    const size_t bytes = offsetof(Table, entries) + sizeof(Entry) * capacity;
+    const size_t bytes = offsetof(Table, entries) + (sizeof(Entry) + sizeof(SlotWriterState)) * capacity;
     auto* table = static_cast<Table*>(AllocateMemory(bytes, 8, label, kAllocateOptionNone, __FILE__, __LINE__));
     table->mask = (capacity - 1) * 8;
     table->padding = 0;
@@ -93,6 +90,7 @@ ObjectRegistry::Table* ObjectRegistry::AllocateTable(uint32_t capacity, MemoryLa
         entry->key.store(0, std::memory_order_relaxed);
         entry->value.store(nullptr, std::memory_order_relaxed);
     }
+    std::memset(WriterStatesOf(table), 0, sizeof(SlotWriterState) * capacity);
     return table;
 }
 
@@ -188,82 +186,90 @@ bool ObjectRegistry::Insert(Object* object)
     const InstanceID id = object->GetInstanceID();
     const uint32_t hash = HashInstanceID(static_cast<uint32_t>(id));
     const uint32_t stored = hash & kRegistryHashMask;
-    uint32_t slot = (hash & table->mask) >> 3;
-    Entry* firstDeleted = nullptr;
+    const uint8_t tag = TagOf(stored);
+    const uint32_t slotMask = table->mask >> 3;
+    const uint32_t home = (hash & table->mask) >> 3;
+    SlotWriterState* states = WriterStatesOf(table);
+    uint32_t slot = home;
+    uint32_t firstDeleted = 0;
+    bool metDeleted = false;
     for (uint32_t step = 1;; ++step)
     {
-        Entry& entry = table->entries[slot];
-        const uint32_t entryHash = entry.hash.load(std::memory_order_relaxed);
-        if (entryHash == stored && entry.key.load(std::memory_order_relaxed) == id)
+        const uint8_t slotTag = states[slot].tag;
+        if (slotTag == tag && table->entries[slot].key.load(std::memory_order_relaxed) == id)
             return false;
-        if (entryHash == kRegistrySlotDeleted && firstDeleted == nullptr)
-            firstDeleted = &entry;
-        if (entryHash == kRegistrySlotEmpty)
+        if (slotTag == kSlotTagDeleted && !metDeleted)
         {
-            Entry* target = firstDeleted != nullptr ? firstDeleted : &entry;
-            if (firstDeleted == nullptr)
+            firstDeleted = slot;
+            metDeleted = true;
+        }
+        if (slotTag == kSlotTagEmpty)
+        {
+            const uint32_t target = metDeleted ? firstDeleted : slot;
+            if (metDeleted)
+                --m_Deleted;
+            else
                 --m_InsertionsLeft;
-            target->key.store(id, std::memory_order_relaxed);
-            target->value.store(object, std::memory_order_relaxed);
+            Entry& entry = table->entries[target];
+            entry.key.store(id, std::memory_order_relaxed);
+            entry.value.store(object, std::memory_order_relaxed);
             // Publishes key and object to lock-free readers.
-            target->hash.store(stored, std::memory_order_release);
+            entry.hash.store(stored, std::memory_order_release);
+            states[target].tag = tag;
             ++m_Count;
+            AddCrossings(table, home, target);
             return true;
         }
-        slot = (slot + step) & (table->mask >> 3);
+        slot = (slot + step) & slotMask;
     }
+}
+
+void ObjectRegistry::AddCrossings(Table* table, uint32_t home, uint32_t target)
+{
+    const uint32_t slotMask = table->mask >> 3;
+    SlotWriterState* states = WriterStatesOf(table);
+    for (uint32_t at = home, step = 1; at != target; at = (at + step) & slotMask, ++step)
+    {
+        if (states[at].crossings != kCrossingsSaturated)
+            ++states[at].crossings;
+    }
+}
+
+uint32_t ObjectRegistry::RemoveCrossings(Table* table, uint32_t home, uint32_t target)
+{
+    const uint32_t slotMask = table->mask >> 3;
+    SlotWriterState* states = WriterStatesOf(table);
+    uint32_t emptied = 0;
+    for (uint32_t at = home, step = 1; at != target; at = (at + step) & slotMask, ++step)
+    {
+        SlotWriterState& state = states[at];
+        // A saturated count no longer knows how many paths are left: the
+        // slot keeps its mark until the table is rebuilt.
+        if (state.crossings == kCrossingsSaturated || --state.crossings != 0 || state.tag != kSlotTagDeleted)
+            continue;
+        // No live entry lies beyond it on any path, so a lookup that stops
+        // here misses nothing.
+        table->entries[at].hash.store(kRegistrySlotEmpty, std::memory_order_release);
+        state.tag = kSlotTagEmpty;
+        ++emptied;
+    }
+    return emptied;
 }
 
 void ObjectRegistry::InsertInto(Table* table, uint32_t storedHash, InstanceID key, Object* value)
 {
-    uint32_t slot = (storedHash & table->mask) >> 3;
-    for (uint32_t step = 1;; ++step)
-    {
-        Entry& entry = table->entries[slot];
-        if (entry.hash.load(std::memory_order_relaxed) == kRegistrySlotEmpty)
-        {
-            entry.key.store(key, std::memory_order_relaxed);
-            entry.value.store(value, std::memory_order_relaxed);
-            entry.hash.store(storedHash, std::memory_order_relaxed);
-            return;
-        }
-        slot = (slot + step) & (table->mask >> 3);
-    }
-}
-
-uint32_t ObjectRegistry::DropDeletedSlotsOffProbePaths(Table* table)
-{
     const uint32_t slotMask = table->mask >> 3;
-    Object* const onPath = reinterpret_cast<Object*>(&g_OnProbePathMark);
-    for (uint32_t slot = 0; slot <= slotMask; ++slot)
-    {
-        const uint32_t hash = table->entries[slot].hash.load(std::memory_order_relaxed);
-        if (hash == kRegistrySlotEmpty || hash == kRegistrySlotDeleted)
-            continue;
-        uint32_t at = (hash & table->mask) >> 3;
-        for (uint32_t step = 1; at != slot; ++step)
-        {
-            Entry& passed = table->entries[at];
-            if (passed.hash.load(std::memory_order_relaxed) == kRegistrySlotDeleted)
-                passed.value.store(onPath, std::memory_order_relaxed);
-            at = (at + step) & slotMask;
-        }
-    }
-    uint32_t kept = 0;
-    for (uint32_t slot = 0; slot <= slotMask; ++slot)
-    {
-        Entry& entry = table->entries[slot];
-        if (entry.hash.load(std::memory_order_relaxed) != kRegistrySlotDeleted)
-            continue;
-        if (entry.value.load(std::memory_order_relaxed) == onPath)
-        {
-            entry.value.store(nullptr, std::memory_order_relaxed);
-            ++kept;
-        }
-        else
-            entry.hash.store(kRegistrySlotEmpty, std::memory_order_relaxed);
-    }
-    return kept;
+    const uint32_t home = (storedHash & table->mask) >> 3;
+    SlotWriterState* states = WriterStatesOf(table);
+    uint32_t slot = home;
+    for (uint32_t step = 1; states[slot].tag != kSlotTagEmpty; ++step)
+        slot = (slot + step) & slotMask;
+    Entry& entry = table->entries[slot];
+    entry.key.store(key, std::memory_order_relaxed);
+    entry.value.store(value, std::memory_order_relaxed);
+    entry.hash.store(storedHash, std::memory_order_relaxed);
+    states[slot].tag = TagOf(storedHash);
+    AddCrossings(table, home, slot);
 }
 
 void ObjectRegistry::Erase(InstanceID id)
@@ -273,21 +279,34 @@ void ObjectRegistry::Erase(InstanceID id)
         FreeRetiredTablesIfQuiet();
     const uint32_t hash = HashInstanceID(static_cast<uint32_t>(id));
     const uint32_t stored = hash & kRegistryHashMask;
-    uint32_t slot = (hash & table->mask) >> 3;
+    const uint32_t slotMask = table->mask >> 3;
+    const uint32_t home = (hash & table->mask) >> 3;
+    uint32_t slot = home;
     for (uint32_t step = 1;; ++step)
     {
         Entry& entry = table->entries[slot];
         const uint32_t entryHash = entry.hash.load(std::memory_order_relaxed);
         if (entryHash == stored && entry.key.load(std::memory_order_relaxed) == id)
         {
-            entry.hash.store(kRegistrySlotDeleted, std::memory_order_release);
+            // A slot that no other live entry's path passes over needs no
+            // deleted mark and goes back to empty; the insertion it frees is
+            // counted in only when the map next runs out of them.
+            SlotWriterState& state = WriterStatesOf(table)[slot];
+            const bool crossed = state.crossings != 0;
+            entry.hash.store(crossed ? kRegistrySlotDeleted : kRegistrySlotEmpty, std::memory_order_release);
+            state.tag = crossed ? kSlotTagDeleted : kSlotTagEmpty;
+            m_Deleted += crossed ? 1 : 0;
+            m_Deleted -= RemoveCrossings(table, home, slot);
             --m_Count;
-            m_Erasures.fetch_add(1, std::memory_order_release);
+            // Only writers change the count, one at a time under the object
+            // lock, so a plain release store does: a locked add would also
+            // hold back every later load until this erasure's miss is served.
+            m_Erasures.store(m_Erasures.load(std::memory_order_relaxed) + 1, std::memory_order_release);
             return;
         }
         if (entryHash == kRegistrySlotEmpty)
             return;
-        slot = (slot + step) & (table->mask >> 3);
+        slot = (slot + step) & slotMask;
     }
 }
 
@@ -302,24 +321,24 @@ void ObjectRegistry::Grow()
     Table* old = m_Table.load(std::memory_order_relaxed);
     const bool hadStorage = old != reinterpret_cast<Table*>(&g_EmptyTable);
     const uint32_t oldCapacity = old->mask / 8 + 1;
+    if (hadStorage)
+    {
+        // Erasures emptied every slot that no live entry's path passes
+        // over: those insertions come back without a new table, its first
+        // writes and their page faults. Only a map filled with live entries
+        // and the deleted slots their paths cross is rebuilt.
+        const uint32_t budget = RegistryInsertionBudget(oldCapacity, m_Count);
+        const uint32_t room = budget > m_Deleted ? budget - m_Deleted : 0;
+        if (room >= oldCapacity / 16)
+        {
+            m_InsertionsLeft = room;
+            return;
+        }
+    }
     // Erase-and-insert churn uses up the insertions with deleted slots while
     // the live count stays small: such a map keeps its size instead of
     // doubling for ever.
     const uint32_t capacity = !hadStorage ? 64 : m_Count >= oldCapacity / 3 ? oldCapacity * 2 : oldCapacity;
-    if (hadStorage && capacity == oldCapacity)
-    {
-        // Most deleted slots lie on no live entry's path: emptying those in
-        // place gives the insertions back without a new table, its first
-        // writes and their page faults, and a reader on the main thread may
-        // go on searching meanwhile. Only when too many stay is it rebuilt.
-        const uint32_t roomWithoutDeleted = RegistryInsertionBudget(capacity, m_Count);
-        const uint32_t kept = DropDeletedSlotsOffProbePaths(old);
-        if (roomWithoutDeleted - kept >= capacity / 16)
-        {
-            m_InsertionsLeft = roomWithoutDeleted - kept;
-            return;
-        }
-    }
     Table* table = AllocateTable(capacity, m_Label);
     if (hadStorage)
     {
@@ -337,6 +356,7 @@ void ObjectRegistry::Grow()
     // Readers that loaded the old table finish on it before it is freed.
     m_Table.store(table, std::memory_order_release);
     m_InsertionsLeft = RegistryInsertionBudget(capacity, m_Count);
+    m_Deleted = 0;
     FreeRetiredTablesIfQuiet();
 }
 

@@ -122,23 +122,47 @@ private:
         std::atomic<uint32_t>& m_Walks;
     };
 
+    // Behind the entries, two bytes per slot that only the writers touch,
+    // under the lock. The tag mirrors the entry's state, so an insertion
+    // probes these dense bytes instead of the entries. The crossings count
+    // how many live entries' probe paths pass over the slot (255: that many
+    // or more); a slot no path passes can be empty instead of deleted
+    // without hiding any live entry from a lookup.
+    struct SlotWriterState
+    {
+        uint8_t tag; // kSlotTagEmpty, kSlotTagDeleted or TagOf the live entry's hash
+        uint8_t crossings;
+    };
+    static constexpr uint8_t kSlotTagEmpty = 0;
+    static constexpr uint8_t kSlotTagDeleted = 1;
+    static constexpr uint8_t kCrossingsSaturated = 255;
+    static uint8_t TagOf(uint32_t hash) { return static_cast<uint8_t>(0x80u | (hash >> 25)); }
+    static SlotWriterState* WriterStatesOf(Table* table)
+    {
+        return reinterpret_cast<SlotWriterState*>(table->entries + table->mask / 8 + 1);
+    }
+
     static Table* AllocateTable(uint32_t capacity, MemoryLabel label);
     // Under the lock: frees the tables the current one replaced when no
     // lock-free reader can still be on one.
     void FreeRetiredTablesIfQuiet();
     static void InsertInto(Table* table, uint32_t storedHash, InstanceID key, Object* value);
-    // Empties every deleted slot that no live entry's probe path crosses and
-    // returns how many deleted slots stay. Entries do not move, so lock-free
-    // readers find every live entry throughout.
-    static uint32_t DropDeletedSlotsOffProbePaths(Table* table);
+    // The slots before target on the probe path from home each gain or lose
+    // one crossing; a deleted slot left with none becomes empty. Returns how
+    // many deleted slots were emptied.
+    static void AddCrossings(Table* table, uint32_t home, uint32_t target);
+    static uint32_t RemoveCrossings(Table* table, uint32_t home, uint32_t target);
 
     std::atomic<Table*> m_Table;
     mutable std::atomic<uint32_t> m_Walks{0};
     // Raised with release after the entry is marked deleted, so a reader
-    // that sees the old count with acquire saw no erasure since.
+    // that sees the old count with acquire saw no erasure since. Written
+    // only by erasures, which hold the object lock.
     std::atomic<uint32_t> m_Erasures{0};
     uint32_t m_Count = 0;
     uint32_t m_InsertionsLeft = 0;
+    // Deleted slots that some live entry's probe path still passes over.
+    uint32_t m_Deleted = 0;
     MemoryLabel m_Label;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Runtime/Memory/MemoryManager.h"
+
 namespace
 {
 uint64_t AlignUp(uint64_t value, uint64_t alignment)
@@ -212,8 +214,31 @@ uint32_t LoadKey(const uint8_t* blob, uint64_t position)
 } // namespace
 
 BlobReuseIndex::BlobReuseIndex(MemoryLabel label)
-    : m_Buckets(label), m_Positions(label), m_Changed(label)
+    : m_Buckets(label), m_Chunks(label), m_Changed(label), m_Label(label)
 {
+}
+
+BlobReuseIndex::~BlobReuseIndex()
+{
+    for (Position* chunk : m_Chunks)
+        FreeMemory(chunk, m_Label);
+}
+
+bool BlobReuseIndex::ReserveChunksFor(uint64_t count)
+{
+    while (static_cast<uint64_t>(m_Chunks.size()) * kChunkPositions < count)
+    {
+        void* chunk = AllocateMemory(sizeof(Position) * kChunkPositions, alignof(Position), m_Label, kAllocateMayFail,
+                                     __FILE__, __LINE__);
+        if (chunk == nullptr)
+            return false;
+        if (!m_Chunks.push_back(static_cast<Position*>(chunk)))
+        {
+            FreeMemory(chunk, m_Label);
+            return false;
+        }
+    }
+    return true;
 }
 
 uint32_t BlobReuseIndex::BucketOf(uint32_t key) const
@@ -223,27 +248,27 @@ uint32_t BlobReuseIndex::BucketOf(uint32_t key) const
 
 void BlobReuseIndex::LinkBetween(uint32_t bucket, uint32_t index, uint32_t before, uint32_t after)
 {
-    m_Positions[index].previous = before;
-    m_Positions[index].next = after;
+    At(index).previous = before;
+    At(index).next = after;
     if (before == kNone)
         m_Buckets[bucket].head = index;
     else
-        m_Positions[before].next = index;
+        At(before).next = index;
     if (after == kNone)
         m_Buckets[bucket].tail = index;
     else
-        m_Positions[after].previous = index;
+        At(after).previous = index;
 }
 
 void BlobReuseIndex::Append(uint32_t index)
 {
-    const uint32_t bucket = BucketOf(m_Positions[index].key);
+    const uint32_t bucket = BucketOf(At(index).key);
     LinkBetween(bucket, index, m_Buckets[bucket].tail, kNone);
 }
 
 void BlobReuseIndex::InsertSorted(uint32_t index)
 {
-    const uint32_t bucket = BucketOf(m_Positions[index].key);
+    const uint32_t bucket = BucketOf(At(index).key);
     const uint32_t tail = m_Buckets[bucket].tail;
     if (tail == kNone || tail < index)
     {
@@ -252,23 +277,23 @@ void BlobReuseIndex::InsertSorted(uint32_t index)
     }
     uint32_t after = m_Buckets[bucket].head;
     while (after < index)
-        after = m_Positions[after].next;
-    LinkBetween(bucket, index, m_Positions[after].previous, after);
+        after = At(after).next;
+    LinkBetween(bucket, index, At(after).previous, after);
 }
 
 void BlobReuseIndex::Unlink(uint32_t index)
 {
-    const uint32_t bucket = BucketOf(m_Positions[index].key);
-    const uint32_t before = m_Positions[index].previous;
-    const uint32_t after = m_Positions[index].next;
+    const uint32_t bucket = BucketOf(At(index).key);
+    const uint32_t before = At(index).previous;
+    const uint32_t after = At(index).next;
     if (before == kNone)
         m_Buckets[bucket].head = after;
     else
-        m_Positions[before].next = after;
+        At(before).next = after;
     if (after == kNone)
         m_Buckets[bucket].tail = before;
     else
-        m_Positions[after].previous = before;
+        At(after).previous = before;
 }
 
 void BlobReuseIndex::NoteChange(uint64_t position, uint64_t size)
@@ -317,10 +342,10 @@ bool BlobReuseIndex::Extend(const uint8_t* blob, uint64_t end)
         if (i >= m_Count)
             continue;
         const uint32_t key = LoadKey(blob, static_cast<uint64_t>(i) * kKeyBytes);
-        if (key == m_Positions[i].key)
+        if (key == At(i).key)
             continue;
         Unlink(i);
-        m_Positions[i].key = key;
+        At(i).key = key;
         InsertSorted(i);
     }
     m_Changed.clear();
@@ -328,12 +353,12 @@ bool BlobReuseIndex::Extend(const uint8_t* blob, uint64_t end)
     const uint64_t count = (end + kKeyBytes - 1) / kKeyBytes;
     if (count <= m_Count)
         return true;
-    if (!m_Positions.resize_uninitialized(static_cast<size_t>(count)))
+    if (!ReserveChunksFor(count))
         return false;
     const uint64_t start = m_Count;
     m_Count = count;
     for (uint64_t i = start; i < count; ++i)
-        m_Positions[i].key = LoadKey(blob, i * kKeyBytes);
+        At(static_cast<uint32_t>(i)).key = LoadKey(blob, i * kKeyBytes);
     // Up to four positions per bucket; a rehash leaves about one.
     uint32_t bits = m_BucketBits == 0 ? kFirstBucketBits : m_BucketBits;
     if ((count >> bits) > 4)
@@ -353,9 +378,12 @@ BlobReuseIndex::FindResult BlobReuseIndex::FindLowest(const uint8_t* blob, uint6
 {
     if (m_Failed || length < kShortestData || target >= kNone)
         return kUnavailable;
-    if (m_Count * kKeyBytes > target)
+    if (m_Count * kKeyBytes > target + length)
     {
-        // The blob shrank behind the writer's back: start over.
+        // The blob shrank behind the writer's back: start over. (An index
+        // reaching past target is no reason: an outer array is searched
+        // after the data nested in it was indexed, and positions at or past
+        // target are never taken.)
         m_Count = 0;
         m_Changed.clear();
         m_BucketBits = 0;
@@ -382,12 +410,12 @@ BlobReuseIndex::FindResult BlobReuseIndex::FindLowest(const uint8_t* blob, uint6
     for (uint64_t d = 0; d < kKeyBytes; ++d)
     {
         if (heads[d] != kNone)
-            __builtin_prefetch(&m_Positions[heads[d]]);
+            __builtin_prefetch(&At(heads[d]));
     }
     for (uint64_t d = 0; d < kKeyBytes; ++d)
     {
         const uint32_t key = keys[d];
-        for (uint32_t i = heads[d]; i != kNone; i = m_Positions[i].next)
+        for (uint32_t i = heads[d]; i != kNone; i = At(i).next)
         {
             const uint64_t q = static_cast<uint64_t>(i) * kKeyBytes;
             if (q < d)
@@ -395,7 +423,7 @@ BlobReuseIndex::FindResult BlobReuseIndex::FindLowest(const uint8_t* blob, uint6
             const uint64_t s = q - d;
             if (s >= best)
                 break;
-            if (m_Positions[i].key != key || s % step != 0)
+            if (At(i).key != key || s % step != 0)
                 continue;
             if (std::memcmp(blob + s, blob + target, static_cast<size_t>(length)) == 0)
             {

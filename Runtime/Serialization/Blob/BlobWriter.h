@@ -33,6 +33,9 @@ public:
     static constexpr uint64_t kShortestData = 2 * kKeyBytes - 1;
 
     explicit BlobReuseIndex(MemoryLabel label);
+    ~BlobReuseIndex();
+    BlobReuseIndex(const BlobReuseIndex&) = delete;
+    BlobReuseIndex& operator=(const BlobReuseIndex&) = delete;
 
     // Bytes [position, position + size) changed.
     void AfterWrite(uint64_t position, uint64_t size)
@@ -50,7 +53,7 @@ public:
         kUnavailable, // too short, too large a blob or out of memory
     };
     // The lowest s < target, a multiple of step, at which the length bytes
-    // from target stand already.
+    // from target stand already; target + length is the blob's size.
     FindResult FindLowest(const uint8_t* blob, uint64_t target, uint64_t length, uint64_t step, uint64_t& found);
 
 private:
@@ -79,11 +82,20 @@ private:
         uint32_t previous;
     };
 
+    // Positions live in chunks that never move: a growing index copies
+    // nothing, and chunks of this size go back to the heap's free lists
+    // rather than to the system between blobs.
+    static constexpr uint32_t kChunkBits = 13;
+    static constexpr uint32_t kChunkPositions = 1u << kChunkBits;
+    Position& At(uint32_t index) { return m_Chunks[index >> kChunkBits][index & (kChunkPositions - 1)]; }
+    bool ReserveChunksFor(uint64_t count);
+
     dynamic_array<Bucket> m_Buckets;
-    dynamic_array<Position> m_Positions;
+    dynamic_array<Position*> m_Chunks;
     dynamic_array<uint32_t> m_Changed; // indices whose bytes may differ from their key
     uint64_t m_Count = 0;
     uint32_t m_BucketBits = 0;
+    MemoryLabel m_Label;
     bool m_Failed = false;
 };
 

@@ -190,6 +190,80 @@ TEST(ObjectRegistryMapTest, ChurnKeepsTheErasedSlotsThatALiveEntrysProbePathCros
         EXPECT_EQ(map.Find(objects[i].GetInstanceID()), &objects[i]);
 }
 
+TEST(ObjectRegistryMapTest, ChurnAtMoreThanAThirdLiveKeepsTheTableAndFindsEveryObject)
+{
+    // Live entries past a third of the capacity: each erasure must give its
+    // slot back, or the churn would use up the insertions and double the map.
+    ObjectRegistry map(kMemBaseObject, 64);
+    std::vector<TestThing> objects;
+    constexpr int kLive = 24;
+    objects.reserve(kLive);
+    for (int i = 0; i < kLive; ++i)
+        objects.emplace_back(kMemTest, kObjectCreateNormal);
+    InstanceID next = -12;
+    for (int round = 0; round < 30000; ++round)
+    {
+        TestThing& thing = objects[static_cast<size_t>(round % kLive)];
+        if (round >= kLive)
+        {
+            map.Erase(thing.GetInstanceID());
+            ASSERT_EQ(map.Find(thing.GetInstanceID()), nullptr);
+        }
+        thing.SetInstanceID(next);
+        next -= 2;
+        ASSERT_TRUE(map.Insert(&thing));
+        ASSERT_EQ(map.GetCapacity(), 64u) << "round " << round;
+        ASSERT_LE(map.GetInsertionsLeft(), 42u - map.GetCount()) << "never more room than two thirds allow";
+        if (round % 101 != 0)
+            continue;
+        for (const TestThing& live : objects)
+        {
+            if (live.GetInstanceID() != 0)
+            {
+                ASSERT_EQ(map.Find(live.GetInstanceID()), &live) << "round " << round;
+            }
+        }
+    }
+    EXPECT_EQ(map.GetCapacity(), 64u);
+    EXPECT_EQ(map.GetCount(), static_cast<uint32_t>(kLive));
+    size_t visited = 0;
+    map.ForEachEntry([&](InstanceID id, Object* object) {
+        ++visited;
+        EXPECT_EQ(object->GetInstanceID(), id);
+    });
+    EXPECT_EQ(visited, static_cast<size_t>(kLive)) << "no erased entry is walked";
+}
+
+TEST(ObjectRegistryMapTest, AfterChurnAnIDPresentAnywhereOnItsPathIsRefused)
+{
+    // A crowded small map: many entries sit past their home slot behind
+    // deleted ones, where an insertion has to find them to refuse them.
+    ObjectRegistry map(kMemBaseObject, 64);
+    std::vector<TestThing> objects;
+    constexpr int kLive = 30;
+    objects.reserve(kLive);
+    for (int i = 0; i < kLive; ++i)
+        objects.emplace_back(kMemTest, kObjectCreateNormal);
+    InstanceID next = -12;
+    for (int round = 0; round < 5000; ++round)
+    {
+        TestThing& thing = objects[static_cast<size_t>(round % kLive)];
+        if (round >= kLive)
+            map.Erase(thing.GetInstanceID());
+        thing.SetInstanceID(next);
+        next -= 2;
+        ASSERT_TRUE(map.Insert(&thing));
+    }
+    for (const TestThing& live : objects)
+    {
+        TestThing twin(kMemTest, kObjectCreateNormal);
+        twin.SetInstanceID(live.GetInstanceID());
+        EXPECT_FALSE(map.Insert(&twin)) << live.GetInstanceID();
+        EXPECT_EQ(map.Find(live.GetInstanceID()), &live);
+    }
+    EXPECT_EQ(map.GetCount(), static_cast<uint32_t>(kLive));
+}
+
 TEST(ObjectRegistryMapTest, ALookupPassesAnErasedSlotOnItsProbePath)
 {
     // Fill a small map until two IDs share a home slot, then erase the first.
@@ -360,6 +434,36 @@ TEST_F(ObjectRegistryTest, DestroyingARefusedDuplicateKeepsTheFirstObjectRegiste
     EXPECT_EQ(GetObjectRegistry()->Find(4000), first) << "the live object keeps its entry";
     DestroySingleObject(first);
     EXPECT_EQ(GetObjectRegistry()->Find(4000), nullptr);
+}
+
+TEST_F(ObjectRegistryTest, ProducingAndDestroyingPastTheInsertionBudgetKeepsTheRegistryAtItsSize)
+{
+    // More than a third of the start-up registry stays alive while objects
+    // are made and destroyed well past its insertions: the registry gets the
+    // destroyed objects' slots back instead of growing.
+    ObjectRegistry* registry = GetObjectRegistry();
+    ASSERT_NE(registry, nullptr);
+    const uint32_t capacity = registry->GetCapacity();
+    const uint32_t startCount = registry->GetCount();
+    const size_t live = capacity / 3 + 1000;
+    std::vector<TestThing*> things(live, nullptr);
+    for (size_t i = 0; i < live; ++i)
+        things[i] = ProduceThing();
+    const size_t churn = static_cast<size_t>(capacity) * 2 / 3 + 5000;
+    for (size_t round = 0; round < churn; ++round)
+    {
+        TestThing*& slot = things[(round * 7919) % live];
+        DestroySingleObject(slot);
+        slot = ProduceThing();
+        ASSERT_NE(slot, nullptr);
+    }
+    EXPECT_EQ(registry->GetCapacity(), capacity);
+    EXPECT_EQ(registry->GetCount(), startCount + live);
+    for (TestThing* thing : things)
+        ASSERT_EQ(registry->Find(thing->GetInstanceID()), thing);
+    for (TestThing* thing : things)
+        DestroySingleObject(thing);
+    EXPECT_EQ(registry->GetCount(), startCount);
 }
 
 int g_UnpersistentCalls = 0;
