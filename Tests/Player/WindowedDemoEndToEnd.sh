@@ -32,7 +32,7 @@ openbox >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
 
-HOME="$home" "$player" -logFile "$log" </dev/null &
+HOME="$home" "$player" -logFile - </dev/null >"$log" 2>&1 &
 player_pid=$!
 
 # Waits until the log holds the line (a fixed string), for up to $2 seconds.
@@ -50,7 +50,7 @@ wait_for_line "Demo frame 3" 60
 window="$(xdotool search --name '^Demo$' | head -n 1)"
 [[ -n "$window" ]] || fail "no window titled with the product name"
 
-xdotool windowactivate --sync "$window" 2>/dev/null
+xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key --window "$window" a
 wait_for_line "KEYD 97" 20
 
@@ -63,10 +63,10 @@ for _ in $(seq 1 50); do
   sleep 0.2
 done
 [[ -n "$clock" ]] || fail "xclock did not open"
-xdotool windowactivate --sync "$clock" 2>/dev/null
+xdotool windowfocus --sync "$clock" 2>/dev/null
 wait_for_line "OnApplicationFocus false" 20
 wait_for_line "OnApplicationPause true" 20
-xdotool windowactivate --sync "$window" 2>/dev/null
+xdotool windowfocus --sync "$window" 2>/dev/null
 wait_for_line "OnApplicationPause false" 20
 
 wmctrl -i -c "$window"

@@ -38,6 +38,7 @@
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Player/PlayerShutdown.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileTypes.h"
 #include "Tests/Support/SerializedFileWriter/FixtureScene.h"
 #include "Tests/Support/SerializedFileWriter/SerializedFileWriter.h"
@@ -78,7 +79,8 @@ void DescribeDemoBuild(BuildSettings& settings)
     settings.graphicsAPIs.push_back(17);
 }
 
-// The demo's player settings: its names and an 800 x 600 window.
+// The demo's player settings: its names, an 800 x 600 window and the
+// native input feed.
 void DescribeDemoPlayer(PlayerSettings& settings)
 {
     settings.companyName = EngineString("Orvix Demo");
@@ -87,6 +89,8 @@ void DescribeDemoPlayer(PlayerSettings& settings)
     settings.defaultScreenHeight = 600;
     settings.defaultIsFullScreen = false;
     settings.defaultIsNativeResolution = false;
+    // Its input module is handed the native devices and their events.
+    settings.enableNativePlatformBackendsForNewInputSystem = true;
 }
 
 // The first scene: one root with one child (local identifiers 1 to 4), the
@@ -159,9 +163,14 @@ FixtureFile ManagersFile()
         Object* manager = ProduceObject(type, type, 0, kMemBaseObject, kObjectCreateNormal);
         if (manager == nullptr)
             continue;
-        // The quality settings are made empty; a game has the default levels.
+        // The default levels, the current one without vsync: the demo's
+        // script asks for its 30 frames a second, which a level that syncs
+        // to the display would override (and a virtual display never waits).
         if (slot == kQualitySettingsManager)
+        {
             manager->Reset();
+            static_cast<QualitySettings*>(manager)->SetVSyncCount(0);
+        }
         if (slot == kMonoManager)
             NameDemoAssemblies(*static_cast<MonoManager*>(manager));
         if (slot == kTimeManager || slot == kBuildSettingsManager)
