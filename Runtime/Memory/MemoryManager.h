@@ -176,7 +176,7 @@ private:
 
     // The fallback heap lives inside the manager, so a manager needs no
     // memory but its own (the process manager sits in static storage).
-    static constexpr size_t kFallbackStorageSize = 512;
+    static constexpr size_t kFallbackStorageSize = 1024;
     alignas(16) unsigned char m_FallbackStorage[kFallbackStorageSize];
 
     // The default instances are built in place here, front to back in

@@ -142,8 +142,18 @@ bool ThreadSplitAllocator::TryDeallocate(void* ptr)
         m_BucketAllocator->DeallocateSmall(ptr);
         return true;
     }
+    // The heaps' recorded pools tell most blocks' owner without either lock.
     if (IsMainThread())
+    {
+        if (m_ThreadHeap->IsInRecordedPool(ptr))
+            return m_ThreadHeap->TryDeallocate(ptr);
         return m_MainHeap->TryDeallocate(ptr) || m_ThreadHeap->TryDeallocate(ptr);
+    }
+    if (m_MainHeap->IsInRecordedPool(ptr))
+    {
+        Defer(ptr);
+        return true;
+    }
     if (m_ThreadHeap->TryDeallocate(ptr))
         return true;
     // Only blocks of the main heap wait for the main thread; anything else is
