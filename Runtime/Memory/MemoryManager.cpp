@@ -734,15 +734,42 @@ MemoryManager& GetMemoryManager()
     return *manager;
 }
 
-void* AllocateMemory(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file, int32_t line)
+// Every label but TempAlloc: a jump from the entry point, so that the
+// temporary push there needs no frame of its own.
+[[gnu::noinline]] void* MemoryManager::AllocateLabelledMemory(size_t size, size_t align, MemoryLabel label,
+                                                              uint32_t options, const char* file, int32_t line)
 {
-    // Only the cached way inline, so that it needs no frame.
     if (MemoryManager* manager = s_ProcessManager)
     {
         if (void* block = manager->AllocateCached(size, align, label))
             return block;
     }
     return AllocateRoutedMemory(size, align, label, options, file, line);
+}
+
+[[gnu::noinline]] void MemoryManager::FreeLabelledMemory(void* ptr, MemoryLabel label)
+{
+    if (MemoryManager* manager = s_ProcessManager)
+    {
+        if (manager->FreeCached(ptr, label))
+            return;
+    }
+    FreeRoutedMemory(ptr, label);
+}
+
+void* AllocateMemory(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file, int32_t line)
+{
+    // Only the temporary push inline, so that it needs no frame.
+    if (label == kMemTempAlloc)
+    {
+        if (MemoryManager* manager = s_ProcessManager)
+        {
+            if (void* block = manager->AllocateCached(size, align, kMemTempAlloc))
+                return block;
+        }
+        return AllocateRoutedMemory(size, align, label, options, file, line);
+    }
+    return MemoryManager::AllocateLabelledMemory(size, align, label, options, file, line);
 }
 
 void* AllocateLabelled(size_t size, MemoryLabel label, size_t align, const char* file, int32_t line)
@@ -773,12 +800,17 @@ void* ReallocateMemory(void* ptr, size_t size, size_t align, MemoryLabel label, 
 
 void FreeMemory(void* ptr, MemoryLabel label)
 {
-    if (MemoryManager* manager = s_ProcessManager)
+    if (label == kMemTempAlloc)
     {
-        if (manager->FreeCached(ptr, label))
-            return;
+        if (MemoryManager* manager = s_ProcessManager)
+        {
+            if (manager->FreeCached(ptr, kMemTempAlloc))
+                return;
+        }
+        FreeRoutedMemory(ptr, label);
+        return;
     }
-    FreeRoutedMemory(ptr, label);
+    MemoryManager::FreeLabelledMemory(ptr, label);
 }
 
 void FreeMemoryWithoutLabel(void* ptr)

@@ -142,6 +142,9 @@ private:
     bool FreeCached(void* ptr, MemoryLabel label);
     friend void* AllocateMemory(size_t, size_t, MemoryLabel, uint32_t, const char*, int32_t);
     friend void FreeMemory(void*, MemoryLabel);
+    static void* AllocateLabelledMemory(size_t size, size_t align, MemoryLabel label, uint32_t options,
+                                        const char* file, int32_t line);
+    static void FreeLabelledMemory(void* ptr, MemoryLabel label);
     void* AllocateRouted(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
                          int32_t line);
     void DeallocateRouted(void* ptr, MemoryLabel label);
