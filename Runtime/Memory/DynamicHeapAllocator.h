@@ -92,7 +92,7 @@ private:
     // Where the heap's first pools lie, readable without the lock: each slot
     // one word, the pool's start in the low 48 bits and its size in 4 KB
     // pages (rounded down) above them, 0 while free.
-    static constexpr int kPoolSlots = 32;
+    static constexpr int kPoolSlots = 64;
     static constexpr int kSlotAddressBits = 48;
     static constexpr size_t kSlotPageBytes = 4096;
 
