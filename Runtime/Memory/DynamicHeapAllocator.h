@@ -171,8 +171,8 @@ struct DynamicHeapAllocator::FreeLists
 {
     static constexpr size_t kLargestSize = 4096;
     static constexpr int kClassCount = 64 + 32 + 32 + 1;
-    static constexpr uint32_t kBlocksPerClass = 32;
-    static constexpr size_t kMaximumBytes = 1024 * 1024;
+    static constexpr uint32_t kBlocksPerClass = 256;
+    static constexpr size_t kMaximumBytes = 8 * 1024 * 1024;
 
     void* heads[kClassCount] = {};
     uint32_t counts[kClassCount] = {};
