@@ -210,7 +210,7 @@ MemoryManager::MemoryManager()
 
     m_FallbackAllocator = new (m_FallbackStorage) DynamicHeapAllocator(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
     for (LabelEntry& entry : m_Labels)
-        entry = LabelEntry{m_FallbackAllocator, nullptr, nullptr, 0};
+        entry = LabelEntry{m_FallbackAllocator, nullptr, nullptr, nullptr, 0};
 }
 
 MemoryManager::~MemoryManager()
@@ -306,7 +306,7 @@ inline bool OnMainThread()
     if (BucketAllocator* small = entry->smallBlocks; small != nullptr && size <= small->GetLargestBlockSize())
         return small->AllocateFromThreadCache(size);
     if (entry->split != nullptr && OnMainThread())
-        return entry->split->AllocateListedOnMainThread(size);
+        return entry->split->AllocateListedOnMainThread(size, entry->mainHeap);
     return nullptr;
 }
 
@@ -322,7 +322,7 @@ inline bool OnMainThread()
         return false;
     if (BucketAllocator* small = entry->smallBlocks; small != nullptr && small->ContainsSmall(ptr))
         return small->FreeToThreadCache(ptr);
-    return entry->split != nullptr && ptr != nullptr && OnMainThread() && entry->split->FreeListedOnMainThread(ptr);
+    return entry->mainHeap != nullptr && ptr != nullptr && OnMainThread() && entry->mainHeap->FreeToList(ptr);
 }
 
 void* MemoryManager::Allocate(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
@@ -688,6 +688,7 @@ void MemoryManager::BindLabel(MemoryLabel label, AllocatorInterface* allocator)
     ThreadSplitAllocator* split = dynamic_cast<ThreadSplitAllocator*>(allocator);
     m_Labels[label].split = split;
     m_Labels[label].smallBlocks = split != nullptr ? split->GetBucketAllocator() : nullptr;
+    m_Labels[label].mainHeap = split != nullptr ? split->GetMainHeap() : nullptr;
 }
 
 void MemoryManager::SetThreadSideLabel(MemoryLabel label, MemoryLabel threadSideLabel)

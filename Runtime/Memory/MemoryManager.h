@@ -14,6 +14,7 @@
 
 class AllocatorInterface;
 class BucketAllocator;
+class DynamicHeapAllocator;
 class StackAllocator;
 class TLSAllocator;
 class ThreadSplitAllocator;
@@ -132,6 +133,8 @@ private:
         // serves its small blocks: the fast path's ways to their free blocks.
         ThreadSplitAllocator* split;
         BucketAllocator* smallBlocks;
+        // The split allocator's main heap, one load nearer for the main thread's way.
+        DynamicHeapAllocator* mainHeap;
         int32_t threadSideLabel; // 0: none
     };
 
