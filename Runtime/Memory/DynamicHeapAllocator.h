@@ -10,8 +10,10 @@
 // blocks back with it, and the lists go back before the heap grows.
 //
 // A heap with locking lets each thread keep such lists of blocks that the
-// thread freed to it, for the one such heap the thread frees to first; the
-// thread takes from them without the lock. Those blocks count as free in
+// thread freed to it, for the one such heap the thread first frees to or
+// allocates from; the thread takes from them without the lock. A thread's
+// full list moves whole to lists that the heap shares among its threads,
+// which they take from when theirs run dry. Those blocks count as free in
 // every statistic and go back on thread exit and on ThreadCleanup and
 // FrameMaintenance of that thread; until then their pools stay.
 
