@@ -95,7 +95,7 @@ constexpr int kThreadListClasses = 64 + 32 + 32 + 1;
 struct HeapThreadLists
 {
     static constexpr uint32_t kBlocksPerClass = 32;
-    static constexpr size_t kMaximumBytes = 512 * 1024;
+    static constexpr size_t kMaximumBytes = 1024 * 1024;
 
     // 0 while the thread keeps lists for no heap.
     uint64_t ownerSerial;
@@ -104,9 +104,21 @@ struct HeapThreadLists
     bool leaving;
     size_t bytes;
     void* heads[kThreadListClasses];
+    // Valid while the class's count is not 0.
+    void* tails[kThreadListClasses];
     uint32_t counts[kThreadListClasses];
 };
 constinit thread_local HeapThreadLists t_HeapLists{};
+
+// The width of a list class: every block on its lists is exactly this large.
+constexpr size_t ListClassWidth(int sizeClass)
+{
+    if (sizeClass <= 64)
+        return static_cast<size_t>(sizeClass) * 16;
+    if (sizeClass <= 96)
+        return 1024 + static_cast<size_t>(sizeClass - 64) * 32;
+    return 2048 + static_cast<size_t>(sizeClass - 96) * 64;
+}
 
 // Constant-initialised and never destroyed: threads may leave after the statics are gone.
 constinit std::mutex g_LiveHeapsMutex;
@@ -121,6 +133,7 @@ void ForgetThreadLists()
     for (int sizeClass = 0; sizeClass < kThreadListClasses; ++sizeClass)
     {
         lists.heads[sizeClass] = nullptr;
+        lists.tails[sizeClass] = nullptr;
         lists.counts[sizeClass] = 0;
     }
 }
@@ -132,10 +145,29 @@ ORVIX_ALLOCATOR_INTERNAL uint64_t ReadLargeHeader(const void* block)
 }
 } // namespace
 
+// Blocks that threads' lists of a locking heap overflowed with, whole lists
+// at a time, for any thread whose list of the class runs dry. They count as
+// free, as on the threads' lists, and go back to the pools on FrameMaintenance,
+// ThreadCleanup, at every thread's exit and before the heap grows.
+struct DynamicHeapAllocator::SharedLists
+{
+    static constexpr size_t kMaximumBytes = 4 * 1024 * 1024;
+
+    // Guards heads, tails, counts and bytes; taken after the heap's lock, never before it.
+    Mutex lock;
+    void* heads[kThreadListClasses] = {};
+    void* tails[kThreadListClasses] = {};
+    // Written under the lock; read without it (relaxed) as a hint that a
+    // class has blocks.
+    std::atomic<uint32_t> counts[kThreadListClasses] = {};
+    size_t bytes = 0;
+};
+
 DynamicHeapAllocator::DynamicHeapAllocator(uint32_t poolSize, size_t splitLimit, bool useLocking, const char* name)
     : AllocatorInterface(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_PoolSize(poolSize),
       m_LargeAllocations(nullptr), m_SystemAllocate(SystemAllocate), m_SystemFree(SystemFree), m_FreeLists(nullptr),
-      m_Serial(g_NextHeapSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr)
+      m_Serial(g_NextHeapSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr), m_PoolSlots(),
+      m_PoolSlotsSeen(0), m_SharedLists(nullptr)
 {
     static_assert(FreeLists::kClassCount == kThreadListClasses, "one set of size classes for both kinds of list");
     if (m_UseLocking)
@@ -178,6 +210,11 @@ void DynamicHeapAllocator::ThreadCleanup()
 {
     if (m_UseLocking && t_HeapLists.ownerSerial == m_Serial)
         ReturnThreadLists();
+    else if (SharedListsHoldBlocks())
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        ReturnSharedLists();
+    }
 }
 
 void DynamicHeapAllocator::FrameMaintenance(bool)
@@ -185,65 +222,205 @@ void DynamicHeapAllocator::FrameMaintenance(bool)
     ThreadCleanup();
 }
 
-void DynamicHeapAllocator::ReturnThreadLists()
+bool DynamicHeapAllocator::SharedListsHoldBlocks() const
 {
-    Mutex::AutoLock lock(m_Mutex);
-    for (int sizeClass = 0; sizeClass < kThreadListClasses; ++sizeClass)
+    // Acquire: pairs with the release that published the record.
+    const SharedLists* shared = __atomic_load_n(&m_SharedLists, __ATOMIC_ACQUIRE);
+    if (shared == nullptr)
+        return false;
+    for (const std::atomic<uint32_t>& count : shared->counts)
     {
-        void* block = t_HeapLists.heads[sizeClass];
-        while (block != nullptr)
-        {
-            void* next = ListedNext(block);
-            PoolList* list = &m_SmallPools;
-            HeapPool* pool = FindPoolIn(m_SmallPools, block);
-            if (pool == nullptr)
-            {
-                list = &m_LargePools;
-                pool = FindPoolIn(m_LargePools, block);
-            }
-            --pool->liveBlocks;
-            tlsf_free(pool->control, block);
-            if (pool->liveBlocks == 0)
-                ReleasePool(*list, pool);
-            block = next;
-        }
-    }
-    ForgetThreadLists();
-}
-
-// Acquire loads keep the second read of the count after the bounds, and the
-// writer's release stores keep its odd count before them.
-bool DynamicHeapAllocator::InPoolSlots(const void* ptr) const
-{
-    for (const PoolSlot& slot : m_PoolSlots)
-    {
-        const uint32_t before = slot.version.load(std::memory_order_acquire);
-        if (before & 1)
-            continue;
-        const char* begin = slot.begin.load(std::memory_order_acquire);
-        const char* end = slot.end.load(std::memory_order_acquire);
-        if (slot.version.load(std::memory_order_relaxed) != before)
-            continue;
-        if (ptr >= begin && ptr < end)
+        if (count.load(std::memory_order_relaxed) != 0)
             return true;
     }
     return false;
 }
 
-// Called with the lock held. A pool without a free slot is only found under the lock.
+// Called with the heap's lock held: a chain of listed blocks back to their pools.
+ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnChainLocked(void* block)
+{
+    while (block != nullptr)
+    {
+        void* next = ListedNext(block);
+        PoolList* list = &m_SmallPools;
+        HeapPool* pool = FindPoolIn(m_SmallPools, block);
+        if (pool == nullptr)
+        {
+            list = &m_LargePools;
+            pool = FindPoolIn(m_LargePools, block);
+        }
+        --pool->liveBlocks;
+        tlsf_free(pool->control, block);
+        if (pool->liveBlocks == 0)
+            ReleasePool(*list, pool);
+        block = next;
+    }
+}
+
+// Called with the heap's lock held.
+ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnSharedLists()
+{
+    SharedLists* shared = __atomic_load_n(&m_SharedLists, __ATOMIC_ACQUIRE);
+    if (shared == nullptr)
+        return;
+    void* chains[kThreadListClasses];
+    {
+        Mutex::AutoLock sharedLock(shared->lock);
+        for (int sizeClass = 0; sizeClass < kThreadListClasses; ++sizeClass)
+        {
+            chains[sizeClass] = shared->heads[sizeClass];
+            shared->heads[sizeClass] = nullptr;
+            shared->tails[sizeClass] = nullptr;
+            shared->counts[sizeClass].store(0, std::memory_order_relaxed);
+        }
+        shared->bytes = 0;
+    }
+    for (void* chain : chains)
+        ReturnChainLocked(chain);
+}
+
+// Moves the calling thread's whole list of a class to the shared lists, or
+// when they are full back to the pools; false when neither was possible.
+ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::SpillThreadList(int sizeClass)
+{
+    HeapThreadLists& lists = t_HeapLists;
+    const uint32_t count = lists.counts[sizeClass];
+    void* head = lists.heads[sizeClass];
+    void* tail = lists.tails[sizeClass];
+    const size_t bytes = static_cast<size_t>(count) * ListClassWidth(sizeClass);
+    SharedLists* shared = __atomic_load_n(&m_SharedLists, __ATOMIC_ACQUIRE);
+    if (shared == nullptr)
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        shared = __atomic_load_n(&m_SharedLists, __ATOMIC_ACQUIRE);
+        if (shared == nullptr)
+        {
+            void* memory = m_SystemAllocate(sizeof(SharedLists));
+            if (memory == nullptr)
+                return false;
+            shared = new (memory) SharedLists();
+            // Release: the record is complete before other threads find it.
+            __atomic_store_n(&m_SharedLists, shared, __ATOMIC_RELEASE);
+        }
+    }
+    bool kept = false;
+    {
+        Mutex::AutoLock sharedLock(shared->lock);
+        if (shared->bytes + bytes <= SharedLists::kMaximumBytes)
+        {
+            const uint32_t sharedCount = shared->counts[sizeClass].load(std::memory_order_relaxed);
+            WriteListedLinks(tail, shared->heads[sizeClass], nullptr);
+            if (sharedCount == 0)
+                shared->tails[sizeClass] = tail;
+            shared->heads[sizeClass] = head;
+            shared->counts[sizeClass].store(sharedCount + count, std::memory_order_relaxed);
+            shared->bytes += bytes;
+            kept = true;
+        }
+    }
+    if (!kept)
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        ReturnChainLocked(head);
+    }
+    lists.heads[sizeClass] = nullptr;
+    lists.tails[sizeClass] = nullptr;
+    lists.counts[sizeClass] = 0;
+    lists.bytes -= bytes;
+    return true;
+}
+
+// Takes the shared list of a class as the calling thread's, whose list of it is empty.
+ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::RefillThreadList(int sizeClass)
+{
+    SharedLists* shared = __atomic_load_n(&m_SharedLists, __ATOMIC_ACQUIRE);
+    if (shared == nullptr || shared->counts[sizeClass].load(std::memory_order_relaxed) == 0)
+        return false;
+    HeapThreadLists& lists = t_HeapLists;
+    Mutex::AutoLock sharedLock(shared->lock);
+    const uint32_t count = shared->counts[sizeClass].load(std::memory_order_relaxed);
+    if (count == 0)
+        return false;
+    const size_t bytes = static_cast<size_t>(count) * ListClassWidth(sizeClass);
+    lists.heads[sizeClass] = shared->heads[sizeClass];
+    lists.tails[sizeClass] = shared->tails[sizeClass];
+    lists.counts[sizeClass] = count;
+    lists.bytes += bytes;
+    shared->heads[sizeClass] = nullptr;
+    shared->tails[sizeClass] = nullptr;
+    shared->counts[sizeClass].store(0, std::memory_order_relaxed);
+    shared->bytes -= bytes;
+    return true;
+}
+
+// The calling thread starts to keep lists for this heap, unless it keeps them
+// for another one or is leaving.
+bool DynamicHeapAllocator::AdoptThreadLists()
+{
+    HeapThreadLists& lists = t_HeapLists;
+    if (lists.ownerSerial == m_Serial)
+        return true;
+    if (lists.ownerSerial != 0 || lists.leaving || !m_UseLocking)
+        return false;
+    if (!lists.exitHookSet)
+    {
+        lists.exitHookSet = true;
+        // Referring to it sets up its destructor for this thread's exit.
+        HeapThreadListsReaper* volatile reaper = &t_HeapListsReaper;
+        (void)reaper;
+    }
+    lists.ownerSerial = m_Serial;
+    return true;
+}
+
+void DynamicHeapAllocator::ReturnThreadLists()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    for (int sizeClass = 0; sizeClass < kThreadListClasses; ++sizeClass)
+        ReturnChainLocked(t_HeapLists.heads[sizeClass]);
+    ForgetThreadLists();
+    ReturnSharedLists();
+}
+
+// A slot names a pool of this heap while the pool lives; the caller's block
+// keeps its pool alive, so one acquire load per slot reads a settled word.
+bool DynamicHeapAllocator::InPoolSlots(const void* ptr) const
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    const int32_t seen = m_PoolSlotsSeen.load(std::memory_order_acquire);
+    for (int32_t index = 0; index < seen; ++index)
+    {
+        const uint64_t word = m_PoolSlots[index].load(std::memory_order_acquire);
+        const uintptr_t begin = static_cast<uintptr_t>(word & ((uint64_t(1) << kSlotAddressBits) - 1));
+        const uintptr_t bytes = static_cast<uintptr_t>(word >> kSlotAddressBits) * kSlotPageBytes;
+        if (address - begin < bytes)
+            return true;
+    }
+    return false;
+}
+
+// Called with the lock held, or on a heap without locking by the main thread
+// alone. A pool without a free slot is only found under the lock; so is one
+// whose start does not fit the slot's address bits.
 void DynamicHeapAllocator::WritePoolSlot(const HeapPool* pool, bool added)
 {
-    const char* begin = static_cast<const char*>(pool->memory);
-    for (PoolSlot& slot : m_PoolSlots)
+    const uint64_t begin = reinterpret_cast<uintptr_t>(pool->memory);
+    if (begin >> kSlotAddressBits != 0)
+        return;
+    uint64_t pages = pool->size / kSlotPageBytes;
+    constexpr uint64_t kMostPages = (uint64_t(1) << (64 - kSlotAddressBits)) - 1;
+    if (pages > kMostPages)
+        pages = kMostPages;
+    const uint64_t word = begin | (pages << kSlotAddressBits);
+    for (int32_t index = 0; index < kPoolSlots; ++index)
     {
-        const char* current = slot.begin.load(std::memory_order_relaxed);
-        if (added ? current != nullptr : current != begin)
+        const uint64_t current = m_PoolSlots[index].load(std::memory_order_relaxed);
+        if (added ? current != 0 : (current & ((uint64_t(1) << kSlotAddressBits) - 1)) != begin || current == 0)
             continue;
-        const uint32_t version = slot.version.load(std::memory_order_relaxed);
-        slot.version.store(version + 1, std::memory_order_relaxed);
-        slot.begin.store(added ? begin : nullptr, std::memory_order_release);
-        slot.end.store(added ? begin + pool->size : nullptr, std::memory_order_release);
-        slot.version.store(version + 2, std::memory_order_release);
+        // Release: a reader that finds the word finds the pool's memory set up.
+        m_PoolSlots[index].store(added ? word : 0, std::memory_order_release);
+        if (added && index >= m_PoolSlotsSeen.load(std::memory_order_relaxed))
+            m_PoolSlotsSeen.store(index + 1, std::memory_order_release);
         return;
     }
 }
@@ -251,13 +428,13 @@ void DynamicHeapAllocator::WritePoolSlot(const HeapPool* pool, bool added)
 void* DynamicHeapAllocator::AllocateFromThreadLists(size_t size, size_t align)
 {
     HeapThreadLists& lists = t_HeapLists;
-    if (lists.ownerSerial != m_Serial || align > 16)
+    if (align > 16 || !AdoptThreadLists())
         return nullptr;
     size_t roundedSize;
     if (!RoundToClassWidth(size, align == 0 ? 1 : align, roundedSize))
         return nullptr;
     const int sizeClass = FreeLists::ClassOf(roundedSize);
-    if (sizeClass < 0 || lists.counts[sizeClass] == 0)
+    if (sizeClass < 0 || (lists.counts[sizeClass] == 0 && !RefillThreadList(sizeClass)))
         return nullptr;
     void* block = lists.heads[sizeClass];
     lists.heads[sizeClass] = ListedNext(block);
@@ -272,29 +449,25 @@ void* DynamicHeapAllocator::AllocateFromThreadLists(size_t size, size_t align)
 bool DynamicHeapAllocator::FreeToThreadLists(void* ptr)
 {
     HeapThreadLists& lists = t_HeapLists;
-    if (lists.ownerSerial != m_Serial)
-    {
-        if (lists.ownerSerial != 0 || lists.leaving)
-            return false;
-        if (!lists.exitHookSet)
-        {
-            lists.exitHookSet = true;
-            // Referring to it sets up its destructor for this thread's exit.
-            HeapThreadListsReaper* volatile reaper = &t_HeapListsReaper;
-            (void)reaper;
-        }
-        lists.ownerSerial = m_Serial;
-    }
-    if (!InPoolSlots(ptr))
+    if (!AdoptThreadLists() || !InPoolSlots(ptr))
         return false;
     const size_t blockSize = TlsfUsedBlockSize(ptr);
     const int sizeClass = FreeLists::ClassOf(blockSize);
-    if (sizeClass < 0 || lists.counts[sizeClass] >= HeapThreadLists::kBlocksPerClass ||
-        lists.bytes + blockSize > HeapThreadLists::kMaximumBytes)
+    if (sizeClass < 0)
         return false;
+    if (lists.counts[sizeClass] >= HeapThreadLists::kBlocksPerClass ||
+        lists.bytes + blockSize > HeapThreadLists::kMaximumBytes)
+    {
+        // The full list makes way as a whole, so the next full list is a batch again.
+        if (lists.counts[sizeClass] == 0 || !SpillThreadList(sizeClass) ||
+            lists.bytes + blockSize > HeapThreadLists::kMaximumBytes)
+            return false;
+    }
     RegisterDeallocationShared(blockSize);
     PoisonMemory(ptr, blockSize);
     WriteListedLinks(ptr, lists.heads[sizeClass], nullptr);
+    if (lists.counts[sizeClass] == 0)
+        lists.tails[sizeClass] = ptr;
     lists.heads[sizeClass] = ptr;
     ++lists.counts[sizeClass];
     lists.bytes += blockSize;
@@ -353,6 +526,13 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
     {
         m_FreeLists->~FreeLists();
         m_SystemFree(m_FreeLists);
+    }
+    // Its blocks lay in the pools just released.
+    if (m_SharedLists != nullptr)
+    {
+        m_SharedLists->~SharedLists();
+        m_SystemFree(m_SharedLists);
+        m_SharedLists = nullptr;
     }
     // Outstanding large allocations stay with their holders.
 }
@@ -459,6 +639,19 @@ ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnListedBlocks(const Hea
 
 void* DynamicHeapAllocator::AllocateInNewPool(PoolList& list, size_t size, size_t roundedSize, size_t align)
 {
+    // Blocks waiting on the shared lists may be what the pools lack.
+    if (SharedListsHoldBlocks())
+    {
+        ReturnSharedLists();
+        for (HeapPool* pool = list.last; pool != nullptr; pool = pool->previous)
+        {
+            if (void* block = tlsf_memalign(pool->control, align, roundedSize))
+            {
+                MoveToFront(list, pool);
+                return RegisterPoolBlock(pool, block, size);
+            }
+        }
+    }
     // Listed blocks may be what the pools lack, once merged with their neighbours.
     if (m_FreeLists != nullptr && m_FreeLists->bytes != 0)
     {
@@ -501,8 +694,7 @@ void* DynamicHeapAllocator::AllocateInNewPool(PoolList& list, size_t size, size_
     pool->liveBlocks = 0;
     pool->listedBlocks = 0;
     PushFront(list, pool);
-    if (m_UseLocking)
-        WritePoolSlot(pool, true);
+    WritePoolSlot(pool, true);
 
     if (void* block = tlsf_memalign(pool->control, align, roundedSize))
         return RegisterPoolBlock(pool, block, size);
@@ -807,8 +999,7 @@ void DynamicHeapAllocator::ReleasePool(PoolList& list, HeapPool* pool)
 {
     if (m_FreeLists != nullptr && m_FreeLists->lastPool == pool)
         m_FreeLists->lastPool = nullptr;
-    if (m_UseLocking)
-        WritePoolSlot(pool, false);
+    WritePoolSlot(pool, false);
     Unlink(list, pool);
     SubtractReservedBytes(pool->size);
     tlsf_destroy(pool->control);

@@ -10,8 +10,10 @@
 // blocks back with it, and the lists go back before the heap grows.
 //
 // A heap with locking lets each thread keep such lists of blocks that the
-// thread freed to it, for the one such heap the thread frees to first; the
-// thread takes from them without the lock. Those blocks count as free in
+// thread freed to it, for the one such heap the thread first frees to or
+// allocates from; the thread takes from them without the lock. A thread's
+// full list moves whole to lists that the heap shares among its threads,
+// which they take from when theirs run dry. Those blocks count as free in
 // every statistic and go back on thread exit and on ThreadCleanup and
 // FrameMaintenance of that thread; until then their pools stay.
 
@@ -57,6 +59,10 @@ public:
     void* AllocateListedBlock(size_t size);
     bool FreeToList(void* ptr);
 
+    // True when ptr lies in one of the first few pools, read without the
+    // lock from any thread; false says nothing (a later pool, or a large block).
+    bool IsInRecordedPool(const void* ptr) const { return InPoolSlots(ptr); }
+
     // Bytes between the raw C-library start of a large block and the block,
     // and the header written in the 8 bytes before the block: bit 0 set when
     // padding precedes the header, bits 1 to 63 the requested size.
@@ -73,6 +79,7 @@ private:
     };
 
     struct FreeLists;
+    struct SharedLists;
 
     // A listed block stays poisoned: its links are the allocator's own. The
     // first word links the next block, the second names the block's pool.
@@ -84,21 +91,24 @@ private:
         static_cast<void**>(block)[1] = pool;
     }
 
-    // Where a locking heap's pools lie, readable without the lock: each slot
-    // under a sequence count, odd while the slot changes.
-    struct PoolSlot
-    {
-        std::atomic<uint32_t> version{0};
-        std::atomic<const char*> begin{nullptr};
-        std::atomic<const char*> end{nullptr};
-    };
-    static constexpr int kPoolSlots = 4;
+    // Where the heap's first pools lie, readable without the lock: each slot
+    // one word, the pool's start in the low 48 bits and its size in 4 KB
+    // pages (rounded down) above them, 0 while free.
+    static constexpr int kPoolSlots = 64;
+    static constexpr int kSlotAddressBits = 48;
+    static constexpr size_t kSlotPageBytes = 4096;
 
     void* AllocateFromThreadLists(size_t size, size_t align);
     bool FreeToThreadLists(void* ptr);
     bool InPoolSlots(const void* ptr) const;
     void WritePoolSlot(const HeapPool* pool, bool added);
     void ReturnThreadLists();
+    bool AdoptThreadLists();
+    bool SpillThreadList(int sizeClass);
+    bool RefillThreadList(int sizeClass);
+    bool SharedListsHoldBlocks() const;
+    void ReturnChainLocked(void* block);
+    void ReturnSharedLists();
     static void ReturnThreadListsAtExit();
     void CountAllocation(size_t bytes);
     void CountDeallocation(size_t bytes);
@@ -137,7 +147,12 @@ private:
     // Tells a thread's lists' heap from a later one at the same address.
     uint64_t m_Serial;
     DynamicHeapAllocator* m_NextLive;
-    PoolSlot m_PoolSlots[kPoolSlots];
+    std::atomic<uint64_t> m_PoolSlots[kPoolSlots];
+    // One past the highest slot ever written: the readers' scan stops there.
+    std::atomic<int32_t> m_PoolSlotsSeen;
+    // Built on a locking heap's first overflowing thread list, under the
+    // heap's lock; read with acquire.
+    SharedLists* m_SharedLists;
 };
 
 struct DynamicHeapAllocator::HeapPool
@@ -158,8 +173,8 @@ struct DynamicHeapAllocator::FreeLists
 {
     static constexpr size_t kLargestSize = 4096;
     static constexpr int kClassCount = 64 + 32 + 32 + 1;
-    static constexpr uint32_t kBlocksPerClass = 32;
-    static constexpr size_t kMaximumBytes = 1024 * 1024;
+    static constexpr uint32_t kBlocksPerClass = 256;
+    static constexpr size_t kMaximumBytes = 8 * 1024 * 1024;
 
     void* heads[kClassCount] = {};
     uint32_t counts[kClassCount] = {};

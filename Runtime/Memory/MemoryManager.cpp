@@ -173,7 +173,7 @@ constexpr LogModeFlags kReportMode = kLogModeCritical | kLogModeSevere | kLogMod
 // Slots hold either an allocator address or, while free, the next free slot.
 constexpr uint64_t kLastFreeLink = kCustomMemoryLabelCount;
 
-static_assert(sizeof(DynamicHeapAllocator) <= 512, "the fallback heap outgrew the manager's storage for it");
+static_assert(sizeof(DynamicHeapAllocator) <= 1024, "the fallback heap outgrew the manager's storage for it");
 
 bool IsBuiltinLabel(MemoryLabel label)
 {
@@ -210,7 +210,7 @@ MemoryManager::MemoryManager()
 
     m_FallbackAllocator = new (m_FallbackStorage) DynamicHeapAllocator(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
     for (LabelEntry& entry : m_Labels)
-        entry = LabelEntry{m_FallbackAllocator, nullptr, nullptr, 0};
+        entry = LabelEntry{m_FallbackAllocator, nullptr, nullptr, nullptr, 0};
 }
 
 MemoryManager::~MemoryManager()
@@ -306,7 +306,7 @@ inline bool OnMainThread()
     if (BucketAllocator* small = entry->smallBlocks; small != nullptr && size <= small->GetLargestBlockSize())
         return small->AllocateFromThreadCache(size);
     if (entry->split != nullptr && OnMainThread())
-        return entry->split->AllocateListedOnMainThread(size);
+        return entry->split->AllocateListedOnMainThread(size, entry->mainHeap);
     return nullptr;
 }
 
@@ -322,7 +322,7 @@ inline bool OnMainThread()
         return false;
     if (BucketAllocator* small = entry->smallBlocks; small != nullptr && small->ContainsSmall(ptr))
         return small->FreeToThreadCache(ptr);
-    return entry->split != nullptr && ptr != nullptr && OnMainThread() && entry->split->FreeListedOnMainThread(ptr);
+    return entry->mainHeap != nullptr && ptr != nullptr && OnMainThread() && entry->mainHeap->FreeToList(ptr);
 }
 
 void* MemoryManager::Allocate(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
@@ -688,6 +688,7 @@ void MemoryManager::BindLabel(MemoryLabel label, AllocatorInterface* allocator)
     ThreadSplitAllocator* split = dynamic_cast<ThreadSplitAllocator*>(allocator);
     m_Labels[label].split = split;
     m_Labels[label].smallBlocks = split != nullptr ? split->GetBucketAllocator() : nullptr;
+    m_Labels[label].mainHeap = split != nullptr ? split->GetMainHeap() : nullptr;
 }
 
 void MemoryManager::SetThreadSideLabel(MemoryLabel label, MemoryLabel threadSideLabel)
@@ -734,15 +735,42 @@ MemoryManager& GetMemoryManager()
     return *manager;
 }
 
-void* AllocateMemory(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file, int32_t line)
+// Every label but TempAlloc: a jump from the entry point, so that the
+// temporary push there needs no frame of its own.
+[[gnu::noinline]] void* MemoryManager::AllocateLabelledMemory(size_t size, size_t align, MemoryLabel label,
+                                                              uint32_t options, const char* file, int32_t line)
 {
-    // Only the cached way inline, so that it needs no frame.
     if (MemoryManager* manager = s_ProcessManager)
     {
         if (void* block = manager->AllocateCached(size, align, label))
             return block;
     }
     return AllocateRoutedMemory(size, align, label, options, file, line);
+}
+
+[[gnu::noinline]] void MemoryManager::FreeLabelledMemory(void* ptr, MemoryLabel label)
+{
+    if (MemoryManager* manager = s_ProcessManager)
+    {
+        if (manager->FreeCached(ptr, label))
+            return;
+    }
+    FreeRoutedMemory(ptr, label);
+}
+
+void* AllocateMemory(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file, int32_t line)
+{
+    // Only the temporary push inline, so that it needs no frame.
+    if (label == kMemTempAlloc)
+    {
+        if (MemoryManager* manager = s_ProcessManager)
+        {
+            if (void* block = manager->AllocateCached(size, align, kMemTempAlloc))
+                return block;
+        }
+        return AllocateRoutedMemory(size, align, label, options, file, line);
+    }
+    return MemoryManager::AllocateLabelledMemory(size, align, label, options, file, line);
 }
 
 void* AllocateLabelled(size_t size, MemoryLabel label, size_t align, const char* file, int32_t line)
@@ -773,12 +801,17 @@ void* ReallocateMemory(void* ptr, size_t size, size_t align, MemoryLabel label, 
 
 void FreeMemory(void* ptr, MemoryLabel label)
 {
-    if (MemoryManager* manager = s_ProcessManager)
+    if (label == kMemTempAlloc)
     {
-        if (manager->FreeCached(ptr, label))
-            return;
+        if (MemoryManager* manager = s_ProcessManager)
+        {
+            if (manager->FreeCached(ptr, kMemTempAlloc))
+                return;
+        }
+        FreeRoutedMemory(ptr, label);
+        return;
     }
-    FreeRoutedMemory(ptr, label);
+    MemoryManager::FreeLabelledMemory(ptr, label);
 }
 
 void FreeMemoryWithoutLabel(void* ptr)

@@ -14,6 +14,7 @@
 
 class AllocatorInterface;
 class BucketAllocator;
+class DynamicHeapAllocator;
 class StackAllocator;
 class TLSAllocator;
 class ThreadSplitAllocator;
@@ -132,6 +133,8 @@ private:
         // serves its small blocks: the fast path's ways to their free blocks.
         ThreadSplitAllocator* split;
         BucketAllocator* smallBlocks;
+        // The split allocator's main heap, one load nearer for the main thread's way.
+        DynamicHeapAllocator* mainHeap;
         int32_t threadSideLabel; // 0: none
     };
 
@@ -142,6 +145,9 @@ private:
     bool FreeCached(void* ptr, MemoryLabel label);
     friend void* AllocateMemory(size_t, size_t, MemoryLabel, uint32_t, const char*, int32_t);
     friend void FreeMemory(void*, MemoryLabel);
+    static void* AllocateLabelledMemory(size_t size, size_t align, MemoryLabel label, uint32_t options,
+                                        const char* file, int32_t line);
+    static void FreeLabelledMemory(void* ptr, MemoryLabel label);
     void* AllocateRouted(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
                          int32_t line);
     void DeallocateRouted(void* ptr, MemoryLabel label);
@@ -176,7 +182,7 @@ private:
 
     // The fallback heap lives inside the manager, so a manager needs no
     // memory but its own (the process manager sits in static storage).
-    static constexpr size_t kFallbackStorageSize = 512;
+    static constexpr size_t kFallbackStorageSize = 1024;
     alignas(16) unsigned char m_FallbackStorage[kFallbackStorageSize];
 
     // The default instances are built in place here, front to back in

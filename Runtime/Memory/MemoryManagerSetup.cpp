@@ -299,7 +299,7 @@ void MemoryManager::TearDownInstances()
         m_BucketAllocator = nullptr;
     }
     for (int label = 0; label < kBuiltinMemoryLabelCount; ++label)
-        m_Labels[label] = LabelEntry{m_FallbackAllocator, nullptr, nullptr, 0};
+        m_Labels[label] = LabelEntry{m_FallbackAllocator, nullptr, nullptr, nullptr, 0};
 }
 
 uint64_t MemoryManager::GetTotalAllocatedMemory()

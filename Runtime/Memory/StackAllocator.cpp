@@ -17,7 +17,7 @@ size_t RaiseToSixteen(size_t align)
 
 StackAllocator::StackAllocator(size_t bufferSize, MemoryLabel fallbackLabel, const char* name, MemoryManager* manager)
     : AllocatorInterface(name), m_Buffer(nullptr), m_BufferSize(0), m_RequestedSize(bufferSize),
-      m_FallbackLabel(fallbackLabel), m_Top(nullptr), m_FreeStart(nullptr), m_Manager(manager != nullptr ? manager : &GetMemoryManager())
+      m_FallbackLabel(fallbackLabel), m_Top(nullptr), m_FreeStart(nullptr), m_FreedBelowTop(0), m_Manager(manager != nullptr ? manager : &GetMemoryManager())
 {
     m_Buffer = static_cast<char*>(SystemMemoryAllocate(bufferSize > 0 ? bufferSize : 1));
     // Without a buffer every request goes to the fallback label.
@@ -79,12 +79,13 @@ ORVIX_ALLOCATOR_INTERNAL bool StackAllocator::TryDeallocate(void* ptr)
             fallback->Deallocate(ptr);
         return true;
     }
+    if (TryPopTop(ptr))
+        return true;
     BlockHeader* header = HeaderOf(ptr);
     RegisterDeallocation(header->sizeAndFlag >> 1);
     PoisonMemory(ptr, header->sizeAndFlag >> 1);
     header->sizeAndFlag |= kFreedFlag;
-    if (ptr == m_Top)
-        PopFreedBlocks();
+    ++m_FreedBelowTop;
     return true;
 }
 

@@ -73,7 +73,7 @@ private:
     AllocatorInterface* FallbackAllocator() const;
     // The new top block at blockStart, its header before it.
     void* PushBlock(uintptr_t blockStart, size_t size);
-    // After the top block was freed: down through the blocks below it that
+    // After the top block was popped: down through the blocks below it that
     // were freed out of order.
     void PopFreedBlocks();
     char* FreeSpaceStart() const;
@@ -86,6 +86,8 @@ private:
     char* m_Top;
     // The end of the top block (the buffer's start when empty).
     char* m_FreeStart;
+    // Blocks below the top marked freed, waiting for the blocks above them.
+    size_t m_FreedBelowTop;
     MemoryManager* m_Manager;
 };
 
@@ -121,14 +123,23 @@ ORVIX_ALLOCATOR_INTERNAL inline bool StackAllocator::TryPopTop(void* ptr)
     const size_t size = header->sizeAndFlag >> 1;
     RegisterDeallocation(size);
     PoisonMemory(ptr, size);
-    header->sizeAndFlag |= kFreedFlag;
-    PopFreedBlocks();
+    char* below = header->previous;
+    m_Top = below;
+    // Nothing freed out of order: the block below is the new top, no header
+    // needs to be looked at for its freed mark.
+    if (m_FreedBelowTop != 0)
+        PopFreedBlocks();
+    else
+        m_FreeStart = below != nullptr ? below + (HeaderOf(below)->sizeAndFlag >> 1) : m_Buffer;
     return true;
 }
 
 ORVIX_ALLOCATOR_INTERNAL inline void StackAllocator::PopFreedBlocks()
 {
     while (m_Top != nullptr && (HeaderOf(m_Top)->sizeAndFlag & kFreedFlag))
+    {
         m_Top = HeaderOf(m_Top)->previous;
+        --m_FreedBelowTop;
+    }
     m_FreeStart = m_Top != nullptr ? m_Top + (HeaderOf(m_Top)->sizeAndFlag >> 1) : m_Buffer;
 }

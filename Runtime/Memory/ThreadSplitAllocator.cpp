@@ -16,11 +16,19 @@ struct ThreadSplitAllocator::DeferredFreeList
     void** entries = nullptr;
     uint32_t count = 0;
     uint32_t capacity = 0;
+    // An empty array of the entries' capacity that a flush trades for the
+    // full one, so that the frees run without the lock that Add takes. Only
+    // the flushing thread touches it, under flushLock.
+    void** spare = nullptr;
+    uint32_t spareCapacity = 0;
     // The owner's flag: set by Add, cleared by Flush.
     std::atomic<int32_t>* pending = nullptr;
     DynamicHeapAllocator* freeingAllocator = nullptr;
     DynamicHeapAllocator* storageAllocator = nullptr;
+    // Guards entries, count and capacity.
     Mutex lock;
+    // Serialises flushes and the spare array; taken before lock, never after it.
+    Mutex flushLock;
 
     bool Add(void* ptr)
     {
@@ -42,19 +50,53 @@ struct ThreadSplitAllocator::DeferredFreeList
 
     void Flush()
     {
-        Mutex::AutoLock guard(lock);
-        pending->store(0, std::memory_order_relaxed);
-        for (uint32_t index = 0; index < count; ++index)
-            freeingAllocator->Deallocate(entries[index]);
-        count = 0;
+        Mutex::AutoLock flushGuard(flushLock);
+        uint32_t taken = 0;
+        uint32_t wantedSpare = 0;
+        {
+            Mutex::AutoLock guard(lock);
+            pending->store(0, std::memory_order_relaxed);
+            if (count == 0)
+                return;
+            if (spareCapacity != capacity)
+            {
+                // No spare of the right size yet: the frees run under the lock.
+                for (uint32_t index = 0; index < count; ++index)
+                    freeingAllocator->Deallocate(entries[index]);
+                count = 0;
+                wantedSpare = capacity;
+            }
+            else
+            {
+                void** full = entries;
+                entries = spare;
+                spare = full;
+                taken = count;
+                count = 0;
+            }
+        }
+        for (uint32_t index = 0; index < taken; ++index)
+            freeingAllocator->Deallocate(spare[index]);
+        if (wantedSpare != 0)
+        {
+            if (void** resized = static_cast<void**>(storageAllocator->Reallocate(spare, size_t(wantedSpare) * 8, 16)))
+            {
+                spare = resized;
+                spareCapacity = wantedSpare;
+            }
+        }
     }
 
     void ReleaseStorage()
     {
+        Mutex::AutoLock flushGuard(flushLock);
         Mutex::AutoLock guard(lock);
         storageAllocator->Deallocate(entries);
         entries = nullptr;
         capacity = 0;
+        storageAllocator->Deallocate(spare);
+        spare = nullptr;
+        spareCapacity = 0;
     }
 };
 
@@ -142,8 +184,18 @@ bool ThreadSplitAllocator::TryDeallocate(void* ptr)
         m_BucketAllocator->DeallocateSmall(ptr);
         return true;
     }
+    // The heaps' recorded pools tell most blocks' owner without either lock.
     if (IsMainThread())
+    {
+        if (m_ThreadHeap->IsInRecordedPool(ptr))
+            return m_ThreadHeap->TryDeallocate(ptr);
         return m_MainHeap->TryDeallocate(ptr) || m_ThreadHeap->TryDeallocate(ptr);
+    }
+    if (m_MainHeap->IsInRecordedPool(ptr))
+    {
+        Defer(ptr);
+        return true;
+    }
     if (m_ThreadHeap->TryDeallocate(ptr))
         return true;
     // Only blocks of the main heap wait for the main thread; anything else is

@@ -46,13 +46,13 @@ public:
     // allocator does not take: the main heap's listed blocks, the way
     // Allocate and TryDeallocate would reach them. Null, or false, when the
     // request takes the full way.
-    void* AllocateListedOnMainThread(size_t size)
+    // mainHeap is this allocator's main heap, as the caller keeps it at hand.
+    void* AllocateListedOnMainThread(size_t size, DynamicHeapAllocator* mainHeap)
     {
         if (m_DeferredPending.load(std::memory_order_relaxed) != 0)
             return nullptr;
-        return m_MainHeap->AllocateListedBlock(size);
+        return mainHeap->AllocateListedBlock(size);
     }
-    bool FreeListedOnMainThread(void* ptr) { return m_MainHeap->FreeToList(ptr); }
     DynamicHeapAllocator* GetMainHeap() const { return m_MainHeap; }
     DynamicHeapAllocator* GetThreadHeap() const { return m_ThreadHeap; }
     // Entries waiting for the main thread, and room for them (0 without a list).

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -506,4 +507,50 @@ TEST(DynamicHeapAllocator, ALaterHeapAtTheSameAddressTakesNoBlockOfAnEarlierOnes
     keeping.join();
     EXPECT_EQ(second->GetUsedBytes(), 0u);
     second->~DynamicHeapAllocator();
+}
+
+// A thread that frees more blocks of one class than its list keeps hands the
+// full list on whole: another thread's requests of that class get those
+// blocks, every count treats them as free, and the pools are whole again once
+// both threads have left.
+TEST(DynamicHeapAllocator, AnOverflowingThreadListServesAnotherThreadAndGoesBackWithItsThreads)
+{
+    constexpr int kFreed = 40;
+    DynamicHeapAllocator heap(kMB, 0, true, "ALLOC_TEST_THREAD");
+    std::vector<void*> freedByFirst;
+    std::thread([&] {
+        for (int index = 0; index < kFreed; ++index)
+            freedByFirst.push_back(heap.Allocate(500, 16));
+        for (void* block : freedByFirst)
+            heap.Deallocate(block);
+        EXPECT_EQ(heap.GetUsedBytes(), 0u);
+        EXPECT_EQ(heap.GetAllocationCount(), 0);
+    }).join();
+    // The first thread's exit gave back everything it held.
+    EXPECT_EQ(heap.GetReservedBytes(), 0u);
+
+    std::vector<void*> kept;
+    std::thread([&] {
+        std::vector<void*> blocks;
+        for (int index = 0; index < kFreed; ++index)
+            blocks.push_back(heap.Allocate(500, 16));
+        for (void* block : blocks)
+            heap.Deallocate(block);
+        // Another thread now takes the overflow of this one's list.
+        std::thread([&] {
+            for (int index = 0; index < kFreed / 2; ++index)
+                kept.push_back(heap.Allocate(500, 16));
+            EXPECT_EQ(heap.GetUsedBytes(), size_t(512) * kFreed / 2);
+            EXPECT_EQ(heap.GetAllocationCount(), kFreed / 2);
+        }).join();
+        for (void* block : kept)
+            EXPECT_NE(std::find(blocks.begin(), blocks.end(), block), blocks.end());
+        for (void* block : kept)
+            heap.Deallocate(block);
+        EXPECT_EQ(heap.GetUsedBytes(), 0u);
+        EXPECT_EQ(heap.GetPeakUsedBytes(), size_t(512) * kFreed);
+    }).join();
+    EXPECT_EQ(heap.GetReservedBytes(), 0u);
+    EXPECT_EQ(heap.GetUsedBytes(), 0u);
+    EXPECT_TRUE(heap.CheckIntegrity());
 }

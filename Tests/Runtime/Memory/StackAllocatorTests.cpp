@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 // A bootstrap manager: the fallback label's allocator is its fallback heap.
@@ -116,4 +118,44 @@ TEST_F(StackAllocatorTest, ReallocationGrowsTheTopInPlaceAndMovesOthers)
     m_Stack.Deallocate(moved);
     m_Stack.Deallocate(top);
     EXPECT_TRUE(m_Stack.IsEmpty());
+}
+
+// Every order of freeing four blocks, through the general free and the
+// inline pop: once the top goes, the space of every freed block below it
+// comes back and no live block is handed out again.
+TEST_F(StackAllocatorTest, EveryFreeOrderGivesBackExactlyTheSpaceAboveTheHighestLiveBlock)
+{
+    constexpr int kBlocks = 4;
+    int order[kBlocks] = {0, 1, 2, 3};
+    do
+    {
+        for (bool inlinePop : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << order[0] << order[1] << order[2] << order[3] << inlinePop);
+            void* blocks[kBlocks];
+            for (void*& block : blocks)
+                block = m_Stack.Allocate(40, 16);
+            bool live[kBlocks] = {true, true, true, true};
+            for (int step = 0; step < kBlocks; ++step)
+            {
+                const int index = order[step];
+                if (!inlinePop || !m_Stack.TryPopTop(blocks[index]))
+                    m_Stack.Deallocate(blocks[index]);
+                live[index] = false;
+                int highest = -1;
+                for (int other = 0; other < kBlocks; ++other)
+                    highest = live[other] ? other : highest;
+                EXPECT_EQ(m_Stack.GetUsedBytes(), size_t(40) * static_cast<size_t>(kBlocks - step - 1));
+                // The next push lands right above the highest live block.
+                void* probe = m_Stack.TryPush(40);
+                if (highest + 1 < kBlocks)
+                    EXPECT_EQ(probe, blocks[highest + 1]);
+                else
+                    EXPECT_GT(probe, blocks[kBlocks - 1]); // fresh space above the last block
+                EXPECT_TRUE(m_Stack.TryPopTop(probe));
+            }
+            EXPECT_TRUE(m_Stack.IsEmpty());
+            EXPECT_EQ(m_Stack.GetAllocationCount(), 0);
+        }
+    } while (std::next_permutation(order, order + kBlocks));
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -144,4 +146,45 @@ TEST_F(ThreadSplitAllocatorTest, ReallocationMovesABlockToTheCallingSide)
     EXPECT_EQ(m_Bucket.GetUsedBytes(), 0u);
     m_Split.Deallocate(grown);
     m_Split.Deallocate(moved);
+}
+
+// A worker frees the main thread's blocks while the main thread keeps
+// allocating, and so flushing: every deferred block is freed exactly once,
+// none before the worker handed it over, and the counts settle at what the
+// main thread still holds.
+TEST_F(ThreadSplitAllocatorTest, FlushesRacingAWorkersDeferredFreesFreeEachBlockOnce)
+{
+    constexpr int kHandedOver = 3000;
+    std::vector<void*> handed;
+    for (int index = 0; index < kHandedOver; ++index)
+        handed.push_back(m_Split.Allocate(200 + (index % 7) * 100, 16));
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (void* block : handed)
+            EXPECT_TRUE(m_Split.TryDeallocate(block));
+        done.store(true, std::memory_order_release);
+    });
+    std::vector<void*> kept;
+    while (!done.load(std::memory_order_acquire))
+    {
+        void* block = m_Split.Allocate(1000, 16);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 0x5A, 1000);
+        kept.push_back(block);
+        if (kept.size() > 64)
+        {
+            for (void* old : kept)
+                m_Split.Deallocate(old);
+            kept.clear();
+        }
+    }
+    worker.join();
+    m_Split.FrameMaintenance(false);
+    EXPECT_EQ(m_Split.GetDeferredCount(), 0u);
+    EXPECT_EQ(m_Main.GetAllocationCount(), static_cast<int32_t>(kept.size()));
+    EXPECT_TRUE(m_Main.CheckIntegrity());
+    for (void* block : kept)
+        m_Split.Deallocate(block);
+    EXPECT_EQ(m_Main.GetAllocationCount(), 0);
+    EXPECT_EQ(m_Main.GetUsedBytes(), 0u);
 }
