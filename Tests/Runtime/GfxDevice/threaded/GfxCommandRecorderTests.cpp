@@ -1553,6 +1553,34 @@ TEST(RecorderComputeResourcesTest, UpdatesKeepTheirFieldsAcrossManyLapsOfTheRing
     EXPECT_EQ(client.spy->CallTexts(), expected);
 }
 
+// A stream whose update claims more entries than the worker's arrays hold is
+// refused at that count, before any entry is read into them.
+TEST(RecorderComputeResourcesTest, TheWorkerRefusesAStreamCountPastItsArrays)
+{
+    // Counts of the four sections, in stream order, the last one past its limit.
+    const std::vector<std::vector<uint32_t>> cases = {{17}, {0, 17}, {0, 0, 9}, {0, 0, 0, 9}, {0, 0, 0, 0xFFFFFFFFu}};
+    for (const std::vector<uint32_t>& counts : cases)
+    {
+        SCOPED_TRACE(counts.size());
+        RingStreamBuffer ring(RingStreamBuffer::kModeThreaded, kSmallRing, kMemGfxThread);
+        GfxDeviceWorker worker(&ring);
+        // The worker deletes its device.
+        SpyGfxDevice* spy = new (kMemGfxDevice, 16, __FILE__, __LINE__) SpyGfxDevice();
+        worker.SetRealDevice(spy);
+        orvix::test::EngineMessageCapture messages;
+        std::vector<uint32_t> words = {uint32_t(kGfxCommandUpdateComputeResources)};
+        words.insert(words.end(), counts.begin(), counts.end());
+        // Enough entries behind it that a reader which took the count would not wait for more.
+        words.resize(words.size() + 17 * 6, 1);
+        for (uint32_t word : words)
+            std::memcpy(ring.ReserveField(4, 4), &word, 4);
+        ring.PublishWritten();
+        EXPECT_EQ(worker.DispatchCommand(ring), 1);
+        EXPECT_TRUE(spy->CallTexts().empty());
+        EXPECT_EQ(messages.CountStartingWith("Gfx command 10171: the stream does not hold its payload"), 1);
+    }
+}
+
 // The caller lets its fence go while the worker has yet to replay the
 // commands: the record lives until the last of them, whose drop lets the
 // device release its side.
