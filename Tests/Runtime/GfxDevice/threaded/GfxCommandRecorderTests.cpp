@@ -1522,9 +1522,12 @@ TEST_P(RecorderGpuWorkTest, ComputeResourcesReplayFromADisplayList)
     DisplayList* list = nullptr;
     ASSERT_TRUE(recorder.EndRecording(&list, nullptr));
     ASSERT_NE(list, nullptr);
+    // The list replays through the calling thread's device, as the player's passes do.
+    SetGfxDeviceForThread(&recorder);
     ShaderValueBlock empty(kMemTempAlloc);
     list->Call(empty);
     client.Sync();
+    SetGfxDeviceForThread(nullptr);
     list->Release();
     EXPECT_EQ(client.spy->CallTexts(), (std::vector<std::string>{expected, expected}));
 }
