@@ -213,7 +213,41 @@ typedef struct ComputeProgramOpaque* ComputeProgramHandle;
 typedef struct ConstantBufferOpaque* ConstantBufferHandle;
 struct ComputeProgramResources;
 struct ComputeUniformDescription;
-struct ComputeResourceBindings;
+// Where a compute buffer's hidden counter binds and its byte offset; a
+// negative bind point means the buffer has none.
+struct ComputeBufferCounter
+{
+    int32_t bindPoint;
+    int32_t offset;
+};
+
+// The resources a compute dispatch binds, as parallel arrays per kind; an
+// array may be null when its count is 0. Buffers are named by device buffer
+// id and textures by TextureID, both the same on every thread.
+struct ComputeResourceBindings
+{
+    uint32_t textureCount = 0;
+    const TextureID* textureIDs = nullptr;
+    const TextureDimension* textureDimensions = nullptr;
+    const int32_t* textureBindPoints = nullptr;
+
+    // Each word: sampler number << 16 | bind point.
+    uint32_t samplerCount = 0;
+    const uint32_t* samplers = nullptr;
+
+    uint32_t bufferCount = 0;
+    const uint32_t* bufferIDs = nullptr;
+    const int32_t* bufferBindPoints = nullptr;
+    const ComputeBufferCounter* bufferCounters = nullptr;
+
+    // A bind point with the top bit set binds the texture instead of the buffer.
+    uint32_t randomWriteTargetCount = 0;
+    const uint32_t* randomWriteBufferIDs = nullptr;
+    const TextureID* randomWriteTextureIDs = nullptr;
+    const TextureDimension* randomWriteTextureDimensions = nullptr;
+    const int32_t* randomWriteBindPoints = nullptr;
+    const ComputeBufferCounter* randomWriteCounters = nullptr;
+};
 
 struct GPUFence;
 struct NativeGPUFence;

@@ -2525,6 +2525,51 @@ void GfxCommandRecorder::UpdateComputeConstantBuffers(unsigned count, ConstantBu
     Record(kGfxCommandUpdateComputeConstantBuffers, args, false);
 }
 
+void GfxCommandRecorder::UpdateComputeResources(const ComputeResourceBindings& bindings)
+{
+    // Refused in every mode, so a dispatch binds the same in each of them.
+    if (bindings.textureCount > kGfxComputeMaxTextures || bindings.samplerCount > kGfxComputeMaxSamplers ||
+        bindings.bufferCount > kGfxComputeMaxBuffers || bindings.randomWriteTargetCount > kGfxComputeMaxRandomWriteTargets)
+    {
+        RecorderError("UpdateComputeResources: more than 16 textures, 16 samplers, 8 buffers or 8 random-write "
+                      "targets in one call");
+        return;
+    }
+    if (!m_Serialize)
+    {
+        m_RealDevice->UpdateComputeResources(bindings);
+        return;
+    }
+    GfxCommandArgs args;
+    args.AddValue(bindings.textureCount);
+    for (uint32_t i = 0; i < bindings.textureCount; ++i)
+    {
+        args.AddValue(Word(bindings.textureIDs[i]));
+        args.AddValue(Word(bindings.textureDimensions[i]));
+        args.AddValue(Word(bindings.textureBindPoints[i]));
+    }
+    args.AddValue(bindings.samplerCount);
+    for (uint32_t i = 0; i < bindings.samplerCount; ++i)
+        args.AddValue(bindings.samplers[i]);
+    args.AddValue(bindings.bufferCount);
+    for (uint32_t i = 0; i < bindings.bufferCount; ++i)
+    {
+        args.AddValue(bindings.bufferIDs[i]);
+        args.AddValue(Word(bindings.bufferBindPoints[i]));
+        args.AddSpan(&bindings.bufferCounters[i], sizeof(ComputeBufferCounter));
+    }
+    args.AddValue(bindings.randomWriteTargetCount);
+    for (uint32_t i = 0; i < bindings.randomWriteTargetCount; ++i)
+    {
+        args.AddValue(bindings.randomWriteBufferIDs[i]);
+        args.AddValue(Word(bindings.randomWriteTextureIDs[i]));
+        args.AddValue(Word(bindings.randomWriteTextureDimensions[i]));
+        args.AddValue(Word(bindings.randomWriteBindPoints[i]));
+        args.AddSpan(&bindings.randomWriteCounters[i], sizeof(ComputeBufferCounter));
+    }
+    Record(kGfxCommandUpdateComputeResources, args, false);
+}
+
 void GfxCommandRecorder::ReservedComputeOperation(ComputeProgramHandle handle)
 {
     if (m_Serialize)

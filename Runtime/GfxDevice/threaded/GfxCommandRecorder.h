@@ -277,6 +277,7 @@ public:
     void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* handles, uint32_t bindMask,
                                       const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
                                       const int32_t* bindPoints) override;
+    void UpdateComputeResources(const ComputeResourceBindings& bindings) override;
     void ReservedComputeOperation(ComputeProgramHandle handle) override;
     void DispatchComputeProgram(ComputeProgramHandle handle, int32_t x, int32_t y, int32_t z) override;
     void DispatchComputeProgramIndirect(ComputeProgramHandle handle, uint32_t buffer, uint32_t offset) override;

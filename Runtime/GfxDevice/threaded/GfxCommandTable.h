@@ -24,6 +24,12 @@ inline constexpr uint64_t kGfxStreamMaxDataSize = uint64_t(1) << 30;
 // A surface's common fields as they were at the call: the main thread may
 // change the client record before the worker gets to the command.
 inline constexpr uint64_t kGfxStreamSurfaceFieldsSize = 32;
+// The most entries of each kind one compute resource update carries; the
+// worker collects them in fixed arrays of these sizes.
+inline constexpr uint32_t kGfxComputeMaxTextures = 16;
+inline constexpr uint32_t kGfxComputeMaxSamplers = 16;
+inline constexpr uint32_t kGfxComputeMaxBuffers = 8;
+inline constexpr uint32_t kGfxComputeMaxRandomWriteTargets = 8;
 
 // Products of stream counts that saturate instead of wrapping, so a corrupt
 // count is refused by the size limit rather than read as a small size.
@@ -237,10 +243,12 @@ inline uint64_t GfxStreamProduct(uint64_t a, uint64_t b)
       t.Streamed(t.U64(GfxValueRole::DataSize, kGfxStreamMaxDataSize));) \
     X(10170, ReservedComputeOperation, t.Ptr();) \
     X(10171, UpdateComputeResources, \
-      for (uint64_t i = 0, n = t.U32(GfxValueRole::Count, 16); i < n; ++i) { t.U32(); t.U32(); t.U32(); } \
-      for (uint64_t i = 0, n = t.U32(GfxValueRole::Count, 16); i < n; ++i) { t.U32(); } \
-      for (uint64_t i = 0, n = t.U32(GfxValueRole::Count, 8); i < n; ++i) { t.U32(); t.U32(); t.Block(8); } \
-      for (uint64_t i = 0, n = t.U32(GfxValueRole::Count, 8); i < n; ++i) \
+      for (uint64_t i = 0, n = t.U32(GfxValueRole::Count, kGfxComputeMaxTextures); i < n; ++i) \
+      { t.U32(); t.U32(); t.U32(); } \
+      for (uint64_t i = 0, n = t.U32(GfxValueRole::Count, kGfxComputeMaxSamplers); i < n; ++i) { t.U32(); } \
+      for (uint64_t i = 0, n = t.U32(GfxValueRole::Count, kGfxComputeMaxBuffers); i < n; ++i) \
+      { t.U32(); t.U32(); t.Block(8); } \
+      for (uint64_t i = 0, n = t.U32(GfxValueRole::Count, kGfxComputeMaxRandomWriteTargets); i < n; ++i) \
       { t.U32(); t.U32(); t.U32(); t.U32(); t.Block(8); }) \
     X(10172, DispatchComputeProgram, t.Ptr(); t.U32(); t.U32(); t.U32();) \
     X(10173, DispatchComputeProgramIndirect, t.Ptr(); t.U32(); t.U32();) \

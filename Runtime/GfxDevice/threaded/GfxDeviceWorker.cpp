@@ -101,6 +101,67 @@ void DropCommandFenceReference(GfxDevice& device, GPUFence* fence)
     }
 }
 
+// The resources of a compute update, in arrays the size of the stream's
+// limits, which the reader has already checked the counts against.
+void ReplayComputeResources(GfxDevice& device, const GfxCommandArgs& a)
+{
+    TextureID textureIDs[kGfxComputeMaxTextures] = {};
+    TextureDimension textureDimensions[kGfxComputeMaxTextures] = {};
+    int32_t textureBindPoints[kGfxComputeMaxTextures] = {};
+    uint32_t samplers[kGfxComputeMaxSamplers] = {};
+    uint32_t bufferIDs[kGfxComputeMaxBuffers] = {};
+    int32_t bufferBindPoints[kGfxComputeMaxBuffers] = {};
+    ComputeBufferCounter bufferCounters[kGfxComputeMaxBuffers] = {};
+    uint32_t targetBufferIDs[kGfxComputeMaxRandomWriteTargets] = {};
+    TextureID targetTextureIDs[kGfxComputeMaxRandomWriteTargets] = {};
+    TextureDimension targetDimensions[kGfxComputeMaxRandomWriteTargets] = {};
+    int32_t targetBindPoints[kGfxComputeMaxRandomWriteTargets] = {};
+    ComputeBufferCounter targetCounters[kGfxComputeMaxRandomWriteTargets] = {};
+
+    ComputeResourceBindings bindings;
+    uint32_t value = 0;
+    uint32_t span = 0;
+    bindings.textureCount = Value<uint32_t>(a, value++);
+    for (uint32_t i = 0; i < bindings.textureCount; ++i)
+    {
+        textureIDs[i] = Value<TextureID>(a, value++);
+        textureDimensions[i] = Value<TextureDimension>(a, value++);
+        textureBindPoints[i] = Value<int32_t>(a, value++);
+    }
+    bindings.samplerCount = Value<uint32_t>(a, value++);
+    for (uint32_t i = 0; i < bindings.samplerCount; ++i)
+        samplers[i] = Value<uint32_t>(a, value++);
+    bindings.bufferCount = Value<uint32_t>(a, value++);
+    for (uint32_t i = 0; i < bindings.bufferCount; ++i)
+    {
+        bufferIDs[i] = Value<uint32_t>(a, value++);
+        bufferBindPoints[i] = Value<int32_t>(a, value++);
+        bufferCounters[i] = FromSpan<ComputeBufferCounter>(a.spans[span++]);
+    }
+    bindings.randomWriteTargetCount = Value<uint32_t>(a, value++);
+    for (uint32_t i = 0; i < bindings.randomWriteTargetCount; ++i)
+    {
+        targetBufferIDs[i] = Value<uint32_t>(a, value++);
+        targetTextureIDs[i] = Value<TextureID>(a, value++);
+        targetDimensions[i] = Value<TextureDimension>(a, value++);
+        targetBindPoints[i] = Value<int32_t>(a, value++);
+        targetCounters[i] = FromSpan<ComputeBufferCounter>(a.spans[span++]);
+    }
+    bindings.textureIDs = textureIDs;
+    bindings.textureDimensions = textureDimensions;
+    bindings.textureBindPoints = textureBindPoints;
+    bindings.samplers = samplers;
+    bindings.bufferIDs = bufferIDs;
+    bindings.bufferBindPoints = bufferBindPoints;
+    bindings.bufferCounters = bufferCounters;
+    bindings.randomWriteBufferIDs = targetBufferIDs;
+    bindings.randomWriteTextureIDs = targetTextureIDs;
+    bindings.randomWriteTextureDimensions = targetDimensions;
+    bindings.randomWriteBindPoints = targetBindPoints;
+    bindings.randomWriteCounters = targetCounters;
+    device.UpdateComputeResources(bindings);
+}
+
 SurfaceRecord* RealSurface(uint64_t value)
 {
     auto* surface = reinterpret_cast<ClientRenderSurface*>(static_cast<uintptr_t>(value));
@@ -788,6 +849,9 @@ void GfxDeviceWorker::Execute(uint32_t id, const GfxCommandArgs& a, RingStreamBu
                                             static_cast<const uint8_t*>(a.spans[0].data), sizes, offsets, bindPoints);
         break;
     }
+    case kGfxCommandUpdateComputeResources:
+        ReplayComputeResources(device, a);
+        break;
     case kGfxCommandReservedComputeOperation:
         device.ReservedComputeOperation(RealProgramOf(Pointer<ComputeProgramOpaque>(a, 0)));
         break;

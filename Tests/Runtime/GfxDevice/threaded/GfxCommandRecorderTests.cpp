@@ -1359,8 +1359,230 @@ TEST_P(RecorderGpuWorkTest, ComputeCallsReachTheDeviceWithItsOwnHandles)
         EXPECT_EQ(call.thread, expectedThread) << call.call;
 }
 
+// The tables of one compute resource update, one past each limit so a call
+// beyond it can be made. Every value is distinct and bind points and
+// counters are negative in places, so a field read from the wrong place or
+// a sign lost on the way shows in the device's text.
+struct ComputeResourceTables
+{
+    TextureID textureIDs[17] = {};
+    TextureDimension textureDimensions[17] = {};
+    int32_t textureBindPoints[17] = {};
+    uint32_t samplers[17] = {};
+    uint32_t bufferIDs[9] = {};
+    int32_t bufferBindPoints[9] = {};
+    ComputeBufferCounter bufferCounters[9] = {};
+    uint32_t targetBufferIDs[9] = {};
+    TextureID targetTextureIDs[9] = {};
+    TextureDimension targetDimensions[9] = {};
+    int32_t targetBindPoints[9] = {};
+    ComputeBufferCounter targetCounters[9] = {};
+    ComputeResourceBindings bindings;
+
+    ComputeResourceTables(uint32_t textures, uint32_t samplerCount, uint32_t buffers, uint32_t targets, int seed)
+    {
+        Fill(seed);
+        bindings.textureCount = textures;
+        bindings.textureIDs = textureIDs;
+        bindings.textureDimensions = textureDimensions;
+        bindings.textureBindPoints = textureBindPoints;
+        bindings.samplerCount = samplerCount;
+        bindings.samplers = samplers;
+        bindings.bufferCount = buffers;
+        bindings.bufferIDs = bufferIDs;
+        bindings.bufferBindPoints = bufferBindPoints;
+        bindings.bufferCounters = bufferCounters;
+        bindings.randomWriteTargetCount = targets;
+        bindings.randomWriteBufferIDs = targetBufferIDs;
+        bindings.randomWriteTextureIDs = targetTextureIDs;
+        bindings.randomWriteTextureDimensions = targetDimensions;
+        bindings.randomWriteBindPoints = targetBindPoints;
+        bindings.randomWriteCounters = targetCounters;
+    }
+    ComputeResourceTables(const ComputeResourceTables&) = delete;
+    ComputeResourceTables& operator=(const ComputeResourceTables&) = delete;
+
+    void Fill(int seed)
+    {
+        for (int i = 0; i < 17; ++i)
+        {
+            textureIDs[i] = seed * 1000 + 100 + i;
+            textureDimensions[i] = 2 + (i + seed) % 5;
+            textureBindPoints[i] = (i & 1) != 0 ? -i : i + seed;
+            samplers[i] = (uint32_t(i + seed) << 16) | uint32_t(i);
+        }
+        for (int i = 0; i < 9; ++i)
+        {
+            bufferIDs[i] = uint32_t(seed * 1000 + 200 + i);
+            bufferBindPoints[i] = i + 3;
+            bufferCounters[i] = {(i & 1) != 0 ? -1 : i, 4 * (i + seed)};
+            targetBufferIDs[i] = uint32_t(seed * 1000 + 300 + i);
+            targetTextureIDs[i] = seed * 1000 + 400 + i;
+            targetDimensions[i] = 3 + i % 3;
+            targetBindPoints[i] = (i & 1) != 0 ? int32_t(0x80000000u | uint32_t(i)) : i;
+            targetCounters[i] = {i + 7, (i & 1) != 0 ? -8 : 8 * i};
+        }
+    }
+
+    // What the spy logs for these tables.
+    std::string Expected() const
+    {
+        std::string text = "UpdateComputeResources textures";
+        for (uint32_t i = 0; i < bindings.textureCount; ++i)
+            text += " [" + std::to_string(textureIDs[i]) + " dim " + std::to_string(textureDimensions[i]) + " bind " +
+                    std::to_string(textureBindPoints[i]) + "]";
+        text += " samplers";
+        for (uint32_t i = 0; i < bindings.samplerCount; ++i)
+            text += " " + std::to_string(samplers[i]);
+        text += " buffers";
+        for (uint32_t i = 0; i < bindings.bufferCount; ++i)
+            text += " [" + std::to_string(bufferIDs[i]) + " bind " + std::to_string(bufferBindPoints[i]) + " counter " +
+                    std::to_string(bufferCounters[i].bindPoint) + "@" + std::to_string(bufferCounters[i].offset) + "]";
+        text += " targets";
+        for (uint32_t i = 0; i < bindings.randomWriteTargetCount; ++i)
+            text += " [" + std::to_string(targetBufferIDs[i]) + " tex " + std::to_string(targetTextureIDs[i]) +
+                    " dim " + std::to_string(targetDimensions[i]) + " bind " + std::to_string(targetBindPoints[i]) +
+                    " counter " + std::to_string(targetCounters[i].bindPoint) + "@" +
+                    std::to_string(targetCounters[i].offset) + "]";
+        return text;
+    }
+};
+
+TEST_P(RecorderGpuWorkTest, ComputeResourcesReachTheDeviceEntryByEntry)
+{
+    ClientOverSpy client(GetParam(), kSmallRing);
+    {
+        ComputeResourceTables small(2, 1, 1, 2, 0);
+        client.device->UpdateComputeResources(small.bindings);
+        // The caller's tables may change at once.
+        small.Fill(5);
+    }
+    ComputeResourceTables full(16, 16, 8, 8, 1);
+    client.device->UpdateComputeResources(full.bindings);
+    // Nothing to bind at all: no array is read.
+    client.device->UpdateComputeResources(ComputeResourceBindings());
+    client.Sync();
+
+    const std::vector<std::string> expected = {
+        "UpdateComputeResources textures [100 dim 2 bind 0] [101 dim 3 bind -1] samplers 0 buffers [200 bind 3 "
+        "counter 0@0] targets [300 tex 400 dim 3 bind 0 counter 7@0] [301 tex 401 dim 4 bind -2147483647 counter "
+        "8@-8]",
+        full.Expected(),
+        "UpdateComputeResources textures samplers buffers targets"};
+    EXPECT_EQ(client.spy->CallTexts(), expected);
+    const char* expectedThread = GetParam() == kGfxThreadingModeThreaded ? "worker" : "main";
+    for (const SpyCall& call : client.spy->Calls())
+        EXPECT_EQ(call.thread, expectedThread) << call.call;
+}
+
+struct ComputeResourceLimitCase
+{
+    const char* name;
+    uint32_t textures, samplers, buffers, targets;
+};
+
+TEST_P(RecorderGpuWorkTest, ComputeResourcesBeyondTheLimitsAreRefusedAndTheStreamGoesOn)
+{
+    const ComputeResourceLimitCase cases[] = {
+        {"textures", 17, 0, 0, 0},
+        {"samplers", 0, 17, 0, 0},
+        {"buffers", 0, 0, 9, 0},
+        {"random-write targets", 0, 0, 0, 9},
+        {"all", 17, 17, 9, 9},
+    };
+    for (const ComputeResourceLimitCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        ClientOverSpy client(GetParam(), kSmallRing);
+        orvix::test::EngineMessageCapture messages;
+        ComputeResourceTables over(test.textures, test.samplers, test.buffers, test.targets, 2);
+        client.device->UpdateComputeResources(over.bindings);
+        ComputeResourceTables atLimits(16, 16, 8, 8, 3);
+        client.device->UpdateComputeResources(atLimits.bindings);
+        client.Sync();
+        EXPECT_EQ(messages.CountStartingWith("UpdateComputeResources: more than 16 textures, 16 samplers, 8 buffers "
+                                             "or 8 random-write targets in one call"),
+                  1);
+        EXPECT_EQ(messages.CountStartingWith("Gfx command not"), 0);
+        EXPECT_EQ(client.spy->CallTexts(), std::vector<std::string>{atLimits.Expected()});
+    }
+}
+
+// Captured in a pass's display list, the update is replayed from the list
+// when the recording ends and each time the list is called.
+TEST_P(RecorderGpuWorkTest, ComputeResourcesReplayFromADisplayList)
+{
+    ClientOverSpy client(GetParam(), kSmallRing);
+    GfxCommandRecorder& recorder = *client.recorder;
+    ComputeResourceTables tables(3, 2, 2, 1, 4);
+    const std::string expected = tables.Expected();
+    ASSERT_TRUE(recorder.BeginRecording());
+    recorder.UpdateComputeResources(tables.bindings);
+    tables.Fill(6);
+    DisplayList* list = nullptr;
+    ASSERT_TRUE(recorder.EndRecording(&list, nullptr));
+    ASSERT_NE(list, nullptr);
+    // The list replays through the calling thread's device, as the player's passes do.
+    SetGfxDeviceForThread(&recorder);
+    ShaderValueBlock empty(kMemTempAlloc);
+    list->Call(empty);
+    client.Sync();
+    SetGfxDeviceForThread(nullptr);
+    list->Release();
+    EXPECT_EQ(client.spy->CallTexts(), (std::vector<std::string>{expected, expected}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, RecorderGpuWorkTest,
                          testing::Values(kGfxThreadingModeNonThreaded, kGfxThreadingModeThreaded));
+
+// Updates of every size go round the small ring many times, so their fields
+// and the 8-byte counters at 4-byte boundaries land at every position near
+// its end; each reaches the worker whole.
+TEST(RecorderComputeResourcesTest, UpdatesKeepTheirFieldsAcrossManyLapsOfTheRing)
+{
+    ClientOverSpy client(kGfxThreadingModeThreaded, kSmallRing);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 900; ++i)
+    {
+        ComputeResourceTables tables(uint32_t(i % 17), uint32_t((i / 3) % 17), uint32_t(i % 9), uint32_t((i / 2) % 9),
+                                     i);
+        client.device->UpdateComputeResources(tables.bindings);
+        expected.push_back(tables.Expected());
+        // These commands do not publish: a fence every few keeps the run well inside the ring.
+        if (i % 16 == 15)
+            client.Sync();
+    }
+    client.Sync();
+    EXPECT_EQ(client.spy->CallTexts(), expected);
+}
+
+// A stream whose update claims more entries than the worker's arrays hold is
+// refused at that count, before any entry is read into them.
+TEST(RecorderComputeResourcesTest, TheWorkerRefusesAStreamCountPastItsArrays)
+{
+    // Counts of the four sections, in stream order, the last one past its limit.
+    const std::vector<std::vector<uint32_t>> cases = {{17}, {0, 17}, {0, 0, 9}, {0, 0, 0, 9}, {0, 0, 0, 0xFFFFFFFFu}};
+    for (const std::vector<uint32_t>& counts : cases)
+    {
+        SCOPED_TRACE(counts.size());
+        RingStreamBuffer ring(RingStreamBuffer::kModeThreaded, kSmallRing, kMemGfxThread);
+        GfxDeviceWorker worker(&ring);
+        // The worker deletes its device.
+        SpyGfxDevice* spy = new (kMemGfxDevice, 16, __FILE__, __LINE__) SpyGfxDevice();
+        worker.SetRealDevice(spy);
+        orvix::test::EngineMessageCapture messages;
+        std::vector<uint32_t> words = {uint32_t(kGfxCommandUpdateComputeResources)};
+        words.insert(words.end(), counts.begin(), counts.end());
+        // Enough entries behind it that a reader which took the count would not wait for more.
+        words.resize(words.size() + 17 * 6, 1);
+        for (uint32_t word : words)
+            std::memcpy(ring.ReserveField(4, 4), &word, 4);
+        ring.PublishWritten();
+        EXPECT_EQ(worker.DispatchCommand(ring), 1);
+        EXPECT_TRUE(spy->CallTexts().empty());
+        EXPECT_EQ(messages.CountStartingWith("Gfx command 10171: the stream does not hold its payload"), 1);
+    }
+}
 
 // The caller lets its fence go while the worker has yet to replay the
 // commands: the record lives until the last of them, whose drop lets the

@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Memory/MemoryManager.h"
@@ -95,12 +96,17 @@ public:
         va_start(arguments, format);
         std::vsnprintf(text, sizeof(text), format, arguments);
         va_end(arguments);
+        LogText(text);
+    }
+    // A call's text of any length.
+    void LogText(std::string text)
+    {
         const pthread_t self = pthread_self();
         std::lock_guard<std::mutex> lock(m_Mutex);
         const char* thread = pthread_equal(self, m_MainThread) ? "main"
                              : (m_HasWorker && pthread_equal(self, m_WorkerThread)) ? "worker"
                                                                                     : "other";
-        m_Calls.push_back(SpyCall{thread, text});
+        m_Calls.push_back(SpyCall{thread, std::move(text)});
     }
     static int IdOf(const void* object)
     {
@@ -493,6 +499,30 @@ public:
                     DataText(data != nullptr ? data + offsets[i] : nullptr, sizes[i]) + "]";
         }
         Log("%s", text.c_str());
+    }
+    void UpdateComputeResources(const ComputeResourceBindings& b) override
+    {
+        std::string text = "UpdateComputeResources textures";
+        for (uint32_t i = 0; i < b.textureCount; ++i)
+            text += " [" + std::to_string(b.textureIDs[i]) + " dim " + std::to_string(b.textureDimensions[i]) +
+                    " bind " + std::to_string(b.textureBindPoints[i]) + "]";
+        text += " samplers";
+        for (uint32_t i = 0; i < b.samplerCount; ++i)
+            text += " " + std::to_string(b.samplers[i]);
+        text += " buffers";
+        for (uint32_t i = 0; i < b.bufferCount; ++i)
+            text += " [" + std::to_string(b.bufferIDs[i]) + " bind " + std::to_string(b.bufferBindPoints[i]) +
+                    " counter " + std::to_string(b.bufferCounters[i].bindPoint) + "@" +
+                    std::to_string(b.bufferCounters[i].offset) + "]";
+        text += " targets";
+        for (uint32_t i = 0; i < b.randomWriteTargetCount; ++i)
+            text += " [" + std::to_string(b.randomWriteBufferIDs[i]) + " tex " +
+                    std::to_string(b.randomWriteTextureIDs[i]) + " dim " +
+                    std::to_string(b.randomWriteTextureDimensions[i]) + " bind " +
+                    std::to_string(b.randomWriteBindPoints[i]) + " counter " +
+                    std::to_string(b.randomWriteCounters[i].bindPoint) + "@" +
+                    std::to_string(b.randomWriteCounters[i].offset) + "]";
+        LogText(std::move(text));
     }
     void ReservedComputeOperation(ComputeProgramHandle handle) override
     {
