@@ -173,21 +173,13 @@ bool GfxDeviceGLES::Init(int32_t level)
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
-    if (GLContext* master = HasMasterGLContext() ? GetMasterGLContext() : nullptr)
+    // Without a context no GL call is made.
+    GLContext* master = HasMasterGLContext() ? GetMasterGLContext() : nullptr;
+    if (master != nullptr)
     {
         SetCurrentGLContext(master);
         master->MakeCurrent();
-        DestroyExtraDisplays();
-        DestroyHelpers();
-        DestroyTransientGeometryBuffer();
-        FreeStates(m_BlendStates);
-        FreeStates(m_DepthStates);
-        FreeStates(m_StencilStates);
-        FreeStates(m_RasterStates);
-        DestroyMasterGLContext();
-        return;
     }
-    // Without a context no GL call is made.
     DestroyExtraDisplays();
     DestroyHelpers();
     DestroyTransientGeometryBuffer();
@@ -195,6 +187,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     FreeStates(m_DepthStates);
     FreeStates(m_StencilStates);
     FreeStates(m_RasterStates);
+    if (master != nullptr)
+        DestroyMasterGLContext();
 }
 
 void GfxDeviceGLES::DestroyExtraDisplays()
