@@ -337,11 +337,11 @@ void BucketAllocator::PoisonCachedBlock(void* ptr, int32_t index) const
 
 BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t classCount, int32_t largeBlockSize,
                                  int32_t maxLargeBlocks, MemoryManager* manager)
-    : AllocatorInterface(name), m_Granularity(granularity), m_Shift(HighestBit(granularity)),
+    : AllocatorInterface(name), m_FirstBlockBegin(nullptr), m_FirstBlockEnd(nullptr),
+      m_Serial(g_NextSerial.fetch_add(1, std::memory_order_relaxed)), m_FastClassCount(0), m_Granularity(granularity), m_Shift(HighestBit(granularity)),
       m_LargestSize(granularity * classCount), m_LargeBlockSize(largeBlockSize), m_LargeBlocks(nullptr),
       m_LargeBlockCount(0), m_PageCursor(0), m_MaxLargeBlocks(maxLargeBlocks), m_Buckets(nullptr), m_BucketCount(0),
-      m_Manager(manager != nullptr ? manager : &GetMemoryManager()),
-      m_Serial(g_NextSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr), m_Caches(nullptr)
+      m_Manager(manager != nullptr ? manager : &GetMemoryManager()), m_NextLive(nullptr), m_Caches(nullptr)
 {
     {
         std::lock_guard<std::mutex> guard(g_LiveMutex);
@@ -367,6 +367,8 @@ BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t 
     // A missing class record serves nothing: requests of its size are refused.
     if (m_BucketCount < classCount)
         m_LargestSize = granularity * m_BucketCount;
+    if (m_Shift == kFastShift)
+        m_FastClassCount = static_cast<uint32_t>(m_BucketCount < kCachedClasses ? m_BucketCount : kCachedClasses);
 
     if (maxLargeBlocks > 0)
         m_LargeBlocks =

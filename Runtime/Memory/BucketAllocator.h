@@ -62,6 +62,8 @@ class BucketAllocator final : public AllocatorInterface
 {
 public:
     static constexpr size_t kPageSize = 16 * 1024;
+    // The fast path's class shift: a granularity of 16 bytes.
+    static constexpr int32_t kFastShift = 4;
 
     // Classes of granularity, 2 x granularity, ... classCount x granularity
     // bytes; at most maxLargeBlocks blocks of largeBlockSize bytes. The class
@@ -99,10 +101,12 @@ public:
     bool ContainsSmall(const void* ptr) const
     {
         // Nearly always the only large block, tested before the acquire load.
-        const char* address = static_cast<const char*>(ptr);
-        if (address >= m_FirstBlockBegin && address < m_FirstBlockEnd)
+        // One unsigned compare: addresses below the block wrap past its size.
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(m_FirstBlockBegin);
+        if (reinterpret_cast<uintptr_t>(ptr) - begin < reinterpret_cast<uintptr_t>(m_FirstBlockEnd) - begin)
             return true;
-        return m_LargeBlockCount.load(std::memory_order_relaxed) > 1 && ContainsInLaterBlocks(address);
+        return m_LargeBlockCount.load(std::memory_order_relaxed) > 1 &&
+               ContainsInLaterBlocks(static_cast<const char*>(ptr));
     }
 
     size_t GetLargestBlockSize() const { return static_cast<size_t>(m_LargestSize); }
@@ -139,14 +143,20 @@ private:
 
     friend struct BucketThreadCacheReaper;
 
+    // Read by the routing fast path, together at the front.
+    // The first large block's bounds, for the ownership test of the fast path.
+    const char* m_FirstBlockBegin;
+    const char* m_FirstBlockEnd;
+    // Tells a thread cache's owner from a later allocator at the same address.
+    uint64_t m_Serial;
+    // Classes the thread arrays serve on the fast path: the first
+    // kClasses of a 16-byte granularity, none otherwise.
+    uint32_t m_FastClassCount;
     int32_t m_Granularity;
     int32_t m_Shift;
     int32_t m_LargestSize;
     int32_t m_LargeBlockSize;
     LargeBlock* m_LargeBlocks;
-    // The first large block's bounds, for the ownership test of the fast path.
-    const char* m_FirstBlockBegin;
-    const char* m_FirstBlockEnd;
     // Release on adding a block, acquire on reading: a counted block's record is complete.
     std::atomic<int32_t> m_LargeBlockCount;
     // Low 8 bits: the large block being cut; the rest: the offset of its next
@@ -157,8 +167,6 @@ private:
     int32_t m_BucketCount;
     Mutex m_Mutex;
     MemoryManager* m_Manager;
-    // Tells a thread cache's owner from a later allocator at the same address.
-    uint64_t m_Serial;
     // Live allocators, for a thread leaving with blocks of one in its cache.
     BucketAllocator* m_NextLive;
     // The threads caching for this allocator; under the live-list lock.
@@ -170,8 +178,9 @@ inline void* BucketAllocator::AllocateFromThreadCache(size_t size)
     // Nothing here calls out: an empty array, or a count at its floor, takes
     // the full way.
     BucketThreadCache& cache = t_BucketThreadCache;
-    const size_t index = (size - 1) >> m_Shift;
-    if (index >= static_cast<size_t>(BucketThreadCache::kClasses) || cache.ownerSerial != m_Serial)
+    // Size 0 wraps to a class past every served one.
+    const size_t index = (size - 1) >> kFastShift;
+    if (index >= m_FastClassCount || cache.ownerSerial != m_Serial)
         return nullptr;
     // Floors are never negative: a count above its floor holds a block.
     const int32_t count = cache.counts[index].load(std::memory_order_relaxed);
@@ -195,8 +204,8 @@ inline void* BucketAllocator::AllocateSmall(size_t size)
 inline bool BucketAllocator::FreeToThreadCache(void* ptr)
 {
     BucketThreadCache& cache = t_BucketThreadCache;
-    const size_t index = static_cast<size_t>(PageBlockSize(ptr) - 1) >> m_Shift;
-    if (index >= static_cast<size_t>(BucketThreadCache::kClasses) || cache.ownerSerial != m_Serial)
+    const size_t index = static_cast<size_t>(PageBlockSize(ptr) - 1) >> kFastShift;
+    if (index >= m_FastClassCount || cache.ownerSerial != m_Serial)
         return false;
     const int32_t count = cache.counts[index].load(std::memory_order_relaxed);
     if (count >= BucketThreadCache::kCacheLimit)

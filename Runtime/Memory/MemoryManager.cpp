@@ -201,6 +201,7 @@ void ReportImpossibleSize(uint32_t options)
 
 MemoryManager::MemoryManager()
     : m_AllocatorCount(0), m_ThreadSetupDone(false), m_Initialized(false), m_SingleAllocatorMode(false),
+      m_SmallFastPath(false), m_TemporaryFastPath(false),
       m_ThreadStackAllocator(nullptr), m_BucketAllocator(nullptr), m_FallbackAllocator(nullptr), m_Allocators(),
       m_MainAllocators(), m_ThreadAllocators(), m_FirstFreeCustomSlot(0), m_Labels(), m_ArenaUsed(0),
       m_TLSAllocator(nullptr)
@@ -246,8 +247,7 @@ AllocatorInterface* MemoryManager::ChooseAllocator(MemoryLabel label)
 // The calling thread's TempAlloc stack when TempAlloc requests go straight to it.
 inline StackAllocator* MemoryManager::TemporaryStack() const
 {
-    if (!m_Initialized.load(std::memory_order_relaxed) || m_ThreadStackAllocator == nullptr ||
-        m_ThreadStackAllocator != m_TLSAllocator)
+    if (!m_TemporaryFastPath.load(std::memory_order_relaxed))
         return nullptr;
     return TLSAllocator::GetThreadStack();
 }
@@ -255,10 +255,30 @@ inline StackAllocator* MemoryManager::TemporaryStack() const
 // The label's entry when requests of it may take the fast path.
 inline const MemoryManager::LabelEntry* MemoryManager::FastPathEntry(MemoryLabel label) const
 {
-    if (!IsBuiltinLabel(label) || !m_Initialized.load(std::memory_order_relaxed) ||
-        m_SingleAllocatorMode.load(std::memory_order_relaxed))
+    if (!IsBuiltinLabel(label) || !m_SmallFastPath.load(std::memory_order_relaxed))
         return nullptr;
     return &m_Labels[label];
+}
+
+// The bucket allocator's part of the fast paths alone, first on the entry
+// points: no call, no frame.
+[[gnu::always_inline]] inline void* MemoryManager::AllocateSmallCached(size_t size, size_t align,
+                                                                       MemoryLabel label) const
+{
+    const LabelEntry* entry = FastPathEntry(label);
+    if (entry == nullptr || align - 1 >= 16)
+        return nullptr;
+    BucketAllocator* small = entry->smallBlocks;
+    return small != nullptr ? small->AllocateFromThreadCache(size) : nullptr;
+}
+
+[[gnu::always_inline]] inline bool MemoryManager::FreeSmallCached(void* ptr, MemoryLabel label) const
+{
+    const LabelEntry* entry = FastPathEntry(label);
+    if (entry == nullptr)
+        return false;
+    BucketAllocator* small = entry->smallBlocks;
+    return small != nullptr && small->ContainsSmall(ptr) && small->FreeToThreadCache(ptr);
 }
 
 AllocatorInterface* MemoryManager::GetAllocator(MemoryLabel label)
@@ -702,6 +722,31 @@ void MemoryManager::SetInitialized(bool initialized)
     if (initialized)
         m_ThreadSetupDone.store(true, std::memory_order_relaxed);
     m_Initialized.store(initialized, std::memory_order_relaxed);
+    RefreshFastPaths();
+}
+
+void MemoryManager::SetThreadStackAllocator(AllocatorInterface* allocator)
+{
+    m_ThreadStackAllocator = allocator;
+    RefreshFastPaths();
+}
+
+void MemoryManager::SetSingleAllocatorMode(bool enabled)
+{
+    m_SingleAllocatorMode.store(enabled, std::memory_order_relaxed);
+    RefreshFastPaths();
+}
+
+// Relaxed like the flags it sums: written by set-up before other threads
+// allocate, or under a test's control.
+void MemoryManager::RefreshFastPaths()
+{
+    const bool initialized = m_Initialized.load(std::memory_order_relaxed);
+    m_SmallFastPath.store(initialized && !m_SingleAllocatorMode.load(std::memory_order_relaxed),
+                          std::memory_order_relaxed);
+    m_TemporaryFastPath.store(initialized && m_ThreadStackAllocator != nullptr &&
+                                  m_ThreadStackAllocator == m_TLSAllocator,
+                              std::memory_order_relaxed);
 }
 
 namespace
@@ -760,15 +805,22 @@ MemoryManager& GetMemoryManager()
 
 void* AllocateMemory(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file, int32_t line)
 {
-    // Only the temporary push inline, so that it needs no frame.
+    // Only the temporary push and the thread's cached small blocks inline,
+    // so that neither needs a frame.
+    MemoryManager* manager = s_ProcessManager;
     if (label == kMemTempAlloc)
     {
-        if (MemoryManager* manager = s_ProcessManager)
+        if (manager != nullptr)
         {
             if (void* block = manager->AllocateCached(size, align, kMemTempAlloc))
                 return block;
         }
         return AllocateRoutedMemory(size, align, label, options, file, line);
+    }
+    if (manager != nullptr)
+    {
+        if (void* block = manager->AllocateSmallCached(size, align, label))
+            return block;
     }
     return MemoryManager::AllocateLabelledMemory(size, align, label, options, file, line);
 }
@@ -801,16 +853,16 @@ void* ReallocateMemory(void* ptr, size_t size, size_t align, MemoryLabel label, 
 
 void FreeMemory(void* ptr, MemoryLabel label)
 {
+    MemoryManager* manager = s_ProcessManager;
     if (label == kMemTempAlloc)
     {
-        if (MemoryManager* manager = s_ProcessManager)
-        {
-            if (manager->FreeCached(ptr, kMemTempAlloc))
-                return;
-        }
+        if (manager != nullptr && manager->FreeCached(ptr, kMemTempAlloc))
+            return;
         FreeRoutedMemory(ptr, label);
         return;
     }
+    if (manager != nullptr && manager->FreeSmallCached(ptr, label))
+        return;
     MemoryManager::FreeLabelledMemory(ptr, label);
 }
 

@@ -117,8 +117,8 @@ public:
     void BindLabel(MemoryLabel label, AllocatorInterface* allocator);
     void SetThreadSideLabel(MemoryLabel label, MemoryLabel threadSideLabel);
     // The allocator of the per-thread TempAlloc stacks.
-    void SetThreadStackAllocator(AllocatorInterface* allocator) { m_ThreadStackAllocator = allocator; }
-    void SetSingleAllocatorMode(bool enabled) { m_SingleAllocatorMode.store(enabled, std::memory_order_relaxed); }
+    void SetThreadStackAllocator(AllocatorInterface* allocator);
+    void SetSingleAllocatorMode(bool enabled);
     // Switches between bootstrap routing (fallback only) and the label table.
     void SetInitialized(bool initialized);
     bool IsInitialized() const { return m_Initialized.load(std::memory_order_relaxed); }
@@ -139,6 +139,10 @@ private:
     };
 
     AllocatorInterface* ChooseAllocator(MemoryLabel label);
+    // Recomputes the two fast-path flags after any change of what they sum up.
+    void RefreshFastPaths();
+    void* AllocateSmallCached(size_t size, size_t align, MemoryLabel label) const;
+    bool FreeSmallCached(void* ptr, MemoryLabel label) const;
     const LabelEntry* FastPathEntry(MemoryLabel label) const;
     StackAllocator* TemporaryStack() const;
     void* AllocateCached(size_t size, size_t align, MemoryLabel label);
@@ -167,6 +171,12 @@ private:
     std::atomic<bool> m_ThreadSetupDone;
     std::atomic<bool> m_Initialized;
     std::atomic<bool> m_SingleAllocatorMode;
+    // Initialised and not in single-allocator mode: labels may take their
+    // cached blocks. Initialised with the thread stacks behind TempAlloc:
+    // TempAlloc may push on the calling thread's stack directly. One load
+    // each on the fast paths instead of three.
+    std::atomic<bool> m_SmallFastPath;
+    std::atomic<bool> m_TemporaryFastPath;
     AllocatorInterface* m_ThreadStackAllocator;
     BucketAllocator* m_BucketAllocator;
     AllocatorInterface* m_FallbackAllocator;
