@@ -188,6 +188,9 @@ inline void* BucketAllocator::AllocateFromThreadCache(size_t size)
         return nullptr;
     void* block = cache.blocks[index][count - 1];
     cache.counts[index].store(count - 1, std::memory_order_relaxed);
+    // The arrays hold blocks only: callers need not test for null.
+    if (block == nullptr)
+        __builtin_unreachable();
 #if defined(ORVIX_ASAN_POISONING)
     ExposeCachedBlock(block, size, static_cast<int32_t>(index));
 #endif

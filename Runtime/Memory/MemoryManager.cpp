@@ -345,6 +345,16 @@ inline bool OnMainThread()
     return entry->mainHeap != nullptr && ptr != nullptr && OnMainThread() && entry->mainHeap->FreeToList(ptr);
 }
 
+void* MemoryManager::AllocateTemporaryCached(size_t size, size_t align)
+{
+    return AllocateCached(size, align, kMemTempAlloc);
+}
+
+bool MemoryManager::FreeTemporaryCached(void* ptr)
+{
+    return FreeCached(ptr, kMemTempAlloc);
+}
+
 void* MemoryManager::Allocate(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
                               int32_t line)
 {
@@ -781,11 +791,25 @@ MemoryManager& GetMemoryManager()
 }
 
 // Every label but TempAlloc: a jump from the entry point, so that the
-// temporary push there needs no frame of its own.
+// temporary push there needs no frame of its own. The thread's cached small
+// blocks come first, and need none either; the rest is one more jump.
 [[gnu::noinline]] void* MemoryManager::AllocateLabelledMemory(size_t size, size_t align, MemoryLabel label,
                                                               uint32_t options, const char* file, int32_t line)
 {
-    if (MemoryManager* manager = s_ProcessManager)
+    MemoryManager* manager = s_ProcessManager;
+    if (manager != nullptr)
+    {
+        if (void* block = manager->AllocateSmallCached(size, align, label))
+            return block;
+    }
+    return AllocateListedMemory(manager, size, align, label, options, file, line);
+}
+
+[[gnu::noinline]] void* MemoryManager::AllocateListedMemory(MemoryManager* manager, size_t size, size_t align,
+                                                            MemoryLabel label, uint32_t options, const char* file,
+                                                            int32_t line)
+{
+    if (manager != nullptr)
     {
         if (void* block = manager->AllocateCached(size, align, label))
             return block;
@@ -795,32 +819,30 @@ MemoryManager& GetMemoryManager()
 
 [[gnu::noinline]] void MemoryManager::FreeLabelledMemory(void* ptr, MemoryLabel label)
 {
-    if (MemoryManager* manager = s_ProcessManager)
-    {
-        if (manager->FreeCached(ptr, label))
-            return;
-    }
+    MemoryManager* manager = s_ProcessManager;
+    if (manager != nullptr && manager->FreeSmallCached(ptr, label))
+        return;
+    FreeListedMemory(manager, ptr, label);
+}
+
+[[gnu::noinline]] void MemoryManager::FreeListedMemory(MemoryManager* manager, void* ptr, MemoryLabel label)
+{
+    if (manager != nullptr && manager->FreeCached(ptr, label))
+        return;
     FreeRoutedMemory(ptr, label);
 }
 
 void* AllocateMemory(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file, int32_t line)
 {
-    // Only the temporary push and the thread's cached small blocks inline,
-    // so that neither needs a frame.
-    MemoryManager* manager = s_ProcessManager;
+    // Only the temporary push inline, so that it needs no frame.
     if (label == kMemTempAlloc)
     {
-        if (manager != nullptr)
+        if (MemoryManager* manager = s_ProcessManager)
         {
-            if (void* block = manager->AllocateCached(size, align, kMemTempAlloc))
+            if (void* block = manager->AllocateTemporaryCached(size, align))
                 return block;
         }
         return AllocateRoutedMemory(size, align, label, options, file, line);
-    }
-    if (manager != nullptr)
-    {
-        if (void* block = manager->AllocateSmallCached(size, align, label))
-            return block;
     }
     return MemoryManager::AllocateLabelledMemory(size, align, label, options, file, line);
 }
@@ -853,16 +875,16 @@ void* ReallocateMemory(void* ptr, size_t size, size_t align, MemoryLabel label, 
 
 void FreeMemory(void* ptr, MemoryLabel label)
 {
-    MemoryManager* manager = s_ProcessManager;
     if (label == kMemTempAlloc)
     {
-        if (manager != nullptr && manager->FreeCached(ptr, kMemTempAlloc))
-            return;
+        if (MemoryManager* manager = s_ProcessManager)
+        {
+            if (manager->FreeTemporaryCached(ptr))
+                return;
+        }
         FreeRoutedMemory(ptr, label);
         return;
     }
-    if (manager != nullptr && manager->FreeSmallCached(ptr, label))
-        return;
     MemoryManager::FreeLabelledMemory(ptr, label);
 }
 

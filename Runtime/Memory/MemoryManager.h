@@ -91,6 +91,10 @@ public:
     uint64_t GetTotalReservedMemory();
     uint64_t GetTotalUnusedReservedMemory();
     uint64_t GetProfilerUsedMemory();
+    // The calling thread's TempAlloc stack alone, for the entry points: null,
+    // or false, when the request takes the full way.
+    void* AllocateTemporaryCached(size_t size, size_t align);
+    bool FreeTemporaryCached(void* ptr);
     // The calling thread's stack: its size (0 without one), and a request to
     // grow it (false without one or below 1 MB).
     uint64_t GetTempAllocatorSize();
@@ -152,6 +156,9 @@ private:
     static void* AllocateLabelledMemory(size_t size, size_t align, MemoryLabel label, uint32_t options,
                                         const char* file, int32_t line);
     static void FreeLabelledMemory(void* ptr, MemoryLabel label);
+    static void* AllocateListedMemory(MemoryManager* manager, size_t size, size_t align, MemoryLabel label,
+                                      uint32_t options, const char* file, int32_t line);
+    static void FreeListedMemory(MemoryManager* manager, void* ptr, MemoryLabel label);
     void* AllocateRouted(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
                          int32_t line);
     void DeallocateRouted(void* ptr, MemoryLabel label);
