@@ -98,12 +98,17 @@ public:
     void ThreadCleanup() override;
     void FrameMaintenance(bool cleanup) override;
 
+    // Nearly always the only large block: one unsigned compare, addresses
+    // below it wrap past its size.
+    bool InFirstLargeBlock(const void* ptr) const
+    {
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(m_FirstBlockBegin);
+        return reinterpret_cast<uintptr_t>(ptr) - begin < reinterpret_cast<uintptr_t>(m_FirstBlockEnd) - begin;
+    }
     bool ContainsSmall(const void* ptr) const
     {
-        // Nearly always the only large block, tested before the acquire load.
-        // One unsigned compare: addresses below the block wrap past its size.
-        const uintptr_t begin = reinterpret_cast<uintptr_t>(m_FirstBlockBegin);
-        if (reinterpret_cast<uintptr_t>(ptr) - begin < reinterpret_cast<uintptr_t>(m_FirstBlockEnd) - begin)
+        // The first block tested before the acquire load.
+        if (InFirstLargeBlock(ptr))
             return true;
         return m_LargeBlockCount.load(std::memory_order_relaxed) > 1 &&
                ContainsInLaterBlocks(static_cast<const char*>(ptr));

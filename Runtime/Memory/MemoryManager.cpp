@@ -278,7 +278,8 @@ inline const MemoryManager::LabelEntry* MemoryManager::FastPathEntry(MemoryLabel
     if (entry == nullptr)
         return false;
     BucketAllocator* small = entry->smallBlocks;
-    return small != nullptr && small->ContainsSmall(ptr) && small->FreeToThreadCache(ptr);
+    // Blocks of later large blocks take the listed way, which finds them: no call here.
+    return small != nullptr && small->InFirstLargeBlock(ptr) && small->FreeToThreadCache(ptr);
 }
 
 AllocatorInterface* MemoryManager::GetAllocator(MemoryLabel label)
