@@ -164,6 +164,10 @@ const char* const kMemoryLabelNames[kBuiltinMemoryLabelCount] = {"TempLabels",
                                                                  "AssetReference",
                                                                  "CachingManager"};
 
+// The process manager once built, for the entry points' way around the
+// first-use test.
+constinit MemoryManager* s_ProcessManager = nullptr;
+
 constexpr const char* kCustomLabelName = "Custom";
 constexpr uint32_t kFallbackPoolSize = 1024 * 1024;
 constexpr size_t kReportBufferSize = 32 * 1024;
@@ -260,24 +264,23 @@ inline const MemoryManager::LabelEntry* MemoryManager::FastPathEntry(MemoryLabel
     return &m_Labels[label];
 }
 
-// The bucket allocator's part of the fast paths alone, first on the entry
-// points: no call, no frame.
-[[gnu::always_inline]] inline void* MemoryManager::AllocateSmallCached(size_t size, size_t align,
-                                                                       MemoryLabel label) const
+// The bucket allocator's part of the fast paths alone, for the process
+// manager, first on the entry points: no call, no frame.
+[[gnu::always_inline]] inline void* MemoryManager::AllocateSmallCached(size_t size, size_t align, MemoryLabel label)
 {
-    const LabelEntry* entry = FastPathEntry(label);
-    if (entry == nullptr || align - 1 >= 16)
+    const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
+    if (labels == nullptr || !IsBuiltinLabel(label) || align - 1 >= 16)
         return nullptr;
-    BucketAllocator* small = entry->smallBlocks;
+    BucketAllocator* small = labels[label].smallBlocks;
     return small != nullptr ? small->AllocateFromThreadCache(size) : nullptr;
 }
 
-[[gnu::always_inline]] inline bool MemoryManager::FreeSmallCached(void* ptr, MemoryLabel label) const
+[[gnu::always_inline]] inline bool MemoryManager::FreeSmallCached(void* ptr, MemoryLabel label)
 {
-    const LabelEntry* entry = FastPathEntry(label);
-    if (entry == nullptr)
+    const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
+    if (labels == nullptr || !IsBuiltinLabel(label))
         return false;
-    BucketAllocator* small = entry->smallBlocks;
+    BucketAllocator* small = labels[label].smallBlocks;
     // Blocks of later large blocks take the listed way, which finds them: no call here.
     return small != nullptr && small->InFirstLargeBlock(ptr) && small->FreeToThreadCache(ptr);
 }
@@ -758,13 +761,13 @@ void MemoryManager::RefreshFastPaths()
     m_TemporaryFastPath.store(initialized && m_ThreadStackAllocator != nullptr &&
                                   m_ThreadStackAllocator == m_TLSAllocator,
                               std::memory_order_relaxed);
+    if (this == s_ProcessManager)
+        s_SmallFastLabels.store(m_SmallFastPath.load(std::memory_order_relaxed) ? m_Labels : nullptr,
+                                std::memory_order_relaxed);
 }
 
 namespace
 {
-// The process manager once built, for the entry points' way around the
-// first-use test.
-constinit MemoryManager* s_ProcessManager = nullptr;
 
 [[gnu::noinline]] void* AllocateRoutedMemory(size_t size, size_t align, MemoryLabel label, uint32_t options,
                                              const char* file, int32_t line)
@@ -797,13 +800,9 @@ MemoryManager& GetMemoryManager()
 [[gnu::noinline]] void* MemoryManager::AllocateLabelledMemory(size_t size, size_t align, MemoryLabel label,
                                                               uint32_t options, const char* file, int32_t line)
 {
-    MemoryManager* manager = s_ProcessManager;
-    if (manager != nullptr)
-    {
-        if (void* block = manager->AllocateSmallCached(size, align, label))
-            return block;
-    }
-    return AllocateListedMemory(manager, size, align, label, options, file, line);
+    if (void* block = AllocateSmallCached(size, align, label))
+        return block;
+    return AllocateListedMemory(s_ProcessManager, size, align, label, options, file, line);
 }
 
 [[gnu::noinline]] void* MemoryManager::AllocateListedMemory(MemoryManager* manager, size_t size, size_t align,
@@ -820,10 +819,9 @@ MemoryManager& GetMemoryManager()
 
 [[gnu::noinline]] void MemoryManager::FreeLabelledMemory(void* ptr, MemoryLabel label)
 {
-    MemoryManager* manager = s_ProcessManager;
-    if (manager != nullptr && manager->FreeSmallCached(ptr, label))
+    if (FreeSmallCached(ptr, label))
         return;
-    FreeListedMemory(manager, ptr, label);
+    FreeListedMemory(s_ProcessManager, ptr, label);
 }
 
 [[gnu::noinline]] void MemoryManager::FreeListedMemory(MemoryManager* manager, void* ptr, MemoryLabel label)

@@ -145,8 +145,8 @@ private:
     AllocatorInterface* ChooseAllocator(MemoryLabel label);
     // Recomputes the two fast-path flags after any change of what they sum up.
     void RefreshFastPaths();
-    void* AllocateSmallCached(size_t size, size_t align, MemoryLabel label) const;
-    bool FreeSmallCached(void* ptr, MemoryLabel label) const;
+    static void* AllocateSmallCached(size_t size, size_t align, MemoryLabel label);
+    static bool FreeSmallCached(void* ptr, MemoryLabel label);
     const LabelEntry* FastPathEntry(MemoryLabel label) const;
     StackAllocator* TemporaryStack() const;
     void* AllocateCached(size_t size, size_t align, MemoryLabel label);
@@ -196,6 +196,9 @@ private:
     std::atomic<uint64_t> m_CustomAllocators[kCustomMemoryLabelCount];
     uint64_t m_FirstFreeCustomSlot;
     LabelEntry m_Labels[kBuiltinMemoryLabelCount];
+    // The process manager's label table while its small fast path is open,
+    // else null: the entry points' one load. Relaxed: written by set-up.
+    static inline constinit std::atomic<const LabelEntry*> s_SmallFastLabels{nullptr};
 
     // The fallback heap lives inside the manager, so a manager needs no
     // memory but its own (the process manager sits in static storage).
