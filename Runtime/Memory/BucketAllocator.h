@@ -12,11 +12,14 @@
 //
 // The shared counts move only when blocks enter or leave the shared stacks:
 // blocks in use are those taken from the stacks less those the threads hold.
-// The peak stays exact without a shared write per request: each thread
-// records a floor per class, and only an allocation that takes its count
-// below that floor looks at the peak, under the class's lock. The peak never
-// falls below the blocks taken less the sum of the floors, which bounds the
-// blocks in use while every count stays at or above its floor.
+// The peak needs no shared write per request either: each thread records a
+// floor per class, and only an allocation that takes its count below that
+// floor looks at the peak, under the class's lock. The peak never falls
+// below the blocks taken less the sum of the floors, which bounds the blocks
+// in use while every count stays at or above its floor; so it is never below
+// the use at a quiescent point. It is exact for one caching thread's history,
+// and for threads that cache one after another; while several hold arrays,
+// a new peak may include blocks waiting in another thread's array.
 
 #include "Runtime/Memory/AllocatorInterface.h"
 #include "Runtime/Memory/AsanPoisoning.h"
