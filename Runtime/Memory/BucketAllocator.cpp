@@ -22,6 +22,11 @@ struct BucketAllocator::Bucket
     std::atomic<int32_t> mayGrow{1};
     // The sum of the caching threads' floors of this class; under countMutex.
     int32_t floorSum = 0;
+    // Blocks that threads' full arrays gave back, as pointers: the next empty
+    // array takes them in one copy, and neither side touches their memory.
+    // Under countMutex; null when its memory could not be had.
+    void** transferBlocks = nullptr;
+    int32_t transferCount = 0;
     int32_t blockSize = 0;
     int32_t roundedBlockSize = 0;
     // Serialises page cutting for this class, with the page-count test.
@@ -41,6 +46,8 @@ constexpr int32_t kCachedClasses = BucketThreadCache::kClasses;
 // Blocks a thread takes from the shared stack at once when its array is
 // empty, and keeps when a full array gives the older half back.
 constexpr int32_t kRefillCount = BucketThreadCache::kCacheLimit / 2;
+// Pointers each class's transfer array holds.
+constexpr int32_t kTransferCapacity = 8 * kRefillCount;
 
 int32_t HighestBit(int32_t value)
 {
@@ -213,6 +220,12 @@ LockFreeNode* BucketAllocator::PopOrGrow(Bucket& bucket)
     {
         if (LockFreeNode* node = bucket.freeBlocks.Pop())
             return node;
+        {
+            // Recursive: a refill calls this with the lock held.
+            Mutex::AutoLock lock(bucket.countMutex);
+            if (bucket.transferCount != 0)
+                return static_cast<LockFreeNode*>(bucket.transferBlocks[--bucket.transferCount]);
+        }
         if (bucket.mayGrow.load(std::memory_order_relaxed) == 0)
             return nullptr;
         const int32_t pagesSeen = bucket.pageCount.load(std::memory_order_relaxed);
@@ -235,8 +248,18 @@ void* BucketAllocator::AllocateThroughCache(int32_t index)
     Bucket& bucket = *m_Buckets[index];
     int32_t count = cache.counts[index].load(std::memory_order_relaxed);
     int32_t refilled = 0;
+    // Held across the refill too: the transfer array lives under it, and a
+    // class that has to grow takes growMutex inside it, never the other way.
+    Mutex::AutoLock lock(bucket.countMutex);
     if (count == 0)
     {
+        refilled = bucket.transferCount < kRefillCount ? bucket.transferCount : kRefillCount;
+        if (refilled != 0)
+        {
+            bucket.transferCount -= refilled;
+            std::memcpy(cache.blocks[index], bucket.transferBlocks + bucket.transferCount,
+                        sizeof(void*) * static_cast<size_t>(refilled));
+        }
         while (refilled < kRefillCount)
         {
             LockFreeNode* node = PopOrGrow(bucket);
@@ -250,7 +273,6 @@ void* BucketAllocator::AllocateThroughCache(int32_t index)
     }
     const int32_t after = count - 1;
     {
-        Mutex::AutoLock lock(bucket.countMutex);
         const int32_t taken = bucket.takenBlocks.load(std::memory_order_relaxed) + refilled;
         int32_t floor = cache.floors[index] + refilled;
         int32_t floorSum = bucket.floorSum + refilled;
@@ -289,10 +311,17 @@ void BucketAllocator::FreeThroughCache(void* ptr, int32_t index)
     if (count >= BucketThreadCache::kCacheLimit)
     {
         const int32_t given = count - kRefillCount;
-        PushCachedBlocks(bucket, cache.blocks[index], given);
+        Mutex::AutoLock lock(bucket.countMutex);
+        if (bucket.transferBlocks != nullptr && bucket.transferCount + given <= kTransferCapacity)
+        {
+            std::memcpy(bucket.transferBlocks + bucket.transferCount, cache.blocks[index],
+                        sizeof(void*) * static_cast<size_t>(given));
+            bucket.transferCount += given;
+        }
+        else
+            PushCachedBlocks(bucket, cache.blocks[index], given);
         std::memmove(cache.blocks[index], cache.blocks[index] + given, sizeof(void*) * static_cast<size_t>(kRefillCount));
         count = kRefillCount;
-        Mutex::AutoLock lock(bucket.countMutex);
         bucket.takenBlocks.store(bucket.takenBlocks.load(std::memory_order_relaxed) - given,
                                  std::memory_order_relaxed);
         // Taken and count fall together; a floor above the new count comes
@@ -358,6 +387,8 @@ BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t 
             if (memory == nullptr)
                 break;
             Bucket* bucket = new (memory) Bucket();
+            bucket->transferBlocks = static_cast<void**>(m_Manager->Allocate(
+                sizeof(void*) * kTransferCapacity, 16, kMemDefault, kAllocateMayFail, "", __LINE__));
             bucket->blockSize = granularity * (index + 1);
             bucket->roundedBlockSize = static_cast<int32_t>(RoundUpToMultiple(static_cast<size_t>(bucket->blockSize), 16));
             m_Buckets[index] = bucket;
@@ -407,6 +438,8 @@ BucketAllocator::~BucketAllocator()
     }
     for (int32_t index = 0; index < m_BucketCount; ++index)
     {
+        if (m_Buckets[index]->transferBlocks != nullptr)
+            m_Manager->Deallocate(m_Buckets[index]->transferBlocks, kMemDefault);
         m_Buckets[index]->~Bucket();
         m_Manager->Deallocate(m_Buckets[index], kMemDefault);
     }
