@@ -449,3 +449,66 @@ TEST_F(BucketAllocatorTest, CrossThreadChurnKeepsBlocksUniqueAndTotalsExactAtEve
     for (void* block : all)
         m_Bucket.Deallocate(block);
 }
+
+// A thread that frees more than its array holds gives the surplus back at
+// once, while it still runs: the blocks reach a thread that caches for
+// another allocator (the shared way) and a thread whose array is empty, each
+// block once; the rest comes back when the freeing thread leaves.
+TEST_F(BucketAllocatorTest, BlocksAFullArrayGaveBackServeOtherThreadsWhileItRuns)
+{
+    constexpr size_t kHanded = 300;
+    std::vector<void*> blocks;
+    while (void* block = m_Bucket.Allocate(128, 16))
+        blocks.push_back(block);
+    ASSERT_GE(blocks.size(), kHanded);
+    std::vector<void*> handed(blocks.end() - kHanded, blocks.end());
+    blocks.resize(blocks.size() - kHanded);
+
+    std::atomic<int> step{0};
+    std::thread freeing([&] {
+        for (void* block : handed)
+            m_Bucket.Deallocate(block);
+        step.store(1);
+        while (step.load() != 2)
+            std::this_thread::yield();
+    });
+    while (step.load() != 1)
+        std::this_thread::yield();
+    EXPECT_EQ(m_Bucket.GetUsedBytes(), blocks.size() * 128u);
+
+    std::vector<void*> regained;
+    BucketAllocator other("ALLOC_BUCKET_OTHER", 16, 8, kLargeBlock, 1, &m_Manager);
+    std::thread([&] {
+        // Caching for the other allocator first: this thread's requests of
+        // the first take the shared stacks.
+        other.Deallocate(other.Allocate(16, 16));
+        for (int count = 0; count < 50; ++count)
+        {
+            void* block = m_Bucket.Allocate(128, 16);
+            EXPECT_NE(block, nullptr);
+            if (block != nullptr)
+                regained.push_back(block);
+        }
+    }).join();
+    while (void* block = m_Bucket.Allocate(128, 16))
+        regained.push_back(block);
+    // The freeing thread keeps at most one full array.
+    EXPECT_GE(regained.size(), kHanded - BucketThreadCache::kCacheLimit);
+    EXPECT_LT(regained.size(), kHanded);
+    EXPECT_EQ(m_Bucket.GetUsedBytes(), (blocks.size() + regained.size()) * 128u);
+
+    step.store(2);
+    freeing.join();
+    while (void* block = m_Bucket.Allocate(128, 16))
+        regained.push_back(block);
+    EXPECT_EQ(regained.size(), kHanded);
+    std::sort(regained.begin(), regained.end());
+    std::sort(handed.begin(), handed.end());
+    EXPECT_EQ(regained, handed);
+    for (void* block : blocks)
+        m_Bucket.Deallocate(block);
+    for (void* block : regained)
+        m_Bucket.Deallocate(block);
+    m_Bucket.FrameMaintenance(false);
+    EXPECT_EQ(m_Bucket.GetUsedBytes(), 0u);
+}
