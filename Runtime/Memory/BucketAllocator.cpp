@@ -13,19 +13,25 @@
 struct BucketAllocator::Bucket
 {
     LockFreeStack freeBlocks;
-    // Published counts: threads that cache for this allocator add theirs to
-    // usedBlocks in batches. peakUsedBlocks never falls below usedBlocks plus
-    // grantedRoom, the sum of the room handed to caching threads.
-    std::atomic<int32_t> usedBlocks{0};
+    // Blocks off the shared stack: in use, or held by threads. Changed
+    // under countMutex; read without it by the statistics.
+    std::atomic<int32_t> takenBlocks{0};
     std::atomic<int32_t> pageCount{0};
+    // Never below takenBlocks less floorSum. Changed under countMutex.
     std::atomic<int32_t> peakUsedBlocks{0};
     std::atomic<int32_t> mayGrow{1};
-    int32_t grantedRoom = 0;
+    // The sum of the caching threads' floors of this class; under countMutex.
+    int32_t floorSum = 0;
+    // Blocks that threads' full arrays gave back, as pointers: the next empty
+    // array takes them in one copy, and neither side touches their memory.
+    // Under countMutex; null when its memory could not be had.
+    void** transferBlocks = nullptr;
+    int32_t transferCount = 0;
     int32_t blockSize = 0;
     int32_t roundedBlockSize = 0;
     // Serialises page cutting for this class, with the page-count test.
     Mutex growMutex;
-    // Serialises changes of the published counts, the peak and the room.
+    // Serialises changes of the shared counts, the peak and the floors.
     Mutex countMutex;
 };
 
@@ -37,9 +43,11 @@ constexpr int32_t kCursorIndexMask = 0xFF;
 constexpr size_t kPageMask = BucketAllocator::kPageSize - 1;
 constexpr size_t kPageHeaderSize = 16;
 constexpr int32_t kCachedClasses = BucketThreadCache::kClasses;
-// Room handed to a thread at a time: a larger share means fewer visits to
-// the class's lock, a smaller one less room held away from other threads.
-constexpr int32_t kRoomShare = 128;
+// Blocks a thread takes from the shared stack at once when its array is
+// empty, and keeps when a full array gives the older half back.
+constexpr int32_t kRefillCount = BucketThreadCache::kCacheLimit / 2;
+// Pointers each class's transfer array holds.
+constexpr int32_t kTransferCapacity = 8 * kRefillCount;
 
 int32_t HighestBit(int32_t value)
 {
@@ -73,7 +81,7 @@ constinit std::mutex g_LiveMutex;
 constinit BucketAllocator* g_LiveAllocators = nullptr;
 std::atomic<uint64_t> g_NextSerial{1};
 
-// Called once the counts are published (or their allocator is gone).
+// Called once the cached blocks are back (or their allocator is gone).
 void ForgetThreadCache()
 {
     BucketThreadCache& cache = t_BucketThreadCache;
@@ -82,11 +90,8 @@ void ForgetThreadCache()
     cache.nextCache = nullptr;
     for (int32_t index = 0; index < kCachedClasses; ++index)
     {
-        cache.heads[index] = nullptr;
-        cache.tails[index] = nullptr;
-        cache.counts[index] = 0;
-        cache.used[index].store(0, std::memory_order_relaxed);
-        cache.room[index] = 0;
+        cache.counts[index].store(0, std::memory_order_relaxed);
+        cache.floors[index] = 0;
     }
 }
 } // namespace
@@ -148,16 +153,19 @@ void BucketAllocator::UnlinkCache()
 // Called with the live-list lock held.
 void BucketAllocator::ReturnThreadCache()
 {
+    BucketThreadCache& cache = t_BucketThreadCache;
     for (int32_t index = 0; index < kCachedClasses && index < m_BucketCount; ++index)
     {
         Bucket& bucket = *m_Buckets[index];
-        if (t_BucketThreadCache.counts[index] != 0)
-            bucket.freeBlocks.PushList(t_BucketThreadCache.heads[index], t_BucketThreadCache.tails[index]);
+        const int32_t count = cache.counts[index].load(std::memory_order_relaxed);
+        PushCachedBlocks(bucket, cache.blocks[index], count);
         Mutex::AutoLock lock(bucket.countMutex);
-        bucket.usedBlocks.store(bucket.usedBlocks.load(std::memory_order_relaxed) +
-                                    t_BucketThreadCache.used[index].load(std::memory_order_relaxed),
-                                std::memory_order_relaxed);
-        bucket.grantedRoom -= t_BucketThreadCache.room[index];
+        // The bound falls by count less the floor: the peak still covers it.
+        bucket.takenBlocks.store(bucket.takenBlocks.load(std::memory_order_relaxed) - count,
+                                 std::memory_order_relaxed);
+        bucket.floorSum -= cache.floors[index];
+        cache.floors[index] = 0;
+        cache.counts[index].store(0, std::memory_order_relaxed);
     }
     UnlinkCache();
     ForgetThreadCache();
@@ -194,59 +202,156 @@ void BucketAllocator::FrameMaintenance(bool cleanup)
     ThreadCleanup();
 }
 
-// The calling thread's count of the class joins the published one.
-void BucketAllocator::PublishCounts(int32_t index)
+// Links the blocks in their array order and pushes them as one run.
+ORVIX_ALLOCATOR_INTERNAL void BucketAllocator::PushCachedBlocks(Bucket& bucket, void* const* blocks, int32_t count)
 {
-    Bucket& bucket = *m_Buckets[index];
-    Mutex::AutoLock lock(bucket.countMutex);
-    const int32_t used = t_BucketThreadCache.used[index].load(std::memory_order_relaxed);
-    bucket.usedBlocks.store(bucket.usedBlocks.load(std::memory_order_relaxed) + used, std::memory_order_relaxed);
-    t_BucketThreadCache.used[index].store(0, std::memory_order_relaxed);
+    if (count == 0)
+        return;
+    for (int32_t index = 0; index + 1 < count; ++index)
+        static_cast<LockFreeNode*>(blocks[index])->StoreNext(static_cast<LockFreeNode*>(blocks[index + 1]));
+    bucket.freeBlocks.PushList(static_cast<LockFreeNode*>(blocks[0]), static_cast<LockFreeNode*>(blocks[count - 1]));
 }
 
-// The calling thread used up its room and needs one more block: it publishes
-// its count and takes a new share of the room below the peak. Without room,
-// the block counts at once and the peak rises to cover it and all room that
-// other threads hold, which they may be using already.
-void BucketAllocator::PublishAndAskForRoom(int32_t index)
+// A block from the shared stack, cutting a page for the class when it is
+// empty; null once no page can be had.
+LockFreeNode* BucketAllocator::PopOrGrow(Bucket& bucket)
 {
-    Bucket& bucket = *m_Buckets[index];
-    Mutex::AutoLock lock(bucket.countMutex);
-    int32_t published = bucket.usedBlocks.load(std::memory_order_relaxed) + t_BucketThreadCache.used[index].load(std::memory_order_relaxed);
-    bucket.grantedRoom -= t_BucketThreadCache.room[index];
-    const int32_t peak = bucket.peakUsedBlocks.load(std::memory_order_relaxed);
-    const int32_t available = peak - published - bucket.grantedRoom;
-    if (available >= 1)
+    for (;;)
     {
-        const int32_t share = available < kRoomShare ? available : kRoomShare;
-        t_BucketThreadCache.room[index] = share;
-        bucket.grantedRoom += share;
-        t_BucketThreadCache.used[index].store(1, std::memory_order_relaxed);
+        if (LockFreeNode* node = bucket.freeBlocks.Pop())
+            return node;
+        {
+            // Recursive: a refill calls this with the lock held.
+            Mutex::AutoLock lock(bucket.countMutex);
+            if (bucket.transferCount != 0)
+                return static_cast<LockFreeNode*>(bucket.transferBlocks[--bucket.transferCount]);
+        }
+        if (bucket.mayGrow.load(std::memory_order_relaxed) == 0)
+            return nullptr;
+        const int32_t pagesSeen = bucket.pageCount.load(std::memory_order_relaxed);
+        Mutex::AutoLock lock(bucket.growMutex);
+        // Another thread that found the stack empty at the same moment may
+        // already have added the page.
+        if (bucket.pageCount.load(std::memory_order_relaxed) == pagesSeen && !AddPage(bucket))
+            return nullptr;
     }
-    else
-    {
-        t_BucketThreadCache.room[index] = 0;
-        t_BucketThreadCache.used[index].store(0, std::memory_order_relaxed);
-        ++published;
-        bucket.peakUsedBlocks.store(published + bucket.grantedRoom, std::memory_order_relaxed);
-    }
-    bucket.usedBlocks.store(published, std::memory_order_relaxed);
 }
 
-// A thread that caches for another allocator counts straight into the published totals.
+// The calling thread's array is empty or at its floor. An empty array takes
+// a run of blocks from the shared stack, its floor rising with them so that
+// the bound stays. Then the floor falls to the count after this allocation,
+// and further by the room left below the peak; the peak rises when there is
+// none, to exactly the blocks in use if this thread is the only one caching.
+void* BucketAllocator::AllocateThroughCache(int32_t index)
+{
+    BucketThreadCache& cache = t_BucketThreadCache;
+    Bucket& bucket = *m_Buckets[index];
+    int32_t count = cache.counts[index].load(std::memory_order_relaxed);
+    int32_t refilled = 0;
+    // Held across the refill too: the transfer array lives under it, and a
+    // class that has to grow takes growMutex inside it, never the other way.
+    Mutex::AutoLock lock(bucket.countMutex);
+    if (count == 0)
+    {
+        refilled = bucket.transferCount < kRefillCount ? bucket.transferCount : kRefillCount;
+        if (refilled != 0)
+        {
+            bucket.transferCount -= refilled;
+            std::memcpy(cache.blocks[index], bucket.transferBlocks + bucket.transferCount,
+                        sizeof(void*) * static_cast<size_t>(refilled));
+        }
+        while (refilled < kRefillCount)
+        {
+            LockFreeNode* node = PopOrGrow(bucket);
+            if (node == nullptr)
+                break;
+            cache.blocks[index][refilled++] = node;
+        }
+        if (refilled == 0)
+            return nullptr;
+        count = refilled;
+    }
+    const int32_t after = count - 1;
+    {
+        const int32_t taken = bucket.takenBlocks.load(std::memory_order_relaxed) + refilled;
+        int32_t floor = cache.floors[index] + refilled;
+        int32_t floorSum = bucket.floorSum + refilled;
+        // Below here the count never was since the last look: the floor
+        // follows it down.
+        if (floor > after)
+        {
+            floorSum -= floor - after;
+            floor = after;
+        }
+        const int32_t bound = taken - floorSum;
+        const int32_t peak = bucket.peakUsedBlocks.load(std::memory_order_relaxed);
+        if (bound > peak)
+            bucket.peakUsedBlocks.store(bound, std::memory_order_relaxed);
+        else
+        {
+            const int32_t room = peak - bound < floor ? peak - bound : floor;
+            floor -= room;
+            floorSum -= room;
+        }
+        cache.floors[index] = floor;
+        bucket.floorSum = floorSum;
+        bucket.takenBlocks.store(taken, std::memory_order_relaxed);
+        cache.counts[index].store(after, std::memory_order_relaxed);
+    }
+    return cache.blocks[index][after];
+}
+
+// The calling thread's array is full: the older half goes to the shared
+// stack, the newer half stays for this thread's next requests.
+void BucketAllocator::FreeThroughCache(void* ptr, int32_t index)
+{
+    BucketThreadCache& cache = t_BucketThreadCache;
+    Bucket& bucket = *m_Buckets[index];
+    int32_t count = cache.counts[index].load(std::memory_order_relaxed);
+    if (count >= BucketThreadCache::kCacheLimit)
+    {
+        const int32_t given = count - kRefillCount;
+        Mutex::AutoLock lock(bucket.countMutex);
+        if (bucket.transferBlocks != nullptr && bucket.transferCount + given <= kTransferCapacity)
+        {
+            std::memcpy(bucket.transferBlocks + bucket.transferCount, cache.blocks[index],
+                        sizeof(void*) * static_cast<size_t>(given));
+            bucket.transferCount += given;
+        }
+        else
+            PushCachedBlocks(bucket, cache.blocks[index], given);
+        std::memmove(cache.blocks[index], cache.blocks[index] + given, sizeof(void*) * static_cast<size_t>(kRefillCount));
+        count = kRefillCount;
+        bucket.takenBlocks.store(bucket.takenBlocks.load(std::memory_order_relaxed) - given,
+                                 std::memory_order_relaxed);
+        // Taken and count fall together; a floor above the new count comes
+        // down to it, which lowers the bound by what the count was above it.
+        if (cache.floors[index] > count)
+        {
+            bucket.floorSum -= cache.floors[index] - count;
+            cache.floors[index] = count;
+        }
+        cache.counts[index].store(count, std::memory_order_relaxed);
+    }
+    PoisonCachedBlock(ptr, index);
+    cache.blocks[index][count] = ptr;
+    cache.counts[index].store(count + 1, std::memory_order_relaxed);
+}
+
+// A thread that caches for another allocator counts straight into the shared totals.
 void BucketAllocator::CountAllocatedShared(Bucket& bucket)
 {
     Mutex::AutoLock lock(bucket.countMutex);
-    const int32_t used = bucket.usedBlocks.load(std::memory_order_relaxed) + 1;
-    bucket.usedBlocks.store(used, std::memory_order_relaxed);
-    if (used + bucket.grantedRoom > bucket.peakUsedBlocks.load(std::memory_order_relaxed))
-        bucket.peakUsedBlocks.store(used + bucket.grantedRoom, std::memory_order_relaxed);
+    const int32_t taken = bucket.takenBlocks.load(std::memory_order_relaxed) + 1;
+    bucket.takenBlocks.store(taken, std::memory_order_relaxed);
+    if (taken - bucket.floorSum > bucket.peakUsedBlocks.load(std::memory_order_relaxed))
+        bucket.peakUsedBlocks.store(taken - bucket.floorSum, std::memory_order_relaxed);
 }
 
 void BucketAllocator::CountFreedShared(Bucket& bucket)
 {
     Mutex::AutoLock lock(bucket.countMutex);
-    bucket.usedBlocks.store(bucket.usedBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    bucket.takenBlocks.store(bucket.takenBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
 }
 
 void BucketAllocator::ExposeCachedBlock(void* block, size_t size, int32_t index) const
@@ -261,11 +366,11 @@ void BucketAllocator::PoisonCachedBlock(void* ptr, int32_t index) const
 
 BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t classCount, int32_t largeBlockSize,
                                  int32_t maxLargeBlocks, MemoryManager* manager)
-    : AllocatorInterface(name), m_Granularity(granularity), m_Shift(HighestBit(granularity)),
+    : AllocatorInterface(name), m_FirstBlockBegin(nullptr), m_FirstBlockEnd(nullptr),
+      m_Serial(g_NextSerial.fetch_add(1, std::memory_order_relaxed)), m_FastClassCount(0), m_Granularity(granularity), m_Shift(HighestBit(granularity)),
       m_LargestSize(granularity * classCount), m_LargeBlockSize(largeBlockSize), m_LargeBlocks(nullptr),
       m_LargeBlockCount(0), m_PageCursor(0), m_MaxLargeBlocks(maxLargeBlocks), m_Buckets(nullptr), m_BucketCount(0),
-      m_Manager(manager != nullptr ? manager : &GetMemoryManager()),
-      m_Serial(g_NextSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr), m_Caches(nullptr)
+      m_Manager(manager != nullptr ? manager : &GetMemoryManager()), m_NextLive(nullptr), m_Caches(nullptr)
 {
     {
         std::lock_guard<std::mutex> guard(g_LiveMutex);
@@ -282,6 +387,8 @@ BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t 
             if (memory == nullptr)
                 break;
             Bucket* bucket = new (memory) Bucket();
+            bucket->transferBlocks = static_cast<void**>(m_Manager->Allocate(
+                sizeof(void*) * kTransferCapacity, 16, kMemDefault, kAllocateMayFail, "", __LINE__));
             bucket->blockSize = granularity * (index + 1);
             bucket->roundedBlockSize = static_cast<int32_t>(RoundUpToMultiple(static_cast<size_t>(bucket->blockSize), 16));
             m_Buckets[index] = bucket;
@@ -291,6 +398,8 @@ BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t 
     // A missing class record serves nothing: requests of its size are refused.
     if (m_BucketCount < classCount)
         m_LargestSize = granularity * m_BucketCount;
+    if (m_Shift == kFastShift)
+        m_FastClassCount = static_cast<uint32_t>(m_BucketCount < kCachedClasses ? m_BucketCount : kCachedClasses);
 
     if (maxLargeBlocks > 0)
         m_LargeBlocks =
@@ -329,6 +438,8 @@ BucketAllocator::~BucketAllocator()
     }
     for (int32_t index = 0; index < m_BucketCount; ++index)
     {
+        if (m_Buckets[index]->transferBlocks != nullptr)
+            m_Manager->Deallocate(m_Buckets[index]->transferBlocks, kMemDefault);
         m_Buckets[index]->~Bucket();
         m_Manager->Deallocate(m_Buckets[index], kMemDefault);
     }
@@ -380,36 +491,28 @@ void* BucketAllocator::Allocate(size_t size, size_t align)
         return nullptr;
     const int32_t index = size == 0 ? 0 : static_cast<int32_t>((size - 1) >> m_Shift);
     Bucket& bucket = *m_Buckets[index];
-    const bool cached = index < kCachedClasses && (OwnsThreadCache() || MayAdoptThreadCache());
-    if (cached && t_BucketThreadCache.counts[index] != 0)
+    if (index < kCachedClasses && (OwnsThreadCache() || MayAdoptThreadCache()))
     {
-        LockFreeNode* node = t_BucketThreadCache.heads[index];
-        t_BucketThreadCache.heads[index] = node->LoadNext();
-        --t_BucketThreadCache.counts[index];
-        CountAllocatedInCache(index);
-        ExposeBucketBlock(node, size, static_cast<size_t>(bucket.roundedBlockSize));
-        return node;
-    }
-    for (;;)
-    {
-        if (LockFreeNode* node = bucket.freeBlocks.Pop())
+        BucketThreadCache& cache = t_BucketThreadCache;
+        const int32_t count = cache.counts[index].load(std::memory_order_relaxed);
+        void* block = nullptr;
+        if (count > cache.floors[index])
         {
-            if (cached)
-                CountAllocatedInCache(index);
-            else
-                CountAllocatedShared(bucket);
-            ExposeBucketBlock(node, size, static_cast<size_t>(bucket.roundedBlockSize));
-            return node;
+            block = cache.blocks[index][count - 1];
+            cache.counts[index].store(count - 1, std::memory_order_relaxed);
         }
-        if (bucket.mayGrow.load(std::memory_order_relaxed) == 0)
-            return nullptr;
-        const int32_t pagesSeen = bucket.pageCount.load(std::memory_order_relaxed);
-        Mutex::AutoLock lock(bucket.growMutex);
-        // Another thread that found the stack empty at the same moment may
-        // already have added the page.
-        if (bucket.pageCount.load(std::memory_order_relaxed) == pagesSeen && !AddPage(bucket))
-            return nullptr;
+        else
+            block = AllocateThroughCache(index);
+        if (block != nullptr)
+            ExposeBucketBlock(block, size, static_cast<size_t>(bucket.roundedBlockSize));
+        return block;
     }
+    LockFreeNode* node = PopOrGrow(bucket);
+    if (node == nullptr)
+        return nullptr;
+    CountAllocatedShared(bucket);
+    ExposeBucketBlock(node, size, static_cast<size_t>(bucket.roundedBlockSize));
+    return node;
 }
 
 bool BucketAllocator::AddPage(Bucket& bucket)
@@ -456,20 +559,7 @@ void BucketAllocator::Deallocate(void* ptr)
     Bucket& bucket = *m_Buckets[index];
     if (index < kCachedClasses && (OwnsThreadCache() || MayAdoptThreadCache()))
     {
-        if (t_BucketThreadCache.counts[index] >= BucketThreadCache::kCacheLimit)
-        {
-            // The older half goes to the shared stack; the newer half stays
-            // for this thread's next requests.
-            constexpr int32_t kKept = BucketThreadCache::kCacheLimit / 2;
-            LockFreeNode* lastKept = t_BucketThreadCache.heads[index];
-            for (int32_t kept = 1; kept < kKept; ++kept)
-                lastKept = lastKept->LoadNext();
-            bucket.freeBlocks.PushList(lastKept->LoadNext(), t_BucketThreadCache.tails[index]);
-            lastKept->StoreNext(nullptr);
-            t_BucketThreadCache.tails[index] = lastKept;
-            t_BucketThreadCache.counts[index] = kKept;
-        }
-        CacheFreeBlock(ptr, index);
+        FreeThroughCache(ptr, index);
         return;
     }
     PoisonFreeBlock(ptr, static_cast<size_t>(bucket.roundedBlockSize));
@@ -546,11 +636,11 @@ size_t BucketAllocator::GetUsedBytes() const
     int64_t used = 0;
     for (int32_t index = 0; index < m_BucketCount; ++index)
     {
-        int64_t blocks = m_Buckets[index]->usedBlocks.load(std::memory_order_relaxed);
+        int64_t blocks = m_Buckets[index]->takenBlocks.load(std::memory_order_relaxed);
         if (index < kCachedClasses)
         {
             for (const BucketThreadCache* cache = m_Caches; cache != nullptr; cache = cache->nextCache)
-                blocks += cache->used[index].load(std::memory_order_relaxed);
+                blocks -= cache->counts[index].load(std::memory_order_relaxed);
         }
         used += static_cast<int64_t>(m_Buckets[index]->blockSize) * blocks;
     }

@@ -3,17 +3,23 @@
 // Small blocks without a global lock: a few size classes cut from 16 KB
 // pages, the pages cut from a few large blocks of system memory, and one
 // lock-free stack of free blocks per class. The split allocators share one.
-// Each thread keeps a short list of free blocks per class in front of the
-// shared stacks, for the one bucket allocator it uses first; the lists go back
-// on thread exit, on ThreadCleanup and on FrameMaintenance. Cached blocks count
-// as free in every statistic.
+// Each thread keeps an array of free blocks per class in front of the shared
+// stacks, for the one bucket allocator it uses first; the arrays go back on
+// thread exit, on ThreadCleanup and on FrameMaintenance. Cached blocks count
+// as free in every statistic. A block in an array is never written to, so a
+// block freed on another thread than its last owner's costs no transfer of
+// its memory.
 //
-// That thread also counts its own requests of that allocator and publishes
-// them at the same moments (and whenever they pass a bound), so the common
-// request touches no shared line. The peak stays exact because a thread may
-// only rise within a share of the room below the peak that it was handed;
-// past its share it asks again, and a request that finds no room left counts
-// towards the peak at once, together with whatever room other threads hold.
+// The shared counts move only when blocks enter or leave the shared stacks:
+// blocks in use are those taken from the stacks less those the threads hold.
+// The peak needs no shared write per request either: each thread records a
+// floor per class, and only an allocation that takes its count below that
+// floor looks at the peak, under the class's lock. The peak never falls
+// below the blocks taken less the sum of the floors, which bounds the blocks
+// in use while every count stays at or above its floor; so it is never below
+// the use at a quiescent point. It is exact for one caching thread's history,
+// and for threads that cache one after another; while several hold arrays,
+// a new peak may include blocks waiting in another thread's array.
 
 #include "Runtime/Memory/AllocatorInterface.h"
 #include "Runtime/Memory/AsanPoisoning.h"
@@ -33,36 +39,34 @@ class MemoryManager;
 struct BucketThreadCache
 {
     // Classes past this many are served from the shared stacks only.
-    static constexpr int32_t kClasses = 16;
-    // Blocks kept per class before the list goes back.
+    static constexpr int32_t kClasses = 8;
+    // Blocks kept per class before half of them go back.
     static constexpr int32_t kCacheLimit = 128;
 
     BucketAllocator* owner;
     // The owner's serial, 0 while the thread caches for none.
     uint64_t ownerSerial;
-    // The owner's list of caching threads, whose counts its totals add up.
+    // The owner's list of caching threads, whose counts its totals subtract.
     BucketThreadCache* nextCache;
     bool exitHookSet;
-    // Set once the thread's exit hook has run: later frees skip the list.
+    // Set once the thread's exit hook has run: later frees skip the array.
     bool leaving;
-    LockFreeNode* heads[kClasses];
-    LockFreeNode* tails[kClasses];
-    int32_t counts[kClasses];
-    // Blocks allocated less blocks freed since the last publication; other
-    // threads read them when they sum the statistics.
-    std::atomic<int32_t> used[kClasses];
-    // How far used may rise before the class's peak has to be looked at.
-    int32_t room[kClasses];
+    // Blocks held per class. Written by this thread alone (relaxed stores,
+    // plain moves); other threads read them when they sum the statistics.
+    std::atomic<int32_t> counts[kClasses];
+    // An allocation that takes a count below its floor looks at the peak.
+    // Changed by this thread alone, under the class's count lock, never
+    // above the count.
+    int32_t floors[kClasses];
+    void* blocks[kClasses][kCacheLimit];
 };
 extern thread_local constinit BucketThreadCache t_BucketThreadCache;
-
 class BucketAllocator final : public AllocatorInterface
 {
 public:
     static constexpr size_t kPageSize = 16 * 1024;
-    // Frees a thread counts before it publishes them: a long run of them
-    // would otherwise hide room from every other thread.
-    static constexpr int32_t kUnpublishedFrees = 128;
+    // The fast path's class shift: a granularity of 16 bytes.
+    static constexpr int32_t kFastShift = 4;
 
     // Classes of granularity, 2 x granularity, ... classCount x granularity
     // bytes; at most maxLargeBlocks blocks of largeBlockSize bytes. The class
@@ -97,13 +101,20 @@ public:
     void ThreadCleanup() override;
     void FrameMaintenance(bool cleanup) override;
 
+    // Nearly always the only large block: one unsigned compare, addresses
+    // below it wrap past its size.
+    bool InFirstLargeBlock(const void* ptr) const
+    {
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(m_FirstBlockBegin);
+        return reinterpret_cast<uintptr_t>(ptr) - begin < reinterpret_cast<uintptr_t>(m_FirstBlockEnd) - begin;
+    }
     bool ContainsSmall(const void* ptr) const
     {
-        // Nearly always the only large block, tested before the acquire load.
-        const char* address = static_cast<const char*>(ptr);
-        if (address >= m_FirstBlockBegin && address < m_FirstBlockEnd)
+        // The first block tested before the acquire load.
+        if (InFirstLargeBlock(ptr))
             return true;
-        return m_LargeBlockCount.load(std::memory_order_relaxed) > 1 && ContainsInLaterBlocks(address);
+        return m_LargeBlockCount.load(std::memory_order_relaxed) > 1 &&
+               ContainsInLaterBlocks(static_cast<const char*>(ptr));
     }
 
     size_t GetLargestBlockSize() const { return static_cast<size_t>(m_LargestSize); }
@@ -120,16 +131,15 @@ private:
 
     Bucket* BucketFor(size_t size) const;
     bool ContainsInLaterBlocks(const char* address) const;
-    void CountAllocatedInCache(int32_t index);
-    void CountFreedInCache(int32_t index);
-    void PublishAndAskForRoom(int32_t index);
-    void PublishCounts(int32_t index);
-    static void CountAllocatedShared(Bucket& bucket);
+    void* AllocateThroughCache(int32_t index);
+    void FreeThroughCache(void* ptr, int32_t index);
+    LockFreeNode* PopOrGrow(Bucket& bucket);
+    static void PushCachedBlocks(Bucket& bucket, void* const* blocks, int32_t count);
+    void CountAllocatedShared(Bucket& bucket);
     static void CountFreedShared(Bucket& bucket);
     void LinkCache();
     void UnlinkCache();
     void ExposeCachedBlock(void* block, size_t size, int32_t index) const;
-    void CacheFreeBlock(void* ptr, int32_t index);
     void PoisonCachedBlock(void* ptr, int32_t index) const;
     bool AddPage(Bucket& bucket);
     bool TakeLargeBlock();
@@ -141,14 +151,20 @@ private:
 
     friend struct BucketThreadCacheReaper;
 
+    // Read by the routing fast path, together at the front.
+    // The first large block's bounds, for the ownership test of the fast path.
+    const char* m_FirstBlockBegin;
+    const char* m_FirstBlockEnd;
+    // Tells a thread cache's owner from a later allocator at the same address.
+    uint64_t m_Serial;
+    // Classes the thread arrays serve on the fast path: the first
+    // kClasses of a 16-byte granularity, none otherwise.
+    uint32_t m_FastClassCount;
     int32_t m_Granularity;
     int32_t m_Shift;
     int32_t m_LargestSize;
     int32_t m_LargeBlockSize;
     LargeBlock* m_LargeBlocks;
-    // The first large block's bounds, for the ownership test of the fast path.
-    const char* m_FirstBlockBegin;
-    const char* m_FirstBlockEnd;
     // Release on adding a block, acquire on reading: a counted block's record is complete.
     std::atomic<int32_t> m_LargeBlockCount;
     // Low 8 bits: the large block being cut; the rest: the offset of its next
@@ -159,8 +175,6 @@ private:
     int32_t m_BucketCount;
     Mutex m_Mutex;
     MemoryManager* m_Manager;
-    // Tells a thread cache's owner from a later allocator at the same address.
-    uint64_t m_Serial;
     // Live allocators, for a thread leaving with blocks of one in its cache.
     BucketAllocator* m_NextLive;
     // The threads caching for this allocator; under the live-list lock.
@@ -169,23 +183,26 @@ private:
 
 inline void* BucketAllocator::AllocateFromThreadCache(size_t size)
 {
-    // Nothing here calls out: a block whose count needs the class's lock
-    // takes the full way.
+    // Nothing here calls out: an empty array, or a count at its floor, takes
+    // the full way.
     BucketThreadCache& cache = t_BucketThreadCache;
-    const int32_t index = static_cast<int32_t>((size - 1) >> m_Shift);
-    if (index >= BucketThreadCache::kClasses || cache.counts[index] == 0 || cache.ownerSerial != m_Serial)
+    // Size 0 wraps to a class past every served one.
+    const size_t index = (size - 1) >> kFastShift;
+    if (index >= m_FastClassCount || cache.ownerSerial != m_Serial)
         return nullptr;
-    const int32_t used = cache.used[index].load(std::memory_order_relaxed);
-    if (used >= cache.room[index])
+    // Floors are never negative: a count above its floor holds a block.
+    const int32_t count = cache.counts[index].load(std::memory_order_relaxed);
+    if (count <= cache.floors[index])
         return nullptr;
-    cache.used[index].store(used + 1, std::memory_order_relaxed);
-    LockFreeNode* node = cache.heads[index];
-    cache.heads[index] = node->LoadNext();
-    --cache.counts[index];
+    void* block = cache.blocks[index][count - 1];
+    cache.counts[index].store(count - 1, std::memory_order_relaxed);
+    // The arrays hold blocks only: callers need not test for null.
+    if (block == nullptr)
+        __builtin_unreachable();
 #if defined(ORVIX_ASAN_POISONING)
-    ExposeCachedBlock(node, size, index);
+    ExposeCachedBlock(block, size, static_cast<int32_t>(index));
 #endif
-    return node;
+    return block;
 }
 
 inline void* BucketAllocator::AllocateSmall(size_t size)
@@ -198,23 +215,17 @@ inline void* BucketAllocator::AllocateSmall(size_t size)
 inline bool BucketAllocator::FreeToThreadCache(void* ptr)
 {
     BucketThreadCache& cache = t_BucketThreadCache;
-    const int32_t index = (PageBlockSize(ptr) - 1) >> m_Shift;
-    if (cache.ownerSerial != m_Serial || index >= BucketThreadCache::kClasses ||
-        cache.counts[index] >= BucketThreadCache::kCacheLimit)
+    const size_t index = static_cast<size_t>(PageBlockSize(ptr) - 1) >> kFastShift;
+    if (index >= m_FastClassCount || cache.ownerSerial != m_Serial)
         return false;
-    const int32_t used = cache.used[index].load(std::memory_order_relaxed) - 1;
-    if (used < -kUnpublishedFrees)
+    const int32_t count = cache.counts[index].load(std::memory_order_relaxed);
+    if (count >= BucketThreadCache::kCacheLimit)
         return false;
-    cache.used[index].store(used, std::memory_order_relaxed);
 #if defined(ORVIX_ASAN_POISONING)
-    PoisonCachedBlock(ptr, index);
+    PoisonCachedBlock(ptr, static_cast<int32_t>(index));
 #endif
-    LockFreeNode* node = static_cast<LockFreeNode*>(ptr);
-    if (cache.counts[index] == 0)
-        cache.tails[index] = node;
-    node->StoreNext(cache.heads[index]);
-    cache.heads[index] = node;
-    ++cache.counts[index];
+    cache.blocks[index][count] = ptr;
+    cache.counts[index].store(count + 1, std::memory_order_relaxed);
     return true;
 }
 
@@ -222,40 +233,6 @@ inline void BucketAllocator::DeallocateSmall(void* ptr)
 {
     if (!FreeToThreadCache(ptr))
         Deallocate(ptr);
-}
-
-inline void BucketAllocator::CountAllocatedInCache(int32_t index)
-{
-    BucketThreadCache& cache = t_BucketThreadCache;
-    const int32_t used = cache.used[index].load(std::memory_order_relaxed);
-    if (used < cache.room[index])
-        cache.used[index].store(used + 1, std::memory_order_relaxed);
-    else
-        PublishAndAskForRoom(index);
-}
-
-inline void BucketAllocator::CountFreedInCache(int32_t index)
-{
-    BucketThreadCache& cache = t_BucketThreadCache;
-    const int32_t used = cache.used[index].load(std::memory_order_relaxed) - 1;
-    cache.used[index].store(used, std::memory_order_relaxed);
-    if (used < -kUnpublishedFrees)
-        PublishCounts(index);
-}
-
-inline void BucketAllocator::CacheFreeBlock(void* ptr, int32_t index)
-{
-    BucketThreadCache& cache = t_BucketThreadCache;
-#if defined(ORVIX_ASAN_POISONING)
-    PoisonCachedBlock(ptr, index);
-#endif
-    LockFreeNode* node = static_cast<LockFreeNode*>(ptr);
-    CountFreedInCache(index);
-    if (cache.counts[index] == 0)
-        cache.tails[index] = node;
-    node->StoreNext(cache.heads[index]);
-    cache.heads[index] = node;
-    ++cache.counts[index];
 }
 
 ORVIX_ALLOCATOR_INTERNAL inline int32_t BucketAllocator::PageBlockSize(const void* ptr)

@@ -164,6 +164,10 @@ const char* const kMemoryLabelNames[kBuiltinMemoryLabelCount] = {"TempLabels",
                                                                  "AssetReference",
                                                                  "CachingManager"};
 
+// The process manager once built, for the entry points' way around the
+// first-use test.
+constinit MemoryManager* s_ProcessManager = nullptr;
+
 constexpr const char* kCustomLabelName = "Custom";
 constexpr uint32_t kFallbackPoolSize = 1024 * 1024;
 constexpr size_t kReportBufferSize = 32 * 1024;
@@ -201,6 +205,7 @@ void ReportImpossibleSize(uint32_t options)
 
 MemoryManager::MemoryManager()
     : m_AllocatorCount(0), m_ThreadSetupDone(false), m_Initialized(false), m_SingleAllocatorMode(false),
+      m_SmallFastPath(false), m_TemporaryFastPath(false),
       m_ThreadStackAllocator(nullptr), m_BucketAllocator(nullptr), m_FallbackAllocator(nullptr), m_Allocators(),
       m_MainAllocators(), m_ThreadAllocators(), m_FirstFreeCustomSlot(0), m_Labels(), m_ArenaUsed(0),
       m_TLSAllocator(nullptr)
@@ -246,8 +251,7 @@ AllocatorInterface* MemoryManager::ChooseAllocator(MemoryLabel label)
 // The calling thread's TempAlloc stack when TempAlloc requests go straight to it.
 inline StackAllocator* MemoryManager::TemporaryStack() const
 {
-    if (!m_Initialized.load(std::memory_order_relaxed) || m_ThreadStackAllocator == nullptr ||
-        m_ThreadStackAllocator != m_TLSAllocator)
+    if (!m_TemporaryFastPath.load(std::memory_order_relaxed))
         return nullptr;
     return TLSAllocator::GetThreadStack();
 }
@@ -255,10 +259,30 @@ inline StackAllocator* MemoryManager::TemporaryStack() const
 // The label's entry when requests of it may take the fast path.
 inline const MemoryManager::LabelEntry* MemoryManager::FastPathEntry(MemoryLabel label) const
 {
-    if (!IsBuiltinLabel(label) || !m_Initialized.load(std::memory_order_relaxed) ||
-        m_SingleAllocatorMode.load(std::memory_order_relaxed))
+    if (!IsBuiltinLabel(label) || !m_SmallFastPath.load(std::memory_order_relaxed))
         return nullptr;
     return &m_Labels[label];
+}
+
+// The bucket allocator's part of the fast paths alone, for the process
+// manager, first on the entry points: no call, no frame.
+[[gnu::always_inline]] inline void* MemoryManager::AllocateSmallCached(size_t size, size_t align, MemoryLabel label)
+{
+    const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
+    if (labels == nullptr || !IsBuiltinLabel(label) || align - 1 >= 16)
+        return nullptr;
+    BucketAllocator* small = labels[label].smallBlocks;
+    return small != nullptr ? small->AllocateFromThreadCache(size) : nullptr;
+}
+
+[[gnu::always_inline]] inline bool MemoryManager::FreeSmallCached(void* ptr, MemoryLabel label)
+{
+    const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
+    if (labels == nullptr || !IsBuiltinLabel(label))
+        return false;
+    BucketAllocator* small = labels[label].smallBlocks;
+    // Blocks of later large blocks take the listed way, which finds them: no call here.
+    return small != nullptr && small->InFirstLargeBlock(ptr) && small->FreeToThreadCache(ptr);
 }
 
 AllocatorInterface* MemoryManager::GetAllocator(MemoryLabel label)
@@ -323,6 +347,16 @@ inline bool OnMainThread()
     if (BucketAllocator* small = entry->smallBlocks; small != nullptr && small->ContainsSmall(ptr))
         return small->FreeToThreadCache(ptr);
     return entry->mainHeap != nullptr && ptr != nullptr && OnMainThread() && entry->mainHeap->FreeToList(ptr);
+}
+
+void* MemoryManager::AllocateTemporaryCached(size_t size, size_t align)
+{
+    return AllocateCached(size, align, kMemTempAlloc);
+}
+
+bool MemoryManager::FreeTemporaryCached(void* ptr)
+{
+    return FreeCached(ptr, kMemTempAlloc);
 }
 
 void* MemoryManager::Allocate(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
@@ -702,13 +736,38 @@ void MemoryManager::SetInitialized(bool initialized)
     if (initialized)
         m_ThreadSetupDone.store(true, std::memory_order_relaxed);
     m_Initialized.store(initialized, std::memory_order_relaxed);
+    RefreshFastPaths();
+}
+
+void MemoryManager::SetThreadStackAllocator(AllocatorInterface* allocator)
+{
+    m_ThreadStackAllocator = allocator;
+    RefreshFastPaths();
+}
+
+void MemoryManager::SetSingleAllocatorMode(bool enabled)
+{
+    m_SingleAllocatorMode.store(enabled, std::memory_order_relaxed);
+    RefreshFastPaths();
+}
+
+// Relaxed like the flags it sums: written by set-up before other threads
+// allocate, or under a test's control.
+void MemoryManager::RefreshFastPaths()
+{
+    const bool initialized = m_Initialized.load(std::memory_order_relaxed);
+    m_SmallFastPath.store(initialized && !m_SingleAllocatorMode.load(std::memory_order_relaxed),
+                          std::memory_order_relaxed);
+    m_TemporaryFastPath.store(initialized && m_ThreadStackAllocator != nullptr &&
+                                  m_ThreadStackAllocator == m_TLSAllocator,
+                              std::memory_order_relaxed);
+    if (this == s_ProcessManager)
+        s_SmallFastLabels.store(m_SmallFastPath.load(std::memory_order_relaxed) ? m_Labels : nullptr,
+                                std::memory_order_relaxed);
 }
 
 namespace
 {
-// The process manager once built, for the entry points' way around the
-// first-use test.
-constinit MemoryManager* s_ProcessManager = nullptr;
 
 [[gnu::noinline]] void* AllocateRoutedMemory(size_t size, size_t align, MemoryLabel label, uint32_t options,
                                              const char* file, int32_t line)
@@ -736,11 +795,21 @@ MemoryManager& GetMemoryManager()
 }
 
 // Every label but TempAlloc: a jump from the entry point, so that the
-// temporary push there needs no frame of its own.
+// temporary push there needs no frame of its own. The thread's cached small
+// blocks come first, and need none either; the rest is one more jump.
 [[gnu::noinline]] void* MemoryManager::AllocateLabelledMemory(size_t size, size_t align, MemoryLabel label,
                                                               uint32_t options, const char* file, int32_t line)
 {
-    if (MemoryManager* manager = s_ProcessManager)
+    if (void* block = AllocateSmallCached(size, align, label))
+        return block;
+    return AllocateListedMemory(s_ProcessManager, size, align, label, options, file, line);
+}
+
+[[gnu::noinline]] void* MemoryManager::AllocateListedMemory(MemoryManager* manager, size_t size, size_t align,
+                                                            MemoryLabel label, uint32_t options, const char* file,
+                                                            int32_t line)
+{
+    if (manager != nullptr)
     {
         if (void* block = manager->AllocateCached(size, align, label))
             return block;
@@ -750,11 +819,15 @@ MemoryManager& GetMemoryManager()
 
 [[gnu::noinline]] void MemoryManager::FreeLabelledMemory(void* ptr, MemoryLabel label)
 {
-    if (MemoryManager* manager = s_ProcessManager)
-    {
-        if (manager->FreeCached(ptr, label))
-            return;
-    }
+    if (FreeSmallCached(ptr, label))
+        return;
+    FreeListedMemory(s_ProcessManager, ptr, label);
+}
+
+[[gnu::noinline]] void MemoryManager::FreeListedMemory(MemoryManager* manager, void* ptr, MemoryLabel label)
+{
+    if (manager != nullptr && manager->FreeCached(ptr, label))
+        return;
     FreeRoutedMemory(ptr, label);
 }
 
@@ -765,7 +838,7 @@ void* AllocateMemory(size_t size, size_t align, MemoryLabel label, uint32_t opti
     {
         if (MemoryManager* manager = s_ProcessManager)
         {
-            if (void* block = manager->AllocateCached(size, align, kMemTempAlloc))
+            if (void* block = manager->AllocateTemporaryCached(size, align))
                 return block;
         }
         return AllocateRoutedMemory(size, align, label, options, file, line);
@@ -805,7 +878,7 @@ void FreeMemory(void* ptr, MemoryLabel label)
     {
         if (MemoryManager* manager = s_ProcessManager)
         {
-            if (manager->FreeCached(ptr, kMemTempAlloc))
+            if (manager->FreeTemporaryCached(ptr))
                 return;
         }
         FreeRoutedMemory(ptr, label);

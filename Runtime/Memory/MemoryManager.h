@@ -91,6 +91,10 @@ public:
     uint64_t GetTotalReservedMemory();
     uint64_t GetTotalUnusedReservedMemory();
     uint64_t GetProfilerUsedMemory();
+    // The calling thread's TempAlloc stack alone, for the entry points: null,
+    // or false, when the request takes the full way.
+    void* AllocateTemporaryCached(size_t size, size_t align);
+    bool FreeTemporaryCached(void* ptr);
     // The calling thread's stack: its size (0 without one), and a request to
     // grow it (false without one or below 1 MB).
     uint64_t GetTempAllocatorSize();
@@ -117,8 +121,8 @@ public:
     void BindLabel(MemoryLabel label, AllocatorInterface* allocator);
     void SetThreadSideLabel(MemoryLabel label, MemoryLabel threadSideLabel);
     // The allocator of the per-thread TempAlloc stacks.
-    void SetThreadStackAllocator(AllocatorInterface* allocator) { m_ThreadStackAllocator = allocator; }
-    void SetSingleAllocatorMode(bool enabled) { m_SingleAllocatorMode.store(enabled, std::memory_order_relaxed); }
+    void SetThreadStackAllocator(AllocatorInterface* allocator);
+    void SetSingleAllocatorMode(bool enabled);
     // Switches between bootstrap routing (fallback only) and the label table.
     void SetInitialized(bool initialized);
     bool IsInitialized() const { return m_Initialized.load(std::memory_order_relaxed); }
@@ -139,6 +143,10 @@ private:
     };
 
     AllocatorInterface* ChooseAllocator(MemoryLabel label);
+    // Recomputes the two fast-path flags after any change of what they sum up.
+    void RefreshFastPaths();
+    static void* AllocateSmallCached(size_t size, size_t align, MemoryLabel label);
+    static bool FreeSmallCached(void* ptr, MemoryLabel label);
     const LabelEntry* FastPathEntry(MemoryLabel label) const;
     StackAllocator* TemporaryStack() const;
     void* AllocateCached(size_t size, size_t align, MemoryLabel label);
@@ -148,6 +156,9 @@ private:
     static void* AllocateLabelledMemory(size_t size, size_t align, MemoryLabel label, uint32_t options,
                                         const char* file, int32_t line);
     static void FreeLabelledMemory(void* ptr, MemoryLabel label);
+    static void* AllocateListedMemory(MemoryManager* manager, size_t size, size_t align, MemoryLabel label,
+                                      uint32_t options, const char* file, int32_t line);
+    static void FreeListedMemory(MemoryManager* manager, void* ptr, MemoryLabel label);
     void* AllocateRouted(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
                          int32_t line);
     void DeallocateRouted(void* ptr, MemoryLabel label);
@@ -167,6 +178,12 @@ private:
     std::atomic<bool> m_ThreadSetupDone;
     std::atomic<bool> m_Initialized;
     std::atomic<bool> m_SingleAllocatorMode;
+    // Initialised and not in single-allocator mode: labels may take their
+    // cached blocks. Initialised with the thread stacks behind TempAlloc:
+    // TempAlloc may push on the calling thread's stack directly. One load
+    // each on the fast paths instead of three.
+    std::atomic<bool> m_SmallFastPath;
+    std::atomic<bool> m_TemporaryFastPath;
     AllocatorInterface* m_ThreadStackAllocator;
     BucketAllocator* m_BucketAllocator;
     AllocatorInterface* m_FallbackAllocator;
@@ -179,6 +196,9 @@ private:
     std::atomic<uint64_t> m_CustomAllocators[kCustomMemoryLabelCount];
     uint64_t m_FirstFreeCustomSlot;
     LabelEntry m_Labels[kBuiltinMemoryLabelCount];
+    // The process manager's label table while its small fast path is open,
+    // else null: the entry points' one load. Relaxed: written by set-up.
+    static inline constinit std::atomic<const LabelEntry*> s_SmallFastLabels{nullptr};
 
     // The fallback heap lives inside the manager, so a manager needs no
     // memory but its own (the process manager sits in static storage).

@@ -271,6 +271,7 @@ void MemoryManager::TearDownInstances()
     m_TLSAllocator = nullptr;
     m_Initialized.store(false, std::memory_order_relaxed);
     m_SingleAllocatorMode.store(false, std::memory_order_relaxed);
+    RefreshFastPaths();
     // Last to first; the count shrinks first so that frees made while an
     // instance goes never ask one that is already gone.
     // The process's own manager goes at the very end, before the exit

@@ -93,11 +93,12 @@ private:
 
 ORVIX_ALLOCATOR_INTERNAL inline void* StackAllocator::TryPush(size_t size)
 {
-    // Allocate's way at alignment 16, where the header takes 16 bytes.
+    // Allocate's way at alignment 16, where the header takes 16 bytes. The
+    // room is signed: a free start rounded past the end, or a missing buffer
+    // (no bytes, free start null), leaves none.
     const uintptr_t start = (reinterpret_cast<uintptr_t>(m_FreeStart) + 15) & ~uintptr_t(15);
-    const uintptr_t bufferEnd = reinterpret_cast<uintptr_t>(m_Buffer) + m_BufferSize;
-    if (m_Buffer == nullptr || start >= bufferEnd || size >= (size_t(1) << 31) ||
-        ((size + kHeaderSize + 15) & ~size_t(15)) > bufferEnd - start)
+    const intptr_t room = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(m_Buffer) + m_BufferSize - start);
+    if (size >= (size_t(1) << 31) || static_cast<intptr_t>((size + kHeaderSize + 15) & ~size_t(15)) > room)
         return nullptr;
     return PushBlock(start + kHeaderSize, size);
 }

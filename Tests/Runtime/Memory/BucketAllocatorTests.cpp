@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -320,6 +323,192 @@ TEST_F(BucketAllocatorTest, CrossThreadFreesLeaveExactTotals)
     void* again = m_Bucket.Allocate(16, 16);
     EXPECT_EQ(m_Bucket.GetUsedBytes(), 16u);
     m_Bucket.Deallocate(again);
+    m_Bucket.FrameMaintenance(false);
+    EXPECT_EQ(m_Bucket.GetUsedBytes(), 0u);
+}
+
+// One thread's history of growth, falls and rises across every refill and
+// give-back bound of its arrays: after each step the use is exact and the
+// peak is the largest use so far.
+TEST_F(BucketAllocatorTest, ThePeakOfOneThreadsHistoryIsTheLargestUseAtEveryStep)
+{
+    // Positive: allocate that many blocks; negative: free that many, newest first.
+    const int steps[] = {1, 63, 1, 64, 200, -300, 150, -100, 400, -450, 700, -1, 2, -700, 130, -160};
+    std::vector<void*> held;
+    size_t peak = 0;
+    for (int step : steps)
+    {
+        SCOPED_TRACE(step);
+        for (int count = 0; count < step; ++count)
+        {
+            void* block = m_Bucket.Allocate(48, 16);
+            ASSERT_NE(block, nullptr);
+            held.push_back(block);
+        }
+        for (int count = 0; count < -step; ++count)
+        {
+            m_Bucket.Deallocate(held.back());
+            held.pop_back();
+        }
+        peak = std::max(peak, held.size() * 48u);
+        EXPECT_EQ(m_Bucket.GetUsedBytes(), held.size() * 48u);
+        EXPECT_EQ(m_Bucket.GetPeakUsedBytes(), peak);
+    }
+}
+
+// Eight threads pass their blocks to a neighbour to free, as the engine's
+// jobs do; at each pause every thread is alive with blocks in its arrays.
+// No block is handed out twice, the use is exact at each pause and the peak
+// never below it; once the threads are gone the use is zero and every block
+// can be had again.
+TEST_F(BucketAllocatorTest, CrossThreadChurnKeepsBlocksUniqueAndTotalsExactAtEveryPause)
+{
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 6;
+    constexpr int kBatch = 300;
+    struct Mailbox
+    {
+        std::mutex mutex;
+        std::vector<unsigned char*> blocks;
+    };
+    std::vector<Mailbox> mailboxes(kThreads);
+    std::atomic<int> clashes{0};
+    std::atomic<size_t> heldBytes{0};
+    std::barrier pause(kThreads + 1);
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread)
+    {
+        threads.emplace_back([&, thread] {
+            std::vector<unsigned char*> own;
+            for (int round = 0; round < kRounds; ++round)
+            {
+                for (int index = 0; index < kBatch; ++index)
+                {
+                    const size_t size = 16 + static_cast<size_t>((index * 7 + thread) % 8) * 16;
+                    unsigned char* block = static_cast<unsigned char*>(m_Bucket.Allocate(size, 16));
+                    if (block == nullptr)
+                        continue;
+                    std::memset(block, thread, 16);
+                    own.push_back(block);
+                    heldBytes += size;
+                }
+                std::vector<unsigned char*> taken;
+                {
+                    Mailbox& neighbour = mailboxes[(thread + 1) % kThreads];
+                    std::lock_guard<std::mutex> lock(neighbour.mutex);
+                    taken.swap(neighbour.blocks);
+                }
+                for (unsigned char* block : taken)
+                {
+                    const int owner = block[0];
+                    for (int byte = 1; byte < 16; ++byte)
+                    {
+                        if (block[byte] != owner)
+                            ++clashes;
+                    }
+                    heldBytes -= m_Bucket.GetPtrSize(block);
+                    m_Bucket.Deallocate(block);
+                }
+                {
+                    Mailbox& mine = mailboxes[thread];
+                    std::lock_guard<std::mutex> lock(mine.mutex);
+                    mine.blocks.insert(mine.blocks.end(), own.begin(), own.end());
+                }
+                own.clear();
+                pause.arrive_and_wait(); // the main thread reads the totals
+                pause.arrive_and_wait();
+            }
+        });
+    }
+    for (int round = 0; round < kRounds; ++round)
+    {
+        pause.arrive_and_wait();
+        EXPECT_EQ(m_Bucket.GetUsedBytes(), heldBytes.load());
+        EXPECT_GE(m_Bucket.GetPeakUsedBytes(), m_Bucket.GetUsedBytes());
+        pause.arrive_and_wait();
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(clashes.load(), 0);
+    for (Mailbox& mailbox : mailboxes)
+    {
+        for (unsigned char* block : mailbox.blocks)
+            m_Bucket.Deallocate(block);
+    }
+    m_Bucket.ThreadCleanup();
+    EXPECT_EQ(m_Bucket.GetUsedBytes(), 0u);
+
+    // The whole 128-byte class, handed out at once: each block once, and
+    // counted once.
+    std::vector<void*> all;
+    while (void* block = m_Bucket.Allocate(128, 16))
+        all.push_back(block);
+    EXPECT_EQ(m_Bucket.GetUsedBytes(), all.size() * 128u);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    for (void* block : all)
+        m_Bucket.Deallocate(block);
+}
+
+// A thread that frees more than its array holds gives the surplus back at
+// once, while it still runs: the blocks reach a thread that caches for
+// another allocator (the shared way) and a thread whose array is empty, each
+// block once; the rest comes back when the freeing thread leaves.
+TEST_F(BucketAllocatorTest, BlocksAFullArrayGaveBackServeOtherThreadsWhileItRuns)
+{
+    constexpr size_t kHanded = 300;
+    std::vector<void*> blocks;
+    while (void* block = m_Bucket.Allocate(128, 16))
+        blocks.push_back(block);
+    ASSERT_GE(blocks.size(), kHanded);
+    std::vector<void*> handed(blocks.end() - kHanded, blocks.end());
+    blocks.resize(blocks.size() - kHanded);
+
+    std::atomic<int> step{0};
+    std::thread freeing([&] {
+        for (void* block : handed)
+            m_Bucket.Deallocate(block);
+        step.store(1);
+        while (step.load() != 2)
+            std::this_thread::yield();
+    });
+    while (step.load() != 1)
+        std::this_thread::yield();
+    EXPECT_EQ(m_Bucket.GetUsedBytes(), blocks.size() * 128u);
+
+    std::vector<void*> regained;
+    BucketAllocator other("ALLOC_BUCKET_OTHER", 16, 8, kLargeBlock, 1, &m_Manager);
+    std::thread([&] {
+        // Caching for the other allocator first: this thread's requests of
+        // the first take the shared stacks.
+        other.Deallocate(other.Allocate(16, 16));
+        for (int count = 0; count < 50; ++count)
+        {
+            void* block = m_Bucket.Allocate(128, 16);
+            EXPECT_NE(block, nullptr);
+            if (block != nullptr)
+                regained.push_back(block);
+        }
+    }).join();
+    while (void* block = m_Bucket.Allocate(128, 16))
+        regained.push_back(block);
+    // The freeing thread keeps at most one full array.
+    EXPECT_GE(regained.size(), kHanded - BucketThreadCache::kCacheLimit);
+    EXPECT_LT(regained.size(), kHanded);
+    EXPECT_EQ(m_Bucket.GetUsedBytes(), (blocks.size() + regained.size()) * 128u);
+
+    step.store(2);
+    freeing.join();
+    while (void* block = m_Bucket.Allocate(128, 16))
+        regained.push_back(block);
+    EXPECT_EQ(regained.size(), kHanded);
+    std::sort(regained.begin(), regained.end());
+    std::sort(handed.begin(), handed.end());
+    EXPECT_EQ(regained, handed);
+    for (void* block : blocks)
+        m_Bucket.Deallocate(block);
+    for (void* block : regained)
+        m_Bucket.Deallocate(block);
     m_Bucket.FrameMaintenance(false);
     EXPECT_EQ(m_Bucket.GetUsedBytes(), 0u);
 }

@@ -159,3 +159,44 @@ TEST_F(StackAllocatorTest, EveryFreeOrderGivesBackExactlyTheSpaceAboveTheHighest
         }
     } while (std::next_permutation(order, order + kBlocks));
 }
+
+// The inline push takes the last byte of room and nothing past it, and
+// refuses sizes no header can hold, on a stack with room and on one without
+// a buffer at all.
+TEST_F(StackAllocatorTest, TheInlinePushFillsTheBufferExactlyAndRefusesWhatDoesNotFit)
+{
+    struct Case
+    {
+        size_t first;
+        size_t second;
+        bool secondFits;
+    };
+    // 1024 bytes: a block takes 16 header bytes and its size rounded up to 16.
+    const Case cases[] = {
+        {1008, 1, false},
+        {976, 1, true},
+        {976, 16, true},
+        {976, 17, false},
+        {500, 480, true},
+        {500, 481, false},
+        {1, size_t(1) << 31, false},
+        {1, ~size_t(0), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.second);
+        void* first = m_Stack.TryPush(c.first);
+        ASSERT_NE(first, nullptr);
+        void* second = m_Stack.TryPush(c.second);
+        EXPECT_EQ(second != nullptr, c.secondFits);
+        if (second != nullptr)
+        {
+            EXPECT_TRUE(m_Stack.OwnsAddress(static_cast<char*>(second) + c.second - 1));
+            EXPECT_TRUE(m_Stack.TryPopTop(second));
+        }
+        EXPECT_TRUE(m_Stack.TryPopTop(first));
+        EXPECT_TRUE(m_Stack.IsEmpty());
+        EXPECT_EQ(m_Stack.GetUsedBytes(), 0u);
+    }
+    EXPECT_EQ(m_Stack.TryPush(1009), nullptr);
+}

@@ -8,6 +8,7 @@
 #include "Runtime/Core/EngineStringVector.h"
 #include "Runtime/Core/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Memory/AllocatorInterface.h"
+#include "Runtime/Memory/BucketAllocator.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Memory/StackAllocator.h"
 #include "Runtime/Memory/TLSAllocator.h"
@@ -17,6 +18,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace
 {
@@ -66,6 +69,54 @@ void* StressEveryLabel(void* userData)
     }
     return nullptr;
 }
+// Small blocks under Default passed between engine threads, each freeing
+// what its neighbour allocated, as jobs hand results on.
+constexpr int kChurnThreads = 8;
+struct ChurnMailbox
+{
+    std::mutex mutex;
+    std::vector<unsigned char*> blocks;
+};
+ChurnMailbox g_Mailboxes[kChurnThreads];
+
+void* ChurnSmallBlocks(void* userData)
+{
+    const int index = static_cast<const WorkerState*>(userData)->index;
+    std::vector<unsigned char*> taken;
+    for (int round = 0; round < 200; ++round)
+    {
+        std::vector<unsigned char*> made;
+        for (int count = 0; count < 64; ++count)
+        {
+            const size_t size = 16 + static_cast<size_t>((count * 5 + round + index) % 8) * 16;
+            unsigned char* block = static_cast<unsigned char*>(AllocateMemory(size, 16, kMemDefault));
+            Check(block != nullptr, "small blocks serve every thread");
+            if (block == nullptr)
+                continue;
+            block[0] = static_cast<unsigned char>(index);
+            std::memset(block + 1, index, 15);
+            made.push_back(block);
+        }
+        {
+            ChurnMailbox& neighbour = g_Mailboxes[(index + 1) % kChurnThreads];
+            std::lock_guard<std::mutex> lock(neighbour.mutex);
+            taken.swap(neighbour.blocks);
+        }
+        for (unsigned char* block : taken)
+        {
+            bool intact = true;
+            for (int byte = 1; byte < 16; ++byte)
+                intact = intact && block[byte] == block[0];
+            Check(intact, "no small block is handed to two owners");
+            FreeMemory(block, kMemDefault);
+        }
+        taken.clear();
+        ChurnMailbox& own = g_Mailboxes[index];
+        std::lock_guard<std::mutex> lock(own.mutex);
+        own.blocks.insert(own.blocks.end(), made.begin(), made.end());
+    }
+    return nullptr;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -100,6 +151,26 @@ int main(int argc, char** argv)
     for (Thread& thread : threads)
         thread.Join(false);
     Check(manager.GetTLSAllocator()->GetReservedBytes() == 1024 * 1024, "every worker's stack went back");
+
+    // Blocks cached by threads that are gone are free again: the small
+    // blocks' use is back where it was, and the peak never below it.
+    if (BucketAllocator* bucket = manager.GetBucketAllocator())
+    {
+        const size_t usedBefore = bucket->GetUsedBytes();
+        Thread churners[kChurnThreads];
+        for (int index = 0; index < kChurnThreads; ++index)
+            churners[index].Start(ChurnSmallBlocks, &states[index]);
+        for (Thread& thread : churners)
+            thread.Join(false);
+        for (ChurnMailbox& mailbox : g_Mailboxes)
+        {
+            for (unsigned char* block : mailbox.blocks)
+                FreeMemory(block, kMemDefault);
+            mailbox.blocks.clear();
+        }
+        Check(bucket->GetUsedBytes() == usedBefore, "small blocks' use is exact after cross-thread frees");
+        Check(bucket->GetPeakUsedBytes() >= bucket->GetUsedBytes(), "the small blocks' peak covers their use");
+    }
 
     manager.FrameMaintenance(false);
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
