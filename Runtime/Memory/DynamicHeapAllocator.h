@@ -15,7 +15,8 @@
 // full list moves whole to lists that the heap shares among its threads,
 // which they take from when theirs run dry. Those blocks count as free in
 // every statistic and go back on thread exit and on ThreadCleanup and
-// FrameMaintenance of that thread; until then their pools stay.
+// FrameMaintenance of that thread; until then their pools stay. The lists
+// are arrays of the blocks' addresses: a listed block is never written.
 
 #include "Runtime/Memory/AllocatorInterface.h"
 #include "Runtime/Memory/AsanPoisoning.h"
@@ -25,6 +26,23 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+// What one thread's lists (or the shared lists) of a locking heap hold, for
+// the heap's statistics: the heap's counters count listed blocks as used and
+// subtract these on reading, so that no list operation writes shared memory.
+struct HeapCacheRecord
+{
+    // Written by the owner alone (relaxed stores); read by the heap's checks.
+    std::atomic<uint64_t> cachedBytes{0};
+    std::atomic<int32_t> cachedBlocks{0};
+    // The cached bytes at the heap's last peak check, written by the checks
+    // under the heap's lock and read by the owner (relaxed): dropping below
+    // it means the used bytes may pass what the check saw.
+    std::atomic<uint64_t> floor{0};
+    // The heap's list of records; guarded by the heap's lock.
+    HeapCacheRecord* next = nullptr;
+    bool registered = false;
+};
 
 class DynamicHeapAllocator : public AllocatorInterface
 {
@@ -45,6 +63,10 @@ public:
     // Both give the calling thread's lists back to the pools.
     void ThreadCleanup() override;
     void FrameMaintenance(bool cleanup) override;
+    // On a heap with locking the threads' listed blocks count as free.
+    size_t GetUsedBytes() const override;
+    size_t GetPeakUsedBytes() const override;
+    int32_t GetAllocationCount() const override;
 
     // Where the heap's pools, records and large blocks come from: the C
     // library unless replaced (before the first allocation). Blocks must be
@@ -107,11 +129,16 @@ private:
     bool SpillThreadList(int sizeClass);
     bool RefillThreadList(int sizeClass);
     bool SharedListsHoldBlocks() const;
-    void ReturnChainLocked(void* block);
+    void ReturnBlocksLocked(void* const* blocks, uint32_t count, size_t width);
     void ReturnSharedLists();
     static void ReturnThreadListsAtExit();
     void CountAllocation(size_t bytes);
     void CountDeallocation(size_t bytes);
+    void CheckPeakLocked() const;
+    void CheckPeak() const;
+    uint64_t CachedBytesLocked() const;
+    void RegisterRecordLocked(HeapCacheRecord* record);
+    void UnregisterRecordLocked(HeapCacheRecord* record);
     friend struct HeapThreadListsReaper;
 
     void* AllocateLocked(size_t size, size_t align);
@@ -136,7 +163,7 @@ private:
     size_t m_SplitLimit;
     PoolList m_SmallPools;
     PoolList m_LargePools;
-    Mutex m_Mutex;
+    mutable Mutex m_Mutex;
     bool m_UseLocking;
     uint64_t m_PoolSize;
     LargeAllocation* m_LargeAllocations;
@@ -153,6 +180,17 @@ private:
     // Built on a locking heap's first overflowing thread list, under the
     // heap's lock; read with acquire.
     SharedLists* m_SharedLists;
+    // A locking heap's statistics, listed blocks counted as used: written
+    // under the heap's lock, read without it (relaxed).
+    std::atomic<uint64_t> m_PublishedBytes;
+    std::atomic<int32_t> m_PublishedCount;
+    // The peak of published bytes less every record's cached bytes, and the
+    // sum of the records' floors at the last check; under the heap's lock.
+    mutable std::atomic<uint64_t> m_CheckedPeak;
+    mutable uint64_t m_FloorSum;
+    // The records of the threads keeping lists for this heap and of the
+    // shared lists; under the heap's lock.
+    HeapCacheRecord* m_CacheRecords;
 };
 
 struct DynamicHeapAllocator::HeapPool
