@@ -814,24 +814,24 @@ ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnListedBlocks(const Hea
         return;
     for (int sizeClass = 0; sizeClass < FreeLists::kClassCount; ++sizeClass)
     {
-        void** link = &m_FreeLists->heads[sizeClass];
-        while (*link != nullptr)
+        FreeLists::Entry* entries = m_FreeLists->entries[sizeClass];
+        const uint32_t count = m_FreeLists->counts[sizeClass];
+        // The blocks that stay keep their order.
+        uint32_t kept = 0;
+        for (uint32_t index = 0; index < count; ++index)
         {
-            void* block = *link;
-            HeapPool* pool = static_cast<HeapPool*>(ListedPool(block));
-            void* next = ListedNext(block);
-            if (onlyPool != nullptr && pool != onlyPool)
+            const FreeLists::Entry entry = entries[index];
+            if (onlyPool != nullptr && entry.pool != onlyPool)
             {
-                link = static_cast<void**>(block);
+                entries[kept++] = entry;
                 continue;
             }
-            *link = next;
-            --m_FreeLists->counts[sizeClass];
-            m_FreeLists->bytes -= tlsf_block_size(block);
-            --pool->listedBlocks;
-            --pool->liveBlocks;
-            tlsf_free(pool->control, block);
+            m_FreeLists->bytes -= ListClassWidth(sizeClass);
+            --entry.pool->listedBlocks;
+            --entry.pool->liveBlocks;
+            tlsf_free(entry.pool->control, entry.block);
         }
+        m_FreeLists->counts[sizeClass] = kept;
     }
 }
 

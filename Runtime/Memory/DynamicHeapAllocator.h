@@ -80,6 +80,12 @@ public:
     // false, when the request takes the full way.
     void* AllocateListedBlock(size_t size);
     bool FreeToList(void* ptr);
+    // The calling thread's lists of a heap with locking, for the routing fast
+    // path on other threads: size 1 to 4096 at alignment 16 or less, the way
+    // Allocate and TryDeallocate would reach them; null, or false, when the
+    // request takes the full way.
+    void* AllocateFromOwnThreadList(size_t size) { return AllocateFromThreadLists(size, 16); }
+    bool FreeToOwnThreadList(void* ptr) { return FreeToThreadLists(ptr); }
 
     // True when ptr lies in one of the first few pools, read without the
     // lock from any thread; false says nothing (a later pool, or a large block).
@@ -102,16 +108,6 @@ private:
 
     struct FreeLists;
     struct SharedLists;
-
-    // A listed block stays poisoned: its links are the allocator's own. The
-    // first word links the next block, the second names the block's pool.
-    ORVIX_ALLOCATOR_INTERNAL static void* ListedNext(void* block) { return static_cast<void**>(block)[0]; }
-    ORVIX_ALLOCATOR_INTERNAL static void* ListedPool(void* block) { return static_cast<void**>(block)[1]; }
-    ORVIX_ALLOCATOR_INTERNAL static void WriteListedLinks(void* block, void* next, void* pool)
-    {
-        static_cast<void**>(block)[0] = next;
-        static_cast<void**>(block)[1] = pool;
-    }
 
     // Where the heap's first pools lie, readable without the lock: each slot
     // one word, the pool's start in the low 48 bits and its size in 4 KB
@@ -214,11 +210,22 @@ struct DynamicHeapAllocator::FreeLists
     static constexpr uint32_t kBlocksPerClass = 256;
     static constexpr size_t kMaximumBytes = 8 * 1024 * 1024;
 
-    void* heads[kClassCount] = {};
+    // A listed block stays poisoned and untouched: its entry names it and its pool.
+    struct Entry
+    {
+        void* block;
+        HeapPool* pool;
+    };
+
+    // Leaves the entries unset: only those below a class's count are read.
+    FreeLists() {}
+
     uint32_t counts[kClassCount] = {};
     size_t bytes = 0;
     // The pool of the last block listed: the next one is most often its neighbour.
     HeapPool* lastPool = nullptr;
+    // Each class's entries, the last one listed on top.
+    Entry entries[kClassCount][kBlocksPerClass];
 
     // -1 for a size that is no class's exact width.
     static int ClassOf(size_t size)
@@ -239,11 +246,10 @@ inline void* DynamicHeapAllocator::PopListedBlock(size_t size, size_t roundedSiz
     const int sizeClass = FreeLists::ClassOf(roundedSize);
     if (sizeClass < 0 || lists->counts[sizeClass] == 0)
         return nullptr;
-    void* block = lists->heads[sizeClass];
-    lists->heads[sizeClass] = ListedNext(block);
-    --lists->counts[sizeClass];
+    const FreeLists::Entry& entry = lists->entries[sizeClass][--lists->counts[sizeClass]];
+    void* block = entry.block;
     lists->bytes -= roundedSize;
-    --static_cast<HeapPool*>(ListedPool(block))->listedBlocks;
+    --entry.pool->listedBlocks;
     RegisterAllocation(roundedSize);
     ExposeBlock(block, size, roundedSize);
     return block;
@@ -258,9 +264,7 @@ inline bool DynamicHeapAllocator::ListBlock(HeapPool* pool, void* ptr, size_t bl
     if (sizeClass < 0 || pool->liveBlocks - pool->listedBlocks <= 1 ||
         lists->counts[sizeClass] >= FreeLists::kBlocksPerClass || lists->bytes + blockSize > FreeLists::kMaximumBytes)
         return false;
-    WriteListedLinks(ptr, lists->heads[sizeClass], pool);
-    lists->heads[sizeClass] = ptr;
-    ++lists->counts[sizeClass];
+    lists->entries[sizeClass][lists->counts[sizeClass]++] = {ptr, pool};
     lists->bytes += blockSize;
     ++pool->listedBlocks;
     return true;

@@ -305,8 +305,12 @@ inline bool OnMainThread()
         return nullptr;
     if (BucketAllocator* small = entry->smallBlocks; small != nullptr && size <= small->GetLargestBlockSize())
         return small->AllocateFromThreadCache(size);
-    if (entry->split != nullptr && OnMainThread())
-        return entry->split->AllocateListedOnMainThread(size, entry->mainHeap);
+    if (entry->split != nullptr && t_ThisThread != 0)
+    {
+        if (OnMainThread())
+            return entry->split->AllocateListedOnMainThread(size, entry->mainHeap);
+        return entry->split->AllocateListedOffMainThread(size);
+    }
     return nullptr;
 }
 
@@ -322,7 +326,12 @@ inline bool OnMainThread()
         return false;
     if (BucketAllocator* small = entry->smallBlocks; small != nullptr && small->ContainsSmall(ptr))
         return small->FreeToThreadCache(ptr);
-    return entry->mainHeap != nullptr && ptr != nullptr && OnMainThread() && entry->mainHeap->FreeToList(ptr);
+    if (entry->split == nullptr || ptr == nullptr || t_ThisThread == 0)
+        return false;
+    if (!OnMainThread())
+        return entry->split->FreeToListOffMainThread(ptr);
+    // The main thread also frees the thread heap's blocks that other threads passed it.
+    return entry->mainHeap->FreeToList(ptr) || entry->split->FreeToListOffMainThread(ptr);
 }
 
 void* MemoryManager::Allocate(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
