@@ -106,8 +106,9 @@ struct HeapThreadLists
     size_t bytes;
     int32_t blockCount;
     uint32_t counts[kThreadListClasses];
-    void* blocks[kThreadListClasses][kBlocksPerClass];
     HeapCacheRecord record;
+    // By depth, then class, so that the classes' tops share cache lines.
+    void* blocks[kBlocksPerClass][kThreadListClasses];
 };
 constinit thread_local HeapThreadLists t_HeapLists{};
 
@@ -293,12 +294,13 @@ void MoveHeapCacheFloor(HeapCacheRecord& giver, HeapCacheRecord& taker)
 } // namespace
 
 // Called with the heap's lock held: listed blocks of one class back to their pools.
+// The blocks lie stride entries apart.
 ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnBlocksLocked(void* const* blocks, uint32_t count,
-                                                                       size_t width)
+                                                                       size_t stride, size_t width)
 {
     for (uint32_t index = 0; index < count; ++index)
     {
-        void* block = blocks[index];
+        void* block = blocks[index * stride];
         PoolList* list = &m_SmallPools;
         HeapPool* pool = FindPoolIn(m_SmallPools, block);
         if (pool == nullptr)
@@ -324,7 +326,7 @@ ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnSharedLists()
     for (int sizeClass = 0; sizeClass < kThreadListClasses; ++sizeClass)
     {
         const uint32_t count = shared->counts[sizeClass].load(std::memory_order_relaxed);
-        ReturnBlocksLocked(shared->blocks[sizeClass], count, ListClassWidth(sizeClass));
+        ReturnBlocksLocked(shared->blocks[sizeClass], count, 1, ListClassWidth(sizeClass));
         shared->counts[sizeClass].store(0, std::memory_order_relaxed);
     }
     shared->bytes = 0;
@@ -363,7 +365,8 @@ ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::SpillThreadList(int sizeClas
         const uint32_t sharedCount = shared->counts[sizeClass].load(std::memory_order_relaxed);
         if (shared->bytes + bytes <= SharedLists::kMaximumBytes && sharedCount + count <= SharedLists::kBlocksPerClass)
         {
-            std::memcpy(&shared->blocks[sizeClass][sharedCount], lists.blocks[sizeClass], count * sizeof(void*));
+            for (uint32_t index = 0; index < count; ++index)
+                shared->blocks[sizeClass][sharedCount + index] = lists.blocks[index][sizeClass];
             shared->counts[sizeClass].store(sharedCount + count, std::memory_order_relaxed);
             shared->bytes += bytes;
             shared->blockCount += static_cast<int32_t>(count);
@@ -377,7 +380,7 @@ ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::SpillThreadList(int sizeClas
         }
     }
     Mutex::AutoLock lock(m_Mutex);
-    ReturnBlocksLocked(lists.blocks[sizeClass], count, ListClassWidth(sizeClass));
+    ReturnBlocksLocked(&lists.blocks[0][sizeClass], count, kThreadListClasses, ListClassWidth(sizeClass));
     lists.counts[sizeClass] = 0;
     lists.bytes -= bytes;
     lists.blockCount -= static_cast<int32_t>(count);
@@ -401,7 +404,8 @@ ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::RefillThreadList(int sizeCla
     const uint32_t count =
         sharedCount < HeapThreadLists::kBlocksPerClass ? sharedCount : HeapThreadLists::kBlocksPerClass;
     const size_t bytes = static_cast<size_t>(count) * ListClassWidth(sizeClass);
-    std::memcpy(lists.blocks[sizeClass], &shared->blocks[sizeClass][sharedCount - count], count * sizeof(void*));
+    for (uint32_t index = 0; index < count; ++index)
+        lists.blocks[index][sizeClass] = shared->blocks[sizeClass][sharedCount - count + index];
     shared->counts[sizeClass].store(sharedCount - count, std::memory_order_relaxed);
     shared->bytes -= bytes;
     shared->blockCount -= static_cast<int32_t>(count);
@@ -443,7 +447,8 @@ void DynamicHeapAllocator::ReturnThreadLists()
     Mutex::AutoLock lock(m_Mutex);
     HeapThreadLists& lists = t_HeapLists;
     for (int sizeClass = 0; sizeClass < kThreadListClasses; ++sizeClass)
-        ReturnBlocksLocked(lists.blocks[sizeClass], lists.counts[sizeClass], ListClassWidth(sizeClass));
+        ReturnBlocksLocked(&lists.blocks[0][sizeClass], lists.counts[sizeClass], kThreadListClasses,
+                           ListClassWidth(sizeClass));
     UnregisterRecordLocked(&lists.record);
     ForgetThreadLists();
     ReturnSharedLists();
@@ -623,7 +628,7 @@ void* DynamicHeapAllocator::AllocateFromThreadLists(size_t size, size_t align)
     const int sizeClass = FreeLists::ClassOf(roundedSize);
     if (sizeClass < 0 || (lists.counts[sizeClass] == 0 && !RefillThreadList(sizeClass)))
         return nullptr;
-    void* block = lists.blocks[sizeClass][--lists.counts[sizeClass]];
+    void* block = lists.blocks[--lists.counts[sizeClass]][sizeClass];
     lists.bytes -= roundedSize;
     --lists.blockCount;
     PublishThreadLists(lists);
@@ -653,7 +658,7 @@ bool DynamicHeapAllocator::FreeToThreadLists(void* ptr)
             return false;
     }
     PoisonMemory(ptr, blockSize);
-    lists.blocks[sizeClass][lists.counts[sizeClass]++] = ptr;
+    lists.blocks[lists.counts[sizeClass]++][sizeClass] = ptr;
     lists.bytes += blockSize;
     ++lists.blockCount;
     PublishThreadLists(lists);
@@ -814,16 +819,15 @@ ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnListedBlocks(const Hea
         return;
     for (int sizeClass = 0; sizeClass < FreeLists::kClassCount; ++sizeClass)
     {
-        FreeLists::Entry* entries = m_FreeLists->entries[sizeClass];
         const uint32_t count = m_FreeLists->counts[sizeClass];
         // The blocks that stay keep their order.
         uint32_t kept = 0;
         for (uint32_t index = 0; index < count; ++index)
         {
-            const FreeLists::Entry entry = entries[index];
+            const FreeLists::Entry entry = m_FreeLists->entries[index][sizeClass];
             if (onlyPool != nullptr && entry.pool != onlyPool)
             {
-                entries[kept++] = entry;
+                m_FreeLists->entries[kept++][sizeClass] = entry;
                 continue;
             }
             m_FreeLists->bytes -= ListClassWidth(sizeClass);

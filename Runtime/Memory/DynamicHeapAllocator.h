@@ -125,7 +125,7 @@ private:
     bool SpillThreadList(int sizeClass);
     bool RefillThreadList(int sizeClass);
     bool SharedListsHoldBlocks() const;
-    void ReturnBlocksLocked(void* const* blocks, uint32_t count, size_t width);
+    void ReturnBlocksLocked(void* const* blocks, uint32_t count, size_t stride, size_t width);
     void ReturnSharedLists();
     static void ReturnThreadListsAtExit();
     void CountAllocation(size_t bytes);
@@ -224,8 +224,10 @@ struct DynamicHeapAllocator::FreeLists
     size_t bytes = 0;
     // The pool of the last block listed: the next one is most often its neighbour.
     HeapPool* lastPool = nullptr;
-    // Each class's entries, the last one listed on top.
-    Entry entries[kClassCount][kBlocksPerClass];
+    // The entries by depth, then class: the tops of the classes lie near
+    // each other rather than a class's width of entries apart in the same
+    // cache set. The last one listed is on top.
+    Entry entries[kBlocksPerClass][kClassCount];
 
     // -1 for a size that is no class's exact width.
     static int ClassOf(size_t size)
@@ -246,7 +248,7 @@ inline void* DynamicHeapAllocator::PopListedBlock(size_t size, size_t roundedSiz
     const int sizeClass = FreeLists::ClassOf(roundedSize);
     if (sizeClass < 0 || lists->counts[sizeClass] == 0)
         return nullptr;
-    const FreeLists::Entry& entry = lists->entries[sizeClass][--lists->counts[sizeClass]];
+    const FreeLists::Entry& entry = lists->entries[--lists->counts[sizeClass]][sizeClass];
     void* block = entry.block;
     lists->bytes -= roundedSize;
     --entry.pool->listedBlocks;
@@ -264,7 +266,7 @@ inline bool DynamicHeapAllocator::ListBlock(HeapPool* pool, void* ptr, size_t bl
     if (sizeClass < 0 || pool->liveBlocks - pool->listedBlocks <= 1 ||
         lists->counts[sizeClass] >= FreeLists::kBlocksPerClass || lists->bytes + blockSize > FreeLists::kMaximumBytes)
         return false;
-    lists->entries[sizeClass][lists->counts[sizeClass]++] = {ptr, pool};
+    lists->entries[lists->counts[sizeClass]++][sizeClass] = {ptr, pool};
     lists->bytes += blockSize;
     ++pool->listedBlocks;
     return true;
