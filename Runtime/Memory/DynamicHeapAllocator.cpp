@@ -189,7 +189,7 @@ struct DynamicHeapAllocator::SharedLists
 DynamicHeapAllocator::DynamicHeapAllocator(uint32_t poolSize, size_t splitLimit, bool useLocking, const char* name)
     : AllocatorInterface(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_PoolSize(poolSize),
       m_LargeAllocations(nullptr), m_SystemAllocate(SystemAllocate), m_SystemFree(SystemFree), m_FreeLists(nullptr),
-      m_Serial(g_NextHeapSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr), m_PoolSlots(),
+      m_Serial(g_NextHeapSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr), m_PoolSlots(), m_SlotIndex(nullptr),
       m_PoolSlotsSeen(0), m_SharedLists(nullptr), m_PublishedBytes(0), m_PublishedCount(0), m_CheckedPeak(0),
       m_FloorSum(0), m_CacheRecords(nullptr)
 {
@@ -579,16 +579,84 @@ int32_t DynamicHeapAllocator::GetAllocationCount() const
 bool DynamicHeapAllocator::InPoolSlots(const void* ptr) const
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    const uint64_t addressMask = (uint64_t(1) << kSlotAddressBits) - 1;
+    // Acquire: pairs with the release that published the index.
+    if (const SlotIndex* index = __atomic_load_n(&m_SlotIndex, __ATOMIC_ACQUIRE))
+    {
+        const std::atomic<uint64_t>* bucket = index->words[(address >> kIndexGranuleBits) % kIndexBuckets];
+        for (int way = 0; way < kIndexWays; ++way)
+        {
+            // Acquire: as for the slots.
+            const uint64_t word = bucket[way].load(std::memory_order_acquire);
+            const uintptr_t begin = static_cast<uintptr_t>(word & addressMask);
+            const uintptr_t bytes = static_cast<uintptr_t>(word >> kSlotAddressBits) * kSlotPageBytes;
+            if (address - begin < bytes)
+                return true;
+        }
+        // Relaxed: set under the lock before any word it lacks could be looked for.
+        if (!index->incomplete.load(std::memory_order_relaxed))
+            return false;
+    }
     const int32_t seen = m_PoolSlotsSeen.load(std::memory_order_acquire);
     for (int32_t index = 0; index < seen; ++index)
     {
         const uint64_t word = m_PoolSlots[index].load(std::memory_order_acquire);
-        const uintptr_t begin = static_cast<uintptr_t>(word & ((uint64_t(1) << kSlotAddressBits) - 1));
+        const uintptr_t begin = static_cast<uintptr_t>(word & addressMask);
         const uintptr_t bytes = static_cast<uintptr_t>(word >> kSlotAddressBits) * kSlotPageBytes;
         if (address - begin < bytes)
             return true;
     }
     return false;
+}
+
+// Called with the lock held, as WritePoolSlot: the word in every bucket its
+// pool's megabytes fall in, or out of them.
+void DynamicHeapAllocator::WriteSlotIndex(uint64_t word, bool added)
+{
+    SlotIndex* index = m_SlotIndex;
+    if (index == nullptr)
+    {
+        // Only a locking heap keeps one, for its whole life: lookups from
+        // any thread read it without the lock. A heap without locking holds
+        // no system memory once empty.
+        if (!added || !m_UseLocking)
+            return;
+        void* memory = m_SystemAllocate(sizeof(SlotIndex));
+        if (memory == nullptr)
+            return; // lookups keep scanning the slots
+        index = new (memory) SlotIndex();
+        // Release: the empty index is complete before readers find it.
+        __atomic_store_n(&m_SlotIndex, index, __ATOMIC_RELEASE);
+    }
+    const uint64_t begin = word & ((uint64_t(1) << kSlotAddressBits) - 1);
+    const uint64_t bytes = (word >> kSlotAddressBits) * kSlotPageBytes;
+    if (bytes == 0)
+        return;
+    const uint64_t first = begin >> kIndexGranuleBits;
+    const uint64_t last = (begin + bytes - 1) >> kIndexGranuleBits;
+    // A pool wider than the whole index only shows in the slots.
+    if (last - first >= kIndexBuckets)
+    {
+        if (added)
+            index->incomplete.store(true, std::memory_order_relaxed);
+        return;
+    }
+    for (uint64_t granule = first; granule <= last; ++granule)
+    {
+        std::atomic<uint64_t>* bucket = index->words[granule % kIndexBuckets];
+        bool placed = false;
+        for (int way = 0; way < kIndexWays && !placed; ++way)
+        {
+            const uint64_t current = bucket[way].load(std::memory_order_relaxed);
+            if (added ? current != 0 : current != word)
+                continue;
+            // Release: a reader that finds the word finds the pool's memory set up.
+            bucket[way].store(added ? word : 0, std::memory_order_release);
+            placed = true;
+        }
+        if (added && !placed)
+            index->incomplete.store(true, std::memory_order_relaxed);
+    }
 }
 
 // Called with the lock held, or on a heap without locking by the main thread
@@ -609,8 +677,12 @@ void DynamicHeapAllocator::WritePoolSlot(const HeapPool* pool, bool added)
         const uint64_t current = m_PoolSlots[index].load(std::memory_order_relaxed);
         if (added ? current != 0 : (current & ((uint64_t(1) << kSlotAddressBits) - 1)) != begin || current == 0)
             continue;
+        if (!added)
+            WriteSlotIndex(current, false);
         // Release: a reader that finds the word finds the pool's memory set up.
         m_PoolSlots[index].store(added ? word : 0, std::memory_order_release);
+        if (added)
+            WriteSlotIndex(word, true);
         if (added && index >= m_PoolSlotsSeen.load(std::memory_order_relaxed))
             m_PoolSlotsSeen.store(index + 1, std::memory_order_release);
         return;
@@ -729,6 +801,12 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
     {
         m_FreeLists->~FreeLists();
         m_SystemFree(m_FreeLists);
+    }
+    if (m_SlotIndex != nullptr)
+    {
+        m_SlotIndex->~SlotIndex();
+        m_SystemFree(m_SlotIndex);
+        m_SlotIndex = nullptr;
     }
     // Its blocks lay in the pools just released.
     if (m_SharedLists != nullptr)

@@ -120,6 +120,7 @@ private:
     bool FreeToThreadLists(void* ptr);
     bool InPoolSlots(const void* ptr) const;
     void WritePoolSlot(const HeapPool* pool, bool added);
+    void WriteSlotIndex(uint64_t word, bool added);
     void ReturnThreadLists();
     bool AdoptThreadLists();
     bool SpillThreadList(int sizeClass);
@@ -171,6 +172,20 @@ private:
     uint64_t m_Serial;
     DynamicHeapAllocator* m_NextLive;
     std::atomic<uint64_t> m_PoolSlots[kPoolSlots];
+    // The slots' words again, by the megabytes of address each pool covers,
+    // so that a lookup reads one bucket instead of every slot. Built with a
+    // locking heap's first slot under the lock, released with the heap; read
+    // with acquire.
+    static constexpr int kIndexGranuleBits = 20;
+    static constexpr size_t kIndexBuckets = 4096;
+    static constexpr int kIndexWays = 2;
+    struct SlotIndex
+    {
+        std::atomic<uint64_t> words[kIndexBuckets][kIndexWays];
+        // Set for good once a bucket had no room: a miss then says nothing.
+        std::atomic<bool> incomplete;
+    };
+    SlotIndex* m_SlotIndex;
     // One past the highest slot ever written: the readers' scan stops there.
     std::atomic<int32_t> m_PoolSlotsSeen;
     // Built on a locking heap's first overflowing thread list, under the

@@ -858,3 +858,35 @@ TEST(DynamicHeapAllocator, RacingThreadsNeverGetOneBlockTwiceAndAgreeWithTheStat
     EXPECT_EQ(heap.GetReservedBytes(), 0u);
     EXPECT_TRUE(heap.CheckIntegrity());
 }
+
+// The lock-free pool lookup of a locking heap, with pools of a megabyte and
+// with many small pools sharing a megabyte of address: every block of every
+// recorded pool is found, nothing else is, and nothing once the pools are gone.
+TEST(DynamicHeapAllocator, TheRecordedPoolLookupFindsEveryPoolsBlocksAndNothingElse)
+{
+    for (uint32_t poolSize : {uint32_t(kMB), uint32_t(64 * 1024)})
+    {
+        SCOPED_TRACE(poolSize);
+        DynamicHeapAllocator heap(poolSize, 0, true, "ALLOC_TEST_THREAD");
+        std::vector<void*> blocks;
+        // Blocks of a fifth of a pool: a few per pool, over about 40 pools.
+        const size_t size = poolSize / 5;
+        while (heap.GetReservedBytes() < size_t(40) * poolSize)
+            blocks.push_back(heap.Allocate(size, 16));
+        int outside = 0;
+        EXPECT_FALSE(heap.IsInRecordedPool(&outside));
+        std::vector<unsigned char> foreign(poolSize);
+        EXPECT_FALSE(heap.IsInRecordedPool(foreign.data()));
+        for (void* block : blocks)
+        {
+            EXPECT_TRUE(heap.IsInRecordedPool(block));
+            EXPECT_TRUE(heap.IsInRecordedPool(static_cast<char*>(block) + size - 1));
+        }
+        for (void* block : blocks)
+            heap.Deallocate(block);
+        heap.ThreadCleanup();
+        EXPECT_EQ(heap.GetReservedBytes(), 0u);
+        for (void* block : blocks)
+            EXPECT_FALSE(heap.IsInRecordedPool(block));
+    }
+}
