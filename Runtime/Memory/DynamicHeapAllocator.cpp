@@ -897,23 +897,24 @@ ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnListedBlocks(const Hea
         return;
     for (int sizeClass = 0; sizeClass < FreeLists::kClassCount; ++sizeClass)
     {
-        const uint32_t count = m_FreeLists->counts[sizeClass];
-        // The blocks that stay keep their order.
-        uint32_t kept = 0;
-        for (uint32_t index = 0; index < count; ++index)
+        void** link = &m_FreeLists->heads[sizeClass];
+        while (*link != nullptr)
         {
-            const FreeLists::Entry entry = m_FreeLists->entries[index][sizeClass];
-            if (onlyPool != nullptr && entry.pool != onlyPool)
+            void* block = *link;
+            HeapPool* pool = static_cast<HeapPool*>(ListedPool(block));
+            void* next = ListedNext(block);
+            if (onlyPool != nullptr && pool != onlyPool)
             {
-                m_FreeLists->entries[kept++][sizeClass] = entry;
+                link = static_cast<void**>(block);
                 continue;
             }
-            m_FreeLists->bytes -= ListClassWidth(sizeClass);
-            --entry.pool->listedBlocks;
-            --entry.pool->liveBlocks;
-            tlsf_free(entry.pool->control, entry.block);
+            *link = next;
+            --m_FreeLists->counts[sizeClass];
+            m_FreeLists->bytes -= tlsf_block_size(block);
+            --pool->listedBlocks;
+            --pool->liveBlocks;
+            tlsf_free(pool->control, block);
         }
-        m_FreeLists->counts[sizeClass] = kept;
     }
 }
 

@@ -109,6 +109,19 @@ private:
     struct FreeLists;
     struct SharedLists;
 
+    // A listed block of a heap without locking stays poisoned: its links are
+    // the allocator's own, in the line its header's read just brought in. The
+    // first word links the next block, the second names the block's pool.
+    // Only the main thread lists and takes such blocks, so no other core's
+    // cache holds the line.
+    ORVIX_ALLOCATOR_INTERNAL static void* ListedNext(void* block) { return static_cast<void**>(block)[0]; }
+    ORVIX_ALLOCATOR_INTERNAL static void* ListedPool(void* block) { return static_cast<void**>(block)[1]; }
+    ORVIX_ALLOCATOR_INTERNAL static void WriteListedLinks(void* block, void* next, void* pool)
+    {
+        static_cast<void**>(block)[0] = next;
+        static_cast<void**>(block)[1] = pool;
+    }
+
     // Where the heap's first pools lie, readable without the lock: each slot
     // one word, the pool's start in the low 48 bits and its size in 4 KB
     // pages (rounded down) above them, 0 while free.
@@ -225,24 +238,11 @@ struct DynamicHeapAllocator::FreeLists
     static constexpr uint32_t kBlocksPerClass = 256;
     static constexpr size_t kMaximumBytes = 8 * 1024 * 1024;
 
-    // A listed block stays poisoned and untouched: its entry names it and its pool.
-    struct Entry
-    {
-        void* block;
-        HeapPool* pool;
-    };
-
-    // Leaves the entries unset: only those below a class's count are read.
-    FreeLists() {}
-
+    void* heads[kClassCount] = {};
     uint32_t counts[kClassCount] = {};
     size_t bytes = 0;
     // The pool of the last block listed: the next one is most often its neighbour.
     HeapPool* lastPool = nullptr;
-    // The entries by depth, then class: the tops of the classes lie near
-    // each other rather than a class's width of entries apart in the same
-    // cache set. The last one listed is on top.
-    Entry entries[kBlocksPerClass][kClassCount];
 
     // -1 for a size that is no class's exact width.
     static int ClassOf(size_t size)
@@ -263,10 +263,11 @@ inline void* DynamicHeapAllocator::PopListedBlock(size_t size, size_t roundedSiz
     const int sizeClass = FreeLists::ClassOf(roundedSize);
     if (sizeClass < 0 || lists->counts[sizeClass] == 0)
         return nullptr;
-    const FreeLists::Entry& entry = lists->entries[--lists->counts[sizeClass]][sizeClass];
-    void* block = entry.block;
+    void* block = lists->heads[sizeClass];
+    lists->heads[sizeClass] = ListedNext(block);
+    --lists->counts[sizeClass];
     lists->bytes -= roundedSize;
-    --entry.pool->listedBlocks;
+    --static_cast<HeapPool*>(ListedPool(block))->listedBlocks;
     RegisterAllocation(roundedSize);
     ExposeBlock(block, size, roundedSize);
     return block;
@@ -281,7 +282,9 @@ inline bool DynamicHeapAllocator::ListBlock(HeapPool* pool, void* ptr, size_t bl
     if (sizeClass < 0 || pool->liveBlocks - pool->listedBlocks <= 1 ||
         lists->counts[sizeClass] >= FreeLists::kBlocksPerClass || lists->bytes + blockSize > FreeLists::kMaximumBytes)
         return false;
-    lists->entries[lists->counts[sizeClass]++][sizeClass] = {ptr, pool};
+    WriteListedLinks(ptr, lists->heads[sizeClass], pool);
+    lists->heads[sizeClass] = ptr;
+    ++lists->counts[sizeClass];
     lists->bytes += blockSize;
     ++pool->listedBlocks;
     return true;

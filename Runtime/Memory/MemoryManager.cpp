@@ -305,13 +305,11 @@ inline bool OnMainThread()
         return nullptr;
     if (BucketAllocator* small = entry->smallBlocks; small != nullptr && size <= small->GetLargestBlockSize())
         return small->AllocateFromThreadCache(size);
-    if (entry->split != nullptr && t_ThisThread != 0)
-    {
-        if (OnMainThread())
-            return entry->split->AllocateListedOnMainThread(size, entry->mainHeap);
-        return entry->split->AllocateListedOffMainThread(size);
-    }
-    return nullptr;
+    if (entry->split == nullptr)
+        return nullptr;
+    if (OnMainThread())
+        return entry->split->AllocateListedOnMainThread(size, entry->mainHeap);
+    return t_ThisThread != 0 ? entry->split->AllocateListedOffMainThread(size) : nullptr;
 }
 
 [[gnu::always_inline]] inline bool MemoryManager::FreeCached(void* ptr, MemoryLabel label)
@@ -326,12 +324,11 @@ inline bool OnMainThread()
         return false;
     if (BucketAllocator* small = entry->smallBlocks; small != nullptr && small->ContainsSmall(ptr))
         return small->FreeToThreadCache(ptr);
-    if (entry->split == nullptr || ptr == nullptr || t_ThisThread == 0)
+    if (entry->split == nullptr || ptr == nullptr)
         return false;
-    if (!OnMainThread())
-        return entry->split->FreeToListOffMainThread(ptr);
-    // The main thread also frees the thread heap's blocks that other threads passed it.
-    return entry->mainHeap->FreeToList(ptr) || entry->split->FreeToListOffMainThread(ptr);
+    if (OnMainThread())
+        return entry->mainHeap->FreeToList(ptr);
+    return t_ThisThread != 0 && entry->split->FreeToListOffMainThread(ptr);
 }
 
 void* MemoryManager::Allocate(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
