@@ -692,7 +692,7 @@ void DynamicHeapAllocator::WritePoolSlot(const HeapPool* pool, bool added)
 void* DynamicHeapAllocator::AllocateFromThreadLists(size_t size, size_t align)
 {
     HeapThreadLists& lists = t_HeapLists;
-    if (align > 16 || !AdoptThreadLists())
+    if (align > 16 || (lists.ownerSerial != m_Serial && !AdoptThreadLists()))
         return nullptr;
     size_t roundedSize;
     if (!RoundToClassWidth(size, align == 0 ? 1 : align, roundedSize))
@@ -715,7 +715,7 @@ void* DynamicHeapAllocator::AllocateFromThreadLists(size_t size, size_t align)
 bool DynamicHeapAllocator::FreeToThreadLists(void* ptr)
 {
     HeapThreadLists& lists = t_HeapLists;
-    if (!AdoptThreadLists() || !InPoolSlots(ptr))
+    if ((lists.ownerSerial != m_Serial && !AdoptThreadLists()) || !InPoolSlots(ptr))
         return false;
     const size_t blockSize = TlsfUsedBlockSize(ptr);
     const int sizeClass = FreeLists::ClassOf(blockSize);
