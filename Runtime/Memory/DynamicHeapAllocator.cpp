@@ -164,8 +164,8 @@ ORVIX_ALLOCATOR_INTERNAL uint64_t ReadLargeHeader(const void* block)
 // ThreadCleanup, at every thread's exit and before the heap grows.
 struct DynamicHeapAllocator::SharedLists
 {
-    static constexpr size_t kMaximumBytes = 16 * 1024 * 1024;
-    static constexpr uint32_t kBlocksPerClass = 16 * HeapThreadLists::kBlocksPerClass;
+    static constexpr size_t kMaximumBytes = 4 * 1024 * 1024;
+    static constexpr uint32_t kBlocksPerClass = 4 * HeapThreadLists::kBlocksPerClass;
 
     // Guards blocks, counts, bytes and the record's cached figures; taken
     // after the heap's lock, never before it.
