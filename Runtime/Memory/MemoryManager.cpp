@@ -289,8 +289,8 @@ inline bool OnMainThread()
 } // namespace
 
 // The common request: straight to the free blocks the split allocator would
-// reach, the calling thread's cached small blocks or on the main thread the
-// main heap's listed blocks. No call on this way.
+// reach, the calling thread's cached small blocks, on the main thread the
+// main heap's listed blocks, on any other thread its lists of the thread heap.
 [[gnu::always_inline]] inline void* MemoryManager::AllocateCached(size_t size, size_t align, MemoryLabel label)
 {
     if (label == kMemTempAlloc)
