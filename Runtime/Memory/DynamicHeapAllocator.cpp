@@ -95,18 +95,20 @@ constexpr int kThreadListClasses = 64 + 32 + 32 + 1;
 struct HeapThreadLists
 {
     static constexpr uint32_t kBlocksPerClass = 32;
-    static constexpr size_t kMaximumBytes = 1024 * 1024;
+    static constexpr size_t kMaximumBytes = 4 * 1024 * 1024;
 
     // 0 while the thread keeps lists for no heap.
     uint64_t ownerSerial;
     bool exitHookSet;
     // Set once the thread's exit hook has run: later frees skip the lists.
     bool leaving;
+    // The owner's own copies of what the record publishes.
     size_t bytes;
-    void* heads[kThreadListClasses];
-    // Valid while the class's count is not 0.
-    void* tails[kThreadListClasses];
+    int32_t blockCount;
     uint32_t counts[kThreadListClasses];
+    HeapCacheRecord record;
+    // By depth, then class, so that the classes' tops share cache lines.
+    void* blocks[kBlocksPerClass][kThreadListClasses];
 };
 constinit thread_local HeapThreadLists t_HeapLists{};
 
@@ -125,17 +127,28 @@ constinit std::mutex g_LiveHeapsMutex;
 constinit DynamicHeapAllocator* g_LiveHeaps = nullptr;
 std::atomic<uint64_t> g_NextHeapSerial{1};
 
+// Tells the heap's checks what the calling thread's lists hold now.
+inline void PublishThreadLists(HeapThreadLists& lists)
+{
+    // Relaxed: only the owner writes; readers are the heap's checks and
+    // statistics, exact once the threads have synchronised with the reader.
+    lists.record.cachedBytes.store(lists.bytes, std::memory_order_relaxed);
+    lists.record.cachedBlocks.store(lists.blockCount, std::memory_order_relaxed);
+}
+
 void ForgetThreadLists()
 {
     HeapThreadLists& lists = t_HeapLists;
     lists.ownerSerial = 0;
     lists.bytes = 0;
-    for (int sizeClass = 0; sizeClass < kThreadListClasses; ++sizeClass)
-    {
-        lists.heads[sizeClass] = nullptr;
-        lists.tails[sizeClass] = nullptr;
-        lists.counts[sizeClass] = 0;
-    }
+    lists.blockCount = 0;
+    for (uint32_t& count : lists.counts)
+        count = 0;
+    PublishThreadLists(lists);
+    // Relaxed: the record belongs to no heap any more.
+    lists.record.floor.store(0, std::memory_order_relaxed);
+    lists.record.next = nullptr;
+    lists.record.registered = false;
 }
 
 // The header of a large block sits in bytes poisoned to callers.
@@ -152,22 +165,33 @@ ORVIX_ALLOCATOR_INTERNAL uint64_t ReadLargeHeader(const void* block)
 struct DynamicHeapAllocator::SharedLists
 {
     static constexpr size_t kMaximumBytes = 4 * 1024 * 1024;
+    static constexpr uint32_t kBlocksPerClass = 4 * HeapThreadLists::kBlocksPerClass;
 
-    // Guards heads, tails, counts and bytes; taken after the heap's lock, never before it.
+    // Guards blocks, counts, bytes and the record's cached figures; taken
+    // after the heap's lock, never before it.
     Mutex lock;
-    void* heads[kThreadListClasses] = {};
-    void* tails[kThreadListClasses] = {};
     // Written under the lock; read without it (relaxed) as a hint that a
     // class has blocks.
     std::atomic<uint32_t> counts[kThreadListClasses] = {};
     size_t bytes = 0;
+    int32_t blockCount = 0;
+    HeapCacheRecord record;
+    void* blocks[kThreadListClasses][kBlocksPerClass];
+
+    void Publish()
+    {
+        // Relaxed: written under the lock; the heap's checks read them.
+        record.cachedBytes.store(bytes, std::memory_order_relaxed);
+        record.cachedBlocks.store(blockCount, std::memory_order_relaxed);
+    }
 };
 
 DynamicHeapAllocator::DynamicHeapAllocator(uint32_t poolSize, size_t splitLimit, bool useLocking, const char* name)
     : AllocatorInterface(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_PoolSize(poolSize),
       m_LargeAllocations(nullptr), m_SystemAllocate(SystemAllocate), m_SystemFree(SystemFree), m_FreeLists(nullptr),
-      m_Serial(g_NextHeapSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr), m_PoolSlots(),
-      m_PoolSlotsSeen(0), m_SharedLists(nullptr)
+      m_Serial(g_NextHeapSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr), m_PoolSlots(), m_SlotIndex(nullptr),
+      m_PoolSlotsSeen(0), m_SharedLists(nullptr), m_PublishedBytes(0), m_PublishedCount(0), m_CheckedPeak(0),
+      m_FloorSum(0), m_CacheRecords(nullptr)
 {
     static_assert(FreeLists::kClassCount == kThreadListClasses, "one set of size classes for both kinds of list");
     if (m_UseLocking)
@@ -236,12 +260,47 @@ bool DynamicHeapAllocator::SharedListsHoldBlocks() const
     return false;
 }
 
-// Called with the heap's lock held: a chain of listed blocks back to their pools.
-ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnChainLocked(void* block)
+namespace
 {
-    while (block != nullptr)
+// Called with the heap's lock held, after the record's cached bytes fell:
+// keeps every floor at or below its cached bytes, and the floors' sum with them.
+void LowerHeapCacheFloor(HeapCacheRecord& record, uint64_t& floorSum)
+{
+    // Relaxed: floors change under the heap's lock only.
+    const uint64_t cached = record.cachedBytes.load(std::memory_order_relaxed);
+    const uint64_t floor = record.floor.load(std::memory_order_relaxed);
+    if (cached < floor)
     {
-        void* next = ListedNext(block);
+        floorSum -= floor - cached;
+        record.floor.store(cached, std::memory_order_relaxed);
+    }
+}
+
+// Called under the shared lists' lock, after bytes moved from one record's
+// cache to another's: the floor drop of the giver goes to the taker, so the
+// floors' sum stays and each floor stays at or below its cached bytes. A
+// check running at the same time may overwrite these floors: that can only
+// happen while threads run at once, and the reading of the peak checks again.
+void MoveHeapCacheFloor(HeapCacheRecord& giver, HeapCacheRecord& taker)
+{
+    // Relaxed: floors change under the heap's lock only.
+    const uint64_t cached = giver.cachedBytes.load(std::memory_order_relaxed);
+    const uint64_t floor = giver.floor.load(std::memory_order_relaxed);
+    if (cached >= floor)
+        return;
+    giver.floor.store(cached, std::memory_order_relaxed);
+    taker.floor.store(taker.floor.load(std::memory_order_relaxed) + (floor - cached), std::memory_order_relaxed);
+}
+} // namespace
+
+// Called with the heap's lock held: listed blocks of one class back to their pools.
+// The blocks lie stride entries apart.
+ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnBlocksLocked(void* const* blocks, uint32_t count,
+                                                                       size_t stride, size_t width)
+{
+    for (uint32_t index = 0; index < count; ++index)
+    {
+        void* block = blocks[index * stride];
         PoolList* list = &m_SmallPools;
         HeapPool* pool = FindPoolIn(m_SmallPools, block);
         if (pool == nullptr)
@@ -249,11 +308,11 @@ ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnChainLocked(void* bloc
             list = &m_LargePools;
             pool = FindPoolIn(m_LargePools, block);
         }
+        CountDeallocation(width);
         --pool->liveBlocks;
         tlsf_free(pool->control, block);
         if (pool->liveBlocks == 0)
             ReleasePool(*list, pool);
-        block = next;
     }
 }
 
@@ -263,20 +322,17 @@ ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnSharedLists()
     SharedLists* shared = __atomic_load_n(&m_SharedLists, __ATOMIC_ACQUIRE);
     if (shared == nullptr)
         return;
-    void* chains[kThreadListClasses];
+    Mutex::AutoLock sharedLock(shared->lock);
+    for (int sizeClass = 0; sizeClass < kThreadListClasses; ++sizeClass)
     {
-        Mutex::AutoLock sharedLock(shared->lock);
-        for (int sizeClass = 0; sizeClass < kThreadListClasses; ++sizeClass)
-        {
-            chains[sizeClass] = shared->heads[sizeClass];
-            shared->heads[sizeClass] = nullptr;
-            shared->tails[sizeClass] = nullptr;
-            shared->counts[sizeClass].store(0, std::memory_order_relaxed);
-        }
-        shared->bytes = 0;
+        const uint32_t count = shared->counts[sizeClass].load(std::memory_order_relaxed);
+        ReturnBlocksLocked(shared->blocks[sizeClass], count, 1, ListClassWidth(sizeClass));
+        shared->counts[sizeClass].store(0, std::memory_order_relaxed);
     }
-    for (void* chain : chains)
-        ReturnChainLocked(chain);
+    shared->bytes = 0;
+    shared->blockCount = 0;
+    shared->Publish();
+    LowerHeapCacheFloor(shared->record, m_FloorSum);
 }
 
 // Moves the calling thread's whole list of a class to the shared lists, or
@@ -285,8 +341,6 @@ ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::SpillThreadList(int sizeClas
 {
     HeapThreadLists& lists = t_HeapLists;
     const uint32_t count = lists.counts[sizeClass];
-    void* head = lists.heads[sizeClass];
-    void* tail = lists.tails[sizeClass];
     const size_t bytes = static_cast<size_t>(count) * ListClassWidth(sizeClass);
     SharedLists* shared = __atomic_load_n(&m_SharedLists, __ATOMIC_ACQUIRE);
     if (shared == nullptr)
@@ -299,57 +353,68 @@ ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::SpillThreadList(int sizeClas
             if (memory == nullptr)
                 return false;
             shared = new (memory) SharedLists();
+            RegisterRecordLocked(&shared->record);
             // Release: the record is complete before other threads find it.
             __atomic_store_n(&m_SharedLists, shared, __ATOMIC_RELEASE);
         }
     }
-    bool kept = false;
     {
+        // The blocks change hands between two records: the heap's lock is
+        // not needed, as the used bytes stay.
         Mutex::AutoLock sharedLock(shared->lock);
-        if (shared->bytes + bytes <= SharedLists::kMaximumBytes)
+        const uint32_t sharedCount = shared->counts[sizeClass].load(std::memory_order_relaxed);
+        if (shared->bytes + bytes <= SharedLists::kMaximumBytes && sharedCount + count <= SharedLists::kBlocksPerClass)
         {
-            const uint32_t sharedCount = shared->counts[sizeClass].load(std::memory_order_relaxed);
-            WriteListedLinks(tail, shared->heads[sizeClass], nullptr);
-            if (sharedCount == 0)
-                shared->tails[sizeClass] = tail;
-            shared->heads[sizeClass] = head;
+            for (uint32_t index = 0; index < count; ++index)
+                shared->blocks[sizeClass][sharedCount + index] = lists.blocks[index][sizeClass];
             shared->counts[sizeClass].store(sharedCount + count, std::memory_order_relaxed);
             shared->bytes += bytes;
-            kept = true;
+            shared->blockCount += static_cast<int32_t>(count);
+            shared->Publish();
+            lists.counts[sizeClass] = 0;
+            lists.bytes -= bytes;
+            lists.blockCount -= static_cast<int32_t>(count);
+            PublishThreadLists(lists);
+            MoveHeapCacheFloor(lists.record, shared->record);
+            return true;
         }
     }
-    if (!kept)
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        ReturnChainLocked(head);
-    }
-    lists.heads[sizeClass] = nullptr;
-    lists.tails[sizeClass] = nullptr;
+    Mutex::AutoLock lock(m_Mutex);
+    ReturnBlocksLocked(&lists.blocks[0][sizeClass], count, kThreadListClasses, ListClassWidth(sizeClass));
     lists.counts[sizeClass] = 0;
     lists.bytes -= bytes;
+    lists.blockCount -= static_cast<int32_t>(count);
+    PublishThreadLists(lists);
+    LowerHeapCacheFloor(lists.record, m_FloorSum);
     return true;
 }
 
-// Takes the shared list of a class as the calling thread's, whose list of it is empty.
+// Takes blocks of the shared list of a class for the calling thread, whose list of it is empty.
 ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::RefillThreadList(int sizeClass)
 {
     SharedLists* shared = __atomic_load_n(&m_SharedLists, __ATOMIC_ACQUIRE);
+    // Relaxed: a hint only; the count is read again under the lock.
     if (shared == nullptr || shared->counts[sizeClass].load(std::memory_order_relaxed) == 0)
         return false;
     HeapThreadLists& lists = t_HeapLists;
     Mutex::AutoLock sharedLock(shared->lock);
-    const uint32_t count = shared->counts[sizeClass].load(std::memory_order_relaxed);
-    if (count == 0)
+    const uint32_t sharedCount = shared->counts[sizeClass].load(std::memory_order_relaxed);
+    if (sharedCount == 0)
         return false;
+    const uint32_t count =
+        sharedCount < HeapThreadLists::kBlocksPerClass ? sharedCount : HeapThreadLists::kBlocksPerClass;
     const size_t bytes = static_cast<size_t>(count) * ListClassWidth(sizeClass);
-    lists.heads[sizeClass] = shared->heads[sizeClass];
-    lists.tails[sizeClass] = shared->tails[sizeClass];
+    for (uint32_t index = 0; index < count; ++index)
+        lists.blocks[index][sizeClass] = shared->blocks[sizeClass][sharedCount - count + index];
+    shared->counts[sizeClass].store(sharedCount - count, std::memory_order_relaxed);
+    shared->bytes -= bytes;
+    shared->blockCount -= static_cast<int32_t>(count);
+    shared->Publish();
     lists.counts[sizeClass] = count;
     lists.bytes += bytes;
-    shared->heads[sizeClass] = nullptr;
-    shared->tails[sizeClass] = nullptr;
-    shared->counts[sizeClass].store(0, std::memory_order_relaxed);
-    shared->bytes -= bytes;
+    lists.blockCount += static_cast<int32_t>(count);
+    PublishThreadLists(lists);
+    MoveHeapCacheFloor(shared->record, lists.record);
     return true;
 }
 
@@ -369,6 +434,10 @@ bool DynamicHeapAllocator::AdoptThreadLists()
         HeapThreadListsReaper* volatile reaper = &t_HeapListsReaper;
         (void)reaper;
     }
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        RegisterRecordLocked(&lists.record);
+    }
     lists.ownerSerial = m_Serial;
     return true;
 }
@@ -376,10 +445,133 @@ bool DynamicHeapAllocator::AdoptThreadLists()
 void DynamicHeapAllocator::ReturnThreadLists()
 {
     Mutex::AutoLock lock(m_Mutex);
+    HeapThreadLists& lists = t_HeapLists;
     for (int sizeClass = 0; sizeClass < kThreadListClasses; ++sizeClass)
-        ReturnChainLocked(t_HeapLists.heads[sizeClass]);
+        ReturnBlocksLocked(&lists.blocks[0][sizeClass], lists.counts[sizeClass], kThreadListClasses,
+                           ListClassWidth(sizeClass));
+    UnregisterRecordLocked(&lists.record);
     ForgetThreadLists();
     ReturnSharedLists();
+}
+
+// Called with the heap's lock held.
+void DynamicHeapAllocator::RegisterRecordLocked(HeapCacheRecord* record)
+{
+    if (record->registered)
+        return;
+    // Relaxed: floors change under the heap's lock only.
+    const uint64_t cached = record->cachedBytes.load(std::memory_order_relaxed);
+    record->floor.store(cached, std::memory_order_relaxed);
+    m_FloorSum += cached;
+    record->next = m_CacheRecords;
+    record->registered = true;
+    m_CacheRecords = record;
+}
+
+// Called with the heap's lock held.
+void DynamicHeapAllocator::UnregisterRecordLocked(HeapCacheRecord* record)
+{
+    if (!record->registered)
+        return;
+    for (HeapCacheRecord** link = &m_CacheRecords; *link != nullptr; link = &(*link)->next)
+    {
+        if (*link == record)
+        {
+            *link = record->next;
+            break;
+        }
+    }
+    m_FloorSum -= record->floor.load(std::memory_order_relaxed);
+    record->floor.store(0, std::memory_order_relaxed);
+    record->next = nullptr;
+    record->registered = false;
+}
+
+// Called with the heap's lock held.
+uint64_t DynamicHeapAllocator::CachedBytesLocked() const
+{
+    uint64_t cached = 0;
+    for (const HeapCacheRecord* record = m_CacheRecords; record != nullptr; record = record->next)
+        cached += record->cachedBytes.load(std::memory_order_relaxed);
+    return cached;
+}
+
+// Called with the heap's lock held: the used bytes now against the peak. The
+// room left below the peak is shared out among the records as floors below
+// their cached bytes, so that the records' owners may take blocks from their
+// lists down to their floors without a check: the used bytes stay at or below
+// the published bytes less the floors' sum, which stays at or below the peak.
+void DynamicHeapAllocator::CheckPeakLocked() const
+{
+    uint64_t cached = 0;
+    uint64_t records = 0;
+    for (const HeapCacheRecord* record = m_CacheRecords; record != nullptr; record = record->next)
+    {
+        // Relaxed: the owners' latest stores; exact once they synchronised with this thread.
+        cached += record->cachedBytes.load(std::memory_order_relaxed);
+        ++records;
+    }
+    const uint64_t published = m_PublishedBytes.load(std::memory_order_relaxed);
+    const uint64_t used = published > cached ? published - cached : 0;
+    uint64_t peak = m_CheckedPeak.load(std::memory_order_relaxed);
+    if (used > peak)
+    {
+        peak = used;
+        m_CheckedPeak.store(peak, std::memory_order_relaxed);
+    }
+    const uint64_t share = records != 0 ? (peak - used) / records : 0;
+    uint64_t floorSum = 0;
+    uint64_t given = 0;
+    for (HeapCacheRecord* record = m_CacheRecords; record != nullptr; record = record->next)
+    {
+        // An owner may have taken blocks since the first pass: its budget
+        // comes out of what it holds now, and the budgets never pass the room.
+        const uint64_t bytes = record->cachedBytes.load(std::memory_order_relaxed);
+        uint64_t budget = bytes < share ? bytes : share;
+        if (given + budget > peak - used)
+            budget = peak - used - given;
+        given += budget;
+        record->floor.store(bytes - budget, std::memory_order_relaxed);
+        floorSum += bytes - budget;
+    }
+    m_FloorSum = floorSum;
+}
+
+void DynamicHeapAllocator::CheckPeak() const
+{
+    Mutex::AutoLock lock(m_Mutex);
+    CheckPeakLocked();
+}
+
+size_t DynamicHeapAllocator::GetUsedBytes() const
+{
+    if (!m_UseLocking)
+        return AllocatorInterface::GetUsedBytes();
+    Mutex::AutoLock lock(m_Mutex);
+    const uint64_t published = m_PublishedBytes.load(std::memory_order_relaxed);
+    const uint64_t cached = CachedBytesLocked();
+    return published > cached ? published - cached : 0;
+}
+
+size_t DynamicHeapAllocator::GetPeakUsedBytes() const
+{
+    if (!m_UseLocking)
+        return AllocatorInterface::GetPeakUsedBytes();
+    Mutex::AutoLock lock(m_Mutex);
+    // The reading itself is a check, so the peak is never below the bytes used now.
+    CheckPeakLocked();
+    return m_CheckedPeak.load(std::memory_order_relaxed);
+}
+
+int32_t DynamicHeapAllocator::GetAllocationCount() const
+{
+    if (!m_UseLocking)
+        return AllocatorInterface::GetAllocationCount();
+    Mutex::AutoLock lock(m_Mutex);
+    int32_t count = m_PublishedCount.load(std::memory_order_relaxed);
+    for (const HeapCacheRecord* record = m_CacheRecords; record != nullptr; record = record->next)
+        count -= record->cachedBlocks.load(std::memory_order_relaxed);
+    return count;
 }
 
 // A slot names a pool of this heap while the pool lives; the caller's block
@@ -387,16 +579,84 @@ void DynamicHeapAllocator::ReturnThreadLists()
 bool DynamicHeapAllocator::InPoolSlots(const void* ptr) const
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    const uint64_t addressMask = (uint64_t(1) << kSlotAddressBits) - 1;
+    // Acquire: pairs with the release that published the index.
+    if (const SlotIndex* index = __atomic_load_n(&m_SlotIndex, __ATOMIC_ACQUIRE))
+    {
+        const std::atomic<uint64_t>* bucket = index->words[(address >> kIndexGranuleBits) % kIndexBuckets];
+        for (int way = 0; way < kIndexWays; ++way)
+        {
+            // Acquire: as for the slots.
+            const uint64_t word = bucket[way].load(std::memory_order_acquire);
+            const uintptr_t begin = static_cast<uintptr_t>(word & addressMask);
+            const uintptr_t bytes = static_cast<uintptr_t>(word >> kSlotAddressBits) * kSlotPageBytes;
+            if (address - begin < bytes)
+                return true;
+        }
+        // Relaxed: set under the lock before any word it lacks could be looked for.
+        if (!index->incomplete.load(std::memory_order_relaxed))
+            return false;
+    }
     const int32_t seen = m_PoolSlotsSeen.load(std::memory_order_acquire);
     for (int32_t index = 0; index < seen; ++index)
     {
         const uint64_t word = m_PoolSlots[index].load(std::memory_order_acquire);
-        const uintptr_t begin = static_cast<uintptr_t>(word & ((uint64_t(1) << kSlotAddressBits) - 1));
+        const uintptr_t begin = static_cast<uintptr_t>(word & addressMask);
         const uintptr_t bytes = static_cast<uintptr_t>(word >> kSlotAddressBits) * kSlotPageBytes;
         if (address - begin < bytes)
             return true;
     }
     return false;
+}
+
+// Called with the lock held, as WritePoolSlot: the word in every bucket its
+// pool's megabytes fall in, or out of them.
+void DynamicHeapAllocator::WriteSlotIndex(uint64_t word, bool added)
+{
+    SlotIndex* index = m_SlotIndex;
+    if (index == nullptr)
+    {
+        // Only a locking heap keeps one, for its whole life: lookups from
+        // any thread read it without the lock. A heap without locking holds
+        // no system memory once empty.
+        if (!added || !m_UseLocking)
+            return;
+        void* memory = m_SystemAllocate(sizeof(SlotIndex));
+        if (memory == nullptr)
+            return; // lookups keep scanning the slots
+        index = new (memory) SlotIndex();
+        // Release: the empty index is complete before readers find it.
+        __atomic_store_n(&m_SlotIndex, index, __ATOMIC_RELEASE);
+    }
+    const uint64_t begin = word & ((uint64_t(1) << kSlotAddressBits) - 1);
+    const uint64_t bytes = (word >> kSlotAddressBits) * kSlotPageBytes;
+    if (bytes == 0)
+        return;
+    const uint64_t first = begin >> kIndexGranuleBits;
+    const uint64_t last = (begin + bytes - 1) >> kIndexGranuleBits;
+    // A pool wider than the whole index only shows in the slots.
+    if (last - first >= kIndexBuckets)
+    {
+        if (added)
+            index->incomplete.store(true, std::memory_order_relaxed);
+        return;
+    }
+    for (uint64_t granule = first; granule <= last; ++granule)
+    {
+        std::atomic<uint64_t>* bucket = index->words[granule % kIndexBuckets];
+        bool placed = false;
+        for (int way = 0; way < kIndexWays && !placed; ++way)
+        {
+            const uint64_t current = bucket[way].load(std::memory_order_relaxed);
+            if (added ? current != 0 : current != word)
+                continue;
+            // Release: a reader that finds the word finds the pool's memory set up.
+            bucket[way].store(added ? word : 0, std::memory_order_release);
+            placed = true;
+        }
+        if (added && !placed)
+            index->incomplete.store(true, std::memory_order_relaxed);
+    }
 }
 
 // Called with the lock held, or on a heap without locking by the main thread
@@ -417,8 +677,12 @@ void DynamicHeapAllocator::WritePoolSlot(const HeapPool* pool, bool added)
         const uint64_t current = m_PoolSlots[index].load(std::memory_order_relaxed);
         if (added ? current != 0 : (current & ((uint64_t(1) << kSlotAddressBits) - 1)) != begin || current == 0)
             continue;
+        if (!added)
+            WriteSlotIndex(current, false);
         // Release: a reader that finds the word finds the pool's memory set up.
         m_PoolSlots[index].store(added ? word : 0, std::memory_order_release);
+        if (added)
+            WriteSlotIndex(word, true);
         if (added && index >= m_PoolSlotsSeen.load(std::memory_order_relaxed))
             m_PoolSlotsSeen.store(index + 1, std::memory_order_release);
         return;
@@ -428,7 +692,7 @@ void DynamicHeapAllocator::WritePoolSlot(const HeapPool* pool, bool added)
 void* DynamicHeapAllocator::AllocateFromThreadLists(size_t size, size_t align)
 {
     HeapThreadLists& lists = t_HeapLists;
-    if (align > 16 || !AdoptThreadLists())
+    if (align > 16 || (lists.ownerSerial != m_Serial && !AdoptThreadLists()))
         return nullptr;
     size_t roundedSize;
     if (!RoundToClassWidth(size, align == 0 ? 1 : align, roundedSize))
@@ -436,11 +700,13 @@ void* DynamicHeapAllocator::AllocateFromThreadLists(size_t size, size_t align)
     const int sizeClass = FreeLists::ClassOf(roundedSize);
     if (sizeClass < 0 || (lists.counts[sizeClass] == 0 && !RefillThreadList(sizeClass)))
         return nullptr;
-    void* block = lists.heads[sizeClass];
-    lists.heads[sizeClass] = ListedNext(block);
-    --lists.counts[sizeClass];
+    void* block = lists.blocks[--lists.counts[sizeClass]][sizeClass];
     lists.bytes -= roundedSize;
-    RegisterAllocationShared(roundedSize);
+    --lists.blockCount;
+    PublishThreadLists(lists);
+    // Relaxed: the floor is the last check's; below it the used bytes may pass the peak.
+    if (lists.bytes < lists.record.floor.load(std::memory_order_relaxed))
+        CheckPeak();
     ExposeBlock(block, size, roundedSize);
     return block;
 }
@@ -449,7 +715,7 @@ void* DynamicHeapAllocator::AllocateFromThreadLists(size_t size, size_t align)
 bool DynamicHeapAllocator::FreeToThreadLists(void* ptr)
 {
     HeapThreadLists& lists = t_HeapLists;
-    if (!AdoptThreadLists() || !InPoolSlots(ptr))
+    if ((lists.ownerSerial != m_Serial && !AdoptThreadLists()) || !InPoolSlots(ptr))
         return false;
     const size_t blockSize = TlsfUsedBlockSize(ptr);
     const int sizeClass = FreeLists::ClassOf(blockSize);
@@ -463,32 +729,41 @@ bool DynamicHeapAllocator::FreeToThreadLists(void* ptr)
             lists.bytes + blockSize > HeapThreadLists::kMaximumBytes)
             return false;
     }
-    RegisterDeallocationShared(blockSize);
     PoisonMemory(ptr, blockSize);
-    WriteListedLinks(ptr, lists.heads[sizeClass], nullptr);
-    if (lists.counts[sizeClass] == 0)
-        lists.tails[sizeClass] = ptr;
-    lists.heads[sizeClass] = ptr;
-    ++lists.counts[sizeClass];
+    lists.blocks[lists.counts[sizeClass]++][sizeClass] = ptr;
     lists.bytes += blockSize;
+    ++lists.blockCount;
+    PublishThreadLists(lists);
     return true;
 }
 
-// A locking heap's counts also change without its lock, from the threads' lists.
+// A locking heap's counts change under its lock only; the threads' lists
+// keep their own figures beside them.
 void DynamicHeapAllocator::CountAllocation(size_t bytes)
 {
-    if (m_UseLocking)
-        RegisterAllocationShared(bytes);
-    else
+    if (!m_UseLocking)
+    {
         RegisterAllocation(bytes);
+        return;
+    }
+    // Relaxed: written under the heap's lock; read without it by reports.
+    const uint64_t published = m_PublishedBytes.load(std::memory_order_relaxed) + bytes;
+    m_PublishedBytes.store(published, std::memory_order_relaxed);
+    m_PublishedCount.store(m_PublishedCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    if (published > m_FloorSum && published - m_FloorSum > m_CheckedPeak.load(std::memory_order_relaxed))
+        CheckPeakLocked();
 }
 
 void DynamicHeapAllocator::CountDeallocation(size_t bytes)
 {
-    if (m_UseLocking)
-        RegisterDeallocationShared(bytes);
-    else
+    if (!m_UseLocking)
+    {
         RegisterDeallocation(bytes);
+        return;
+    }
+    // Relaxed: written under the heap's lock; read without it by reports.
+    m_PublishedBytes.store(m_PublishedBytes.load(std::memory_order_relaxed) - bytes, std::memory_order_relaxed);
+    m_PublishedCount.store(m_PublishedCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
 }
 
 DynamicHeapAllocator::~DynamicHeapAllocator()
@@ -526,6 +801,12 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
     {
         m_FreeLists->~FreeLists();
         m_SystemFree(m_FreeLists);
+    }
+    if (m_SlotIndex != nullptr)
+    {
+        m_SlotIndex->~SlotIndex();
+        m_SystemFree(m_SlotIndex);
+        m_SlotIndex = nullptr;
     }
     // Its blocks lay in the pools just released.
     if (m_SharedLists != nullptr)
@@ -875,8 +1156,9 @@ void* DynamicHeapAllocator::Reallocate(void* ptr, size_t size, size_t align)
                 const size_t newSize = tlsf_block_size(resized);
                 if (m_UseLocking)
                 {
-                    AddUsedBytesShared(newSize);
-                    SubtractUsedBytesShared(oldSize);
+                    // The block count stays: one up, one down.
+                    CountAllocation(newSize);
+                    CountDeallocation(oldSize);
                 }
                 else
                 {

@@ -15,7 +15,8 @@
 // full list moves whole to lists that the heap shares among its threads,
 // which they take from when theirs run dry. Those blocks count as free in
 // every statistic and go back on thread exit and on ThreadCleanup and
-// FrameMaintenance of that thread; until then their pools stay.
+// FrameMaintenance of that thread; until then their pools stay. The lists
+// are arrays of the blocks' addresses: a listed block is never written.
 
 #include "Runtime/Memory/AllocatorInterface.h"
 #include "Runtime/Memory/AsanPoisoning.h"
@@ -25,6 +26,23 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+// What one thread's lists (or the shared lists) of a locking heap hold, for
+// the heap's statistics: the heap's counters count listed blocks as used and
+// subtract these on reading, so that no list operation writes shared memory.
+struct HeapCacheRecord
+{
+    // Written by the owner alone (relaxed stores); read by the heap's checks.
+    std::atomic<uint64_t> cachedBytes{0};
+    std::atomic<int32_t> cachedBlocks{0};
+    // The cached bytes at the heap's last peak check, written by the checks
+    // under the heap's lock and read by the owner (relaxed): dropping below
+    // it means the used bytes may pass what the check saw.
+    std::atomic<uint64_t> floor{0};
+    // The heap's list of records; guarded by the heap's lock.
+    HeapCacheRecord* next = nullptr;
+    bool registered = false;
+};
 
 class DynamicHeapAllocator : public AllocatorInterface
 {
@@ -45,6 +63,10 @@ public:
     // Both give the calling thread's lists back to the pools.
     void ThreadCleanup() override;
     void FrameMaintenance(bool cleanup) override;
+    // On a heap with locking the threads' listed blocks count as free.
+    size_t GetUsedBytes() const override;
+    size_t GetPeakUsedBytes() const override;
+    int32_t GetAllocationCount() const override;
 
     // Where the heap's pools, records and large blocks come from: the C
     // library unless replaced (before the first allocation). Blocks must be
@@ -58,6 +80,12 @@ public:
     // false, when the request takes the full way.
     void* AllocateListedBlock(size_t size);
     bool FreeToList(void* ptr);
+    // The calling thread's lists of a heap with locking, for the routing fast
+    // path on other threads: size 1 to 4096 at alignment 16 or less, the way
+    // Allocate and TryDeallocate would reach them; null, or false, when the
+    // request takes the full way.
+    void* AllocateFromOwnThreadList(size_t size) { return AllocateFromThreadLists(size, 16); }
+    bool FreeToOwnThreadList(void* ptr) { return FreeToThreadLists(ptr); }
 
     // True when ptr lies in one of the first few pools, read without the
     // lock from any thread; false says nothing (a later pool, or a large block).
@@ -81,8 +109,11 @@ private:
     struct FreeLists;
     struct SharedLists;
 
-    // A listed block stays poisoned: its links are the allocator's own. The
+    // A listed block of a heap without locking stays poisoned: its links are
+    // the allocator's own, in the line its header's read just brought in. The
     // first word links the next block, the second names the block's pool.
+    // Only the main thread lists and takes such blocks, so no other core's
+    // cache holds the line.
     ORVIX_ALLOCATOR_INTERNAL static void* ListedNext(void* block) { return static_cast<void**>(block)[0]; }
     ORVIX_ALLOCATOR_INTERNAL static void* ListedPool(void* block) { return static_cast<void**>(block)[1]; }
     ORVIX_ALLOCATOR_INTERNAL static void WriteListedLinks(void* block, void* next, void* pool)
@@ -102,16 +133,22 @@ private:
     bool FreeToThreadLists(void* ptr);
     bool InPoolSlots(const void* ptr) const;
     void WritePoolSlot(const HeapPool* pool, bool added);
+    void WriteSlotIndex(uint64_t word, bool added);
     void ReturnThreadLists();
     bool AdoptThreadLists();
     bool SpillThreadList(int sizeClass);
     bool RefillThreadList(int sizeClass);
     bool SharedListsHoldBlocks() const;
-    void ReturnChainLocked(void* block);
+    void ReturnBlocksLocked(void* const* blocks, uint32_t count, size_t stride, size_t width);
     void ReturnSharedLists();
     static void ReturnThreadListsAtExit();
     void CountAllocation(size_t bytes);
     void CountDeallocation(size_t bytes);
+    void CheckPeakLocked() const;
+    void CheckPeak() const;
+    uint64_t CachedBytesLocked() const;
+    void RegisterRecordLocked(HeapCacheRecord* record);
+    void UnregisterRecordLocked(HeapCacheRecord* record);
     friend struct HeapThreadListsReaper;
 
     void* AllocateLocked(size_t size, size_t align);
@@ -136,7 +173,7 @@ private:
     size_t m_SplitLimit;
     PoolList m_SmallPools;
     PoolList m_LargePools;
-    Mutex m_Mutex;
+    mutable Mutex m_Mutex;
     bool m_UseLocking;
     uint64_t m_PoolSize;
     LargeAllocation* m_LargeAllocations;
@@ -148,11 +185,36 @@ private:
     uint64_t m_Serial;
     DynamicHeapAllocator* m_NextLive;
     std::atomic<uint64_t> m_PoolSlots[kPoolSlots];
+    // The slots' words again, by the megabytes of address each pool covers,
+    // so that a lookup reads one bucket instead of every slot. Built with a
+    // locking heap's first slot under the lock, released with the heap; read
+    // with acquire.
+    static constexpr int kIndexGranuleBits = 20;
+    static constexpr size_t kIndexBuckets = 4096;
+    static constexpr int kIndexWays = 2;
+    struct SlotIndex
+    {
+        std::atomic<uint64_t> words[kIndexBuckets][kIndexWays];
+        // Set for good once a bucket had no room: a miss then says nothing.
+        std::atomic<bool> incomplete;
+    };
+    SlotIndex* m_SlotIndex;
     // One past the highest slot ever written: the readers' scan stops there.
     std::atomic<int32_t> m_PoolSlotsSeen;
     // Built on a locking heap's first overflowing thread list, under the
     // heap's lock; read with acquire.
     SharedLists* m_SharedLists;
+    // A locking heap's statistics, listed blocks counted as used: written
+    // under the heap's lock, read without it (relaxed).
+    std::atomic<uint64_t> m_PublishedBytes;
+    std::atomic<int32_t> m_PublishedCount;
+    // The peak of published bytes less every record's cached bytes, and the
+    // sum of the records' floors at the last check; under the heap's lock.
+    mutable std::atomic<uint64_t> m_CheckedPeak;
+    mutable uint64_t m_FloorSum;
+    // The records of the threads keeping lists for this heap and of the
+    // shared lists; under the heap's lock.
+    HeapCacheRecord* m_CacheRecords;
 };
 
 struct DynamicHeapAllocator::HeapPool

@@ -313,8 +313,8 @@ inline bool OnMainThread()
 } // namespace
 
 // The common request: straight to the free blocks the split allocator would
-// reach, the calling thread's cached small blocks or on the main thread the
-// main heap's listed blocks. No call on this way.
+// reach, the calling thread's cached small blocks, on the main thread the
+// main heap's listed blocks, on any other thread its lists of the thread heap.
 [[gnu::always_inline]] inline void* MemoryManager::AllocateCached(size_t size, size_t align, MemoryLabel label)
 {
     if (label == kMemTempAlloc)
@@ -329,9 +329,11 @@ inline bool OnMainThread()
         return nullptr;
     if (BucketAllocator* small = entry->smallBlocks; small != nullptr && size <= small->GetLargestBlockSize())
         return small->AllocateFromThreadCache(size);
-    if (entry->split != nullptr && OnMainThread())
+    if (entry->split == nullptr)
+        return nullptr;
+    if (OnMainThread())
         return entry->split->AllocateListedOnMainThread(size, entry->mainHeap);
-    return nullptr;
+    return t_ThisThread != 0 ? entry->split->AllocateListedOffMainThread(size) : nullptr;
 }
 
 [[gnu::always_inline]] inline bool MemoryManager::FreeCached(void* ptr, MemoryLabel label)
@@ -346,7 +348,11 @@ inline bool OnMainThread()
         return false;
     if (BucketAllocator* small = entry->smallBlocks; small != nullptr && small->ContainsSmall(ptr))
         return small->FreeToThreadCache(ptr);
-    return entry->mainHeap != nullptr && ptr != nullptr && OnMainThread() && entry->mainHeap->FreeToList(ptr);
+    if (entry->split == nullptr || ptr == nullptr)
+        return false;
+    if (OnMainThread())
+        return entry->mainHeap->FreeToList(ptr);
+    return t_ThisThread != 0 && entry->split->FreeToListOffMainThread(ptr);
 }
 
 void* MemoryManager::AllocateTemporaryCached(size_t size, size_t align)

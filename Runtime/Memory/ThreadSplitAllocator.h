@@ -53,6 +53,9 @@ public:
             return nullptr;
         return mainHeap->AllocateListedBlock(size);
     }
+    // The same on any other thread: the thread heap's lists of the calling thread.
+    void* AllocateListedOffMainThread(size_t size) { return m_ThreadHeap->AllocateFromOwnThreadList(size); }
+    bool FreeToListOffMainThread(void* ptr) { return m_ThreadHeap->FreeToOwnThreadList(ptr); }
     DynamicHeapAllocator* GetMainHeap() const { return m_MainHeap; }
     DynamicHeapAllocator* GetThreadHeap() const { return m_ThreadHeap; }
     // Entries waiting for the main thread, and room for them (0 without a list).

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -553,4 +556,337 @@ TEST(DynamicHeapAllocator, AnOverflowingThreadListServesAnotherThreadAndGoesBack
     EXPECT_EQ(heap.GetReservedBytes(), 0u);
     EXPECT_EQ(heap.GetUsedBytes(), 0u);
     EXPECT_TRUE(heap.CheckIntegrity());
+}
+
+namespace
+{
+// A thread that runs the steps handed to it one at a time, each finished
+// before Run returns: a history across threads that is still sequential.
+class StepThread
+{
+public:
+    StepThread() : m_Thread([this] { Loop(); }) {}
+    ~StepThread()
+    {
+        Run(nullptr);
+        m_Thread.join();
+    }
+    void Run(std::function<void()> step)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Step = std::move(step);
+        m_Stop = !m_Step;
+        m_Pending = true;
+        m_Changed.notify_all();
+        m_Changed.wait(lock, [this] { return !m_Pending; });
+    }
+
+private:
+    void Loop()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        for (;;)
+        {
+            m_Changed.wait(lock, [this] { return m_Pending; });
+            if (m_Stop)
+            {
+                m_Pending = false;
+                m_Changed.notify_all();
+                return;
+            }
+            m_Step();
+            m_Pending = false;
+            m_Changed.notify_all();
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::function<void()> m_Step;
+    bool m_Pending = false;
+    bool m_Stop = false;
+    std::thread m_Thread;
+};
+} // namespace
+
+// One thread's freed blocks wait on its list while another thread's request
+// comes from a pool; the first thread then takes its blocks back. The used
+// bytes pass the earlier peak only on that last step, and the peak follows.
+TEST(DynamicHeapAllocator, ThePeakFollowsBlocksTakenBackFromAThreadsListAfterAnotherThreadGrew)
+{
+    DynamicHeapAllocator heap(kMB, 0, true, "ALLOC_TEST_THREAD");
+    StepThread first;
+    StepThread second;
+    std::vector<void*> firstBlocks;
+    void* secondBlock = nullptr;
+    first.Run([&] {
+        for (int index = 0; index < 10; ++index)
+            firstBlocks.push_back(heap.Allocate(512, 16));
+    });
+    EXPECT_EQ(heap.GetPeakUsedBytes(), 5120u);
+    first.Run([&] {
+        for (void* block : firstBlocks)
+            heap.Deallocate(block);
+    });
+    EXPECT_EQ(heap.GetUsedBytes(), 0u);
+    second.Run([&] { secondBlock = heap.Allocate(1024, 16); });
+    EXPECT_EQ(heap.GetUsedBytes(), 1024u);
+    // The peak is read only once the bytes have dropped again.
+    first.Run([&] {
+        for (void*& block : firstBlocks)
+            block = heap.Allocate(512, 16);
+        EXPECT_EQ(heap.GetUsedBytes(), 6144u);
+        EXPECT_EQ(heap.GetAllocationCount(), 11);
+        for (void* block : firstBlocks)
+            heap.Deallocate(block);
+    });
+    EXPECT_EQ(heap.GetPeakUsedBytes(), 6144u);
+    second.Run([&] { heap.Deallocate(secondBlock); });
+    EXPECT_EQ(heap.GetUsedBytes(), 0u);
+    EXPECT_EQ(heap.GetPeakUsedBytes(), 6144u);
+}
+
+// A random sequential history over three threads, each freeing blocks that
+// the others allocated: after every step the used bytes, the block count and
+// the peak are exactly those of the blocks held.
+TEST(DynamicHeapAllocator, StatisticsMatchTheHeldBlocksAfterEveryStepOfASequentialHistory)
+{
+    DynamicHeapAllocator heap(kMB, 0, true, "ALLOC_TEST_THREAD");
+    constexpr int kThreads = 3;
+    StepThread threads[kThreads];
+    struct Held
+    {
+        void* block;
+        size_t size;
+    };
+    std::vector<Held> held;
+    size_t used = 0;
+    size_t peak = 0;
+    uint32_t seed = 4242;
+    for (int step = 0; step < 3000; ++step)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        StepThread& thread = threads[(seed >> 4) % kThreads];
+        const size_t size = 16 * (1 + (seed >> 8) % 64);
+        const int count = 1 + static_cast<int>((seed >> 20) % 40);
+        const bool allocate = held.size() < 600 && (held.empty() || ((seed >> 16) & 3) != 0);
+        thread.Run([&] {
+            for (int index = 0; index < count; ++index)
+            {
+                if (allocate)
+                {
+                    void* block = heap.Allocate(size, 16);
+                    ASSERT_NE(block, nullptr);
+                    // A pool's block may be a little larger than its class.
+                    const size_t bytes = heap.GetPtrSize(block);
+                    held.push_back({block, bytes});
+                    used += bytes;
+                }
+                else if (!held.empty())
+                {
+                    const size_t at = (seed + index * 7919u) % held.size();
+                    heap.Deallocate(held[at].block);
+                    used -= held[at].size;
+                    held[at] = held.back();
+                    held.pop_back();
+                }
+            }
+        });
+        peak = std::max(peak, used);
+        ASSERT_EQ(heap.GetUsedBytes(), used) << "step " << step;
+        ASSERT_EQ(heap.GetAllocationCount(), static_cast<int32_t>(held.size())) << "step " << step;
+        // Read only now and then, so that most steps run without a reading's check.
+        if (step % 97 == 0 || step > 2900)
+        {
+            ASSERT_EQ(heap.GetPeakUsedBytes(), peak) << "step " << step;
+        }
+    }
+    for (const Held& entry : held)
+        threads[0].Run([&] { heap.Deallocate(entry.block); });
+    EXPECT_EQ(heap.GetUsedBytes(), 0u);
+    EXPECT_EQ(heap.GetPeakUsedBytes(), peak);
+}
+
+// Each way a thread's listed blocks go back: the pools are whole again and
+// the statistics unchanged by it.
+TEST(DynamicHeapAllocator, AThreadsListedBlocksGoBackOnEachWayOfHandingThemBack)
+{
+    enum class Way
+    {
+        Exit,
+        Cleanup,
+        Maintenance,
+        MaintenanceAtShutdown
+    };
+    for (Way way : {Way::Exit, Way::Cleanup, Way::Maintenance, Way::MaintenanceAtShutdown})
+    {
+        SCOPED_TRACE(static_cast<int>(way));
+        DynamicHeapAllocator heap(kMB, 0, true, "ALLOC_TEST_THREAD");
+        void* kept = nullptr;
+        size_t keptBytes = 0;
+        size_t allBytes = 0;
+        std::thread([&] {
+            std::vector<void*> blocks;
+            for (int index = 0; index < 100; ++index)
+            {
+                blocks.push_back(heap.Allocate(16 * (1 + index % 50), 16));
+                allBytes += heap.GetPtrSize(blocks.back());
+            }
+            kept = blocks.back();
+            keptBytes = heap.GetPtrSize(kept);
+            blocks.pop_back();
+            for (void* block : blocks)
+                heap.Deallocate(block);
+            EXPECT_EQ(heap.GetUsedBytes(), keptBytes);
+            EXPECT_EQ(heap.GetAllocationCount(), 1);
+            EXPECT_EQ(heap.GetPeakUsedBytes(), allBytes);
+            if (way == Way::Cleanup)
+                heap.ThreadCleanup();
+            else if (way == Way::Maintenance || way == Way::MaintenanceAtShutdown)
+                heap.FrameMaintenance(way == Way::MaintenanceAtShutdown);
+            if (way != Way::Exit)
+            {
+                EXPECT_TRUE(heap.CheckIntegrity());
+            }
+        }).join();
+        EXPECT_EQ(heap.GetUsedBytes(), keptBytes);
+        EXPECT_EQ(heap.GetAllocationCount(), 1);
+        EXPECT_EQ(heap.GetPeakUsedBytes(), allBytes);
+        heap.Deallocate(kept);
+        heap.ThreadCleanup();
+        EXPECT_EQ(heap.GetReservedBytes(), 0u);
+        EXPECT_EQ(heap.GetUsedBytes(), 0u);
+        EXPECT_TRUE(heap.CheckIntegrity());
+    }
+}
+
+// Threads that free each other's blocks at once, through their lists and the
+// shared lists: no block is ever held twice, no data is overwritten, and once
+// they have stopped the statistics are those of what is still held.
+TEST(DynamicHeapAllocator, RacingThreadsNeverGetOneBlockTwiceAndAgreeWithTheStatisticsAfterwards)
+{
+    DynamicHeapAllocator heap(kMB, 0, true, "ALLOC_TEST_THREAD");
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 300;
+    struct Mailbox
+    {
+        std::mutex mutex;
+        std::vector<std::pair<unsigned char*, size_t>> blocks;
+    };
+    Mailbox boxes[kThreads];
+    std::mutex heldMutex;
+    std::vector<void*> heldSet;
+    std::atomic<int> faults{0};
+    std::atomic<size_t> peakSeen{0};
+    auto worker = [&](int index) {
+        uint32_t seed = 31u * (index + 1);
+        for (int round = 0; round < kRounds; ++round)
+        {
+            std::vector<std::pair<unsigned char*, size_t>> mine;
+            for (int count = 0; count < 48; ++count)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                const size_t size = 16 + (seed >> 8) % 4080;
+                auto* block = static_cast<unsigned char*>(heap.Allocate(size, 16));
+                if (block == nullptr)
+                {
+                    ++faults;
+                    continue;
+                }
+                {
+                    std::lock_guard<std::mutex> lock(heldMutex);
+                    if (std::find(heldSet.begin(), heldSet.end(), block) != heldSet.end())
+                        ++faults;
+                    heldSet.push_back(block);
+                }
+                std::memset(block, static_cast<int>(size & 0xFF), size);
+                mine.emplace_back(block, size);
+            }
+            std::vector<std::pair<unsigned char*, size_t>> taken;
+            {
+                Mailbox& neighbour = boxes[(index + 1) % kThreads];
+                std::lock_guard<std::mutex> lock(neighbour.mutex);
+                taken.swap(neighbour.blocks);
+            }
+            for (auto [block, size] : taken)
+            {
+                for (size_t at = 0; at < size; at += 97)
+                    faults += block[at] != static_cast<unsigned char>(size & 0xFF);
+                {
+                    std::lock_guard<std::mutex> lock(heldMutex);
+                    heldSet.erase(std::find(heldSet.begin(), heldSet.end(), block));
+                }
+                heap.Deallocate(block);
+            }
+            {
+                Mailbox& own = boxes[index];
+                std::lock_guard<std::mutex> lock(own.mutex);
+                own.blocks.insert(own.blocks.end(), mine.begin(), mine.end());
+            }
+            if (round % 50 == 0)
+                peakSeen.store(std::max(peakSeen.load(), heap.GetPeakUsedBytes()));
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int index = 0; index < kThreads; ++index)
+        threads.emplace_back(worker, index);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(faults, 0);
+    size_t heldBytes = 0;
+    int32_t heldBlocks = 0;
+    for (Mailbox& box : boxes)
+    {
+        for (auto [block, size] : box.blocks)
+        {
+            heldBytes += heap.GetPtrSize(block);
+            ++heldBlocks;
+        }
+    }
+    EXPECT_EQ(heap.GetUsedBytes(), heldBytes);
+    EXPECT_EQ(heap.GetAllocationCount(), heldBlocks);
+    EXPECT_GE(heap.GetPeakUsedBytes(), heldBytes);
+    EXPECT_GE(heap.GetPeakUsedBytes(), peakSeen.load());
+    for (Mailbox& box : boxes)
+    {
+        for (auto [block, size] : box.blocks)
+            heap.Deallocate(block);
+    }
+    heap.ThreadCleanup();
+    EXPECT_EQ(heap.GetUsedBytes(), 0u);
+    EXPECT_EQ(heap.GetAllocationCount(), 0);
+    EXPECT_EQ(heap.GetReservedBytes(), 0u);
+    EXPECT_TRUE(heap.CheckIntegrity());
+}
+
+// The lock-free pool lookup of a locking heap, with pools of a megabyte and
+// with many small pools sharing a megabyte of address: every block of every
+// recorded pool is found, nothing else is, and nothing once the pools are gone.
+TEST(DynamicHeapAllocator, TheRecordedPoolLookupFindsEveryPoolsBlocksAndNothingElse)
+{
+    for (uint32_t poolSize : {uint32_t(kMB), uint32_t(64 * 1024)})
+    {
+        SCOPED_TRACE(poolSize);
+        DynamicHeapAllocator heap(poolSize, 0, true, "ALLOC_TEST_THREAD");
+        std::vector<void*> blocks;
+        // Blocks of a fifth of a pool: a few per pool, over about 40 pools.
+        const size_t size = poolSize / 5;
+        while (heap.GetReservedBytes() < size_t(40) * poolSize)
+            blocks.push_back(heap.Allocate(size, 16));
+        int outside = 0;
+        EXPECT_FALSE(heap.IsInRecordedPool(&outside));
+        std::vector<unsigned char> foreign(poolSize);
+        EXPECT_FALSE(heap.IsInRecordedPool(foreign.data()));
+        for (void* block : blocks)
+        {
+            EXPECT_TRUE(heap.IsInRecordedPool(block));
+            EXPECT_TRUE(heap.IsInRecordedPool(static_cast<char*>(block) + size - 1));
+        }
+        for (void* block : blocks)
+            heap.Deallocate(block);
+        heap.ThreadCleanup();
+        EXPECT_EQ(heap.GetReservedBytes(), 0u);
+        for (void* block : blocks)
+            EXPECT_FALSE(heap.IsInRecordedPool(block));
+    }
 }

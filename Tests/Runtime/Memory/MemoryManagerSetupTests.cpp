@@ -441,3 +441,68 @@ TEST_F(MemorySetupTest, EveryLabelHonoursEveryAcceptedAlignmentInEverySetUp)
         }
     }
 }
+
+// Workers' default-label blocks over the bucket sizes, freed by other workers
+// through the routed fast path: once the workers have stopped, the default
+// instance's statistics are those of the blocks still held, and the thread
+// heap's pools go back once every worker has left.
+TEST_F(MemorySetupTest, WorkersFreeingEachOthersBlocksLeaveExactStatistics)
+{
+    SetUp();
+    ThreadSplitAllocator* split = Split(0);
+    const size_t usedBefore = split->GetUsedBytes();
+    const int32_t countBefore = split->GetAllocationCount();
+    const size_t threadReservedBefore = split->GetThreadHeap()->GetReservedBytes();
+    constexpr int kWorkers = 4;
+    constexpr int kBlocks = 400;
+    std::vector<std::vector<void*>> blocks(kWorkers);
+    auto runWorkers = [&](auto work) {
+        std::vector<std::thread> threads;
+        for (int worker = 0; worker < kWorkers; ++worker)
+            threads.emplace_back([&, worker] { work(worker); });
+        for (std::thread& thread : threads)
+            thread.join();
+    };
+    // Each round the workers allocate, and free what the previous round's
+    // neighbour allocated: the freed blocks wait on the freeing workers' lists.
+    size_t peakSeen = 0;
+    for (int round = 0; round < 3; ++round)
+    {
+        std::vector<std::vector<void*>> previous = blocks;
+        runWorkers([&](int worker) {
+            std::vector<void*> mine;
+            for (int index = 0; index < kBlocks; ++index)
+            {
+                const size_t size = 129 + static_cast<size_t>((index * 997 + worker * 131 + round * 17) % 3968);
+                mine.push_back(m_Manager->Allocate(size, 16, kMemDefault, 0, "", __LINE__));
+            }
+            for (void* block : previous[(worker + 1) % kWorkers])
+                m_Manager->Deallocate(block, kMemDefault);
+            blocks[worker] = mine;
+        });
+        size_t heldBytes = 0;
+        int32_t heldCount = 0;
+        for (const std::vector<void*>& held : blocks)
+        {
+            for (void* block : held)
+            {
+                ASSERT_NE(block, nullptr);
+                heldBytes += split->GetPtrSize(block);
+                ++heldCount;
+            }
+        }
+        EXPECT_EQ(split->GetUsedBytes(), usedBefore + heldBytes) << "round " << round;
+        EXPECT_EQ(split->GetAllocationCount(), countBefore + heldCount) << "round " << round;
+        EXPECT_GE(split->GetPeakUsedBytes(), usedBefore + heldBytes) << "round " << round;
+        EXPECT_GE(split->GetPeakUsedBytes(), peakSeen);
+        peakSeen = split->GetPeakUsedBytes();
+    }
+    runWorkers([&](int worker) {
+        for (void* block : blocks[worker])
+            m_Manager->Deallocate(block, kMemDefault);
+    });
+    EXPECT_EQ(split->GetUsedBytes(), usedBefore);
+    EXPECT_EQ(split->GetAllocationCount(), countBefore);
+    EXPECT_EQ(split->GetThreadHeap()->GetReservedBytes(), threadReservedBefore);
+    EXPECT_TRUE(split->CheckIntegrity());
+}
