@@ -189,6 +189,9 @@ bool ObjectRegistry::Insert(Object* object)
     const uint8_t tag = TagOf(stored);
     const uint32_t slotMask = table->mask >> 3;
     const uint32_t home = (hash & table->mask) >> 3;
+    // The entry is written at once and most land in their home slot: its
+    // line is on its way while the tags are probed.
+    __builtin_prefetch(&table->entries[home], 1);
     SlotWriterState* states = WriterStatesOf(table);
     uint32_t slot = home;
     uint32_t firstDeleted = 0;
@@ -279,21 +282,25 @@ void ObjectRegistry::Erase(InstanceID id)
         FreeRetiredTablesIfQuiet();
     const uint32_t hash = HashInstanceID(static_cast<uint32_t>(id));
     const uint32_t stored = hash & kRegistryHashMask;
+    const uint8_t tag = TagOf(stored);
     const uint32_t slotMask = table->mask >> 3;
     const uint32_t home = (hash & table->mask) >> 3;
+    // Most entries sit in their home slot: its line is fetched while the
+    // tags are read, and the entries the tags rule out are never read.
+    __builtin_prefetch(&table->entries[home], 1);
+    SlotWriterState* states = WriterStatesOf(table);
     uint32_t slot = home;
     for (uint32_t step = 1;; ++step)
     {
-        Entry& entry = table->entries[slot];
-        const uint32_t entryHash = entry.hash.load(std::memory_order_relaxed);
-        if (entryHash == stored && entry.key.load(std::memory_order_relaxed) == id)
+        SlotWriterState& state = states[slot];
+        if (state.tag == tag && table->entries[slot].key.load(std::memory_order_relaxed) == id)
         {
             // A slot that no other live entry's path passes over needs no
             // deleted mark and goes back to empty; the insertion it frees is
             // counted in only when the map next runs out of them.
-            SlotWriterState& state = WriterStatesOf(table)[slot];
             const bool crossed = state.crossings != 0;
-            entry.hash.store(crossed ? kRegistrySlotDeleted : kRegistrySlotEmpty, std::memory_order_release);
+            table->entries[slot].hash.store(crossed ? kRegistrySlotDeleted : kRegistrySlotEmpty,
+                                            std::memory_order_release);
             state.tag = crossed ? kSlotTagDeleted : kSlotTagEmpty;
             m_Deleted += crossed ? 1 : 0;
             m_Deleted -= RemoveCrossings(table, home, slot);
@@ -304,7 +311,7 @@ void ObjectRegistry::Erase(InstanceID id)
             m_Erasures.store(m_Erasures.load(std::memory_order_relaxed) + 1, std::memory_order_release);
             return;
         }
-        if (entryHash == kRegistrySlotEmpty)
+        if (state.tag == kSlotTagEmpty)
             return;
         slot = (slot + step) & slotMask;
     }
