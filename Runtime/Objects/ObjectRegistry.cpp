@@ -278,6 +278,9 @@ void ObjectRegistry::InsertInto(Table* table, uint32_t storedHash, InstanceID ke
 
 void ObjectRegistry::Erase(InstanceID id)
 {
+    // The shared empty table has no writer bytes.
+    if (m_Count == 0)
+        return;
     Table* table = m_Table.load(std::memory_order_relaxed);
     if (table->retired != nullptr)
         FreeRetiredTablesIfQuiet();
