@@ -91,6 +91,8 @@ void BM_ObjectRegistryChurn(benchmark::State& state)
         ++i;
     }
     benchmark::DoNotOptimize(map.GetCount());
+    // The churn must reuse the map's slots rather than grow it.
+    state.counters["capacity"] = map.GetCapacity();
     // Give the shared population its first IDs back for the next run.
     for (size_t k = 0; k < population.objects.size(); ++k)
         const_cast<Object&>(population.objects[k])

@@ -78,7 +78,7 @@ const PersistentStoreCalls* GetPersistentStoreCalls()
 
 ObjectRegistry::Table* ObjectRegistry::AllocateTable(uint32_t capacity, MemoryLabel label)
 {
-    const size_t bytes = offsetof(Table, entries) + (sizeof(Entry) + sizeof(SlotWriterState)) * capacity;
+    const size_t bytes = offsetof(Table, entries) + (sizeof(Entry) + 1) * capacity;
     auto* table = static_cast<Table*>(AllocateMemory(bytes, 8, label, kAllocateOptionNone, __FILE__, __LINE__));
     table->mask = (capacity - 1) * 8;
     table->padding = 0;
@@ -90,7 +90,7 @@ ObjectRegistry::Table* ObjectRegistry::AllocateTable(uint32_t capacity, MemoryLa
         entry->key.store(0, std::memory_order_relaxed);
         entry->value.store(nullptr, std::memory_order_relaxed);
     }
-    std::memset(WriterStatesOf(table), 0, sizeof(SlotWriterState) * capacity);
+    std::memset(StatesOf(table), kSlotTagEmpty, capacity);
     return table;
 }
 
@@ -189,13 +189,13 @@ bool ObjectRegistry::Insert(Object* object)
     const uint8_t tag = TagOf(stored);
     const uint32_t slotMask = table->mask >> 3;
     const uint32_t home = (hash & table->mask) >> 3;
-    SlotWriterState* states = WriterStatesOf(table);
+    uint8_t* states = StatesOf(table);
     uint32_t slot = home;
     uint32_t firstDeleted = 0;
     bool metDeleted = false;
     for (uint32_t step = 1;; ++step)
     {
-        const uint8_t slotTag = states[slot].tag;
+        const uint8_t slotTag = states[slot] & kSlotTagBits;
         if (slotTag == tag && table->entries[slot].key.load(std::memory_order_relaxed) == id)
             return false;
         if (slotTag == kSlotTagDeleted && !metDeleted)
@@ -215,7 +215,8 @@ bool ObjectRegistry::Insert(Object* object)
             entry.value.store(object, std::memory_order_relaxed);
             // Publishes key and object to lock-free readers.
             entry.hash.store(stored, std::memory_order_release);
-            states[target].tag = tag;
+            // A deleted slot keeps the count of the paths over it.
+            states[target] = static_cast<uint8_t>((states[target] & ~kSlotTagBits) | tag);
             ++m_Count;
             AddCrossings(table, home, target);
             return true;
@@ -227,30 +228,33 @@ bool ObjectRegistry::Insert(Object* object)
 void ObjectRegistry::AddCrossings(Table* table, uint32_t home, uint32_t target)
 {
     const uint32_t slotMask = table->mask >> 3;
-    SlotWriterState* states = WriterStatesOf(table);
+    uint8_t* states = StatesOf(table);
     for (uint32_t at = home, step = 1; at != target; at = (at + step) & slotMask, ++step)
     {
-        if (states[at].crossings != kCrossingsSaturated)
-            ++states[at].crossings;
+        if ((states[at] & kCrossingsSaturated) != kCrossingsSaturated)
+            states[at] = static_cast<uint8_t>(states[at] + kOneCrossing);
     }
 }
 
 uint32_t ObjectRegistry::RemoveCrossings(Table* table, uint32_t home, uint32_t target)
 {
     const uint32_t slotMask = table->mask >> 3;
-    SlotWriterState* states = WriterStatesOf(table);
+    uint8_t* states = StatesOf(table);
     uint32_t emptied = 0;
     for (uint32_t at = home, step = 1; at != target; at = (at + step) & slotMask, ++step)
     {
-        SlotWriterState& state = states[at];
         // A saturated count no longer knows how many paths are left: the
         // slot keeps its mark until the table is rebuilt.
-        if (state.crossings == kCrossingsSaturated || --state.crossings != 0 || state.tag != kSlotTagDeleted)
+        uint8_t& state = states[at];
+        if ((state & kCrossingsSaturated) == kCrossingsSaturated)
+            continue;
+        state = static_cast<uint8_t>(state - kOneCrossing);
+        if (state != kSlotTagDeleted)
             continue;
         // No live entry lies beyond it on any path, so a lookup that stops
         // here misses nothing.
         table->entries[at].hash.store(kRegistrySlotEmpty, std::memory_order_release);
-        state.tag = kSlotTagEmpty;
+        state = kSlotTagEmpty;
         ++emptied;
     }
     return emptied;
@@ -260,41 +264,49 @@ void ObjectRegistry::InsertInto(Table* table, uint32_t storedHash, InstanceID ke
 {
     const uint32_t slotMask = table->mask >> 3;
     const uint32_t home = (storedHash & table->mask) >> 3;
-    SlotWriterState* states = WriterStatesOf(table);
+    uint8_t* states = StatesOf(table);
     uint32_t slot = home;
-    for (uint32_t step = 1; states[slot].tag != kSlotTagEmpty; ++step)
+    for (uint32_t step = 1; (states[slot] & kSlotTagBits) != kSlotTagEmpty; ++step)
         slot = (slot + step) & slotMask;
     Entry& entry = table->entries[slot];
     entry.key.store(key, std::memory_order_relaxed);
     entry.value.store(value, std::memory_order_relaxed);
     entry.hash.store(storedHash, std::memory_order_relaxed);
-    states[slot].tag = TagOf(storedHash);
+    states[slot] = TagOf(storedHash);
     AddCrossings(table, home, slot);
 }
 
 void ObjectRegistry::Erase(InstanceID id)
 {
+    // The shared empty table has no writer bytes.
+    if (m_Count == 0)
+        return;
     Table* table = m_Table.load(std::memory_order_relaxed);
     if (table->retired != nullptr)
         FreeRetiredTablesIfQuiet();
     const uint32_t hash = HashInstanceID(static_cast<uint32_t>(id));
     const uint32_t stored = hash & kRegistryHashMask;
+    const uint8_t tag = TagOf(stored);
     const uint32_t slotMask = table->mask >> 3;
     const uint32_t home = (hash & table->mask) >> 3;
+    // Most entries sit in their home slot: its line is fetched while the
+    // tags are read, and the entries the tags rule out are never read.
+    __builtin_prefetch(&table->entries[home], 1);
+    uint8_t* states = StatesOf(table);
     uint32_t slot = home;
     for (uint32_t step = 1;; ++step)
     {
-        Entry& entry = table->entries[slot];
-        const uint32_t entryHash = entry.hash.load(std::memory_order_relaxed);
-        if (entryHash == stored && entry.key.load(std::memory_order_relaxed) == id)
+        const uint8_t slotState = states[slot];
+        const uint8_t slotTag = slotState & kSlotTagBits;
+        if (slotTag == tag && table->entries[slot].key.load(std::memory_order_relaxed) == id)
         {
             // A slot that no other live entry's path passes over needs no
             // deleted mark and goes back to empty; the insertion it frees is
             // counted in only when the map next runs out of them.
-            SlotWriterState& state = WriterStatesOf(table)[slot];
-            const bool crossed = state.crossings != 0;
-            entry.hash.store(crossed ? kRegistrySlotDeleted : kRegistrySlotEmpty, std::memory_order_release);
-            state.tag = crossed ? kSlotTagDeleted : kSlotTagEmpty;
+            const bool crossed = (slotState & ~kSlotTagBits) != 0;
+            table->entries[slot].hash.store(crossed ? kRegistrySlotDeleted : kRegistrySlotEmpty,
+                                            std::memory_order_release);
+            states[slot] = crossed ? static_cast<uint8_t>(slotState & ~kSlotTagBits) | kSlotTagDeleted : kSlotTagEmpty;
             m_Deleted += crossed ? 1 : 0;
             m_Deleted -= RemoveCrossings(table, home, slot);
             --m_Count;
@@ -304,7 +316,7 @@ void ObjectRegistry::Erase(InstanceID id)
             m_Erasures.store(m_Erasures.load(std::memory_order_relaxed) + 1, std::memory_order_release);
             return;
         }
-        if (entryHash == kRegistrySlotEmpty)
+        if (slotTag == kSlotTagEmpty)
             return;
         slot = (slot + step) & slotMask;
     }

@@ -122,25 +122,21 @@ private:
         std::atomic<uint32_t>& m_Walks;
     };
 
-    // Behind the entries, two bytes per slot that only the writers touch,
-    // under the lock. The tag mirrors the entry's state, so an insertion
-    // probes these dense bytes instead of the entries. The crossings count
-    // how many live entries' probe paths pass over the slot (255: that many
-    // or more); a slot no path passes can be empty instead of deleted
-    // without hiding any live entry from a lookup.
-    struct SlotWriterState
-    {
-        uint8_t tag; // kSlotTagEmpty, kSlotTagDeleted or TagOf the live entry's hash
-        uint8_t crossings;
-    };
+    // Behind the entries, one byte per slot that only the writers touch,
+    // under the lock, as dense as a lookup's cache and page footprint
+    // allows. Its low half mirrors the entry's state (empty, deleted, or
+    // live with three bits of its hash), so writers probe these bytes and
+    // read only the entries whose bits match. Its high half counts how many
+    // live entries' probe paths pass over the slot (15: that many or more);
+    // a slot no path passes can be empty instead of deleted without hiding
+    // any live entry from a lookup. An empty slot's count is always 0.
     static constexpr uint8_t kSlotTagEmpty = 0;
     static constexpr uint8_t kSlotTagDeleted = 1;
-    static constexpr uint8_t kCrossingsSaturated = 255;
-    static uint8_t TagOf(uint32_t hash) { return static_cast<uint8_t>(0x80u | (hash >> 25)); }
-    static SlotWriterState* WriterStatesOf(Table* table)
-    {
-        return reinterpret_cast<SlotWriterState*>(table->entries + table->mask / 8 + 1);
-    }
+    static constexpr uint8_t kSlotTagBits = 0x0F;
+    static constexpr uint8_t kOneCrossing = 0x10;
+    static constexpr uint8_t kCrossingsSaturated = 0xF0;
+    static uint8_t TagOf(uint32_t hash) { return static_cast<uint8_t>(0x08u | (hash >> 29)); }
+    static uint8_t* StatesOf(Table* table) { return reinterpret_cast<uint8_t*>(table->entries + table->mask / 8 + 1); }
 
     static Table* AllocateTable(uint32_t capacity, MemoryLabel label);
     // Under the lock: frees the tables the current one replaced when no

@@ -309,6 +309,127 @@ TEST(ObjectRegistryMapTest, ASecondObjectUnderAPresentIDLeavesTheFirst)
     EXPECT_EQ(map.GetCount(), 1u);
 }
 
+TEST(ObjectRegistryMapTest, ErasingFromAMapWithoutStorageOrWithoutTheIDChangesNothing)
+{
+    ObjectRegistry empty(kMemBaseObject, 0);
+    empty.Erase(-12);
+    EXPECT_EQ(empty.GetCount(), 0u);
+    EXPECT_EQ(empty.GetErasureCount(), 0u);
+    EXPECT_EQ(empty.Find(-12), nullptr);
+
+    ObjectRegistry map(kMemBaseObject, 64);
+    TestThing thing(kMemTest, kObjectCreateNormal);
+    thing.SetInstanceID(-12);
+    ASSERT_TRUE(map.Insert(&thing));
+    map.Erase(-14);
+    EXPECT_EQ(map.GetCount(), 1u);
+    EXPECT_EQ(map.GetErasureCount(), 0u);
+    map.Erase(-12);
+    map.Erase(-12);
+    EXPECT_EQ(map.GetCount(), 0u);
+    EXPECT_EQ(map.GetErasureCount(), 1u);
+    EXPECT_EQ(map.Find(-12), nullptr);
+}
+
+// IDs whose home slot in a 64-slot map is the given one, in ascending order
+// of their magnitude.
+std::vector<InstanceID> IDsWithHome(uint32_t home, size_t count)
+{
+    std::vector<InstanceID> ids;
+    for (InstanceID id = -12; ids.size() < count; id -= 2)
+    {
+        if ((HashInstanceID(static_cast<uint32_t>(id)) & (63 * 8)) / 8 == home)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+TEST(ObjectRegistryMapTest, IDsSharingAHomeSlotAreEachErasedAndRefusedByTheirOwnKey)
+{
+    // The writers keep only a few bits of each hash beside the slots, so
+    // many IDs of one home slot share them: erasing or refusing on those
+    // bits alone would hit a neighbour. The last home wraps at the end.
+    for (const uint32_t home : {5u, 62u, 63u})
+    {
+        ObjectRegistry map(kMemBaseObject, 64);
+        const std::vector<InstanceID> ids = IDsWithHome(home, 12);
+        std::vector<TestThing> objects;
+        objects.reserve(ids.size());
+        for (const InstanceID id : ids)
+        {
+            objects.emplace_back(kMemTest, kObjectCreateNormal);
+            objects.back().SetInstanceID(id);
+            ASSERT_TRUE(map.Insert(&objects.back())) << id;
+        }
+        // An ID of the same home that was never inserted.
+        const InstanceID absent = IDsWithHome(home, ids.size() + 1).back();
+        map.Erase(absent);
+        ASSERT_EQ(map.GetCount(), ids.size());
+        std::vector<bool> live(ids.size(), true);
+        // From the deepest entry back, so that every ID sharing the erased
+        // one's bits still lies on its path before it.
+        for (size_t erased = ids.size(); erased-- > 0;)
+        {
+            map.Erase(ids[erased]);
+            live[erased] = false;
+            for (size_t i = 0; i < ids.size(); ++i)
+            {
+                ASSERT_EQ(map.Find(ids[i]), live[i] ? &objects[i] : nullptr) << "home " << home << " id " << ids[i];
+                TestThing twin(kMemTest, kObjectCreateNormal);
+                twin.SetInstanceID(ids[i]);
+                ASSERT_EQ(map.Insert(&twin), !live[i]) << "home " << home << " id " << ids[i];
+                if (!live[i])
+                {
+                    map.Erase(ids[i]);
+                    ASSERT_EQ(map.Find(ids[i]), nullptr);
+                }
+            }
+        }
+        EXPECT_EQ(map.GetCount(), 0u);
+        EXPECT_EQ(map.GetCapacity(), 64u);
+    }
+}
+
+TEST(ObjectRegistryMapTest, ASlotCrossedByMorePathsThanItsCountHoldsHidesNoEntry)
+{
+    // Twenty IDs of one home: the home slot lies on nineteen paths, more
+    // than its crossing count can hold. Erasing from the front must keep a
+    // mark that no later lookup or insertion stops at.
+    ObjectRegistry map(kMemBaseObject, 64);
+    const std::vector<InstanceID> ids = IDsWithHome(9, 20);
+    std::vector<TestThing> objects;
+    objects.reserve(ids.size());
+    for (const InstanceID id : ids)
+    {
+        objects.emplace_back(kMemTest, kObjectCreateNormal);
+        objects.back().SetInstanceID(id);
+        ASSERT_TRUE(map.Insert(&objects.back()));
+    }
+    for (size_t erased = 0; erased + 1 < ids.size(); ++erased)
+    {
+        map.Erase(ids[erased]);
+        for (size_t i = erased + 1; i < ids.size(); ++i)
+            ASSERT_EQ(map.Find(ids[i]), &objects[i]) << "after erasing " << erased + 1;
+    }
+    TestThing twin(kMemTest, kObjectCreateNormal);
+    twin.SetInstanceID(ids.back());
+    EXPECT_FALSE(map.Insert(&twin));
+    // Churn through the same home keeps the deepest entry found.
+    InstanceID next = IDsWithHome(9, 40).back();
+    for (int round = 0; round < 300; ++round)
+    {
+        TestThing& thing = objects[static_cast<size_t>(round % 19)];
+        map.Erase(thing.GetInstanceID());
+        thing.SetInstanceID(next);
+        next -= 2;
+        ASSERT_TRUE(map.Insert(&thing));
+        ASSERT_EQ(map.Find(ids.back()), &objects.back()) << "round " << round;
+    }
+    EXPECT_EQ(map.GetCount(), 20u);
+    for (const TestThing& thing : objects)
+        EXPECT_EQ(map.Find(thing.GetInstanceID()), &thing);
+}
+
 TEST_F(ObjectRegistryTest, ProductionRegistersAccordingToItsMode)
 {
     TestThing* deferred = ProduceThing(2000, kObjectCreateDeferRegistration);
