@@ -84,24 +84,43 @@ ChunkedBuffer::Chunk* ChunkedBuffer::NewChunk(uint32_t capacity)
     return chunk;
 }
 
-bool ChunkedBuffer::Store(uint32_t value)
+bool ChunkedBuffer::StoreInNewChunk(uint32_t value)
 {
-    if (m_Tail == nullptr || m_Tail->capacity < m_Tail->used + 4)
-    {
-        uint32_t capacity = m_Tail == nullptr ? m_FirstCapacity : m_Tail->capacity * 2;
-        if (capacity < 4 || capacity > 0x40000000u)
-            capacity = capacity < 4 ? 4 : 0x40000000u;
-        Chunk* chunk = NewChunk(capacity);
-        if (chunk == nullptr)
-            return false;
-        if (m_Tail == nullptr)
-            m_Head = chunk;
-        else
-            m_Tail->next = chunk;
-        m_Tail = chunk;
-    }
+    uint32_t capacity = m_Tail == nullptr ? m_FirstCapacity : m_Tail->capacity * 2;
+    if (capacity < 4 || capacity > 0x40000000u)
+        capacity = capacity < 4 ? 4 : 0x40000000u;
+    Chunk* chunk = NewChunk(capacity);
+    if (chunk == nullptr)
+        return false;
+    if (m_Tail == nullptr)
+        m_Head = chunk;
+    else
+        m_Tail->next = chunk;
+    m_Tail = chunk;
     std::memcpy(m_Tail->data + m_Tail->used, &value, 4);
     m_Tail->used += 4;
+    return true;
+}
+
+bool ChunkedBuffer::StoreArray(const uint32_t* values, uint32_t count)
+{
+    while (count != 0)
+    {
+        const uint32_t room = m_Tail == nullptr ? 0 : (m_Tail->capacity - m_Tail->used) / 4;
+        if (room == 0)
+        {
+            if (!StoreInNewChunk(*values))
+                return false;
+            ++values;
+            --count;
+            continue;
+        }
+        const uint32_t taken = room < count ? room : count;
+        std::memcpy(m_Tail->data + m_Tail->used, values, static_cast<size_t>(taken) * 4);
+        m_Tail->used += taken * 4;
+        values += taken;
+        count -= taken;
+    }
     return true;
 }
 
@@ -411,9 +430,22 @@ uint32_t EdgeHash(uint32_t lower, uint32_t higher)
 // corners, which is the edge itself unless corners repeat.
 uint8_t LinkEdge(const TriangleLinks& triangle, uint8_t edge, uint32_t lower, uint32_t higher)
 {
-    const bool distinct = triangle.P[0] != triangle.P[1] && triangle.P[0] != triangle.P[2] && triangle.P[1] != triangle.P[2];
+    const bool distinct =
+        triangle.P[0] != triangle.P[1] && triangle.P[0] != triangle.P[2] && triangle.P[1] != triangle.P[2];
     return distinct ? edge : triangle.SharedEdgeIndex(lower, higher);
 }
+
+// One edge in its lower corner's list: the other corner, and the triangle
+// with its edge number in the top two bits.
+struct CornerEdge
+{
+    uint32_t higher;
+    uint32_t triangleAndEdge;
+};
+
+// Edge number 3 does not exist: it marks an edge that has met its second
+// triangle.
+constexpr uint32_t kPairedEdge = 0xC0000000u;
 } // namespace
 
 bool TriangleAdjacency::LinkTriangles()
@@ -421,6 +453,118 @@ bool TriangleAdjacency::LinkTriangles()
     const uint32_t n = m_EdgeCount;
     if (n == 0)
         return true;
+    uint32_t highest = 0;
+    for (uint32_t t = 0; t < m_TriangleCount; ++t)
+    {
+        const TriangleLinks& tri = m_Triangles[t];
+        const uint32_t high = tri.P[0] > tri.P[1] ? tri.P[0] : tri.P[1];
+        highest = high > highest ? high : highest;
+        highest = tri.P[2] > highest ? tri.P[2] : highest;
+    }
+    // Meshes number their vertices from 0 without gaps to speak of; a
+    // numbering far wider than the edges would make the corner tables
+    // larger than a hash table of the edges.
+    if (highest != 0xFFFFFFFFu && static_cast<uint64_t>(highest) < 2 * static_cast<uint64_t>(n))
+        return LinkTrianglesThroughCorners(highest + 1);
+    return LinkTrianglesThroughHash();
+}
+
+// Every edge is listed under its lower corner, so the triangles of one edge
+// meet in one short list; a table over the higher corners finds them there.
+// A pair links the same way in any order and an edge of three fails the
+// whole build whichever it is, so this gives the links the hash table gives.
+bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
+{
+    const uint32_t n = m_EdgeCount;
+    uint32_t* listEnd = AllocateArray<uint32_t>(vertexCount);
+    uint32_t* seenAt = AllocateArray<uint32_t>(vertexCount);
+    CornerEdge* edges = AllocateArray<CornerEdge>(n);
+    const bool allocated = listEnd != nullptr && seenAt != nullptr && edges != nullptr;
+    if (allocated)
+    {
+        std::memset(listEnd, 0, sizeof(uint32_t) * vertexCount);
+        std::memset(seenAt, 0, sizeof(uint32_t) * vertexCount);
+        for (uint32_t t = 0; t < m_TriangleCount; ++t)
+        {
+            const TriangleLinks& tri = m_Triangles[t];
+            ++listEnd[tri.P[0] < tri.P[1] ? tri.P[0] : tri.P[1]];
+            ++listEnd[tri.P[0] < tri.P[2] ? tri.P[0] : tri.P[2]];
+            ++listEnd[tri.P[1] < tri.P[2] ? tri.P[1] : tri.P[2]];
+        }
+        uint32_t start = 0;
+        for (uint32_t v = 0; v < vertexCount; ++v)
+        {
+            const uint32_t count = listEnd[v];
+            listEnd[v] = start;
+            start += count;
+        }
+        // Filled in triangle order, so each list holds its triangles in the
+        // order the hash table meets them; each list's cursor ends at its end.
+        // Each entry carries the edge its link goes on.
+        for (uint32_t t = 0; t < m_TriangleCount; ++t)
+        {
+            const TriangleLinks& tri = m_Triangles[t];
+            const uint32_t p0 = tri.P[0], p1 = tri.P[1], p2 = tri.P[2];
+            const uint32_t low01 = p0 < p1 ? p0 : p1, high01 = p0 < p1 ? p1 : p0;
+            const uint32_t low02 = p0 < p2 ? p0 : p2, high02 = p0 < p2 ? p2 : p0;
+            const uint32_t low12 = p1 < p2 ? p1 : p2, high12 = p1 < p2 ? p2 : p1;
+            uint32_t e01 = 0, e02 = 1, e12 = 2;
+            if (p0 == p1 || p0 == p2 || p1 == p2)
+            {
+                e01 = tri.SharedEdgeIndex(low01, high01);
+                e02 = tri.SharedEdgeIndex(low02, high02);
+                e12 = tri.SharedEdgeIndex(low12, high12);
+            }
+            edges[listEnd[low01]++] = {high01, t | (e01 << 30)};
+            edges[listEnd[low02]++] = {high02, t | (e02 << 30)};
+            edges[listEnd[low12]++] = {high12, t | (e12 << 30)};
+        }
+    }
+
+    // Without branches on whether an edge is new to its list: that is as
+    // likely as not, and the guesses cost more than the stores to a spare
+    // slot. A failed build is discarded whole, so links written before the
+    // third triangle of an edge shows do not matter.
+    bool failed = !allocated;
+    uint32_t spare = 0;
+    uint32_t begin = 0;
+    for (uint32_t lower = 0; lower < vertexCount && !failed; ++lower)
+    {
+        const uint32_t end = listEnd[lower];
+        for (uint32_t i = begin; i < end; ++i)
+        {
+            const CornerEdge current = edges[i];
+            // Entry number + 1 of the first edge to this corner; anything at
+            // or before this list's start belongs to an earlier list.
+            const uint32_t seen = seenAt[current.higher];
+            const bool isNew = seen <= begin;
+            const uint32_t firstIndex = isNew ? i : seen - 1;
+            seenAt[current.higher] = firstIndex + 1;
+            const uint32_t firstValue = edges[firstIndex].triangleAndEdge;
+            // Non-manifold: an edge of three or more triangles.
+            const bool paired = (firstValue & kPairedEdge) == kPairedEdge;
+            failed = failed || (!isNew && paired);
+            const bool links = !isNew && !paired;
+            uint32_t* firstLink = links ? &m_Triangles[firstValue & 0x3FFFFFFFu].link[firstValue >> 30] : &spare;
+            uint32_t* currentLink =
+                links ? &m_Triangles[current.triangleAndEdge & 0x3FFFFFFFu].link[current.triangleAndEdge >> 30]
+                      : &spare;
+            *firstLink = current.triangleAndEdge;
+            *currentLink = firstValue;
+            edges[firstIndex].triangleAndEdge = firstValue | (links ? kPairedEdge : 0u);
+        }
+        begin = end;
+    }
+    const bool ok = !failed;
+    FreeArray(listEnd);
+    FreeArray(seenAt);
+    FreeArray(edges);
+    return ok;
+}
+
+bool TriangleAdjacency::LinkTrianglesThroughHash()
+{
+    const uint32_t n = m_EdgeCount;
     // Edges are grouped by their two corners in a hash table rather than by
     // sorting: a pair of triangles links the same way in any order, and an
     // edge of three triangles fails the whole build whichever it is.
@@ -522,6 +666,15 @@ bool TriangleStripifier::Init(uint32_t triangleCount, const uint32_t* indices32,
     }
     return true;
 }
+
+namespace
+{
+uint32_t NeighbourCount(const TriangleLinks& triangle)
+{
+    return (triangle.link[0] != kNoTriangleLink ? 1u : 0u) + (triangle.link[1] != kNoTriangleLink ? 1u : 0u) +
+           (triangle.link[2] != kNoTriangleLink ? 1u : 0u);
+}
+} // namespace
 
 uint32_t TriangleStripifier::FollowStrip(uint32_t start, uint32_t oldest, uint32_t middle, uint32_t* strip,
                                          uint32_t* faces, bool firstPass)
@@ -642,8 +795,7 @@ uint32_t TriangleStripifier::BestStripFrom(uint32_t face, bool& ok)
         }
     }
 
-    for (uint32_t i = 0; i < length; ++i)
-        ok = ok && m_StripIndices->Store(strip[i]);
+    ok = ok && m_StripIndices->StoreArray(strip, length);
     ok = ok && m_StripLengths->Store(length);
     ++m_StripCount;
     return placed;
@@ -669,25 +821,30 @@ bool TriangleStripifier::Compute(StripResult& result)
     m_Stamp = 0;
     m_ScratchEntries = 3 * (triangleCount + 5) + 3 * (triangleCount + 2);
     m_Scratch = AllocateArray<uint32_t>(m_ScratchEntries);
-    uint32_t* neighbourCounts = AllocateArray<uint32_t>(triangleCount);
-    IndexRadixSort sorter;
-    const uint32_t* order = nullptr;
-    bool ok = m_StripLengths != nullptr && m_StripIndices != nullptr && m_Done != nullptr && m_TakenStamp != nullptr &&
-              m_Scratch != nullptr && neighbourCounts != nullptr;
+    // Start order: triangles by their number of neighbours, ties in triangle
+    // order. The counts are 0 to 3, so counting them is the same stable sort
+    // a radix sort would make.
+    uint32_t* order = AllocateArray<uint32_t>(triangleCount);
+    // No triangles leave no start order to follow, which fails the call.
+    bool ok = triangleCount != 0 && m_StripLengths != nullptr && m_StripIndices != nullptr && m_Done != nullptr &&
+              m_TakenStamp != nullptr && m_Scratch != nullptr && order != nullptr;
     if (ok)
     {
         std::memset(m_Done, 0, triangleCount);
         std::memset(m_TakenStamp, 0, sizeof(uint32_t) * triangleCount);
+        uint32_t slotOf[4] = {0, 0, 0, 0};
         for (uint32_t t = 0; t < triangleCount; ++t)
-        {
-            uint32_t count = 0;
-            for (int e = 0; e < 3; ++e)
-                count += triangles[t].link[e] != kNoTriangleLink ? 1 : 0;
-            neighbourCounts[t] = count;
-        }
+            ++slotOf[NeighbourCount(triangles[t])];
         // The least connected triangles start strips first.
-        order = sorter.Sort(neighbourCounts, triangleCount, false);
-        ok = order != nullptr;
+        uint32_t start = 0;
+        for (uint32_t& slot : slotOf)
+        {
+            const uint32_t count = slot;
+            slot = start;
+            start += count;
+        }
+        for (uint32_t t = 0; t < triangleCount; ++t)
+            order[slotOf[NeighbourCount(triangles[t])]++] = t;
     }
 
     uint32_t placed = 0;
@@ -699,7 +856,7 @@ bool TriangleStripifier::Compute(StripResult& result)
         placed += BestStripFrom(order[next], ok);
     }
 
-    FreeArray(neighbourCounts);
+    FreeArray(order);
     FreeArray(m_Done);
     m_Done = nullptr;
     FreeArray(m_TakenStamp);
@@ -754,8 +911,7 @@ bool TriangleStripifier::JoinStrips(StripResult& result)
                 }
             }
         }
-        for (uint32_t i = 0; i < length; ++i)
-            ok = ok && m_JoinedStrip->Store(strip[i]);
+        ok = ok && m_JoinedStrip->StoreArray(strip, length);
         m_TotalLength += length;
         previousLast = strip[length - 1];
     }

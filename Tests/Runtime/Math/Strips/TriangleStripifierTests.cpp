@@ -392,6 +392,7 @@ TEST(StripifyTriangleList, StripsOfAssortedMeshesKeepTheirExactIndices)
         {"repeated corner on a shared edge", {0, 1, 2, 2, 1, 3, 1, 2, 2}, false, 0, 0xcbf29ce484222325ull},
         {"repeated corner on a boundary edge", {0, 1, 2, 2, 1, 3, 0, 2, 2}, false, 0, 0xcbf29ce484222325ull},
         {"repeated corner off the mesh", {0, 1, 2, 2, 1, 3, 4, 2, 2, 3, 5, 5}, true, 15, 0xfa6a391e2e5da7aeull},
+        {"too few indices", {0, 1}, false, 0, 0xcbf29ce484222325ull},
         {"soup point", {7, 7, 7}, false, 0, 0xcbf29ce484222325ull},
         {"soup point twice", {7, 7, 7, 7, 7, 7}, false, 0, 0xcbf29ce484222325ull},
         {"soup edge twice", {1, 2, 1, 2, 1, 1}, false, 0, 0xcbf29ce484222325ull},
