@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace
 {
@@ -443,6 +444,35 @@ struct CornerEdge
     uint32_t triangleAndEdge;
 };
 
+// A triangle's corners in increasing order, with where each sits in it.
+struct SortedCorners
+{
+    uint32_t lo, mid, hi;
+    uint32_t loAt, midAt, hiAt;
+};
+
+SortedCorners SortCorners(const TriangleLinks& triangle)
+{
+    uint32_t a = triangle.P[0], b = triangle.P[1], c = triangle.P[2];
+    uint32_t aAt = 0, bAt = 1, cAt = 2;
+    if (b < a)
+    {
+        std::swap(a, b);
+        std::swap(aAt, bAt);
+    }
+    if (c < b)
+    {
+        std::swap(b, c);
+        std::swap(bAt, cAt);
+    }
+    if (b < a)
+    {
+        std::swap(a, b);
+        std::swap(aAt, bAt);
+    }
+    return {a, b, c, aAt, bAt, cAt};
+}
+
 // Edge number 3 does not exist: it marks an edge that has met its second
 // triangle.
 constexpr uint32_t kPairedEdge = 0xC0000000u;
@@ -484,12 +514,13 @@ bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
     {
         std::memset(listEnd, 0, sizeof(uint32_t) * vertexCount);
         std::memset(seenAt, 0, sizeof(uint32_t) * vertexCount);
+        // Of corners lo <= mid <= hi, edges lo-mid and lo-hi are listed
+        // under lo and mid-hi under mid.
         for (uint32_t t = 0; t < m_TriangleCount; ++t)
         {
-            const TriangleLinks& tri = m_Triangles[t];
-            ++listEnd[tri.P[0] < tri.P[1] ? tri.P[0] : tri.P[1]];
-            ++listEnd[tri.P[0] < tri.P[2] ? tri.P[0] : tri.P[2]];
-            ++listEnd[tri.P[1] < tri.P[2] ? tri.P[1] : tri.P[2]];
+            const SortedCorners corners = SortCorners(m_Triangles[t]);
+            listEnd[corners.lo] += 2;
+            listEnd[corners.mid] += 1;
         }
         uint32_t start = 0;
         for (uint32_t v = 0; v < vertexCount; ++v)
@@ -498,26 +529,26 @@ bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
             listEnd[v] = start;
             start += count;
         }
-        // Filled in triangle order, so each list holds its triangles in the
-        // order the hash table meets them; each list's cursor ends at its end.
-        // Each entry carries the edge its link goes on.
+        // Each list's cursor ends at its end. The order within a list does
+        // not matter: a pair links the same way either way round. Each entry
+        // carries the edge its link goes on: the one opposite the corner it
+        // leaves out, unless corners repeat.
         for (uint32_t t = 0; t < m_TriangleCount; ++t)
         {
             const TriangleLinks& tri = m_Triangles[t];
-            const uint32_t p0 = tri.P[0], p1 = tri.P[1], p2 = tri.P[2];
-            const uint32_t low01 = p0 < p1 ? p0 : p1, high01 = p0 < p1 ? p1 : p0;
-            const uint32_t low02 = p0 < p2 ? p0 : p2, high02 = p0 < p2 ? p2 : p0;
-            const uint32_t low12 = p1 < p2 ? p1 : p2, high12 = p1 < p2 ? p2 : p1;
-            uint32_t e01 = 0, e02 = 1, e12 = 2;
-            if (p0 == p1 || p0 == p2 || p1 == p2)
+            const SortedCorners c = SortCorners(tri);
+            uint32_t loMid = 2u - c.hiAt, loHi = 2u - c.midAt, midHi = 2u - c.loAt;
+            if (c.lo == c.mid || c.mid == c.hi)
             {
-                e01 = tri.SharedEdgeIndex(low01, high01);
-                e02 = tri.SharedEdgeIndex(low02, high02);
-                e12 = tri.SharedEdgeIndex(low12, high12);
+                loMid = tri.SharedEdgeIndex(c.lo, c.mid);
+                loHi = tri.SharedEdgeIndex(c.lo, c.hi);
+                midHi = tri.SharedEdgeIndex(c.mid, c.hi);
             }
-            edges[listEnd[low01]++] = {high01, t | (e01 << 30)};
-            edges[listEnd[low02]++] = {high02, t | (e02 << 30)};
-            edges[listEnd[low12]++] = {high12, t | (e12 << 30)};
+            const uint32_t at = listEnd[c.lo];
+            listEnd[c.lo] = at + 2;
+            edges[at] = {c.mid, t | (loMid << 30)};
+            edges[at + 1] = {c.hi, t | (loHi << 30)};
+            edges[listEnd[c.mid]++] = {c.hi, t | (midHi << 30)};
         }
     }
 
@@ -832,19 +863,31 @@ bool TriangleStripifier::Compute(StripResult& result)
     {
         std::memset(m_Done, 0, triangleCount);
         std::memset(m_TakenStamp, 0, sizeof(uint32_t) * triangleCount);
-        uint32_t slotOf[4] = {0, 0, 0, 0};
+        // The four cursors live in registers: a table of them in memory
+        // would make every triangle wait on the previous one's increment.
+        uint32_t ones = 0, twos = 0, threes = 0;
         for (uint32_t t = 0; t < triangleCount; ++t)
-            ++slotOf[NeighbourCount(triangles[t])];
-        // The least connected triangles start strips first.
-        uint32_t start = 0;
-        for (uint32_t& slot : slotOf)
         {
-            const uint32_t count = slot;
-            slot = start;
-            start += count;
+            const uint32_t count = NeighbourCount(triangles[t]);
+            ones += count == 1 ? 1u : 0u;
+            twos += count == 2 ? 1u : 0u;
+            threes += count == 3 ? 1u : 0u;
         }
+        // The least connected triangles start strips first.
+        uint32_t next0 = 0;
+        uint32_t next1 = triangleCount - ones - twos - threes;
+        uint32_t next2 = next1 + ones;
+        uint32_t next3 = next2 + twos;
         for (uint32_t t = 0; t < triangleCount; ++t)
-            order[slotOf[NeighbourCount(triangles[t])]++] = t;
+        {
+            const uint32_t count = NeighbourCount(triangles[t]);
+            const uint32_t at = count == 0 ? next0 : count == 1 ? next1 : count == 2 ? next2 : next3;
+            order[at] = t;
+            next0 += count == 0 ? 1u : 0u;
+            next1 += count == 1 ? 1u : 0u;
+            next2 += count == 2 ? 1u : 0u;
+            next3 += count == 3 ? 1u : 0u;
+        }
     }
 
     uint32_t placed = 0;
