@@ -495,8 +495,96 @@ bool TriangleAdjacency::LinkTriangles()
     // numbering far wider than the edges would make the corner tables
     // larger than a hash table of the edges.
     if (highest != 0xFFFFFFFFu && static_cast<uint64_t>(highest) < 2 * static_cast<uint64_t>(n))
+    {
+        const CornerLinking linking = LinkTrianglesInCornerBuckets(highest + 1);
+        if (linking != CornerLinking::kCrowded)
+            return linking == CornerLinking::kLinked;
+        // Some corner is the lower end of more edges than its bucket holds:
+        // start again with lists sized to fit.
+        for (uint32_t t = 0; t < m_TriangleCount; ++t)
+            m_Triangles[t].link[0] = m_Triangles[t].link[1] = m_Triangles[t].link[2] = kNoTriangleLink;
         return LinkTrianglesThroughCorners(highest + 1);
+    }
     return LinkTrianglesThroughHash();
+}
+
+namespace
+{
+// A corner's edges to higher corners while they are paired in one pass.
+struct CornerBucket
+{
+    static constexpr uint32_t kCapacity = 8;
+    uint32_t higher[kCapacity];
+    uint32_t triangleAndEdge[kCapacity];
+};
+} // namespace
+
+// Edges are paired as they are met, each in the small bucket of its lower
+// corner (one cache line, near its neighbours' for a mesh numbered in
+// order). As with the lists, the pairs and the failure do not depend on the
+// order in which the edges come.
+TriangleAdjacency::CornerLinking TriangleAdjacency::LinkTrianglesInCornerBuckets(uint32_t vertexCount)
+{
+    uint8_t* used = AllocateArray<uint8_t>(vertexCount);
+    CornerBucket* buckets = AllocateArray<CornerBucket>(vertexCount);
+    if (used == nullptr || buckets == nullptr)
+    {
+        FreeArray(used);
+        FreeArray(buckets);
+        return CornerLinking::kCrowded;
+    }
+    std::memset(used, 0, vertexCount);
+    CornerLinking result = CornerLinking::kLinked;
+    for (uint32_t t = 0; t < m_TriangleCount && result == CornerLinking::kLinked; ++t)
+    {
+        TriangleLinks& tri = m_Triangles[t];
+        const SortedCorners c = SortCorners(tri);
+        uint32_t loMid = 2u - c.hiAt, loHi = 2u - c.midAt, midHi = 2u - c.loAt;
+        if (c.lo == c.mid || c.mid == c.hi)
+        {
+            loMid = tri.SharedEdgeIndex(c.lo, c.mid);
+            loHi = tri.SharedEdgeIndex(c.lo, c.hi);
+            midHi = tri.SharedEdgeIndex(c.mid, c.hi);
+        }
+        const uint32_t lowers[3] = {c.lo, c.lo, c.mid};
+        const uint32_t highers[3] = {c.mid, c.hi, c.hi};
+        const uint32_t linkEdges[3] = {loMid, loHi, midHi};
+        for (int k = 0; k < 3; ++k)
+        {
+            CornerBucket& bucket = buckets[lowers[k]];
+            const uint32_t count = used[lowers[k]];
+            const uint32_t higher = highers[k];
+            uint32_t at = 0;
+            while (at < count && bucket.higher[at] != higher)
+                ++at;
+            const uint32_t value = t | (linkEdges[k] << 30);
+            if (at == count)
+            {
+                if (count == CornerBucket::kCapacity)
+                {
+                    result = CornerLinking::kCrowded;
+                    break;
+                }
+                bucket.higher[count] = higher;
+                bucket.triangleAndEdge[count] = value;
+                used[lowers[k]] = static_cast<uint8_t>(count + 1);
+                continue;
+            }
+            const uint32_t first = bucket.triangleAndEdge[at];
+            if ((first & kPairedEdge) == kPairedEdge)
+            {
+                // Non-manifold: an edge of three or more triangles.
+                result = CornerLinking::kFailed;
+                break;
+            }
+            m_Triangles[first & 0x3FFFFFFFu].link[first >> 30] = value;
+            tri.link[linkEdges[k]] = first;
+            bucket.triangleAndEdge[at] = first | kPairedEdge;
+        }
+    }
+    FreeArray(used);
+    FreeArray(buckets);
+    return result;
 }
 
 // Every edge is listed under its lower corner, so the triangles of one edge
