@@ -949,14 +949,17 @@ bool TriangleStripifier::Compute(StripResult& result)
               m_TakenStamp != nullptr && m_Scratch != nullptr && order != nullptr;
     if (ok)
     {
-        std::memset(m_Done, 0, triangleCount);
         std::memset(m_TakenStamp, 0, sizeof(uint32_t) * triangleCount);
         // The four cursors live in registers: a table of them in memory
         // would make every triangle wait on the previous one's increment.
+        // The counts are kept a byte each in the done flags until the
+        // strips begin, so the second pass does not read the links again.
+        uint8_t* counts = m_Done;
         uint32_t ones = 0, twos = 0, threes = 0;
         for (uint32_t t = 0; t < triangleCount; ++t)
         {
             const uint32_t count = NeighbourCount(triangles[t]);
+            counts[t] = static_cast<uint8_t>(count);
             ones += count == 1 ? 1u : 0u;
             twos += count == 2 ? 1u : 0u;
             threes += count == 3 ? 1u : 0u;
@@ -968,7 +971,7 @@ bool TriangleStripifier::Compute(StripResult& result)
         uint32_t next3 = next2 + twos;
         for (uint32_t t = 0; t < triangleCount; ++t)
         {
-            const uint32_t count = NeighbourCount(triangles[t]);
+            const uint32_t count = counts[t];
             const uint32_t at = count == 0 ? next0 : count == 1 ? next1 : count == 2 ? next2 : next3;
             order[at] = t;
             next0 += count == 0 ? 1u : 0u;
@@ -976,6 +979,7 @@ bool TriangleStripifier::Compute(StripResult& result)
             next2 += count == 2 ? 1u : 0u;
             next3 += count == 3 ? 1u : 0u;
         }
+        std::memset(m_Done, 0, triangleCount);
     }
 
     uint32_t placed = 0;
