@@ -156,11 +156,6 @@ template<int imm> inline __m128 Swizzle(__m128 v)
     return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), imm));
 }
 
-// (ca[i], cb[j], cb[j], cb[j])
-template<int i, int j> inline __m128 PairLanes(__m128 ca, __m128 cb)
-{
-    return Swizzle<_MM_SHUFFLE(2, 2, 2, 0)>(_mm_shuffle_ps(ca, cb, _MM_SHUFFLE(j, j, i, i)));
-}
 } // namespace matrix4x4_detail
 
 // Inline: callers invert matrices in tight loops (culling, transforms).
@@ -224,9 +219,10 @@ inline bool Matrix4x4f::InvertAffine(Matrix4x4f& out) const
     // same difference of two products as the scalar cofactor, negated where
     // the cofactor's sign is, so every bit of the result stays the same.
     // Lane 3 (the bottom row, not read) is cleared at the end.
-    const __m128 m5m1 = matrix4x4_detail::PairLanes<1, 1>(c1, c0);
-    const __m128 m6m2 = matrix4x4_detail::PairLanes<2, 2>(c1, c0);
-    const __m128 m4m0 = matrix4x4_detail::PairLanes<0, 0>(c1, c0);
+    const __m128 m4m0m5m1 = _mm_unpacklo_ps(c1, c0);
+    const __m128 m6m2 = matrix4x4_detail::Swizzle<_MM_SHUFFLE(0, 1, 1, 0)>(_mm_unpackhi_ps(c1, c0));
+    const __m128 m4m0 = matrix4x4_detail::Swizzle<_MM_SHUFFLE(0, 1, 1, 0)>(m4m0m5m1);
+    const __m128 m5m1 = matrix4x4_detail::Swizzle<_MM_SHUFFLE(2, 3, 3, 2)>(m4m0m5m1);
     const __m128 m10m6 = _mm_shuffle_ps(c2, c1, _MM_SHUFFLE(2, 2, 2, 2));
     const __m128 m9m5 = _mm_shuffle_ps(c2, c1, _MM_SHUFFLE(1, 1, 1, 1));
     const __m128 m8m4 = _mm_shuffle_ps(c2, c1, _MM_SHUFFLE(0, 0, 0, 0));
