@@ -492,9 +492,11 @@ bool TriangleAdjacency::LinkTriangles()
         highest = tri.P[2] > highest ? tri.P[2] : highest;
     }
     // Meshes number their vertices from 0 without gaps to speak of; a
-    // numbering far wider than the edges would make the corner tables
+    // numbering far wider than the edges would make the per-corner tables
     // larger than a hash table of the edges.
-    if (highest != 0xFFFFFFFFu && static_cast<uint64_t>(highest) < 2 * static_cast<uint64_t>(n))
+    if (highest == 0xFFFFFFFFu || static_cast<uint64_t>(highest) >= 2 * static_cast<uint64_t>(n))
+        return LinkTrianglesThroughHash();
+    if (highest < n)
     {
         const CornerLinking linking = LinkTrianglesInCornerBuckets(highest + 1);
         if (linking != CornerLinking::kCrowded)
@@ -503,9 +505,8 @@ bool TriangleAdjacency::LinkTriangles()
         // start again with lists sized to fit.
         for (uint32_t t = 0; t < m_TriangleCount; ++t)
             m_Triangles[t].link[0] = m_Triangles[t].link[1] = m_Triangles[t].link[2] = kNoTriangleLink;
-        return LinkTrianglesThroughCorners(highest + 1);
     }
-    return LinkTrianglesThroughHash();
+    return LinkTrianglesThroughCorners(highest + 1);
 }
 
 namespace
@@ -640,12 +641,7 @@ bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
         }
     }
 
-    // Without branches on whether an edge is new to its list: that is as
-    // likely as not, and the guesses cost more than the stores to a spare
-    // slot. A failed build is discarded whole, so links written before the
-    // third triangle of an edge shows do not matter.
     bool failed = !allocated;
-    uint32_t spare = 0;
     uint32_t begin = 0;
     for (uint32_t lower = 0; lower < vertexCount && !failed; ++lower)
     {
@@ -656,21 +652,23 @@ bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
             // Entry number + 1 of the first edge to this corner; anything at
             // or before this list's start belongs to an earlier list.
             const uint32_t seen = seenAt[current.higher];
-            const bool isNew = seen <= begin;
-            const uint32_t firstIndex = isNew ? i : seen - 1;
-            seenAt[current.higher] = firstIndex + 1;
-            const uint32_t firstValue = edges[firstIndex].triangleAndEdge;
-            // Non-manifold: an edge of three or more triangles.
-            const bool paired = (firstValue & kPairedEdge) == kPairedEdge;
-            failed = failed || (!isNew && paired);
-            const bool links = !isNew && !paired;
-            uint32_t* firstLink = links ? &m_Triangles[firstValue & 0x3FFFFFFFu].link[firstValue >> 30] : &spare;
-            uint32_t* currentLink =
-                links ? &m_Triangles[current.triangleAndEdge & 0x3FFFFFFFu].link[current.triangleAndEdge >> 30]
-                      : &spare;
-            *firstLink = current.triangleAndEdge;
-            *currentLink = firstValue;
-            edges[firstIndex].triangleAndEdge = firstValue | (links ? kPairedEdge : 0u);
+            if (seen <= begin)
+            {
+                seenAt[current.higher] = i + 1;
+                continue;
+            }
+            CornerEdge& first = edges[seen - 1];
+            if ((first.triangleAndEdge & kPairedEdge) == kPairedEdge)
+            {
+                // Non-manifold: an edge of three or more triangles.
+                failed = true;
+                break;
+            }
+            m_Triangles[first.triangleAndEdge & 0x3FFFFFFFu].link[first.triangleAndEdge >> 30] =
+                current.triangleAndEdge;
+            m_Triangles[current.triangleAndEdge & 0x3FFFFFFFu].link[current.triangleAndEdge >> 30] =
+                first.triangleAndEdge;
+            first.triangleAndEdge |= kPairedEdge;
         }
         begin = end;
     }
