@@ -421,6 +421,15 @@ struct EdgeSlot
     uint32_t count; // 0: free
 };
 
+// Room for every edge being distinct; a closed mesh fills under half.
+uint64_t HashCapacityFor(uint32_t edgeCount)
+{
+    uint64_t capacity = 16;
+    while (capacity <= static_cast<uint64_t>(edgeCount))
+        capacity *= 2;
+    return capacity;
+}
+
 uint32_t EdgeHash(uint32_t lower, uint32_t higher)
 {
     const uint64_t mixed = (static_cast<uint64_t>(higher) << 32 | lower) * 0x9e3779b97f4a7c15ull;
@@ -514,16 +523,16 @@ namespace
 // A corner's edges to higher corners while they are paired in one pass.
 struct CornerBucket
 {
-    static constexpr uint32_t kCapacity = 8;
+    static constexpr uint32_t kCapacity = 4;
     uint32_t higher[kCapacity];
     uint32_t triangleAndEdge[kCapacity];
 };
 } // namespace
 
 // Edges are paired as they are met, each in the small bucket of its lower
-// corner (one cache line, near its neighbours' for a mesh numbered in
-// order). As with the lists, the pairs and the failure do not depend on the
-// order in which the edges come.
+// corner (half a cache line, near its neighbours' for a mesh numbered in
+// order; a grid's corners need three slots). As with the lists, the pairs
+// and the failure do not depend on the order in which the edges come.
 TriangleAdjacency::CornerLinking TriangleAdjacency::LinkTrianglesInCornerBuckets(uint32_t vertexCount)
 {
     uint8_t* used = AllocateArray<uint8_t>(vertexCount);
@@ -535,6 +544,9 @@ TriangleAdjacency::CornerLinking TriangleAdjacency::LinkTrianglesInCornerBuckets
         return CornerLinking::kCrowded;
     }
     std::memset(used, 0, vertexCount);
+    // Edges of corners with more than a bucket's worth, made on first need.
+    EdgeSlot* spill = nullptr;
+    uint32_t spillMask = 0;
     CornerLinking result = CornerLinking::kLinked;
     for (uint32_t t = 0; t < m_TriangleCount && result == CornerLinking::kLinked; ++t)
     {
@@ -559,13 +571,44 @@ TriangleAdjacency::CornerLinking TriangleAdjacency::LinkTrianglesInCornerBuckets
             while (at < count && bucket.higher[at] != higher)
                 ++at;
             const uint32_t value = t | (linkEdges[k] << 30);
-            if (at == count)
+            if (at == count && count == CornerBucket::kCapacity)
             {
-                if (count == CornerBucket::kCapacity)
+                // A full bucket stays full, so an edge that finds no room
+                // is always looked for in the spill table after its bucket.
+                if (spill == nullptr)
                 {
-                    result = CornerLinking::kCrowded;
+                    spillMask = static_cast<uint32_t>(HashCapacityFor(m_EdgeCount) - 1);
+                    spill = AllocateArray<EdgeSlot>(static_cast<size_t>(spillMask) + 1);
+                    if (spill == nullptr)
+                    {
+                        result = CornerLinking::kCrowded;
+                        break;
+                    }
+                    std::memset(spill, 0, (static_cast<size_t>(spillMask) + 1) * sizeof(EdgeSlot));
+                }
+                const uint32_t lower = lowers[k];
+                uint32_t slotAt = EdgeHash(lower, higher) & spillMask;
+                while (spill[slotAt].count != 0 && (spill[slotAt].lower != lower || spill[slotAt].higher != higher))
+                    slotAt = (slotAt + 1) & spillMask;
+                EdgeSlot& slot = spill[slotAt];
+                if (slot.count == 0)
+                {
+                    slot = {lower, higher, value, 1};
+                    continue;
+                }
+                if (slot.count != 1)
+                {
+                    // Non-manifold: an edge of three or more triangles.
+                    result = CornerLinking::kFailed;
                     break;
                 }
+                m_Triangles[slot.triangleAndEdge & 0x3FFFFFFFu].link[slot.triangleAndEdge >> 30] = value;
+                tri.link[linkEdges[k]] = slot.triangleAndEdge;
+                slot.count = 2;
+                continue;
+            }
+            if (at == count)
+            {
                 bucket.higher[count] = higher;
                 bucket.triangleAndEdge[count] = value;
                 used[lowers[k]] = static_cast<uint8_t>(count + 1);
@@ -585,6 +628,7 @@ TriangleAdjacency::CornerLinking TriangleAdjacency::LinkTrianglesInCornerBuckets
     }
     FreeArray(used);
     FreeArray(buckets);
+    FreeArray(spill);
     return result;
 }
 
@@ -685,10 +729,7 @@ bool TriangleAdjacency::LinkTrianglesThroughHash()
     // Edges are grouped by their two corners in a hash table rather than by
     // sorting: a pair of triangles links the same way in any order, and an
     // edge of three triangles fails the whole build whichever it is.
-    // Room for every edge being distinct; a closed mesh fills under half.
-    uint64_t capacity = 16;
-    while (capacity <= static_cast<uint64_t>(n))
-        capacity *= 2;
+    const uint64_t capacity = HashCapacityFor(n);
     EdgeSlot* slots = AllocateArray<EdgeSlot>(static_cast<size_t>(capacity));
     if (slots == nullptr)
         return false;

@@ -352,6 +352,16 @@ std::vector<int32_t> ClosedTube(int around, int along)
 
 // The strips these meshes give are fixed, failures included: any faster way
 // of linking, ordering or collecting must give every index as before.
+// Triangles around corner 0, each sharing an edge with the next; with
+// closed, the last shares one with the first.
+std::vector<int32_t> Fan(int32_t spokes, bool closed)
+{
+    std::vector<int32_t> indices;
+    for (int32_t s = 1; s <= spokes; ++s)
+        indices.insert(indices.end(), {0, s, s == spokes && closed ? 1 : s + 1});
+    return indices;
+}
+
 TEST(StripifyTriangleList, StripsOfAssortedMeshesKeepTheirExactIndices)
 {
     struct Case
@@ -364,7 +374,12 @@ TEST(StripifyTriangleList, StripsOfAssortedMeshesKeepTheirExactIndices)
     };
     std::vector<int32_t> trailing = GridTriangles(9, 0, 0, 0, false);
     trailing.insert(trailing.end(), {3, 4});
+    std::vector<int32_t> crowdedEdge = Fan(10, false);
+    crowdedEdge.insert(crowdedEdge.end(), {0, 9, 20});
     const Case cases[] = {
+        {"fan", Fan(12, false), true, 29, 0x2af045a966146fafull},
+        {"closed fan", Fan(30, true), true, 77, 0x60913c91c20a4e89ull},
+        {"third triangle on a late spoke", crowdedEdge, false, 0, 0xcbf29ce484222325ull},
         {"grid 64", GridTriangles(64, 0, 0, 0, false), true, 8446, 0x48f1435d129b2b4cull},
         {"grid 64 spread", Renumbered(GridTriangles(64, 0, 0, 0, false), 2654435761u, 7u), true, 8446,
          0xc9189a3b6ac07c00ull},
