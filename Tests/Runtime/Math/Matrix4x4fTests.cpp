@@ -323,9 +323,10 @@ TEST(InvertAffine, EveryBitMatchesTheScalarSteps)
 }
 
 // Infinities, NaNs, overflowing and underflowing products, subnormals and
-// products that cancel exactly. Where the steps leave a NaN's sign open the
-// results are pinned as they are: a hash of every result bit and answer.
-TEST(InvertAffine, ResultsAtTheEdgesOfFloatKeepEveryBit)
+// products that cancel exactly: every bit as the scalar steps give it, but
+// for the sign and payload of a NaN, which follow the order the compiler
+// gives the operands of each operation.
+TEST(InvertAffine, ResultsAtTheEdgesOfFloatMatchTheScalarSteps)
 {
     const float kPicks[] = {0.0f,
                             -0.0f,
@@ -344,9 +345,7 @@ TEST(InvertAffine, ResultsAtTheEdgesOfFloatKeepEveryBit)
                             -3.0f};
     constexpr int kPickCount = static_cast<int>(sizeof(kPicks) / sizeof(kPicks[0]));
     RandomSource random(78);
-    uint64_t hash = 14695981039346656037ull;
     int inverted = 0;
-    int matchingTheSteps = 0;
     for (int i = 0; i < 20000; ++i)
     {
         Matrix4x4f m;
@@ -355,22 +354,21 @@ TEST(InvertAffine, ResultsAtTheEdgesOfFloatKeepEveryBit)
             const int pick = static_cast<int>(random.Range(0.0f, 2.0f * kPickCount));
             m[e] = pick < kPickCount ? kPicks[pick] : random.Range(-2.0f, 2.0f);
         }
+        float expected[16];
         Matrix4x4f out = Matrix4x4f::identity;
         const bool result = m.InvertAffine(out);
+        ASSERT_EQ(result, ScalarAffineInverse(m, expected)) << i;
         inverted += result ? 1 : 0;
-        uint32_t words[17];
-        std::memcpy(words, out.GetPtr(), 64);
-        words[16] = result ? 1u : 0u;
-        for (uint32_t word : words)
-            hash = (hash ^ word) * 1099511628211ull;
-        float expected[16];
-        if (ScalarAffineInverse(m, expected) == result && std::memcmp(out.GetPtr(), expected, 64) == 0)
-            ++matchingTheSteps;
+        for (int k = 0; k < 16; ++k)
+        {
+            if (std::isnan(out[k]) && std::isnan(expected[k]))
+                continue;
+            ASSERT_EQ(std::memcmp(&out.GetPtr()[k], &expected[k], sizeof(float)), 0) << i << " " << k;
+        }
     }
-    EXPECT_EQ(inverted, 6812);
-    // All but the NaN results whose sign the steps do not fix.
-    EXPECT_EQ(matchingTheSteps, 19886);
-    EXPECT_EQ(hash, 0x7b12cac064336d3dull);
+    // Both answers occur often.
+    EXPECT_GT(inverted, 2000);
+    EXPECT_LT(inverted, 18000);
 }
 
 TEST(SetTRInverse, InvertsSetTR)
