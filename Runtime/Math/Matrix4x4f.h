@@ -149,12 +149,13 @@ inline constexpr Matrix4x4f Matrix4x4f::identity{Matrix4x4f::IdentityTag{}};
 
 namespace matrix4x4_detail
 {
-// (ca[i], cb[j], cb[j], cb[j])
-template<int i, int j> inline __m128 PairLanes(__m128 ca, __m128 cb)
+// One-source shuffles as integer ones: those do not overwrite their source,
+// which saves a register copy each.
+template<int imm> inline __m128 Swizzle(__m128 v)
 {
-    const __m128 t = _mm_shuffle_ps(ca, cb, _MM_SHUFFLE(j, j, i, i));
-    return _mm_shuffle_ps(t, t, _MM_SHUFFLE(2, 2, 2, 0));
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), imm));
 }
+
 } // namespace matrix4x4_detail
 
 // Inline: callers invert matrices in tight loops (culling, transforms).
@@ -163,38 +164,46 @@ inline bool Matrix4x4f::InvertAffine(Matrix4x4f& out) const
     const __m128 c0 = _mm_loadu_ps(m_Data);     // m0 m1 m2 .
     const __m128 c1 = _mm_loadu_ps(m_Data + 4); // m4 m5 m6 .
     const __m128 c2 = _mm_loadu_ps(m_Data + 8); // m8 m9 m10 .
-
-    // The six products of the determinant, three to a vector, each formed
-    // left to right as m0 m5 m10, m1 m6 m8, m2 m4 m9, -m2 m5 m8, -m1 m4 m10,
-    // -m0 m6 m9.
-    const __m128 signs = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
-    const __m128 plus = _mm_mul_ps(_mm_mul_ps(c0, _mm_shuffle_ps(c1, c1, _MM_SHUFFLE(3, 0, 2, 1))),
-                                   _mm_shuffle_ps(c2, c2, _MM_SHUFFLE(3, 1, 0, 2)));
-    const __m128 minus =
-        _mm_mul_ps(_mm_mul_ps(_mm_xor_ps(_mm_shuffle_ps(c0, c0, _MM_SHUFFLE(3, 0, 1, 2)), signs),
-                              _mm_shuffle_ps(c1, c1, _MM_SHUFFLE(3, 2, 0, 1))),
-                   _mm_shuffle_ps(c2, c2, _MM_SHUFFLE(3, 1, 2, 0)));
-    // Positive and negative terms summed apart in that order, then combined.
-    // Zero as the first operand: a NaN term stays in both sums, and -0 goes
-    // where the scalar max and min would put it. Each sum starts at its first
-    // term rather than at 0 + that term: the two differ only in the sign of a
-    // zero, which changes no sum of a nonzero term, and a zero determinant
-    // fails whatever its sign.
+    // The six products of the determinant, m0 m5 m10, m1 m6 m8, m2 m4 m9,
+    // -m2 m5 m8, -m1 m4 m10, -m0 m6 m9, each formed left to right, two to a
+    // vector and each beside its negation: (t0, -t0, t3, -t3),
+    // (t1, -t1, t2, -t2), (t4, -t4, t5, -t5). A negation on the last factor
+    // is exact and does not hold up the first product.
+    const __m128 signs12 =
+        _mm_castsi128_ps(_mm_set_epi32(0, static_cast<int>(0x80000000u), static_cast<int>(0x80000000u), 0));
+    const __m128 signs13 =
+        _mm_castsi128_ps(_mm_set_epi32(static_cast<int>(0x80000000u), 0, static_cast<int>(0x80000000u), 0));
+    const __m128 signs02 =
+        _mm_castsi128_ps(_mm_set_epi32(0, static_cast<int>(0x80000000u), 0, static_cast<int>(0x80000000u)));
+    const __m128 terms03 = _mm_mul_ps(_mm_mul_ps(matrix4x4_detail::Swizzle<_MM_SHUFFLE(2, 2, 0, 0)>(c0),
+                                                 matrix4x4_detail::Swizzle<_MM_SHUFFLE(1, 1, 1, 1)>(c1)),
+                                      _mm_xor_ps(matrix4x4_detail::Swizzle<_MM_SHUFFLE(0, 0, 2, 2)>(c2), signs12));
+    const __m128 terms12 = _mm_mul_ps(_mm_mul_ps(matrix4x4_detail::Swizzle<_MM_SHUFFLE(2, 2, 1, 1)>(c0),
+                                                 matrix4x4_detail::Swizzle<_MM_SHUFFLE(0, 0, 2, 2)>(c1)),
+                                      _mm_xor_ps(matrix4x4_detail::Swizzle<_MM_SHUFFLE(1, 1, 0, 0)>(c2), signs13));
+    const __m128 terms45 = _mm_mul_ps(_mm_mul_ps(matrix4x4_detail::Swizzle<_MM_SHUFFLE(0, 0, 1, 1)>(c0),
+                                                 matrix4x4_detail::Swizzle<_MM_SHUFFLE(2, 2, 0, 0)>(c1)),
+                                      _mm_xor_ps(matrix4x4_detail::Swizzle<_MM_SHUFFLE(1, 1, 2, 2)>(c2), signs02));
+    // Non-negative terms summed in that order in lane 0, the negated
+    // negative ones in lane 1: max(0, x) puts each term in one lane and a
+    // zero in the other, and a NaN in both. Negating a sum of negated terms
+    // gives the sum of the terms, and the zeros' signs change no sum of a
+    // nonzero term; a zero determinant fails whatever its sign. Each sum
+    // starts at its first term rather than at 0 + that term for the same
+    // reason.
     const __m128 zero = _mm_setzero_ps();
-    const __m128 plusUp = _mm_max_ps(zero, plus);
-    const __m128 plusDown = _mm_min_ps(zero, plus);
-    const __m128 minusUp = _mm_max_ps(zero, minus);
-    const __m128 minusDown = _mm_min_ps(zero, minus);
-    // Lane 0 carries the positive sum and lane 1 the negative one, so each
-    // step adds one term to both.
-    const __m128 plus01 = _mm_unpacklo_ps(plusUp, plusDown);
-    const __m128 minus01 = _mm_unpacklo_ps(minusUp, minusDown);
-    __m128 sums = _mm_add_ps(plus01, _mm_movehl_ps(plus01, plus01));
-    sums = _mm_add_ps(sums, _mm_unpackhi_ps(plusUp, plusDown));
-    sums = _mm_add_ps(sums, minus01);
-    sums = _mm_add_ps(sums, _mm_movehl_ps(minus01, minus01));
-    sums = _mm_add_ps(sums, _mm_unpackhi_ps(minusUp, minusDown));
-    const float det = _mm_cvtss_f32(_mm_add_ss(sums, _mm_shuffle_ps(sums, sums, _MM_SHUFFLE(1, 1, 1, 1))));
+    const __m128 split03 = _mm_max_ps(zero, terms03);
+    const __m128 split12 = _mm_max_ps(zero, terms12);
+    const __m128 split45 = _mm_max_ps(zero, terms45);
+    __m128 sums = _mm_add_ps(split03, split12);
+    sums = _mm_add_ps(sums, matrix4x4_detail::Swizzle<_MM_SHUFFLE(3, 2, 3, 2)>(split12));
+    sums = _mm_add_ps(sums, matrix4x4_detail::Swizzle<_MM_SHUFFLE(3, 2, 3, 2)>(split03));
+    sums = _mm_add_ps(sums, split45);
+    sums = _mm_add_ps(sums, matrix4x4_detail::Swizzle<_MM_SHUFFLE(3, 2, 3, 2)>(split45));
+    // The determinant in every lane, so that 1/det needs no broadcast.
+    const __m128 detLanes = _mm_sub_ps(matrix4x4_detail::Swizzle<_MM_SHUFFLE(0, 0, 0, 0)>(sums),
+                                       matrix4x4_detail::Swizzle<_MM_SHUFFLE(1, 1, 1, 1)>(sums));
+    const float det = _mm_cvtss_f32(detLanes);
     const float detSquared = det * det;
     // The float nearest 1e-25 is the smallest at or above it, so comparing
     // in float is comparing in double. Written so that NaN fails too.
@@ -210,28 +219,39 @@ inline bool Matrix4x4f::InvertAffine(Matrix4x4f& out) const
     // same difference of two products as the scalar cofactor, negated where
     // the cofactor's sign is, so every bit of the result stays the same.
     // Lane 3 (the bottom row, not read) is cleared at the end.
-    const __m128 m5m1 = matrix4x4_detail::PairLanes<1, 1>(c1, c0);
-    const __m128 m6m2 = matrix4x4_detail::PairLanes<2, 2>(c1, c0);
-    const __m128 m4m0 = matrix4x4_detail::PairLanes<0, 0>(c1, c0);
+    const __m128 m4m0m5m1 = _mm_unpacklo_ps(c1, c0);
+    const __m128 m6m2 = matrix4x4_detail::Swizzle<_MM_SHUFFLE(0, 1, 1, 0)>(_mm_unpackhi_ps(c1, c0));
+    const __m128 m4m0 = matrix4x4_detail::Swizzle<_MM_SHUFFLE(0, 1, 1, 0)>(m4m0m5m1);
+    const __m128 m5m1 = matrix4x4_detail::Swizzle<_MM_SHUFFLE(2, 3, 3, 2)>(m4m0m5m1);
     const __m128 m10m6 = _mm_shuffle_ps(c2, c1, _MM_SHUFFLE(2, 2, 2, 2));
     const __m128 m9m5 = _mm_shuffle_ps(c2, c1, _MM_SHUFFLE(1, 1, 1, 1));
     const __m128 m8m4 = _mm_shuffle_ps(c2, c1, _MM_SHUFFLE(0, 0, 0, 0));
     const __m128 negateMiddle = _mm_castsi128_ps(_mm_set_epi32(0, 0, static_cast<int>(0x80000000u), 0));
-    const __m128 negateOuter = _mm_castsi128_ps(_mm_set_epi32(0, static_cast<int>(0x80000000u), 0, static_cast<int>(0x80000000u)));
+    const __m128 negateOuter =
+        _mm_castsi128_ps(_mm_set_epi32(0, static_cast<int>(0x80000000u), 0, static_cast<int>(0x80000000u)));
     const __m128 keepUpper3 = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-    const __m128 invDet = _mm_set1_ps(1.0f / det);
+    const __m128 invDet = _mm_div_ps(_mm_set1_ps(1.0f), detLanes);
 
     __m128 i0 = _mm_sub_ps(_mm_mul_ps(m5m1, m10m6), _mm_mul_ps(m9m5, m6m2));
     __m128 i1 = _mm_sub_ps(_mm_mul_ps(m4m0, m10m6), _mm_mul_ps(m8m4, m6m2));
     __m128 i2 = _mm_sub_ps(_mm_mul_ps(m4m0, m9m5), _mm_mul_ps(m8m4, m5m1));
-    i0 = _mm_and_ps(_mm_mul_ps(_mm_xor_ps(i0, negateMiddle), invDet), keepUpper3);
-    i1 = _mm_and_ps(_mm_mul_ps(_mm_xor_ps(i1, negateOuter), invDet), keepUpper3);
-    i2 = _mm_and_ps(_mm_mul_ps(_mm_xor_ps(i2, negateMiddle), invDet), keepUpper3);
+    i0 = _mm_mul_ps(_mm_xor_ps(i0, negateMiddle), invDet);
+    i1 = _mm_mul_ps(_mm_xor_ps(i1, negateOuter), invDet);
+    i2 = _mm_mul_ps(_mm_xor_ps(i2, negateMiddle), invDet);
 
+    const __m128 c3 = _mm_loadu_ps(m_Data + 12); // m12 m13 m14 .
     // -(inverse3x3 * t), summed column by column as (i_0 tx + i_1 ty) + i_2 tz.
-    __m128 t = _mm_add_ps(_mm_mul_ps(i0, _mm_set1_ps(m_Data[12])), _mm_mul_ps(i1, _mm_set1_ps(m_Data[13])));
-    t = _mm_add_ps(t, _mm_mul_ps(i2, _mm_set1_ps(m_Data[14])));
-    t = _mm_or_ps(_mm_and_ps(_mm_xor_ps(t, signs), keepUpper3), _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
+    // Lane 3 is cleared only at the end, so the sum does not wait on it; the
+    // last step negates lanes 0..2 and sets lane 3 to 1.
+    __m128 t = _mm_add_ps(_mm_mul_ps(i0, matrix4x4_detail::Swizzle<_MM_SHUFFLE(0, 0, 0, 0)>(c3)),
+                          _mm_mul_ps(i1, matrix4x4_detail::Swizzle<_MM_SHUFFLE(1, 1, 1, 1)>(c3)));
+    t = _mm_add_ps(t, _mm_mul_ps(i2, matrix4x4_detail::Swizzle<_MM_SHUFFLE(2, 2, 2, 2)>(c3)));
+    const __m128 negateAndOne = _mm_castsi128_ps(_mm_set_epi32(
+        0x3F800000, static_cast<int>(0x80000000u), static_cast<int>(0x80000000u), static_cast<int>(0x80000000u)));
+    t = _mm_xor_ps(_mm_and_ps(t, keepUpper3), negateAndOne);
+    i0 = _mm_and_ps(i0, keepUpper3);
+    i1 = _mm_and_ps(i1, keepUpper3);
+    i2 = _mm_and_ps(i2, keepUpper3);
 
     _mm_storeu_ps(out.m_Data, i0);
     _mm_storeu_ps(out.m_Data + 4, i1);

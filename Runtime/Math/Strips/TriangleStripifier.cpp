@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace
 {
@@ -84,24 +85,43 @@ ChunkedBuffer::Chunk* ChunkedBuffer::NewChunk(uint32_t capacity)
     return chunk;
 }
 
-bool ChunkedBuffer::Store(uint32_t value)
+bool ChunkedBuffer::StoreInNewChunk(uint32_t value)
 {
-    if (m_Tail == nullptr || m_Tail->capacity < m_Tail->used + 4)
-    {
-        uint32_t capacity = m_Tail == nullptr ? m_FirstCapacity : m_Tail->capacity * 2;
-        if (capacity < 4 || capacity > 0x40000000u)
-            capacity = capacity < 4 ? 4 : 0x40000000u;
-        Chunk* chunk = NewChunk(capacity);
-        if (chunk == nullptr)
-            return false;
-        if (m_Tail == nullptr)
-            m_Head = chunk;
-        else
-            m_Tail->next = chunk;
-        m_Tail = chunk;
-    }
+    uint32_t capacity = m_Tail == nullptr ? m_FirstCapacity : m_Tail->capacity * 2;
+    if (capacity < 4 || capacity > 0x40000000u)
+        capacity = capacity < 4 ? 4 : 0x40000000u;
+    Chunk* chunk = NewChunk(capacity);
+    if (chunk == nullptr)
+        return false;
+    if (m_Tail == nullptr)
+        m_Head = chunk;
+    else
+        m_Tail->next = chunk;
+    m_Tail = chunk;
     std::memcpy(m_Tail->data + m_Tail->used, &value, 4);
     m_Tail->used += 4;
+    return true;
+}
+
+bool ChunkedBuffer::StoreArray(const uint32_t* values, uint32_t count)
+{
+    while (count != 0)
+    {
+        const uint32_t room = m_Tail == nullptr ? 0 : (m_Tail->capacity - m_Tail->used) / 4;
+        if (room == 0)
+        {
+            if (!StoreInNewChunk(*values))
+                return false;
+            ++values;
+            --count;
+            continue;
+        }
+        const uint32_t taken = room < count ? room : count;
+        std::memcpy(m_Tail->data + m_Tail->used, values, static_cast<size_t>(taken) * 4);
+        m_Tail->used += taken * 4;
+        values += taken;
+        count -= taken;
+    }
     return true;
 }
 
@@ -401,6 +421,15 @@ struct EdgeSlot
     uint32_t count; // 0: free
 };
 
+// Room for every edge being distinct; a closed mesh fills under half.
+uint64_t HashCapacityFor(uint32_t edgeCount)
+{
+    uint64_t capacity = 16;
+    while (capacity <= static_cast<uint64_t>(edgeCount))
+        capacity *= 2;
+    return capacity;
+}
+
 uint32_t EdgeHash(uint32_t lower, uint32_t higher)
 {
     const uint64_t mixed = (static_cast<uint64_t>(higher) << 32 | lower) * 0x9e3779b97f4a7c15ull;
@@ -411,9 +440,51 @@ uint32_t EdgeHash(uint32_t lower, uint32_t higher)
 // corners, which is the edge itself unless corners repeat.
 uint8_t LinkEdge(const TriangleLinks& triangle, uint8_t edge, uint32_t lower, uint32_t higher)
 {
-    const bool distinct = triangle.P[0] != triangle.P[1] && triangle.P[0] != triangle.P[2] && triangle.P[1] != triangle.P[2];
+    const bool distinct =
+        triangle.P[0] != triangle.P[1] && triangle.P[0] != triangle.P[2] && triangle.P[1] != triangle.P[2];
     return distinct ? edge : triangle.SharedEdgeIndex(lower, higher);
 }
+
+// One edge in its lower corner's list: the other corner, and the triangle
+// with its edge number in the top two bits.
+struct CornerEdge
+{
+    uint32_t higher;
+    uint32_t triangleAndEdge;
+};
+
+// A triangle's corners in increasing order, with where each sits in it.
+struct SortedCorners
+{
+    uint32_t lo, mid, hi;
+    uint32_t loAt, midAt, hiAt;
+};
+
+SortedCorners SortCorners(const TriangleLinks& triangle)
+{
+    uint32_t a = triangle.P[0], b = triangle.P[1], c = triangle.P[2];
+    uint32_t aAt = 0, bAt = 1, cAt = 2;
+    if (b < a)
+    {
+        std::swap(a, b);
+        std::swap(aAt, bAt);
+    }
+    if (c < b)
+    {
+        std::swap(b, c);
+        std::swap(bAt, cAt);
+    }
+    if (b < a)
+    {
+        std::swap(a, b);
+        std::swap(aAt, bAt);
+    }
+    return {a, b, c, aAt, bAt, cAt};
+}
+
+// Edge number 3 does not exist: it marks an edge that has met its second
+// triangle.
+constexpr uint32_t kPairedEdge = 0xC0000000u;
 } // namespace
 
 bool TriangleAdjacency::LinkTriangles()
@@ -421,13 +492,244 @@ bool TriangleAdjacency::LinkTriangles()
     const uint32_t n = m_EdgeCount;
     if (n == 0)
         return true;
+    uint32_t highest = 0;
+    for (uint32_t t = 0; t < m_TriangleCount; ++t)
+    {
+        const TriangleLinks& tri = m_Triangles[t];
+        const uint32_t high = tri.P[0] > tri.P[1] ? tri.P[0] : tri.P[1];
+        highest = high > highest ? high : highest;
+        highest = tri.P[2] > highest ? tri.P[2] : highest;
+    }
+    // Meshes number their vertices from 0 without gaps to speak of; a
+    // numbering far wider than the edges would make the per-corner tables
+    // larger than a hash table of the edges.
+    if (highest == 0xFFFFFFFFu || static_cast<uint64_t>(highest) >= 2 * static_cast<uint64_t>(n))
+        return LinkTrianglesThroughHash();
+    if (highest < n)
+    {
+        const CornerLinking linking = LinkTrianglesInCornerBuckets(highest + 1);
+        if (linking != CornerLinking::kCrowded)
+            return linking == CornerLinking::kLinked;
+        // Some corner is the lower end of more edges than its bucket holds:
+        // start again with lists sized to fit.
+        for (uint32_t t = 0; t < m_TriangleCount; ++t)
+            m_Triangles[t].link[0] = m_Triangles[t].link[1] = m_Triangles[t].link[2] = kNoTriangleLink;
+    }
+    return LinkTrianglesThroughCorners(highest + 1);
+}
+
+namespace
+{
+// A corner's edges to higher corners while they are paired in one pass.
+struct CornerBucket
+{
+    static constexpr uint32_t kCapacity = 4;
+    uint32_t higher[kCapacity];
+    uint32_t triangleAndEdge[kCapacity];
+};
+} // namespace
+
+// Edges are paired as they are met, each in the small bucket of its lower
+// corner (half a cache line, near its neighbours' for a mesh numbered in
+// order; a grid's corners need three slots). As with the lists, the pairs
+// and the failure do not depend on the order in which the edges come.
+TriangleAdjacency::CornerLinking TriangleAdjacency::LinkTrianglesInCornerBuckets(uint32_t vertexCount)
+{
+    uint8_t* used = AllocateArray<uint8_t>(vertexCount);
+    CornerBucket* buckets = AllocateArray<CornerBucket>(vertexCount);
+    if (used == nullptr || buckets == nullptr)
+    {
+        FreeArray(used);
+        FreeArray(buckets);
+        return CornerLinking::kCrowded;
+    }
+    std::memset(used, 0, vertexCount);
+    // Edges of corners with more than a bucket's worth, made on first need.
+    EdgeSlot* spill = nullptr;
+    uint32_t spillMask = 0;
+    CornerLinking result = CornerLinking::kLinked;
+    for (uint32_t t = 0; t < m_TriangleCount && result == CornerLinking::kLinked; ++t)
+    {
+        TriangleLinks& tri = m_Triangles[t];
+        const SortedCorners c = SortCorners(tri);
+        uint32_t loMid = 2u - c.hiAt, loHi = 2u - c.midAt, midHi = 2u - c.loAt;
+        if (c.lo == c.mid || c.mid == c.hi)
+        {
+            loMid = tri.SharedEdgeIndex(c.lo, c.mid);
+            loHi = tri.SharedEdgeIndex(c.lo, c.hi);
+            midHi = tri.SharedEdgeIndex(c.mid, c.hi);
+        }
+        const uint32_t lowers[3] = {c.lo, c.lo, c.mid};
+        const uint32_t highers[3] = {c.mid, c.hi, c.hi};
+        const uint32_t linkEdges[3] = {loMid, loHi, midHi};
+        for (int k = 0; k < 3; ++k)
+        {
+            CornerBucket& bucket = buckets[lowers[k]];
+            const uint32_t count = used[lowers[k]];
+            const uint32_t higher = highers[k];
+            uint32_t at = 0;
+            while (at < count && bucket.higher[at] != higher)
+                ++at;
+            const uint32_t value = t | (linkEdges[k] << 30);
+            if (at == count && count == CornerBucket::kCapacity)
+            {
+                // A full bucket stays full, so an edge that finds no room
+                // is always looked for in the spill table after its bucket.
+                if (spill == nullptr)
+                {
+                    spillMask = static_cast<uint32_t>(HashCapacityFor(m_EdgeCount) - 1);
+                    spill = AllocateArray<EdgeSlot>(static_cast<size_t>(spillMask) + 1);
+                    if (spill == nullptr)
+                    {
+                        result = CornerLinking::kCrowded;
+                        break;
+                    }
+                    std::memset(spill, 0, (static_cast<size_t>(spillMask) + 1) * sizeof(EdgeSlot));
+                }
+                const uint32_t lower = lowers[k];
+                uint32_t slotAt = EdgeHash(lower, higher) & spillMask;
+                while (spill[slotAt].count != 0 && (spill[slotAt].lower != lower || spill[slotAt].higher != higher))
+                    slotAt = (slotAt + 1) & spillMask;
+                EdgeSlot& slot = spill[slotAt];
+                if (slot.count == 0)
+                {
+                    slot = {lower, higher, value, 1};
+                    continue;
+                }
+                if (slot.count != 1)
+                {
+                    // Non-manifold: an edge of three or more triangles.
+                    result = CornerLinking::kFailed;
+                    break;
+                }
+                m_Triangles[slot.triangleAndEdge & 0x3FFFFFFFu].link[slot.triangleAndEdge >> 30] = value;
+                tri.link[linkEdges[k]] = slot.triangleAndEdge;
+                slot.count = 2;
+                continue;
+            }
+            if (at == count)
+            {
+                bucket.higher[count] = higher;
+                bucket.triangleAndEdge[count] = value;
+                used[lowers[k]] = static_cast<uint8_t>(count + 1);
+                continue;
+            }
+            const uint32_t first = bucket.triangleAndEdge[at];
+            if ((first & kPairedEdge) == kPairedEdge)
+            {
+                // Non-manifold: an edge of three or more triangles.
+                result = CornerLinking::kFailed;
+                break;
+            }
+            m_Triangles[first & 0x3FFFFFFFu].link[first >> 30] = value;
+            tri.link[linkEdges[k]] = first;
+            bucket.triangleAndEdge[at] = first | kPairedEdge;
+        }
+    }
+    FreeArray(used);
+    FreeArray(buckets);
+    FreeArray(spill);
+    return result;
+}
+
+// Every edge is listed under its lower corner, so the triangles of one edge
+// meet in one short list; a table over the higher corners finds them there.
+// A pair links the same way in any order and an edge of three fails the
+// whole build whichever it is, so this gives the links the hash table gives.
+bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
+{
+    const uint32_t n = m_EdgeCount;
+    uint32_t* listEnd = AllocateArray<uint32_t>(vertexCount);
+    uint32_t* seenAt = AllocateArray<uint32_t>(vertexCount);
+    CornerEdge* edges = AllocateArray<CornerEdge>(n);
+    const bool allocated = listEnd != nullptr && seenAt != nullptr && edges != nullptr;
+    if (allocated)
+    {
+        std::memset(listEnd, 0, sizeof(uint32_t) * vertexCount);
+        std::memset(seenAt, 0, sizeof(uint32_t) * vertexCount);
+        // Of corners lo <= mid <= hi, edges lo-mid and lo-hi are listed
+        // under lo and mid-hi under mid.
+        for (uint32_t t = 0; t < m_TriangleCount; ++t)
+        {
+            const SortedCorners corners = SortCorners(m_Triangles[t]);
+            listEnd[corners.lo] += 2;
+            listEnd[corners.mid] += 1;
+        }
+        uint32_t start = 0;
+        for (uint32_t v = 0; v < vertexCount; ++v)
+        {
+            const uint32_t count = listEnd[v];
+            listEnd[v] = start;
+            start += count;
+        }
+        // Each list's cursor ends at its end. The order within a list does
+        // not matter: a pair links the same way either way round. Each entry
+        // carries the edge its link goes on: the one opposite the corner it
+        // leaves out, unless corners repeat.
+        for (uint32_t t = 0; t < m_TriangleCount; ++t)
+        {
+            const TriangleLinks& tri = m_Triangles[t];
+            const SortedCorners c = SortCorners(tri);
+            uint32_t loMid = 2u - c.hiAt, loHi = 2u - c.midAt, midHi = 2u - c.loAt;
+            if (c.lo == c.mid || c.mid == c.hi)
+            {
+                loMid = tri.SharedEdgeIndex(c.lo, c.mid);
+                loHi = tri.SharedEdgeIndex(c.lo, c.hi);
+                midHi = tri.SharedEdgeIndex(c.mid, c.hi);
+            }
+            const uint32_t at = listEnd[c.lo];
+            listEnd[c.lo] = at + 2;
+            edges[at] = {c.mid, t | (loMid << 30)};
+            edges[at + 1] = {c.hi, t | (loHi << 30)};
+            edges[listEnd[c.mid]++] = {c.hi, t | (midHi << 30)};
+        }
+    }
+
+    bool failed = !allocated;
+    uint32_t begin = 0;
+    for (uint32_t lower = 0; lower < vertexCount && !failed; ++lower)
+    {
+        const uint32_t end = listEnd[lower];
+        for (uint32_t i = begin; i < end; ++i)
+        {
+            const CornerEdge current = edges[i];
+            // Entry number + 1 of the first edge to this corner; anything at
+            // or before this list's start belongs to an earlier list.
+            const uint32_t seen = seenAt[current.higher];
+            if (seen <= begin)
+            {
+                seenAt[current.higher] = i + 1;
+                continue;
+            }
+            CornerEdge& first = edges[seen - 1];
+            if ((first.triangleAndEdge & kPairedEdge) == kPairedEdge)
+            {
+                // Non-manifold: an edge of three or more triangles.
+                failed = true;
+                break;
+            }
+            m_Triangles[first.triangleAndEdge & 0x3FFFFFFFu].link[first.triangleAndEdge >> 30] =
+                current.triangleAndEdge;
+            m_Triangles[current.triangleAndEdge & 0x3FFFFFFFu].link[current.triangleAndEdge >> 30] =
+                first.triangleAndEdge;
+            first.triangleAndEdge |= kPairedEdge;
+        }
+        begin = end;
+    }
+    const bool ok = !failed;
+    FreeArray(listEnd);
+    FreeArray(seenAt);
+    FreeArray(edges);
+    return ok;
+}
+
+bool TriangleAdjacency::LinkTrianglesThroughHash()
+{
+    const uint32_t n = m_EdgeCount;
     // Edges are grouped by their two corners in a hash table rather than by
     // sorting: a pair of triangles links the same way in any order, and an
     // edge of three triangles fails the whole build whichever it is.
-    // Room for every edge being distinct; a closed mesh fills under half.
-    uint64_t capacity = 16;
-    while (capacity <= static_cast<uint64_t>(n))
-        capacity *= 2;
+    const uint64_t capacity = HashCapacityFor(n);
     EdgeSlot* slots = AllocateArray<EdgeSlot>(static_cast<size_t>(capacity));
     if (slots == nullptr)
         return false;
@@ -522,6 +824,15 @@ bool TriangleStripifier::Init(uint32_t triangleCount, const uint32_t* indices32,
     }
     return true;
 }
+
+namespace
+{
+uint32_t NeighbourCount(const TriangleLinks& triangle)
+{
+    return (triangle.link[0] != kNoTriangleLink ? 1u : 0u) + (triangle.link[1] != kNoTriangleLink ? 1u : 0u) +
+           (triangle.link[2] != kNoTriangleLink ? 1u : 0u);
+}
+} // namespace
 
 uint32_t TriangleStripifier::FollowStrip(uint32_t start, uint32_t oldest, uint32_t middle, uint32_t* strip,
                                          uint32_t* faces, bool firstPass)
@@ -642,8 +953,7 @@ uint32_t TriangleStripifier::BestStripFrom(uint32_t face, bool& ok)
         }
     }
 
-    for (uint32_t i = 0; i < length; ++i)
-        ok = ok && m_StripIndices->Store(strip[i]);
+    ok = ok && m_StripIndices->StoreArray(strip, length);
     ok = ok && m_StripLengths->Store(length);
     ++m_StripCount;
     return placed;
@@ -669,25 +979,46 @@ bool TriangleStripifier::Compute(StripResult& result)
     m_Stamp = 0;
     m_ScratchEntries = 3 * (triangleCount + 5) + 3 * (triangleCount + 2);
     m_Scratch = AllocateArray<uint32_t>(m_ScratchEntries);
-    uint32_t* neighbourCounts = AllocateArray<uint32_t>(triangleCount);
-    IndexRadixSort sorter;
-    const uint32_t* order = nullptr;
-    bool ok = m_StripLengths != nullptr && m_StripIndices != nullptr && m_Done != nullptr && m_TakenStamp != nullptr &&
-              m_Scratch != nullptr && neighbourCounts != nullptr;
+    // Start order: triangles by their number of neighbours, ties in triangle
+    // order. The counts are 0 to 3, so counting them is the same stable sort
+    // a radix sort would make.
+    uint32_t* order = AllocateArray<uint32_t>(triangleCount);
+    // No triangles leave no start order to follow, which fails the call.
+    bool ok = triangleCount != 0 && m_StripLengths != nullptr && m_StripIndices != nullptr && m_Done != nullptr &&
+              m_TakenStamp != nullptr && m_Scratch != nullptr && order != nullptr;
     if (ok)
     {
-        std::memset(m_Done, 0, triangleCount);
         std::memset(m_TakenStamp, 0, sizeof(uint32_t) * triangleCount);
+        // The four cursors live in registers: a table of them in memory
+        // would make every triangle wait on the previous one's increment.
+        // The counts are kept a byte each in the done flags until the
+        // strips begin, so the second pass does not read the links again.
+        uint8_t* counts = m_Done;
+        uint32_t ones = 0, twos = 0, threes = 0;
         for (uint32_t t = 0; t < triangleCount; ++t)
         {
-            uint32_t count = 0;
-            for (int e = 0; e < 3; ++e)
-                count += triangles[t].link[e] != kNoTriangleLink ? 1 : 0;
-            neighbourCounts[t] = count;
+            const uint32_t count = NeighbourCount(triangles[t]);
+            counts[t] = static_cast<uint8_t>(count);
+            ones += count == 1 ? 1u : 0u;
+            twos += count == 2 ? 1u : 0u;
+            threes += count == 3 ? 1u : 0u;
         }
         // The least connected triangles start strips first.
-        order = sorter.Sort(neighbourCounts, triangleCount, false);
-        ok = order != nullptr;
+        uint32_t next0 = 0;
+        uint32_t next1 = triangleCount - ones - twos - threes;
+        uint32_t next2 = next1 + ones;
+        uint32_t next3 = next2 + twos;
+        for (uint32_t t = 0; t < triangleCount; ++t)
+        {
+            const uint32_t count = counts[t];
+            const uint32_t at = count == 0 ? next0 : count == 1 ? next1 : count == 2 ? next2 : next3;
+            order[at] = t;
+            next0 += count == 0 ? 1u : 0u;
+            next1 += count == 1 ? 1u : 0u;
+            next2 += count == 2 ? 1u : 0u;
+            next3 += count == 3 ? 1u : 0u;
+        }
+        std::memset(m_Done, 0, triangleCount);
     }
 
     uint32_t placed = 0;
@@ -699,7 +1030,7 @@ bool TriangleStripifier::Compute(StripResult& result)
         placed += BestStripFrom(order[next], ok);
     }
 
-    FreeArray(neighbourCounts);
+    FreeArray(order);
     FreeArray(m_Done);
     m_Done = nullptr;
     FreeArray(m_TakenStamp);
@@ -754,8 +1085,7 @@ bool TriangleStripifier::JoinStrips(StripResult& result)
                 }
             }
         }
-        for (uint32_t i = 0; i < length; ++i)
-            ok = ok && m_JoinedStrip->Store(strip[i]);
+        ok = ok && m_JoinedStrip->StoreArray(strip, length);
         m_TotalLength += length;
         previousLast = strip[length - 1];
     }

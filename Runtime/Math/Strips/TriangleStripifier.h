@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 template<typename T> class dynamic_array;
 
@@ -14,7 +15,19 @@ public:
     ChunkedBuffer& operator=(const ChunkedBuffer&) = delete;
 
     // False when a new chunk cannot be had; the buffer stays as it was.
-    bool Store(uint32_t value);
+    bool Store(uint32_t value)
+    {
+        // Inline while the tail has room: strips store one index at a time.
+        if (m_Tail != nullptr && m_Tail->used <= m_Tail->capacity - 4)
+        {
+            std::memcpy(m_Tail->data + m_Tail->used, &value, 4);
+            m_Tail->used += 4;
+            return true;
+        }
+        return StoreInNewChunk(value);
+    }
+    // The same chunks as storing the values one by one.
+    bool StoreArray(const uint32_t* values, uint32_t count);
     // One array of every chunk's bytes in order, owned by the buffer; null when empty.
     const uint8_t* Collapse();
     // The same bytes written into caller storage of TotalSize() bytes.
@@ -30,6 +43,7 @@ private:
         uint32_t capacity;
     };
     Chunk* NewChunk(uint32_t capacity);
+    bool StoreInNewChunk(uint32_t value);
 
     Chunk* m_Head;
     Chunk* m_Tail;
@@ -98,7 +112,16 @@ public:
     const TriangleLinks* GetTriangles() const { return m_Triangles; }
 
 private:
+    enum class CornerLinking
+    {
+        kLinked,
+        kFailed,
+        kCrowded
+    };
     bool LinkTriangles();
+    CornerLinking LinkTrianglesInCornerBuckets(uint32_t vertexCount);
+    bool LinkTrianglesThroughCorners(uint32_t vertexCount);
+    bool LinkTrianglesThroughHash();
     void Release();
 
     uint32_t m_EdgeCount;

@@ -247,7 +247,7 @@ TEST(InvertAffine, MatchesGlmAffineInverseAndFailsBelowTheDeterminantThreshold)
 bool ScalarAffineInverse(const Matrix4x4f& matrix, float out[16])
 {
     const float* m = matrix.GetPtr();
-    const float terms[6] = {m[0] * m[5] * m[10],  m[1] * m[6] * m[8],   m[2] * m[4] * m[9],
+    const float terms[6] = {m[0] * m[5] * m[10], m[1] * m[6] * m[8],   m[2] * m[4] * m[9],
                             -m[2] * m[5] * m[8], -m[1] * m[4] * m[10], -m[0] * m[6] * m[9]};
     float positives = 0.0f;
     float negatives = 0.0f;
@@ -275,10 +275,22 @@ bool ScalarAffineInverse(const Matrix4x4f& matrix, float out[16])
     const float i20 = (m[1] * m[6] - m[5] * m[2]) * invDet;
     const float i21 = -(m[0] * m[6] - m[4] * m[2]) * invDet;
     const float i22 = (m[0] * m[5] - m[4] * m[1]) * invDet;
-    const float result[16] = {i00, i10, i20, 0.0f, i01, i11, i21, 0.0f, i02, i12, i22, 0.0f,
+    const float result[16] = {i00,
+                              i10,
+                              i20,
+                              0.0f,
+                              i01,
+                              i11,
+                              i21,
+                              0.0f,
+                              i02,
+                              i12,
+                              i22,
+                              0.0f,
                               -(i00 * m[12] + i01 * m[13] + i02 * m[14]),
                               -(i10 * m[12] + i11 * m[13] + i12 * m[14]),
-                              -(i20 * m[12] + i21 * m[13] + i22 * m[14]), 1.0f};
+                              -(i20 * m[12] + i21 * m[13] + i22 * m[14]),
+                              1.0f};
     std::memcpy(out, result, sizeof(result));
     return true;
 }
@@ -308,6 +320,55 @@ TEST(InvertAffine, EveryBitMatchesTheScalarSteps)
         ASSERT_EQ(m.InvertAffine(out), expectedResult) << i;
         ASSERT_EQ(std::memcmp(out.GetPtr(), expected, sizeof(expected)), 0) << i;
     }
+}
+
+// Infinities, NaNs, overflowing and underflowing products, subnormals and
+// products that cancel exactly: every bit as the scalar steps give it, but
+// for the sign and payload of a NaN, which follow the order the compiler
+// gives the operands of each operation.
+TEST(InvertAffine, ResultsAtTheEdgesOfFloatMatchTheScalarSteps)
+{
+    const float kPicks[] = {0.0f,
+                            -0.0f,
+                            1.0f,
+                            -1.0f,
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN(),
+                            -std::numeric_limits<float>::quiet_NaN(),
+                            1e30f,
+                            -1e30f,
+                            1e-30f,
+                            -1e-20f,
+                            std::numeric_limits<float>::denorm_min(),
+                            3.0f,
+                            -3.0f};
+    constexpr int kPickCount = static_cast<int>(sizeof(kPicks) / sizeof(kPicks[0]));
+    RandomSource random(78);
+    int inverted = 0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        Matrix4x4f m;
+        for (int e = 0; e < 16; ++e)
+        {
+            const int pick = static_cast<int>(random.Range(0.0f, 2.0f * kPickCount));
+            m[e] = pick < kPickCount ? kPicks[pick] : random.Range(-2.0f, 2.0f);
+        }
+        float expected[16];
+        Matrix4x4f out = Matrix4x4f::identity;
+        const bool result = m.InvertAffine(out);
+        ASSERT_EQ(result, ScalarAffineInverse(m, expected)) << i;
+        inverted += result ? 1 : 0;
+        for (int k = 0; k < 16; ++k)
+        {
+            if (std::isnan(out[k]) && std::isnan(expected[k]))
+                continue;
+            ASSERT_EQ(std::memcmp(&out.GetPtr()[k], &expected[k], sizeof(float)), 0) << i << " " << k;
+        }
+    }
+    // Both answers occur often.
+    EXPECT_GT(inverted, 2000);
+    EXPECT_LT(inverted, 18000);
 }
 
 TEST(SetTRInverse, InvertsSetTR)

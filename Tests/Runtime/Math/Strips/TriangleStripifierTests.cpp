@@ -250,8 +250,8 @@ TEST(StripifyTriangleList, StripsOfLargerMeshesKeepTheirExactIndices)
         uint64_t hash;
     };
     const Case cases[] = {
-        {64, 0, 0, 0, false, 8446, 0x48f1435d129b2b4cull}, {64, 3, 0, 0, true, 8447, 0x424dbcf6db630ab7ull},
-        {40, 0, 7, 0, false, 7933, 0x2a490c2cc02cfa8aull}, {40, 9, 5, 0, true, 9635, 0xdc486ce1e7dea074ull},
+        {64, 0, 0, 0, false, 8446, 0x48f1435d129b2b4cull},  {64, 3, 0, 0, true, 8447, 0x424dbcf6db630ab7ull},
+        {40, 0, 7, 0, false, 7933, 0x2a490c2cc02cfa8aull},  {40, 9, 5, 0, true, 9635, 0xdc486ce1e7dea074ull},
         {32, 0, 0, 11, false, 3167, 0xff20ec13c779a945ull}, {32, 4, 13, 17, true, 4143, 0x8b25760c7b1cfc9aull},
     };
     for (const Case& c : cases)
@@ -262,6 +262,168 @@ TEST(StripifyTriangleList, StripsOfLargerMeshesKeepTheirExactIndices)
         EXPECT_TRUE(ok);
         EXPECT_EQ(strip.size(), c.length) << c.side << " " << c.seed;
         EXPECT_EQ(Fnv1a(strip), c.hash) << c.side << " " << c.seed;
+    }
+}
+} // namespace
+
+namespace
+{
+uint32_t NextRandom(uint32_t& state)
+{
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+}
+
+// Vertex numbers spread far apart (and some negative as int32), so that no
+// inner means of linking can lean on a small, dense numbering.
+std::vector<int32_t> Renumbered(std::vector<int32_t> indices, uint32_t multiplier, uint32_t offset)
+{
+    for (int32_t& index : indices)
+        index = static_cast<int32_t>(static_cast<uint32_t>(index) * multiplier + offset);
+    return indices;
+}
+
+// Triangles over a small vertex pool: edges shared by one, two or more
+// triangles, with either winding, and repeated corners.
+std::vector<int32_t> RandomSoup(uint32_t seed, int triangles, int vertices, int degenerateEvery)
+{
+    std::vector<int32_t> indices;
+    for (int t = 0; t < triangles; ++t)
+    {
+        int32_t a = static_cast<int32_t>(NextRandom(seed) % vertices);
+        int32_t b = static_cast<int32_t>(NextRandom(seed) % vertices);
+        int32_t c = static_cast<int32_t>(NextRandom(seed) % vertices);
+        if (degenerateEvery != 0 && t % degenerateEvery == 0)
+            b = (t / degenerateEvery) % 2 == 0 ? a : c;
+        indices.insert(indices.end(), {a, b, c});
+    }
+    return indices;
+}
+
+// A grid with triangles of repeated corners on fresh vertices attached to
+// its boundary, and a fan of many triangles around one corner.
+std::vector<int32_t> GridWithDegenerates(int side, uint32_t seed)
+{
+    std::vector<int32_t> indices = GridTriangles(side, seed, 0, 0, false);
+    const int32_t fresh = (side + 1) * (side + 1);
+    for (int i = 0; i < side; ++i)
+    {
+        const int32_t v = i; // bottom row: boundary edges (i, i + 1)
+        switch (NextRandom(seed) % 4)
+        {
+        case 0:
+            indices.insert(indices.end(), {v + 1, v, fresh + i});
+            break;
+        case 1:
+            indices.insert(indices.end(), {v, fresh + i, fresh + i});
+            break;
+        case 2:
+            indices.insert(indices.end(), {fresh + i, fresh + i, v});
+            break;
+        default:
+            indices.insert(indices.end(), {fresh + i, v + 1, fresh + i});
+            break;
+        }
+    }
+    const int32_t hub = fresh + side + 1;
+    const int spokes = 40 + static_cast<int>(NextRandom(seed) % 40);
+    for (int s = 0; s < spokes; ++s)
+        indices.insert(indices.end(), {hub, hub + 1 + s, hub + 2 + s});
+    return indices;
+}
+
+// A closed surface: every edge has two triangles.
+std::vector<int32_t> ClosedTube(int around, int along)
+{
+    std::vector<int32_t> indices;
+    for (int y = 0; y < along; ++y)
+    {
+        for (int x = 0; x < around; ++x)
+        {
+            const int32_t a = y * around + x;
+            const int32_t b = y * around + (x + 1) % around;
+            const int32_t c = ((y + 1) % along) * around + x;
+            const int32_t d = ((y + 1) % along) * around + (x + 1) % around;
+            indices.insert(indices.end(), {a, c, b, b, c, d});
+        }
+    }
+    return indices;
+}
+
+// The strips these meshes give are fixed, failures included: any faster way
+// of linking, ordering or collecting must give every index as before.
+// Triangles around corner 0, each sharing an edge with the next; with
+// closed, the last shares one with the first.
+std::vector<int32_t> Fan(int32_t spokes, bool closed)
+{
+    std::vector<int32_t> indices;
+    for (int32_t s = 1; s <= spokes; ++s)
+        indices.insert(indices.end(), {0, s, s == spokes && closed ? 1 : s + 1});
+    return indices;
+}
+
+TEST(StripifyTriangleList, StripsOfAssortedMeshesKeepTheirExactIndices)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> indices;
+        bool ok;
+        size_t length;
+        uint64_t hash;
+    };
+    std::vector<int32_t> trailing = GridTriangles(9, 0, 0, 0, false);
+    trailing.insert(trailing.end(), {3, 4});
+    std::vector<int32_t> crowdedEdge = Fan(10, false);
+    crowdedEdge.insert(crowdedEdge.end(), {0, 9, 20});
+    const Case cases[] = {
+        {"fan", Fan(12, false), true, 29, 0x2af045a966146fafull},
+        {"closed fan", Fan(30, true), true, 77, 0x60913c91c20a4e89ull},
+        {"third triangle on a late spoke", crowdedEdge, false, 0, 0xcbf29ce484222325ull},
+        {"grid 64", GridTriangles(64, 0, 0, 0, false), true, 8446, 0x48f1435d129b2b4cull},
+        {"grid 64 spread", Renumbered(GridTriangles(64, 0, 0, 0, false), 2654435761u, 7u), true, 8446,
+         0xc9189a3b6ac07c00ull},
+        {"grid 64 high", Renumbered(GridTriangles(64, 0, 0, 0, false), 1u, 0x7FFF0000u), true, 8446,
+         0xd5c1257df7912b4cull},
+        {"grid 64 negative", Renumbered(GridTriangles(64, 0, 0, 0, false), 1u, 0xFFFF0000u), true, 8446,
+         0x323f5f9df7912b4cull},
+        {"grid 20 every eighth number", Renumbered(GridTriangles(20, 0, 9, 0, false), 8u, 0u), true, 1833,
+         0x56ae9aac1314914full},
+        {"soup medium spread", Renumbered(RandomSoup(3, 200, 300, 0), 3u, 1u), true, 1191, 0x4aeae818f25da675ull},
+        {"grid 17 sparse", Renumbered(GridTriangles(17, 0, 0, 0, false), 1000u, 3u), true, 644, 0xbe79c998e99001b9ull},
+        {"grid 50 flips holes", GridTriangles(50, 5, 3, 29, true), true, 12642, 0xcfbf2295648671d9ull},
+        {"grid 50 flips holes spread", Renumbered(GridTriangles(50, 5, 3, 29, true), 40503u, 11u), true, 12642,
+         0x517c5c1587d8fc93ull},
+        {"grid 1", GridTriangles(1, 0, 0, 0, false), true, 4, 0xf5d06987f8f19583ull},
+        {"grid 9 trailing", trailing, true, 196, 0x327a10304d3a01afull},
+        {"tube", ClosedTube(12, 30), true, 742, 0xa01e2658c9c68001ull},
+        {"tube spread", Renumbered(ClosedTube(7, 5), 3000017u, 1u), true, 72, 0xf9e98dad06807102ull},
+        {"degenerates 20", GridWithDegenerates(20, 1), true, 1166, 0x14ee2d965908d2bfull},
+        {"degenerates 33", GridWithDegenerates(33, 2), true, 2651, 0x5bc1547ae11bc2e6ull},
+        {"degenerates 33 spread", Renumbered(GridWithDegenerates(33, 2), 97u, 5u), true, 2651, 0xae81790b40fab78dull},
+        {"soup sparse", RandomSoup(1, 300, 2000, 0), true, 1797, 0xeb1beb20eff36b05ull},
+        {"soup sparse degenerate", RandomSoup(2, 300, 2000, 7), true, 1795, 0x038f6d1985ed6b93ull},
+        {"soup medium", RandomSoup(3, 200, 300, 0), true, 1191, 0xf860c83ba74ae62cull},
+        {"soup medium degenerate", RandomSoup(4, 200, 400, 5), false, 0, 0xcbf29ce484222325ull},
+        {"soup dense", RandomSoup(5, 200, 40, 0), false, 0, 0xcbf29ce484222325ull},
+        {"degenerates 4", GridWithDegenerates(4, 0), true, 251, 0x7e17cd183e7e60d5ull},
+        {"repeated corner on a shared edge", {0, 1, 2, 2, 1, 3, 1, 2, 2}, false, 0, 0xcbf29ce484222325ull},
+        {"repeated corner on a boundary edge", {0, 1, 2, 2, 1, 3, 0, 2, 2}, false, 0, 0xcbf29ce484222325ull},
+        {"repeated corner off the mesh", {0, 1, 2, 2, 1, 3, 4, 2, 2, 3, 5, 5}, true, 15, 0xfa6a391e2e5da7aeull},
+        {"too few indices", {0, 1}, false, 0, 0xcbf29ce484222325ull},
+        {"soup point", {7, 7, 7}, false, 0, 0xcbf29ce484222325ull},
+        {"soup point twice", {7, 7, 7, 7, 7, 7}, false, 0, 0xcbf29ce484222325ull},
+        {"soup edge twice", {1, 2, 1, 2, 1, 1}, false, 0, 0xcbf29ce484222325ull},
+        {"same triangle twice", {0, 1, 2, 0, 1, 2}, true, 9, 0x8ec329039abe52ceull},
+        {"same triangle reversed", {0, 1, 2, 2, 1, 0}, true, 4, 0x3bcf1a7f93fb3376ull},
+    };
+    for (const Case& c : cases)
+    {
+        bool ok = false;
+        const std::vector<int32_t> strip = Stripify(c.indices, &ok);
+        EXPECT_EQ(ok, c.ok) << c.name;
+        EXPECT_EQ(strip.size(), c.length) << c.name;
+        EXPECT_EQ(Fnv1a(strip), c.hash) << c.name;
     }
 }
 } // namespace
