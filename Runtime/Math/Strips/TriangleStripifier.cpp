@@ -482,6 +482,21 @@ SortedCorners SortCorners(const TriangleLinks& triangle)
     return {a, b, c, aAt, bAt, cAt};
 }
 
+// The edge each pair of sorted corners lies on: the one opposite the corner
+// it leaves out, unless corners repeat.
+struct CornerPairEdges
+{
+    uint32_t loMid, loHi, midHi;
+};
+
+inline CornerPairEdges EdgesOfCornerPairs(const TriangleLinks& triangle, const SortedCorners& c)
+{
+    if (c.lo == c.mid || c.mid == c.hi)
+        return {triangle.SharedEdgeIndex(c.lo, c.mid), triangle.SharedEdgeIndex(c.lo, c.hi),
+                triangle.SharedEdgeIndex(c.mid, c.hi)};
+    return {2u - c.hiAt, 2u - c.midAt, 2u - c.loAt};
+}
+
 // Edge number 3 does not exist: it marks an edge that has met its second
 // triangle.
 constexpr uint32_t kPairedEdge = 0xC0000000u;
@@ -552,16 +567,10 @@ TriangleAdjacency::CornerLinking TriangleAdjacency::LinkTrianglesInCornerBuckets
     {
         TriangleLinks& tri = m_Triangles[t];
         const SortedCorners c = SortCorners(tri);
-        uint32_t loMid = 2u - c.hiAt, loHi = 2u - c.midAt, midHi = 2u - c.loAt;
-        if (c.lo == c.mid || c.mid == c.hi)
-        {
-            loMid = tri.SharedEdgeIndex(c.lo, c.mid);
-            loHi = tri.SharedEdgeIndex(c.lo, c.hi);
-            midHi = tri.SharedEdgeIndex(c.mid, c.hi);
-        }
+        const CornerPairEdges pairEdges = EdgesOfCornerPairs(tri, c);
         const uint32_t lowers[3] = {c.lo, c.lo, c.mid};
         const uint32_t highers[3] = {c.mid, c.hi, c.hi};
-        const uint32_t linkEdges[3] = {loMid, loHi, midHi};
+        const uint32_t linkEdges[3] = {pairEdges.loMid, pairEdges.loHi, pairEdges.midHi};
         for (int k = 0; k < 3; ++k)
         {
             CornerBucket& bucket = buckets[lowers[k]];
@@ -670,18 +679,12 @@ bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
         {
             const TriangleLinks& tri = m_Triangles[t];
             const SortedCorners c = SortCorners(tri);
-            uint32_t loMid = 2u - c.hiAt, loHi = 2u - c.midAt, midHi = 2u - c.loAt;
-            if (c.lo == c.mid || c.mid == c.hi)
-            {
-                loMid = tri.SharedEdgeIndex(c.lo, c.mid);
-                loHi = tri.SharedEdgeIndex(c.lo, c.hi);
-                midHi = tri.SharedEdgeIndex(c.mid, c.hi);
-            }
+            const CornerPairEdges pairEdges = EdgesOfCornerPairs(tri, c);
             const uint32_t at = listEnd[c.lo];
             listEnd[c.lo] = at + 2;
-            edges[at] = {c.mid, t | (loMid << 30)};
-            edges[at + 1] = {c.hi, t | (loHi << 30)};
-            edges[listEnd[c.mid]++] = {c.hi, t | (midHi << 30)};
+            edges[at] = {c.mid, t | (pairEdges.loMid << 30)};
+            edges[at + 1] = {c.hi, t | (pairEdges.loHi << 30)};
+            edges[listEnd[c.mid]++] = {c.hi, t | (pairEdges.midHi << 30)};
         }
     }
 

@@ -22,6 +22,13 @@ class BucketAllocatorTest : public testing::Test
 protected:
     BucketAllocatorTest() : m_Bucket("ALLOC_BUCKET", 16, 8, kLargeBlock, 1, &m_Manager) {}
 
+    // Appends every 128-byte block the allocator still has to hand out.
+    void TakeEveryLargestBlock(std::vector<void*>& blocks)
+    {
+        while (void* block = m_Bucket.Allocate(128, 16))
+            blocks.push_back(block);
+    }
+
     MemoryManager m_Manager;
     BucketAllocator m_Bucket;
 };
@@ -180,8 +187,7 @@ TEST_F(BucketAllocatorTest, BlocksAThreadKeptReachOtherThreadsWhenItHandsThemBac
     {
         SCOPED_TRACE(static_cast<int>(handBack));
         std::vector<void*> blocks;
-        while (void* block = m_Bucket.Allocate(128, 16))
-            blocks.push_back(block);
+        TakeEveryLargestBlock(blocks);
         ASSERT_GE(blocks.size(), kHanded);
         std::vector<void*> handed(blocks.end() - kHanded, blocks.end());
         blocks.resize(blocks.size() - kHanded);
@@ -441,8 +447,7 @@ TEST_F(BucketAllocatorTest, CrossThreadChurnKeepsBlocksUniqueAndTotalsExactAtEve
     // The whole 128-byte class, handed out at once: each block once, and
     // counted once.
     std::vector<void*> all;
-    while (void* block = m_Bucket.Allocate(128, 16))
-        all.push_back(block);
+    TakeEveryLargestBlock(all);
     EXPECT_EQ(m_Bucket.GetUsedBytes(), all.size() * 128u);
     std::sort(all.begin(), all.end());
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
@@ -458,8 +463,7 @@ TEST_F(BucketAllocatorTest, BlocksAFullArrayGaveBackServeOtherThreadsWhileItRuns
 {
     constexpr size_t kHanded = 300;
     std::vector<void*> blocks;
-    while (void* block = m_Bucket.Allocate(128, 16))
-        blocks.push_back(block);
+    TakeEveryLargestBlock(blocks);
     ASSERT_GE(blocks.size(), kHanded);
     std::vector<void*> handed(blocks.end() - kHanded, blocks.end());
     blocks.resize(blocks.size() - kHanded);
@@ -490,8 +494,7 @@ TEST_F(BucketAllocatorTest, BlocksAFullArrayGaveBackServeOtherThreadsWhileItRuns
                 regained.push_back(block);
         }
     }).join();
-    while (void* block = m_Bucket.Allocate(128, 16))
-        regained.push_back(block);
+    TakeEveryLargestBlock(regained);
     // The freeing thread keeps at most one full array.
     EXPECT_GE(regained.size(), kHanded - BucketThreadCache::kCacheLimit);
     EXPECT_LT(regained.size(), kHanded);
@@ -499,8 +502,7 @@ TEST_F(BucketAllocatorTest, BlocksAFullArrayGaveBackServeOtherThreadsWhileItRuns
 
     step.store(2);
     freeing.join();
-    while (void* block = m_Bucket.Allocate(128, 16))
-        regained.push_back(block);
+    TakeEveryLargestBlock(regained);
     EXPECT_EQ(regained.size(), kHanded);
     std::sort(regained.begin(), regained.end());
     std::sort(handed.begin(), handed.end());
