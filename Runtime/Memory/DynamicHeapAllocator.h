@@ -80,6 +80,9 @@ public:
     // false, when the request takes the full way.
     void* AllocateListedBlock(size_t size);
     bool FreeToList(void* ptr);
+    // True when ptr lies in the pool that the last listed block came from:
+    // then it is this heap's, no other allocator's, without any search.
+    bool InLastListedPool(const void* ptr) const;
     // The calling thread's lists of a heap with locking, for the routing fast
     // path on other threads: size 1 to 4096 at alignment 16 or less, the way
     // Allocate and TryDeallocate would reach them; null, or false, when the
@@ -156,6 +159,7 @@ private:
     bool ListBlock(HeapPool* pool, void* ptr, size_t blockSize);
     bool ListFreeBlock(HeapPool* pool, void* ptr, size_t blockSize);
     static HeapPool* FindPoolIn(const PoolList& list, const void* ptr);
+    static bool InPool(const HeapPool* pool, const void* ptr);
     void ReturnListedBlocks(const HeapPool* onlyPool);
     void* AllocateFromList(PoolList& list, size_t size, size_t roundedSize, size_t align);
     void* AllocateInNewPool(PoolList& list, size_t size, size_t roundedSize, size_t align);
@@ -311,7 +315,7 @@ inline bool DynamicHeapAllocator::FreeToList(void* ptr)
     // Pools never overlap: the one that holds the block is the one the
     // search of FreeLocked would find.
     HeapPool* pool = m_FreeLists->lastPool;
-    if (pool == nullptr || ptr < pool->memory || ptr >= static_cast<const char*>(pool->memory) + pool->size)
+    if (pool == nullptr || !InPool(pool, ptr))
     {
         pool = FindPoolIn(m_SmallPools, ptr);
         if (pool == nullptr)
@@ -328,6 +332,19 @@ inline bool DynamicHeapAllocator::FreeToList(void* ptr)
     RegisterDeallocation(blockSize);
     PoisonMemory(ptr, blockSize);
     return true;
+}
+
+inline bool DynamicHeapAllocator::InPool(const HeapPool* pool, const void* ptr)
+{
+    // One unsigned compare: below the start wraps to a huge offset.
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(pool->memory);
+    return reinterpret_cast<uintptr_t>(ptr) - begin < pool->size;
+}
+
+inline bool DynamicHeapAllocator::InLastListedPool(const void* ptr) const
+{
+    const HeapPool* pool = m_FreeLists != nullptr ? m_FreeLists->lastPool : nullptr;
+    return pool != nullptr && InPool(pool, ptr);
 }
 
 inline DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::FindPoolIn(const PoolList& list, const void* ptr)

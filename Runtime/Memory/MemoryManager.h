@@ -145,8 +145,6 @@ private:
     AllocatorInterface* ChooseAllocator(MemoryLabel label);
     // Recomputes the two fast-path flags after any change of what they sum up.
     void RefreshFastPaths();
-    static void* AllocateSmallCached(size_t size, size_t align, MemoryLabel label);
-    static bool FreeSmallCached(void* ptr, MemoryLabel label);
     const LabelEntry* FastPathEntry(MemoryLabel label) const;
     StackAllocator* TemporaryStack() const;
     void* AllocateCached(size_t size, size_t align, MemoryLabel label);
