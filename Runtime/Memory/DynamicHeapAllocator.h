@@ -156,6 +156,7 @@ private:
 
     void* AllocateLocked(size_t size, size_t align);
     void* PopListedBlock(size_t size, size_t roundedSize);
+    void* PopListedClass(size_t size, int sizeClass, size_t roundedSize);
     bool ListBlock(HeapPool* pool, void* ptr, size_t blockSize);
     bool ListFreeBlock(HeapPool* pool, void* ptr, size_t blockSize);
     static HeapPool* FindPoolIn(const PoolList& list, const void* ptr);
@@ -248,8 +249,32 @@ struct DynamicHeapAllocator::FreeLists
     // The pool of the last block listed: the next one is most often its neighbour.
     HeapPool* lastPool = nullptr;
 
+    // The class of each request size of 1 to 4096 bytes by its 16-byte
+    // steps ((size + 15) / 16), and each class's width: one load each instead
+    // of the rounding and the range tests.
+    static constexpr size_t kStepCount = kLargestSize / 16 + 1;
+    struct ClassTables
+    {
+        uint8_t classOfSteps[kStepCount];
+        uint16_t widths[kClassCount];
+    };
+    static constexpr ClassTables MakeClassTables()
+    {
+        ClassTables tables{};
+        for (size_t steps = 1; steps < kStepCount; ++steps)
+        {
+            const size_t size = steps * 16;
+            const size_t width = size <= 1024 ? size : size <= 2048 ? (size + 31) & ~size_t(31) : (size + 63) & ~size_t(63);
+            const int sizeClass = ClassOf(width);
+            tables.classOfSteps[steps] = static_cast<uint8_t>(sizeClass);
+            tables.widths[sizeClass] = static_cast<uint16_t>(width);
+        }
+        return tables;
+    }
+    static const ClassTables kClassTables;
+
     // -1 for a size that is no class's exact width.
-    static int ClassOf(size_t size)
+    static constexpr int ClassOf(size_t size)
     {
         if (size == 0 || size > kLargestSize)
             return -1;
@@ -261,11 +286,21 @@ struct DynamicHeapAllocator::FreeLists
     }
 };
 
+inline constexpr DynamicHeapAllocator::FreeLists::ClassTables DynamicHeapAllocator::FreeLists::kClassTables =
+    DynamicHeapAllocator::FreeLists::MakeClassTables();
+
 inline void* DynamicHeapAllocator::PopListedBlock(size_t size, size_t roundedSize)
 {
-    FreeLists* lists = m_FreeLists;
     const int sizeClass = FreeLists::ClassOf(roundedSize);
-    if (sizeClass < 0 || lists->counts[sizeClass] == 0)
+    if (sizeClass < 0)
+        return nullptr;
+    return PopListedClass(size, sizeClass, roundedSize);
+}
+
+inline void* DynamicHeapAllocator::PopListedClass(size_t size, int sizeClass, size_t roundedSize)
+{
+    FreeLists* lists = m_FreeLists;
+    if (lists->counts[sizeClass] == 0)
         return nullptr;
     void* block = lists->heads[sizeClass];
     lists->heads[sizeClass] = ListedNext(block);
@@ -298,14 +333,9 @@ inline void* DynamicHeapAllocator::AllocateListedBlock(size_t size)
 {
     if (m_FreeLists == nullptr)
         return nullptr;
-    // The rounding of AllocateLocked at alignment 16: to 16, then to the class width.
-    size_t rounded = (size + 15) & ~size_t(15);
-    if (rounded > 32)
-    {
-        const size_t step = size_t(1) << (63 - __builtin_clzll(rounded / 32));
-        rounded = (rounded + step - 1) & ~(step - 1);
-    }
-    return PopListedBlock(size, rounded);
+    // The rounding of AllocateLocked at alignment 16, read from the tables.
+    const int sizeClass = FreeLists::kClassTables.classOfSteps[(size + 15) >> 4];
+    return PopListedClass(size, sizeClass, FreeLists::kClassTables.widths[sizeClass]);
 }
 
 inline bool DynamicHeapAllocator::FreeToList(void* ptr)
