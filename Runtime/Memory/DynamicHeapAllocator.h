@@ -80,9 +80,9 @@ public:
     // false, when the request takes the full way.
     void* AllocateListedBlock(size_t size);
     bool FreeToList(void* ptr);
-    // True when ptr lies in the pool that the last listed block came from:
-    // then it is this heap's, no other allocator's, without any search.
-    bool InLastListedPool(const void* ptr) const;
+    // FreeToList for a block of a pool that recent blocks were listed from,
+    // no search: false for any other block, which takes the full way.
+    bool FreeToRecentPool(void* ptr);
     // The calling thread's lists of a heap with locking, for the routing fast
     // path on other threads: size 1 to 4096 at alignment 16 or less, the way
     // Allocate and TryDeallocate would reach them; null, or false, when the
@@ -161,6 +161,8 @@ private:
     bool ListFreeBlock(HeapPool* pool, void* ptr, size_t blockSize);
     static HeapPool* FindPoolIn(const PoolList& list, const void* ptr);
     static bool InPool(const HeapPool* pool, const void* ptr);
+    HeapPool* RecentListedPool(const void* ptr) const;
+    bool ListInPool(HeapPool* pool, void* ptr);
     void ReturnListedBlocks(const HeapPool* onlyPool);
     void* AllocateFromList(PoolList& list, size_t size, size_t roundedSize, size_t align);
     void* AllocateInNewPool(PoolList& list, size_t size, size_t roundedSize, size_t align);
@@ -246,8 +248,10 @@ struct DynamicHeapAllocator::FreeLists
     void* heads[kClassCount] = {};
     uint32_t counts[kClassCount] = {};
     size_t bytes = 0;
-    // The pool of the last block listed: the next one is most often its neighbour.
-    HeapPool* lastPool = nullptr;
+    // The pools of the last two blocks listed from different pools, latest
+    // first: the next one is most often a neighbour of one of them (small and
+    // large requests live in pools of their own).
+    HeapPool* recentPools[2] = {};
 
     // The class of each request size of 1 to 4096 bytes by its 16-byte
     // steps ((size + 15) / 16), and each class's width: one load each instead
@@ -344,8 +348,8 @@ inline bool DynamicHeapAllocator::FreeToList(void* ptr)
         return false;
     // Pools never overlap: the one that holds the block is the one the
     // search of FreeLocked would find.
-    HeapPool* pool = m_FreeLists->lastPool;
-    if (pool == nullptr || !InPool(pool, ptr))
+    HeapPool* pool = RecentListedPool(ptr);
+    if (pool == nullptr)
     {
         pool = FindPoolIn(m_SmallPools, ptr);
         if (pool == nullptr)
@@ -354,8 +358,32 @@ inline bool DynamicHeapAllocator::FreeToList(void* ptr)
             if (pool == nullptr)
                 return false;
         }
-        m_FreeLists->lastPool = pool;
+        m_FreeLists->recentPools[1] = m_FreeLists->recentPools[0];
+        m_FreeLists->recentPools[0] = pool;
     }
+    return ListInPool(pool, ptr);
+}
+
+inline bool DynamicHeapAllocator::FreeToRecentPool(void* ptr)
+{
+    if (m_FreeLists == nullptr)
+        return false;
+    HeapPool* pool = RecentListedPool(ptr);
+    return pool != nullptr && ListInPool(pool, ptr);
+}
+
+inline DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::RecentListedPool(const void* ptr) const
+{
+    HeapPool* const* recent = m_FreeLists->recentPools;
+    if (recent[0] != nullptr && InPool(recent[0], ptr))
+        return recent[0];
+    if (recent[1] != nullptr && InPool(recent[1], ptr))
+        return recent[1];
+    return nullptr;
+}
+
+inline bool DynamicHeapAllocator::ListInPool(HeapPool* pool, void* ptr)
+{
     const size_t blockSize = TlsfUsedBlockSize(ptr);
     if (!ListBlock(pool, ptr, blockSize))
         return false;
@@ -369,12 +397,6 @@ inline bool DynamicHeapAllocator::InPool(const HeapPool* pool, const void* ptr)
     // One unsigned compare: below the start wraps to a huge offset.
     const uintptr_t begin = reinterpret_cast<uintptr_t>(pool->memory);
     return reinterpret_cast<uintptr_t>(ptr) - begin < pool->size;
-}
-
-inline bool DynamicHeapAllocator::InLastListedPool(const void* ptr) const
-{
-    const HeapPool* pool = m_FreeLists != nullptr ? m_FreeLists->lastPool : nullptr;
-    return pool != nullptr && InPool(pool, ptr);
 }
 
 inline DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::FindPoolIn(const PoolList& list, const void* ptr)

@@ -835,14 +835,11 @@ MemoryManager& GetMemoryManager()
             if (small->FreeToThreadCache(ptr))
                 return;
         }
-        // A block of the main heap's current pool is no bucket's: straight
+        // A block of the main heap's recent pools is no bucket's: straight
         // to its list, before any search of the bucket allocator's blocks.
         else if (DynamicHeapAllocator* heap = entry.mainHeap;
-                 heap != nullptr && heap->InLastListedPool(ptr) && OnMainThread())
-        {
-            if (heap->FreeToList(ptr))
-                return;
-        }
+                 heap != nullptr && OnMainThread() && heap->FreeToRecentPool(ptr))
+            return;
     }
     FreeListedMemory(s_ProcessManager, ptr, label);
 }
