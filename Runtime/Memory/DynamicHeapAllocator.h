@@ -276,6 +276,7 @@ struct DynamicHeapAllocator::FreeLists
         return tables;
     }
     static const ClassTables kClassTables;
+    static int ExactClassOf(size_t size);
 
     // -1 for a size that is no class's exact width.
     static constexpr int ClassOf(size_t size)
@@ -292,6 +293,16 @@ struct DynamicHeapAllocator::FreeLists
 
 inline constexpr DynamicHeapAllocator::FreeLists::ClassTables DynamicHeapAllocator::FreeLists::kClassTables =
     DynamicHeapAllocator::FreeLists::MakeClassTables();
+
+// ClassOf by the tables: a size's class holds it exactly when the class's
+// width is the size itself.
+inline int DynamicHeapAllocator::FreeLists::ExactClassOf(size_t size)
+{
+    if (size - 1 >= kLargestSize)
+        return -1;
+    const int sizeClass = kClassTables.classOfSteps[(size + 15) >> 4];
+    return kClassTables.widths[sizeClass] == size ? sizeClass : -1;
+}
 
 inline void* DynamicHeapAllocator::PopListedBlock(size_t size, size_t roundedSize)
 {
@@ -321,7 +332,7 @@ inline void* DynamicHeapAllocator::PopListedClass(size_t size, int sizeClass, si
 inline bool DynamicHeapAllocator::ListBlock(HeapPool* pool, void* ptr, size_t blockSize)
 {
     FreeLists* lists = m_FreeLists;
-    const int sizeClass = FreeLists::ClassOf(blockSize);
+    const int sizeClass = FreeLists::ExactClassOf(blockSize);
     if (sizeClass < 0 || pool->liveBlocks - pool->listedBlocks <= 1 ||
         lists->counts[sizeClass] >= FreeLists::kBlocksPerClass || lists->bytes + blockSize > FreeLists::kMaximumBytes)
         return false;

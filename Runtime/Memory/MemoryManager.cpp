@@ -807,14 +807,14 @@ MemoryManager& GetMemoryManager()
                 return block;
         }
     }
-    return AllocateListedMemory(s_ProcessManager, size, align, label, options, file, line);
+    return AllocateListedMemory(size, align, label, options, file, line);
 }
 
-[[gnu::noinline]] void* MemoryManager::AllocateListedMemory(MemoryManager* manager, size_t size, size_t align,
-                                                            MemoryLabel label, uint32_t options, const char* file,
-                                                            int32_t line)
+// Six arguments, all in registers: the entry point above reaches it by a jump.
+[[gnu::noinline]] void* MemoryManager::AllocateListedMemory(size_t size, size_t align, MemoryLabel label,
+                                                            uint32_t options, const char* file, int32_t line)
 {
-    if (manager != nullptr)
+    if (MemoryManager* manager = s_ProcessManager)
     {
         if (void* block = manager->AllocateCached(size, align, label))
             return block;

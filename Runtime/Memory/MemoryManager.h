@@ -154,8 +154,8 @@ private:
     static void* AllocateLabelledMemory(size_t size, size_t align, MemoryLabel label, uint32_t options,
                                         const char* file, int32_t line);
     static void FreeLabelledMemory(void* ptr, MemoryLabel label);
-    static void* AllocateListedMemory(MemoryManager* manager, size_t size, size_t align, MemoryLabel label,
-                                      uint32_t options, const char* file, int32_t line);
+    static void* AllocateListedMemory(size_t size, size_t align, MemoryLabel label, uint32_t options,
+                                      const char* file, int32_t line);
     static void FreeListedMemory(MemoryManager* manager, void* ptr, MemoryLabel label);
     void* AllocateRouted(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
                          int32_t line);
