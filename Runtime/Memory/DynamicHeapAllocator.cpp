@@ -1279,8 +1279,14 @@ void DynamicHeapAllocator::Unlink(PoolList& list, HeapPool* pool)
 
 void DynamicHeapAllocator::ReleasePool(PoolList& list, HeapPool* pool)
 {
-    if (m_FreeLists != nullptr && m_FreeLists->lastPool == pool)
-        m_FreeLists->lastPool = nullptr;
+    if (m_FreeLists != nullptr)
+    {
+        for (HeapPool*& recent : m_FreeLists->recentPools)
+        {
+            if (recent == pool)
+                recent = nullptr;
+        }
+    }
     WritePoolSlot(pool, false);
     Unlink(list, pool);
     SubtractReservedBytes(pool->size);

@@ -80,6 +80,9 @@ public:
     // false, when the request takes the full way.
     void* AllocateListedBlock(size_t size);
     bool FreeToList(void* ptr);
+    // FreeToList for a block of a pool that recent blocks were listed from,
+    // no search: false for any other block, which takes the full way.
+    bool FreeToRecentPool(void* ptr);
     // The calling thread's lists of a heap with locking, for the routing fast
     // path on other threads: size 1 to 4096 at alignment 16 or less, the way
     // Allocate and TryDeallocate would reach them; null, or false, when the
@@ -153,9 +156,13 @@ private:
 
     void* AllocateLocked(size_t size, size_t align);
     void* PopListedBlock(size_t size, size_t roundedSize);
+    void* PopListedClass(size_t size, int sizeClass, size_t roundedSize);
     bool ListBlock(HeapPool* pool, void* ptr, size_t blockSize);
     bool ListFreeBlock(HeapPool* pool, void* ptr, size_t blockSize);
     static HeapPool* FindPoolIn(const PoolList& list, const void* ptr);
+    static bool InPool(const HeapPool* pool, const void* ptr);
+    HeapPool* RecentListedPool(const void* ptr) const;
+    bool ListInPool(HeapPool* pool, void* ptr);
     void ReturnListedBlocks(const HeapPool* onlyPool);
     void* AllocateFromList(PoolList& list, size_t size, size_t roundedSize, size_t align);
     void* AllocateInNewPool(PoolList& list, size_t size, size_t roundedSize, size_t align);
@@ -241,11 +248,38 @@ struct DynamicHeapAllocator::FreeLists
     void* heads[kClassCount] = {};
     uint32_t counts[kClassCount] = {};
     size_t bytes = 0;
-    // The pool of the last block listed: the next one is most often its neighbour.
-    HeapPool* lastPool = nullptr;
+    // The pools of the last two blocks listed from different pools, latest
+    // first: the next one is most often a neighbour of one of them (small and
+    // large requests live in pools of their own).
+    HeapPool* recentPools[2] = {};
+
+    // The class of each request size of 1 to 4096 bytes by its 16-byte
+    // steps ((size + 15) / 16), and each class's width: one load each instead
+    // of the rounding and the range tests.
+    static constexpr size_t kStepCount = kLargestSize / 16 + 1;
+    struct ClassTables
+    {
+        uint8_t classOfSteps[kStepCount];
+        uint16_t widths[kClassCount];
+    };
+    static constexpr ClassTables MakeClassTables()
+    {
+        ClassTables tables{};
+        for (size_t steps = 1; steps < kStepCount; ++steps)
+        {
+            const size_t size = steps * 16;
+            const size_t width = size <= 1024 ? size : size <= 2048 ? (size + 31) & ~size_t(31) : (size + 63) & ~size_t(63);
+            const int sizeClass = ClassOf(width);
+            tables.classOfSteps[steps] = static_cast<uint8_t>(sizeClass);
+            tables.widths[sizeClass] = static_cast<uint16_t>(width);
+        }
+        return tables;
+    }
+    static const ClassTables kClassTables;
+    static int ExactClassOf(size_t size);
 
     // -1 for a size that is no class's exact width.
-    static int ClassOf(size_t size)
+    static constexpr int ClassOf(size_t size)
     {
         if (size == 0 || size > kLargestSize)
             return -1;
@@ -257,11 +291,31 @@ struct DynamicHeapAllocator::FreeLists
     }
 };
 
+inline constexpr DynamicHeapAllocator::FreeLists::ClassTables DynamicHeapAllocator::FreeLists::kClassTables =
+    DynamicHeapAllocator::FreeLists::MakeClassTables();
+
+// ClassOf by the tables: a size's class holds it exactly when the class's
+// width is the size itself.
+inline int DynamicHeapAllocator::FreeLists::ExactClassOf(size_t size)
+{
+    if (size - 1 >= kLargestSize)
+        return -1;
+    const int sizeClass = kClassTables.classOfSteps[(size + 15) >> 4];
+    return kClassTables.widths[sizeClass] == size ? sizeClass : -1;
+}
+
 inline void* DynamicHeapAllocator::PopListedBlock(size_t size, size_t roundedSize)
 {
-    FreeLists* lists = m_FreeLists;
     const int sizeClass = FreeLists::ClassOf(roundedSize);
-    if (sizeClass < 0 || lists->counts[sizeClass] == 0)
+    if (sizeClass < 0)
+        return nullptr;
+    return PopListedClass(size, sizeClass, roundedSize);
+}
+
+inline void* DynamicHeapAllocator::PopListedClass(size_t size, int sizeClass, size_t roundedSize)
+{
+    FreeLists* lists = m_FreeLists;
+    if (lists->counts[sizeClass] == 0)
         return nullptr;
     void* block = lists->heads[sizeClass];
     lists->heads[sizeClass] = ListedNext(block);
@@ -278,7 +332,7 @@ inline void* DynamicHeapAllocator::PopListedBlock(size_t size, size_t roundedSiz
 inline bool DynamicHeapAllocator::ListBlock(HeapPool* pool, void* ptr, size_t blockSize)
 {
     FreeLists* lists = m_FreeLists;
-    const int sizeClass = FreeLists::ClassOf(blockSize);
+    const int sizeClass = FreeLists::ExactClassOf(blockSize);
     if (sizeClass < 0 || pool->liveBlocks - pool->listedBlocks <= 1 ||
         lists->counts[sizeClass] >= FreeLists::kBlocksPerClass || lists->bytes + blockSize > FreeLists::kMaximumBytes)
         return false;
@@ -294,14 +348,9 @@ inline void* DynamicHeapAllocator::AllocateListedBlock(size_t size)
 {
     if (m_FreeLists == nullptr)
         return nullptr;
-    // The rounding of AllocateLocked at alignment 16: to 16, then to the class width.
-    size_t rounded = (size + 15) & ~size_t(15);
-    if (rounded > 32)
-    {
-        const size_t step = size_t(1) << (63 - __builtin_clzll(rounded / 32));
-        rounded = (rounded + step - 1) & ~(step - 1);
-    }
-    return PopListedBlock(size, rounded);
+    // The rounding of AllocateLocked at alignment 16, read from the tables.
+    const int sizeClass = FreeLists::kClassTables.classOfSteps[(size + 15) >> 4];
+    return PopListedClass(size, sizeClass, FreeLists::kClassTables.widths[sizeClass]);
 }
 
 inline bool DynamicHeapAllocator::FreeToList(void* ptr)
@@ -310,8 +359,8 @@ inline bool DynamicHeapAllocator::FreeToList(void* ptr)
         return false;
     // Pools never overlap: the one that holds the block is the one the
     // search of FreeLocked would find.
-    HeapPool* pool = m_FreeLists->lastPool;
-    if (pool == nullptr || ptr < pool->memory || ptr >= static_cast<const char*>(pool->memory) + pool->size)
+    HeapPool* pool = RecentListedPool(ptr);
+    if (pool == nullptr)
     {
         pool = FindPoolIn(m_SmallPools, ptr);
         if (pool == nullptr)
@@ -320,14 +369,45 @@ inline bool DynamicHeapAllocator::FreeToList(void* ptr)
             if (pool == nullptr)
                 return false;
         }
-        m_FreeLists->lastPool = pool;
+        m_FreeLists->recentPools[1] = m_FreeLists->recentPools[0];
+        m_FreeLists->recentPools[0] = pool;
     }
+    return ListInPool(pool, ptr);
+}
+
+inline bool DynamicHeapAllocator::FreeToRecentPool(void* ptr)
+{
+    if (m_FreeLists == nullptr)
+        return false;
+    HeapPool* pool = RecentListedPool(ptr);
+    return pool != nullptr && ListInPool(pool, ptr);
+}
+
+inline DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::RecentListedPool(const void* ptr) const
+{
+    HeapPool* const* recent = m_FreeLists->recentPools;
+    if (recent[0] != nullptr && InPool(recent[0], ptr))
+        return recent[0];
+    if (recent[1] != nullptr && InPool(recent[1], ptr))
+        return recent[1];
+    return nullptr;
+}
+
+inline bool DynamicHeapAllocator::ListInPool(HeapPool* pool, void* ptr)
+{
     const size_t blockSize = TlsfUsedBlockSize(ptr);
     if (!ListBlock(pool, ptr, blockSize))
         return false;
     RegisterDeallocation(blockSize);
     PoisonMemory(ptr, blockSize);
     return true;
+}
+
+inline bool DynamicHeapAllocator::InPool(const HeapPool* pool, const void* ptr)
+{
+    // One unsigned compare: below the start wraps to a huge offset.
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(pool->memory);
+    return reinterpret_cast<uintptr_t>(ptr) - begin < pool->size;
 }
 
 inline DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::FindPoolIn(const PoolList& list, const void* ptr)

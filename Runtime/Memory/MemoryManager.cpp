@@ -264,27 +264,6 @@ inline const MemoryManager::LabelEntry* MemoryManager::FastPathEntry(MemoryLabel
     return &m_Labels[label];
 }
 
-// The bucket allocator's part of the fast paths alone, for the process
-// manager, first on the entry points: no call, no frame.
-[[gnu::always_inline]] inline void* MemoryManager::AllocateSmallCached(size_t size, size_t align, MemoryLabel label)
-{
-    const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
-    if (labels == nullptr || !IsBuiltinLabel(label) || align - 1 >= 16)
-        return nullptr;
-    BucketAllocator* small = labels[label].smallBlocks;
-    return small != nullptr ? small->AllocateFromThreadCache(size) : nullptr;
-}
-
-[[gnu::always_inline]] inline bool MemoryManager::FreeSmallCached(void* ptr, MemoryLabel label)
-{
-    const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
-    if (labels == nullptr || !IsBuiltinLabel(label))
-        return false;
-    BucketAllocator* small = labels[label].smallBlocks;
-    // Blocks of later large blocks take the listed way, which finds them: no call here.
-    return small != nullptr && small->InFirstLargeBlock(ptr) && small->FreeToThreadCache(ptr);
-}
-
 AllocatorInterface* MemoryManager::GetAllocator(MemoryLabel label)
 {
     return ChooseAllocator(label);
@@ -306,9 +285,10 @@ inline void NoteThisThread()
 
 inline bool OnMainThread()
 {
+    // Handles are compared as numbers, as pthread_equal does here; a thread
+    // not yet noted (0) is never the main one.
     const pthread_t self = t_ThisThread;
-    const pthread_t mainThread = GetMainThreadID();
-    return mainThread != 0 && self != 0 && pthread_equal(mainThread, self) != 0;
+    return self == GetMainThreadID() && self != 0;
 }
 } // namespace
 
@@ -806,16 +786,35 @@ MemoryManager& GetMemoryManager()
 [[gnu::noinline]] void* MemoryManager::AllocateLabelledMemory(size_t size, size_t align, MemoryLabel label,
                                                               uint32_t options, const char* file, int32_t line)
 {
-    if (void* block = AllocateSmallCached(size, align, label))
-        return block;
-    return AllocateListedMemory(s_ProcessManager, size, align, label, options, file, line);
+    // The label's entry read once for both ways: the small blocks, and on the
+    // main thread the main heap's listed blocks; a miss takes the full way.
+    const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
+    if (labels != nullptr && IsBuiltinLabel(label) && align - 1 < 16)
+    {
+        const LabelEntry& entry = labels[label];
+        BucketAllocator* small = entry.smallBlocks;
+        // The cache refuses sizes past its classes by itself; a small size it
+        // could not serve goes the full way, never to the heap's lists.
+        if (small != nullptr)
+        {
+            if (void* block = small->AllocateFromThreadCache(size))
+                return block;
+        }
+        if ((small == nullptr || size > small->GetLargestBlockSize()) && entry.mainHeap != nullptr &&
+            size - 1 < kListedBlockLimit && OnMainThread())
+        {
+            if (void* block = entry.split->AllocateListedOnMainThread(size, entry.mainHeap))
+                return block;
+        }
+    }
+    return AllocateListedMemory(size, align, label, options, file, line);
 }
 
-[[gnu::noinline]] void* MemoryManager::AllocateListedMemory(MemoryManager* manager, size_t size, size_t align,
-                                                            MemoryLabel label, uint32_t options, const char* file,
-                                                            int32_t line)
+// Six arguments, all in registers: the entry point above reaches it by a jump.
+[[gnu::noinline]] void* MemoryManager::AllocateListedMemory(size_t size, size_t align, MemoryLabel label,
+                                                            uint32_t options, const char* file, int32_t line)
 {
-    if (manager != nullptr)
+    if (MemoryManager* manager = s_ProcessManager)
     {
         if (void* block = manager->AllocateCached(size, align, label))
             return block;
@@ -825,8 +824,23 @@ MemoryManager& GetMemoryManager()
 
 [[gnu::noinline]] void MemoryManager::FreeLabelledMemory(void* ptr, MemoryLabel label)
 {
-    if (FreeSmallCached(ptr, label))
-        return;
+    const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
+    if (labels != nullptr && IsBuiltinLabel(label))
+    {
+        const LabelEntry& entry = labels[label];
+        // Blocks of later large blocks take the listed way, which finds them: no call here.
+        BucketAllocator* small = entry.smallBlocks;
+        if (small != nullptr && small->InFirstLargeBlock(ptr))
+        {
+            if (small->FreeToThreadCache(ptr))
+                return;
+        }
+        // A block of the main heap's recent pools is no bucket's: straight
+        // to its list, before any search of the bucket allocator's blocks.
+        else if (DynamicHeapAllocator* heap = entry.mainHeap;
+                 heap != nullptr && OnMainThread() && heap->FreeToRecentPool(ptr))
+            return;
+    }
     FreeListedMemory(s_ProcessManager, ptr, label);
 }
 

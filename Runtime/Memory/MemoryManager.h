@@ -145,8 +145,6 @@ private:
     AllocatorInterface* ChooseAllocator(MemoryLabel label);
     // Recomputes the two fast-path flags after any change of what they sum up.
     void RefreshFastPaths();
-    static void* AllocateSmallCached(size_t size, size_t align, MemoryLabel label);
-    static bool FreeSmallCached(void* ptr, MemoryLabel label);
     const LabelEntry* FastPathEntry(MemoryLabel label) const;
     StackAllocator* TemporaryStack() const;
     void* AllocateCached(size_t size, size_t align, MemoryLabel label);
@@ -156,8 +154,8 @@ private:
     static void* AllocateLabelledMemory(size_t size, size_t align, MemoryLabel label, uint32_t options,
                                         const char* file, int32_t line);
     static void FreeLabelledMemory(void* ptr, MemoryLabel label);
-    static void* AllocateListedMemory(MemoryManager* manager, size_t size, size_t align, MemoryLabel label,
-                                      uint32_t options, const char* file, int32_t line);
+    static void* AllocateListedMemory(size_t size, size_t align, MemoryLabel label, uint32_t options,
+                                      const char* file, int32_t line);
     static void FreeListedMemory(MemoryManager* manager, void* ptr, MemoryLabel label);
     void* AllocateRouted(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
                          int32_t line);

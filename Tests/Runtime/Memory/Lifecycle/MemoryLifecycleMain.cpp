@@ -117,6 +117,47 @@ void* ChurnSmallBlocks(void* userData)
     }
     return nullptr;
 }
+// Every size the main thread's listed blocks serve, allocated, freed and
+// allocated again, so that the second round comes from the lists: each block
+// is as large as its first-round twin, both rounds count the same, and the
+// statistics come back exactly. The small blocks keep statistics of their own.
+void ReuseEveryListedSizeOnTheMainThread(MemoryManager& manager)
+{
+    constexpr size_t kLargest = 4096;
+    AllocatorInterface* allocator = manager.GetAllocator(kMemDefault);
+    BucketAllocator* bucket = manager.GetBucketAllocator();
+    // The test's own arrays come from the same label: taken before the baseline.
+    std::vector<void*> blocks(kLargest + 1);
+    std::vector<size_t> firstSizes(kLargest + 1);
+    const size_t usedBefore = allocator->GetUsedBytes();
+    const int32_t countBefore = allocator->GetAllocationCount();
+    size_t usedByFirstRound = 0;
+    for (int round = 0; round < 2; ++round)
+    {
+        int32_t counted = 0;
+        for (size_t size = 1; size <= kLargest; ++size)
+        {
+            blocks[size] = AllocateMemory(size, 16, kMemDefault);
+            Check(blocks[size] != nullptr, "every listed size is served on the main thread");
+            const size_t blockSize = allocator->GetPtrSize(blocks[size]);
+            if (round == 0)
+                firstSizes[size] = blockSize;
+            Check(blockSize >= size && blockSize == firstSizes[size], "a listed block is as large as a fresh one");
+            if (bucket == nullptr || !bucket->Contains(blocks[size]))
+                ++counted;
+        }
+        Check(allocator->GetAllocationCount() == countBefore + counted, "each listed block counts once");
+        const size_t usedByRound = allocator->GetUsedBytes() - usedBefore;
+        if (round == 0)
+            usedByFirstRound = usedByRound;
+        Check(usedByRound == usedByFirstRound, "listed blocks count as much as fresh ones");
+        for (size_t size = kLargest; size >= 1; --size)
+            FreeMemory(blocks[size], kMemDefault);
+        Check(allocator->GetUsedBytes() == usedBefore && allocator->GetAllocationCount() == countBefore,
+              "listed blocks' use is exact after they are freed");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -130,6 +171,8 @@ int main(int argc, char** argv)
     const bool systemAllocator = HasCommandLineOption(EngineString("systemallocator"));
     Check(manager.GetAllocatorCount() == (systemAllocator ? 7 : 8), "the default instances are registered");
     Check(manager.GetTempAllocatorSize() == 1024 * 1024, "the main thread has a 1 MB stack");
+
+    ReuseEveryListedSizeOnTheMainThread(manager);
 
     // A static that holds heap memory from the default instances until exit.
     {
