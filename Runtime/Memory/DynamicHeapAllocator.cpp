@@ -579,7 +579,6 @@ int32_t DynamicHeapAllocator::GetAllocationCount() const
 bool DynamicHeapAllocator::InPoolSlots(const void* ptr) const
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    const uint64_t addressMask = (uint64_t(1) << kSlotAddressBits) - 1;
     // Acquire: pairs with the release that published the index.
     if (const SlotIndex* index = __atomic_load_n(&m_SlotIndex, __ATOMIC_ACQUIRE))
     {
@@ -587,10 +586,7 @@ bool DynamicHeapAllocator::InPoolSlots(const void* ptr) const
         for (int way = 0; way < kIndexWays; ++way)
         {
             // Acquire: as for the slots.
-            const uint64_t word = bucket[way].load(std::memory_order_acquire);
-            const uintptr_t begin = static_cast<uintptr_t>(word & addressMask);
-            const uintptr_t bytes = static_cast<uintptr_t>(word >> kSlotAddressBits) * kSlotPageBytes;
-            if (address - begin < bytes)
+            if (SlotWordCovers(bucket[way].load(std::memory_order_acquire), address))
                 return true;
         }
         // Relaxed: set under the lock before any word it lacks could be looked for.
@@ -600,10 +596,7 @@ bool DynamicHeapAllocator::InPoolSlots(const void* ptr) const
     const int32_t seen = m_PoolSlotsSeen.load(std::memory_order_acquire);
     for (int32_t index = 0; index < seen; ++index)
     {
-        const uint64_t word = m_PoolSlots[index].load(std::memory_order_acquire);
-        const uintptr_t begin = static_cast<uintptr_t>(word & addressMask);
-        const uintptr_t bytes = static_cast<uintptr_t>(word >> kSlotAddressBits) * kSlotPageBytes;
-        if (address - begin < bytes)
+        if (SlotWordCovers(m_PoolSlots[index].load(std::memory_order_acquire), address))
             return true;
     }
     return false;
@@ -628,8 +621,8 @@ void DynamicHeapAllocator::WriteSlotIndex(uint64_t word, bool added)
         // Release: the empty index is complete before readers find it.
         __atomic_store_n(&m_SlotIndex, index, __ATOMIC_RELEASE);
     }
-    const uint64_t begin = word & ((uint64_t(1) << kSlotAddressBits) - 1);
-    const uint64_t bytes = (word >> kSlotAddressBits) * kSlotPageBytes;
+    const uint64_t begin = SlotWordStart(word);
+    const uint64_t bytes = SlotWordBytes(word);
     if (bytes == 0)
         return;
     const uint64_t first = begin >> kIndexGranuleBits;
@@ -675,7 +668,7 @@ void DynamicHeapAllocator::WritePoolSlot(const HeapPool* pool, bool added)
     for (int32_t index = 0; index < kPoolSlots; ++index)
     {
         const uint64_t current = m_PoolSlots[index].load(std::memory_order_relaxed);
-        if (added ? current != 0 : (current & ((uint64_t(1) << kSlotAddressBits) - 1)) != begin || current == 0)
+        if (added ? current != 0 : SlotWordStart(current) != begin || current == 0)
             continue;
         if (!added)
             WriteSlotIndex(current, false);

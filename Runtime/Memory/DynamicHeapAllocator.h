@@ -131,6 +131,18 @@ private:
     static constexpr int kPoolSlots = 64;
     static constexpr int kSlotAddressBits = 48;
     static constexpr size_t kSlotPageBytes = 4096;
+    static uintptr_t SlotWordStart(uint64_t word)
+    {
+        return static_cast<uintptr_t>(word & ((uint64_t(1) << kSlotAddressBits) - 1));
+    }
+    static uintptr_t SlotWordBytes(uint64_t word)
+    {
+        return static_cast<uintptr_t>(word >> kSlotAddressBits) * kSlotPageBytes;
+    }
+    static bool SlotWordCovers(uint64_t word, uintptr_t address)
+    {
+        return address - SlotWordStart(word) < SlotWordBytes(word);
+    }
 
     void* AllocateFromThreadLists(size_t size, size_t align);
     bool FreeToThreadLists(void* ptr);
