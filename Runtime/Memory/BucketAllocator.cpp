@@ -10,7 +10,13 @@
 #include <mutex>
 #include <new>
 
-struct BucketAllocator::Bucket
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+// Its own cache lines: one class's lock and counts move between the threads
+// without taking a neighbouring class's with them.
+struct alignas(64) BucketAllocator::Bucket
 {
     LockFreeStack freeBlocks;
     // Blocks off the shared stack: in use, or held by threads. Changed
@@ -34,6 +40,37 @@ struct BucketAllocator::Bucket
     // Serialises changes of the shared counts, the peak and the floors.
     Mutex countMutex;
 };
+
+namespace
+{
+// The count lock is held for a copy of 512 bytes at most, and threads with
+// the same pattern of requests reach it together: a thread that finds it
+// taken retries a while before it sleeps in the kernel, which would cost it
+// far more than the wait.
+class CountLock
+{
+public:
+    explicit CountLock(Mutex& mutex) : m_Mutex(mutex)
+    {
+        for (int32_t attempt = 0; attempt < kAttempts; ++attempt)
+        {
+            if (m_Mutex.TryLock())
+                return;
+#if defined(__x86_64__) || defined(__i386__)
+            _mm_pause();
+#endif
+        }
+        m_Mutex.Lock();
+    }
+    ~CountLock() { m_Mutex.Unlock(); }
+    CountLock(const CountLock&) = delete;
+    CountLock& operator=(const CountLock&) = delete;
+
+private:
+    static constexpr int32_t kAttempts = 64;
+    Mutex& m_Mutex;
+};
+} // namespace
 
 thread_local constinit BucketThreadCache t_BucketThreadCache{};
 
@@ -159,7 +196,7 @@ void BucketAllocator::ReturnThreadCache()
         Bucket& bucket = *m_Buckets[index];
         const int32_t count = cache.counts[index].load(std::memory_order_relaxed);
         PushCachedBlocks(bucket, cache.blocks[index], count);
-        Mutex::AutoLock lock(bucket.countMutex);
+        CountLock lock(bucket.countMutex);
         // The bound falls by count less the floor: the peak still covers it.
         bucket.takenBlocks.store(bucket.takenBlocks.load(std::memory_order_relaxed) - count,
                                  std::memory_order_relaxed);
@@ -222,7 +259,7 @@ LockFreeNode* BucketAllocator::PopOrGrow(Bucket& bucket)
             return node;
         {
             // Recursive: a refill calls this with the lock held.
-            Mutex::AutoLock lock(bucket.countMutex);
+            CountLock lock(bucket.countMutex);
             if (bucket.transferCount != 0)
                 return static_cast<LockFreeNode*>(bucket.transferBlocks[--bucket.transferCount]);
         }
@@ -250,7 +287,7 @@ void* BucketAllocator::AllocateThroughCache(int32_t index)
     int32_t refilled = 0;
     // Held across the refill too: the transfer array lives under it, and a
     // class that has to grow takes growMutex inside it, never the other way.
-    Mutex::AutoLock lock(bucket.countMutex);
+    CountLock lock(bucket.countMutex);
     if (count == 0)
     {
         refilled = bucket.transferCount < kRefillCount ? bucket.transferCount : kRefillCount;
@@ -311,7 +348,7 @@ void BucketAllocator::FreeThroughCache(void* ptr, int32_t index)
     if (count >= BucketThreadCache::kCacheLimit)
     {
         const int32_t given = count - kRefillCount;
-        Mutex::AutoLock lock(bucket.countMutex);
+        CountLock lock(bucket.countMutex);
         if (bucket.transferBlocks != nullptr && bucket.transferCount + given <= kTransferCapacity)
         {
             std::memcpy(bucket.transferBlocks + bucket.transferCount, cache.blocks[index],
@@ -341,7 +378,7 @@ void BucketAllocator::FreeThroughCache(void* ptr, int32_t index)
 // A thread that caches for another allocator counts straight into the shared totals.
 void BucketAllocator::CountAllocatedShared(Bucket& bucket)
 {
-    Mutex::AutoLock lock(bucket.countMutex);
+    CountLock lock(bucket.countMutex);
     const int32_t taken = bucket.takenBlocks.load(std::memory_order_relaxed) + 1;
     bucket.takenBlocks.store(taken, std::memory_order_relaxed);
     if (taken - bucket.floorSum > bucket.peakUsedBlocks.load(std::memory_order_relaxed))
@@ -350,7 +387,7 @@ void BucketAllocator::CountAllocatedShared(Bucket& bucket)
 
 void BucketAllocator::CountFreedShared(Bucket& bucket)
 {
-    Mutex::AutoLock lock(bucket.countMutex);
+    CountLock lock(bucket.countMutex);
     bucket.takenBlocks.store(bucket.takenBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
 }
 
@@ -383,7 +420,7 @@ BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t 
     {
         for (int32_t index = 0; index < classCount; ++index)
         {
-            void* memory = m_Manager->Allocate(sizeof(Bucket), 16, kMemDefault, kAllocateOptionNone, "", __LINE__);
+            void* memory = m_Manager->Allocate(sizeof(Bucket), alignof(Bucket), kMemDefault, kAllocateOptionNone, "", __LINE__);
             if (memory == nullptr)
                 break;
             Bucket* bucket = new (memory) Bucket();
