@@ -96,6 +96,14 @@ struct HeapThreadLists
 {
     static constexpr uint32_t kBlocksPerClass = 32;
     static constexpr size_t kMaximumBytes = 4 * 1024 * 1024;
+    // Blocks carved for an empty list beside the request that found it empty:
+    // a few of the largest, more of the smaller ones, in a few pages each.
+    static constexpr uint32_t kMostFillBlocks = 8;
+    static constexpr size_t kFillBytes = 8 * 1024;
+    static constexpr uint32_t FillBlocks(size_t width)
+    {
+        return width * kMostFillBlocks <= kFillBytes ? kMostFillBlocks : static_cast<uint32_t>(kFillBytes / width);
+    }
 
     // 0 while the thread keeps lists for no heap.
     uint64_t ownerSerial;
@@ -401,8 +409,10 @@ ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::RefillThreadList(int sizeCla
     const uint32_t sharedCount = shared->counts[sizeClass].load(std::memory_order_relaxed);
     if (sharedCount == 0)
         return false;
-    const uint32_t count =
-        sharedCount < HeapThreadLists::kBlocksPerClass ? sharedCount : HeapThreadLists::kBlocksPerClass;
+    // Half a list, so that the thread's next frees of the class find room
+    // before the list spills again.
+    constexpr uint32_t kRefillBlocks = HeapThreadLists::kBlocksPerClass / 2;
+    const uint32_t count = sharedCount < kRefillBlocks ? sharedCount : kRefillBlocks;
     const size_t bytes = static_cast<size_t>(count) * ListClassWidth(sizeClass);
     for (uint32_t index = 0; index < count; ++index)
         lists.blocks[index][sizeClass] = shared->blocks[sizeClass][sharedCount - count + index];
@@ -704,6 +714,55 @@ void* DynamicHeapAllocator::AllocateFromThreadLists(size_t size, size_t align)
     return block;
 }
 
+// The calling thread's list of the class and the shared one are empty: the
+// one taking of the lock that the request needs also carves a batch of the
+// class for the list from the request's pool, so that the next requests of
+// the class take no lock. Pools are not added for the batch.
+ORVIX_ALLOCATOR_INTERNAL void* DynamicHeapAllocator::AllocateFillingThreadList(size_t size, size_t align,
+                                                                              int sizeClass)
+{
+    const size_t width = ListClassWidth(sizeClass);
+    Mutex::AutoLock lock(m_Mutex);
+    void* block = AllocateLocked(size, align);
+    HeapPool* pool = (width < m_SplitLimit ? m_SmallPools : m_LargePools).first;
+    if (block == nullptr || pool == nullptr || !InPool(pool, block))
+        return block;
+    HeapThreadLists& lists = t_HeapLists;
+    uint32_t added = 0;
+    const uint32_t fill = HeapThreadLists::FillBlocks(width);
+    while (added < fill && lists.bytes + (added + 1) * width <= HeapThreadLists::kMaximumBytes)
+    {
+        // At 16, as every listed block serves requests aligned up to 16.
+        void* extra = tlsf_memalign(pool->control, 16, width);
+        if (extra == nullptr)
+            break;
+        if (tlsf_block_size(extra) != width)
+        {
+            tlsf_free(pool->control, extra);
+            break;
+        }
+        // Still poisoned, as the pool's free memory is.
+        lists.blocks[added++][sizeClass] = extra;
+    }
+    if (added == 0)
+        return block;
+    pool->liveBlocks += added;
+    const uint64_t bytes = static_cast<uint64_t>(added) * width;
+    // The batch counts as used and as cached at once, and the record's floor
+    // rises with its cached bytes: the used bytes and the room below the
+    // peak stay, so no check is due.
+    m_PublishedBytes.store(m_PublishedBytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+    m_PublishedCount.store(m_PublishedCount.load(std::memory_order_relaxed) + static_cast<int32_t>(added),
+                           std::memory_order_relaxed);
+    lists.counts[sizeClass] = added;
+    lists.bytes += bytes;
+    lists.blockCount += static_cast<int32_t>(added);
+    PublishThreadLists(lists);
+    lists.record.floor.store(lists.record.floor.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+    m_FloorSum += bytes;
+    return block;
+}
+
 // The block stays live to its pool while it waits, so the pool stays too.
 bool DynamicHeapAllocator::FreeToThreadLists(void* ptr)
 {
@@ -823,6 +882,15 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
     {
         if (void* block = AllocateFromThreadLists(size, align))
             return block;
+        // The calling thread's list of the request's class ran dry.
+        size_t roundedSize;
+        const HeapThreadLists& lists = t_HeapLists;
+        if (lists.ownerSerial == m_Serial && align <= 16 && RoundToClassWidth(size, align == 0 ? 1 : align, roundedSize))
+        {
+            const int sizeClass = FreeLists::ClassOf(roundedSize);
+            if (sizeClass >= 0 && lists.counts[sizeClass] == 0)
+                return AllocateFillingThreadList(size, align, sizeClass);
+        }
     }
     ConditionalLock lock(m_Mutex, m_UseLocking);
     return AllocateLocked(size, align);
