@@ -558,6 +558,57 @@ TEST(DynamicHeapAllocator, AnOverflowingThreadListServesAnotherThreadAndGoesBack
     EXPECT_TRUE(heap.CheckIntegrity());
 }
 
+// A thread's first request of a class, with its list and the shared lists
+// empty, also carves blocks of the class for its list. Those count as free;
+// the later requests that take them count as used, and the peak sees them
+// even once they are freed again before it is read.
+TEST(DynamicHeapAllocator, BlocksCarvedForAnEmptyThreadListCountOnlyOnceTakenAndTheirTakingReachesThePeak)
+{
+    struct Case
+    {
+        size_t size;
+        size_t align;
+        size_t width;
+    };
+    const Case cases[] = {{32, 16, 32}, {500, 16, 512}, {1000, 8, 1008}, {2000, 16, 2016}, {4096, 16, 4096}};
+    constexpr int kBlocks = 12;
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.size);
+        DynamicHeapAllocator heap(kMB, kSplitLimit, true, "ALLOC_TEST_THREAD");
+        std::thread([&] {
+            std::vector<void*> blocks;
+            for (int index = 1; index <= kBlocks; ++index)
+            {
+                void* block = heap.Allocate(entry.size, entry.align);
+                ASSERT_NE(block, nullptr);
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % entry.align, 0u);
+                EXPECT_EQ(heap.GetPtrSize(block), entry.width);
+                EXPECT_EQ(std::find(blocks.begin(), blocks.end(), block), blocks.end());
+                // Every byte is the caller's: a carved block overlaps no other.
+                std::memset(block, index, entry.size);
+                blocks.push_back(block);
+                EXPECT_EQ(heap.GetUsedBytes(), entry.width * index);
+                EXPECT_EQ(heap.GetAllocationCount(), index);
+            }
+            for (size_t index = 0; index < blocks.size(); ++index)
+            {
+                const unsigned char* bytes = static_cast<const unsigned char*>(blocks[index]);
+                EXPECT_EQ(bytes[0], index + 1);
+                EXPECT_EQ(bytes[entry.size - 1], index + 1);
+            }
+            for (void* block : blocks)
+                heap.Deallocate(block);
+            EXPECT_EQ(heap.GetUsedBytes(), 0u);
+            EXPECT_EQ(heap.GetAllocationCount(), 0);
+            EXPECT_EQ(heap.GetPeakUsedBytes(), entry.width * kBlocks);
+        }).join();
+        EXPECT_EQ(heap.GetPeakUsedBytes(), entry.width * kBlocks);
+        EXPECT_EQ(heap.GetReservedBytes(), 0u);
+        EXPECT_TRUE(heap.CheckIntegrity());
+    }
+}
+
 namespace
 {
 // A thread that runs the steps handed to it one at a time, each finished
