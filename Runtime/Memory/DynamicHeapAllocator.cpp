@@ -692,15 +692,29 @@ void DynamicHeapAllocator::WritePoolSlot(const HeapPool* pool, bool added)
     }
 }
 
+// The list class of a request of at most 16-byte alignment, and its width,
+// as AllocateLocked rounds it; -1 when its rounded size is no class's width.
+inline int DynamicHeapAllocator::ListClassOfRequest(size_t size, size_t align, size_t& width)
+{
+    // At 16, the rounding of every request of 1 to 4096 bytes is in the tables.
+    if (align == 16 && size - 1 < FreeLists::kLargestSize)
+    {
+        const int sizeClass = FreeLists::kClassTables.classOfSteps[(size + 15) >> 4];
+        width = FreeLists::kClassTables.widths[sizeClass];
+        return sizeClass;
+    }
+    if (!RoundToClassWidth(size, align == 0 ? 1 : align, width))
+        return -1;
+    return FreeLists::ClassOf(width);
+}
+
 void* DynamicHeapAllocator::AllocateFromThreadLists(size_t size, size_t align)
 {
     HeapThreadLists& lists = t_HeapLists;
     if (align > 16 || (lists.ownerSerial != m_Serial && !AdoptThreadLists()))
         return nullptr;
     size_t roundedSize;
-    if (!RoundToClassWidth(size, align == 0 ? 1 : align, roundedSize))
-        return nullptr;
-    const int sizeClass = FreeLists::ClassOf(roundedSize);
+    const int sizeClass = ListClassOfRequest(size, align, roundedSize);
     if (sizeClass < 0 || (lists.counts[sizeClass] == 0 && !RefillThreadList(sizeClass)))
         return nullptr;
     void* block = lists.blocks[--lists.counts[sizeClass]][sizeClass];
@@ -770,7 +784,7 @@ bool DynamicHeapAllocator::FreeToThreadLists(void* ptr)
     if ((lists.ownerSerial != m_Serial && !AdoptThreadLists()) || !InPoolSlots(ptr))
         return false;
     const size_t blockSize = TlsfUsedBlockSize(ptr);
-    const int sizeClass = FreeLists::ClassOf(blockSize);
+    const int sizeClass = FreeLists::ExactClassOf(blockSize);
     if (sizeClass < 0)
         return false;
     if (lists.counts[sizeClass] >= HeapThreadLists::kBlocksPerClass ||
@@ -885,9 +899,9 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
         // The calling thread's list of the request's class ran dry.
         size_t roundedSize;
         const HeapThreadLists& lists = t_HeapLists;
-        if (lists.ownerSerial == m_Serial && align <= 16 && RoundToClassWidth(size, align == 0 ? 1 : align, roundedSize))
+        if (lists.ownerSerial == m_Serial && align <= 16)
         {
-            const int sizeClass = FreeLists::ClassOf(roundedSize);
+            const int sizeClass = ListClassOfRequest(size, align, roundedSize);
             if (sizeClass >= 0 && lists.counts[sizeClass] == 0)
                 return AllocateFillingThreadList(size, align, sizeClass);
         }

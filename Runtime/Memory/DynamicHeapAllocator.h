@@ -144,6 +144,7 @@ private:
         return address - SlotWordStart(word) < SlotWordBytes(word);
     }
 
+    static int ListClassOfRequest(size_t size, size_t align, size_t& width);
     void* AllocateFromThreadLists(size_t size, size_t align);
     bool FreeToThreadLists(void* ptr);
     bool InPoolSlots(const void* ptr) const;
