@@ -609,6 +609,40 @@ TEST(DynamicHeapAllocator, BlocksCarvedForAnEmptyThreadListCountOnlyOnceTakenAnd
     }
 }
 
+// Every request size a thread's list serves finds the class its pool block
+// was freed to: the block it just freed comes back, at the size the pools
+// gave it.
+TEST(DynamicHeapAllocator, EveryRequestSizeTakesBackTheBlockOfItsSizeJustFreedOnItsThread)
+{
+    for (size_t align : {size_t(8), size_t(16)})
+    {
+        SCOPED_TRACE(align);
+        DynamicHeapAllocator heap(kMB, kSplitLimit, true, "ALLOC_TEST_THREAD");
+        std::thread([&] {
+            for (size_t size = 1; size <= 4096; ++size)
+            {
+                void* first = heap.Allocate(size, align);
+                ASSERT_NE(first, nullptr);
+                const size_t bytes = heap.GetPtrSize(first);
+                heap.Deallocate(first);
+                void* second = heap.Allocate(size, align);
+                ASSERT_NE(second, nullptr);
+                EXPECT_EQ(heap.GetPtrSize(second), bytes) << size;
+                // Only blocks of a class's exact width wait on the lists.
+                if (bytes % 16 == 0)
+                {
+                    EXPECT_EQ(second, first) << size;
+                }
+                EXPECT_EQ(heap.GetUsedBytes(), bytes) << size;
+                heap.Deallocate(second);
+            }
+        }).join();
+        EXPECT_EQ(heap.GetUsedBytes(), 0u);
+        EXPECT_EQ(heap.GetReservedBytes(), 0u);
+        EXPECT_TRUE(heap.CheckIntegrity());
+    }
+}
+
 namespace
 {
 // A thread that runs the steps handed to it one at a time, each finished
