@@ -125,8 +125,8 @@ struct HeapThreadLists
     static constexpr size_t kMaximumBytes = 4 * 1024 * 1024;
     // Blocks carved for an empty list beside the request that found it empty:
     // a few of the largest, more of the smaller ones, in a few pages each.
-    static constexpr uint32_t kMostFillBlocks = 8;
-    static constexpr size_t kFillBytes = 8 * 1024;
+    static constexpr uint32_t kMostFillBlocks = 16;
+    static constexpr size_t kFillBytes = 16 * 1024;
     static constexpr uint32_t FillBlocks(size_t width)
     {
         return width * kMostFillBlocks <= kFillBytes ? kMostFillBlocks : static_cast<uint32_t>(kFillBytes / width);
