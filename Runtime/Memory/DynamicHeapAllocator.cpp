@@ -222,7 +222,8 @@ struct DynamicHeapAllocator::SharedLists
 };
 
 DynamicHeapAllocator::DynamicHeapAllocator(uint32_t poolSize, size_t splitLimit, bool useLocking, const char* name)
-    : AllocatorInterface(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_PoolSize(poolSize),
+    : AllocatorInterface(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_KeepsThreadLists(useLocking),
+      m_PoolSize(poolSize),
       m_LargeAllocations(nullptr), m_SystemAllocate(SystemAllocate), m_SystemFree(SystemFree), m_FreeLists(nullptr),
       m_Serial(g_NextHeapSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr), m_PoolSlots(), m_SlotIndex(nullptr),
       m_PoolSlotsSeen(0), m_SharedLists(nullptr), m_PublishedBytes(0), m_PublishedCount(0), m_CheckedPeak(0),
@@ -462,7 +463,7 @@ bool DynamicHeapAllocator::AdoptThreadLists()
     HeapThreadLists& lists = t_HeapLists;
     if (lists.ownerSerial == m_Serial)
         return true;
-    if (lists.ownerSerial != 0 || lists.leaving || !m_UseLocking)
+    if (lists.ownerSerial != 0 || lists.leaving || !m_KeepsThreadLists)
         return false;
     if (!lists.exitHookSet)
     {
