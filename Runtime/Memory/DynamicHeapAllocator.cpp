@@ -142,8 +142,9 @@ struct HeapThreadLists
     int32_t blockCount;
     uint32_t counts[kThreadListClasses];
     HeapCacheRecord record;
-    // By depth, then class, so that the classes' tops share cache lines.
-    void* blocks[kBlocksPerClass][kThreadListClasses];
+    // By class, then depth: a class's top stays in the one or two cache
+    // lines its frees and requests take turns on.
+    void* blocks[kThreadListClasses][kBlocksPerClass];
 };
 constinit thread_local HeapThreadLists t_HeapLists{};
 
@@ -330,13 +331,12 @@ void MoveHeapCacheFloor(HeapCacheRecord& giver, HeapCacheRecord& taker)
 } // namespace
 
 // Called with the heap's lock held: listed blocks of one class back to their pools.
-// The blocks lie stride entries apart.
 ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnBlocksLocked(void* const* blocks, uint32_t count,
-                                                                       size_t stride, size_t width)
+                                                                       size_t width)
 {
     for (uint32_t index = 0; index < count; ++index)
     {
-        void* block = blocks[index * stride];
+        void* block = blocks[index];
         PoolList* list = &m_SmallPools;
         HeapPool* pool = FindPoolIn(m_SmallPools, block);
         if (pool == nullptr)
@@ -362,7 +362,7 @@ ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnSharedLists()
     for (int sizeClass = 0; sizeClass < kThreadListClasses; ++sizeClass)
     {
         const uint32_t count = shared->counts[sizeClass].load(std::memory_order_relaxed);
-        ReturnBlocksLocked(shared->blocks[sizeClass], count, 1, ListClassWidth(sizeClass));
+        ReturnBlocksLocked(shared->blocks[sizeClass], count, ListClassWidth(sizeClass));
         shared->counts[sizeClass].store(0, std::memory_order_relaxed);
     }
     shared->bytes = 0;
@@ -402,7 +402,7 @@ ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::SpillThreadList(int sizeClas
         if (shared->bytes + bytes <= SharedLists::kMaximumBytes && sharedCount + count <= SharedLists::kBlocksPerClass)
         {
             for (uint32_t index = 0; index < count; ++index)
-                shared->blocks[sizeClass][sharedCount + index] = lists.blocks[index][sizeClass];
+                shared->blocks[sizeClass][sharedCount + index] = lists.blocks[sizeClass][index];
             shared->counts[sizeClass].store(sharedCount + count, std::memory_order_relaxed);
             shared->bytes += bytes;
             shared->blockCount += static_cast<int32_t>(count);
@@ -416,7 +416,7 @@ ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::SpillThreadList(int sizeClas
         }
     }
     BriefLock lock(m_Mutex);
-    ReturnBlocksLocked(&lists.blocks[0][sizeClass], count, kThreadListClasses, ListClassWidth(sizeClass));
+    ReturnBlocksLocked(lists.blocks[sizeClass], count, ListClassWidth(sizeClass));
     lists.counts[sizeClass] = 0;
     lists.bytes -= bytes;
     lists.blockCount -= static_cast<int32_t>(count);
@@ -443,7 +443,7 @@ ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::RefillThreadList(int sizeCla
     const uint32_t count = sharedCount < kRefillBlocks ? sharedCount : kRefillBlocks;
     const size_t bytes = static_cast<size_t>(count) * ListClassWidth(sizeClass);
     for (uint32_t index = 0; index < count; ++index)
-        lists.blocks[index][sizeClass] = shared->blocks[sizeClass][sharedCount - count + index];
+        lists.blocks[sizeClass][index] = shared->blocks[sizeClass][sharedCount - count + index];
     shared->counts[sizeClass].store(sharedCount - count, std::memory_order_relaxed);
     shared->bytes -= bytes;
     shared->blockCount -= static_cast<int32_t>(count);
@@ -485,8 +485,7 @@ void DynamicHeapAllocator::ReturnThreadLists()
     Mutex::AutoLock lock(m_Mutex);
     HeapThreadLists& lists = t_HeapLists;
     for (int sizeClass = 0; sizeClass < kThreadListClasses; ++sizeClass)
-        ReturnBlocksLocked(&lists.blocks[0][sizeClass], lists.counts[sizeClass], kThreadListClasses,
-                           ListClassWidth(sizeClass));
+        ReturnBlocksLocked(lists.blocks[sizeClass], lists.counts[sizeClass], ListClassWidth(sizeClass));
     UnregisterRecordLocked(&lists.record);
     ForgetThreadLists();
     ReturnSharedLists();
@@ -745,7 +744,7 @@ void* DynamicHeapAllocator::AllocateFromThreadLists(size_t size, size_t align)
     const int sizeClass = ListClassOfRequest(size, align, roundedSize);
     if (sizeClass < 0 || (lists.counts[sizeClass] == 0 && !RefillThreadList(sizeClass)))
         return nullptr;
-    void* block = lists.blocks[--lists.counts[sizeClass]][sizeClass];
+    void* block = lists.blocks[sizeClass][--lists.counts[sizeClass]];
     lists.bytes -= roundedSize;
     --lists.blockCount;
     PublishThreadLists(lists);
@@ -784,7 +783,7 @@ ORVIX_ALLOCATOR_INTERNAL void* DynamicHeapAllocator::AllocateFillingThreadList(s
             break;
         }
         // Still poisoned, as the pool's free memory is.
-        lists.blocks[added++][sizeClass] = extra;
+        lists.blocks[sizeClass][added++] = extra;
     }
     if (added == 0)
         return block;
@@ -824,7 +823,7 @@ bool DynamicHeapAllocator::FreeToThreadLists(void* ptr)
             return false;
     }
     PoisonMemory(ptr, blockSize);
-    lists.blocks[lists.counts[sizeClass]++][sizeClass] = ptr;
+    lists.blocks[sizeClass][lists.counts[sizeClass]++] = ptr;
     lists.bytes += blockSize;
     ++lists.blockCount;
     PublishThreadLists(lists);

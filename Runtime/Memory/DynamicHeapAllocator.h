@@ -161,7 +161,7 @@ private:
     bool RefillThreadList(int sizeClass);
     void* AllocateFillingThreadList(size_t size, size_t align, int sizeClass);
     bool SharedListsHoldBlocks() const;
-    void ReturnBlocksLocked(void* const* blocks, uint32_t count, size_t stride, size_t width);
+    void ReturnBlocksLocked(void* const* blocks, uint32_t count, size_t width);
     void ReturnSharedLists();
     static void ReturnThreadListsAtExit();
     void CountAllocation(size_t bytes);
