@@ -224,11 +224,10 @@ struct DynamicHeapAllocator::SharedLists
 
 DynamicHeapAllocator::DynamicHeapAllocator(uint32_t poolSize, size_t splitLimit, bool useLocking, const char* name)
     : AllocatorInterface(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_KeepsThreadLists(useLocking),
-      m_PoolSize(poolSize),
-      m_LargeAllocations(nullptr), m_SystemAllocate(SystemAllocate), m_SystemFree(SystemFree), m_FreeLists(nullptr),
-      m_Serial(g_NextHeapSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr), m_PoolSlots(), m_SlotIndex(nullptr),
-      m_PoolSlotsSeen(0), m_SharedLists(nullptr), m_PublishedBytes(0), m_PublishedCount(0), m_CheckedPeak(0),
-      m_FloorSum(0), m_CacheRecords(nullptr)
+      m_PoolSize(poolSize), m_LargeAllocations(nullptr), m_SystemAllocate(SystemAllocate), m_SystemFree(SystemFree),
+      m_FreeLists(nullptr), m_Serial(g_NextHeapSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr),
+      m_PoolSlots(), m_SlotIndex(nullptr), m_PoolSlotsSeen(0), m_SharedLists(nullptr), m_PublishedBytes(0),
+      m_PublishedCount(0), m_CheckedPeak(0), m_FloorSum(0), m_CacheRecords(nullptr)
 {
     static_assert(FreeLists::kClassCount == kThreadListClasses, "one set of size classes for both kinds of list");
     if (m_UseLocking)
@@ -759,8 +758,7 @@ void* DynamicHeapAllocator::AllocateFromThreadLists(size_t size, size_t align)
 // one taking of the lock that the request needs also carves a batch of the
 // class for the list from the request's pool, so that the next requests of
 // the class take no lock. Pools are not added for the batch.
-ORVIX_ALLOCATOR_INTERNAL void* DynamicHeapAllocator::AllocateFillingThreadList(size_t size, size_t align,
-                                                                              int sizeClass)
+ORVIX_ALLOCATOR_INTERNAL void* DynamicHeapAllocator::AllocateFillingThreadList(size_t size, size_t align, int sizeClass)
 {
     const size_t width = ListClassWidth(sizeClass);
     BriefLock lock(m_Mutex);
