@@ -28,6 +28,33 @@ constexpr size_t kMaximumSize = ~size_t(0);
 constexpr int kLargeAllocationAttempts = 5;
 constexpr double kProbeSleepSeconds = 0.05;
 
+// The heap's critical sections are short next to a sleep on a taken lock and
+// the wake-up that ends it: a few tries first.
+void LockBriefly(Mutex& mutex)
+{
+    constexpr int kTries = 64;
+    for (int attempt = 0; attempt < kTries; ++attempt)
+    {
+        if (mutex.TryLock())
+            return;
+        __builtin_ia32_pause();
+    }
+    mutex.Lock();
+}
+
+// Mutex::AutoLock, taken by LockBriefly.
+class BriefLock
+{
+public:
+    explicit BriefLock(Mutex& mutex) : m_Mutex(mutex) { LockBriefly(m_Mutex); }
+    ~BriefLock() { m_Mutex.Unlock(); }
+    BriefLock(const BriefLock&) = delete;
+    BriefLock& operator=(const BriefLock&) = delete;
+
+private:
+    Mutex& m_Mutex;
+};
+
 // Takes the heap's lock only when the heap was made with locking.
 class ConditionalLock
 {
@@ -35,7 +62,7 @@ public:
     ConditionalLock(Mutex& mutex, bool take) : m_Mutex(take ? &mutex : nullptr)
     {
         if (m_Mutex != nullptr)
-            m_Mutex->Lock();
+            LockBriefly(*m_Mutex);
     }
     ~ConditionalLock()
     {
@@ -96,6 +123,14 @@ struct HeapThreadLists
 {
     static constexpr uint32_t kBlocksPerClass = 32;
     static constexpr size_t kMaximumBytes = 4 * 1024 * 1024;
+    // Blocks carved for an empty list beside the request that found it empty:
+    // a few of the largest, more of the smaller ones, in a few pages each.
+    static constexpr uint32_t kMostFillBlocks = 16;
+    static constexpr size_t kFillBytes = 16 * 1024;
+    static constexpr uint32_t FillBlocks(size_t width)
+    {
+        return width * kMostFillBlocks <= kFillBytes ? kMostFillBlocks : static_cast<uint32_t>(kFillBytes / width);
+    }
 
     // 0 while the thread keeps lists for no heap.
     uint64_t ownerSerial;
@@ -107,8 +142,9 @@ struct HeapThreadLists
     int32_t blockCount;
     uint32_t counts[kThreadListClasses];
     HeapCacheRecord record;
-    // By depth, then class, so that the classes' tops share cache lines.
-    void* blocks[kBlocksPerClass][kThreadListClasses];
+    // By class, then depth: a class's top stays in the one or two cache
+    // lines its frees and requests take turns on.
+    void* blocks[kThreadListClasses][kBlocksPerClass];
 };
 constinit thread_local HeapThreadLists t_HeapLists{};
 
@@ -187,11 +223,11 @@ struct DynamicHeapAllocator::SharedLists
 };
 
 DynamicHeapAllocator::DynamicHeapAllocator(uint32_t poolSize, size_t splitLimit, bool useLocking, const char* name)
-    : AllocatorInterface(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_PoolSize(poolSize),
-      m_LargeAllocations(nullptr), m_SystemAllocate(SystemAllocate), m_SystemFree(SystemFree), m_FreeLists(nullptr),
-      m_Serial(g_NextHeapSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr), m_PoolSlots(), m_SlotIndex(nullptr),
-      m_PoolSlotsSeen(0), m_SharedLists(nullptr), m_PublishedBytes(0), m_PublishedCount(0), m_CheckedPeak(0),
-      m_FloorSum(0), m_CacheRecords(nullptr)
+    : AllocatorInterface(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_KeepsThreadLists(useLocking),
+      m_PoolSize(poolSize), m_LargeAllocations(nullptr), m_SystemAllocate(SystemAllocate), m_SystemFree(SystemFree),
+      m_FreeLists(nullptr), m_Serial(g_NextHeapSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr),
+      m_PoolSlots(), m_SlotIndex(nullptr), m_PoolSlotsSeen(0), m_SharedLists(nullptr), m_PublishedBytes(0),
+      m_PublishedCount(0), m_CheckedPeak(0), m_FloorSum(0), m_CacheRecords(nullptr)
 {
     static_assert(FreeLists::kClassCount == kThreadListClasses, "one set of size classes for both kinds of list");
     if (m_UseLocking)
@@ -294,13 +330,12 @@ void MoveHeapCacheFloor(HeapCacheRecord& giver, HeapCacheRecord& taker)
 } // namespace
 
 // Called with the heap's lock held: listed blocks of one class back to their pools.
-// The blocks lie stride entries apart.
 ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnBlocksLocked(void* const* blocks, uint32_t count,
-                                                                       size_t stride, size_t width)
+                                                                       size_t width)
 {
     for (uint32_t index = 0; index < count; ++index)
     {
-        void* block = blocks[index * stride];
+        void* block = blocks[index];
         PoolList* list = &m_SmallPools;
         HeapPool* pool = FindPoolIn(m_SmallPools, block);
         if (pool == nullptr)
@@ -326,7 +361,7 @@ ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnSharedLists()
     for (int sizeClass = 0; sizeClass < kThreadListClasses; ++sizeClass)
     {
         const uint32_t count = shared->counts[sizeClass].load(std::memory_order_relaxed);
-        ReturnBlocksLocked(shared->blocks[sizeClass], count, 1, ListClassWidth(sizeClass));
+        ReturnBlocksLocked(shared->blocks[sizeClass], count, ListClassWidth(sizeClass));
         shared->counts[sizeClass].store(0, std::memory_order_relaxed);
     }
     shared->bytes = 0;
@@ -361,12 +396,12 @@ ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::SpillThreadList(int sizeClas
     {
         // The blocks change hands between two records: the heap's lock is
         // not needed, as the used bytes stay.
-        Mutex::AutoLock sharedLock(shared->lock);
+        BriefLock sharedLock(shared->lock);
         const uint32_t sharedCount = shared->counts[sizeClass].load(std::memory_order_relaxed);
         if (shared->bytes + bytes <= SharedLists::kMaximumBytes && sharedCount + count <= SharedLists::kBlocksPerClass)
         {
             for (uint32_t index = 0; index < count; ++index)
-                shared->blocks[sizeClass][sharedCount + index] = lists.blocks[index][sizeClass];
+                shared->blocks[sizeClass][sharedCount + index] = lists.blocks[sizeClass][index];
             shared->counts[sizeClass].store(sharedCount + count, std::memory_order_relaxed);
             shared->bytes += bytes;
             shared->blockCount += static_cast<int32_t>(count);
@@ -379,8 +414,8 @@ ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::SpillThreadList(int sizeClas
             return true;
         }
     }
-    Mutex::AutoLock lock(m_Mutex);
-    ReturnBlocksLocked(&lists.blocks[0][sizeClass], count, kThreadListClasses, ListClassWidth(sizeClass));
+    BriefLock lock(m_Mutex);
+    ReturnBlocksLocked(lists.blocks[sizeClass], count, ListClassWidth(sizeClass));
     lists.counts[sizeClass] = 0;
     lists.bytes -= bytes;
     lists.blockCount -= static_cast<int32_t>(count);
@@ -397,15 +432,17 @@ ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::RefillThreadList(int sizeCla
     if (shared == nullptr || shared->counts[sizeClass].load(std::memory_order_relaxed) == 0)
         return false;
     HeapThreadLists& lists = t_HeapLists;
-    Mutex::AutoLock sharedLock(shared->lock);
+    BriefLock sharedLock(shared->lock);
     const uint32_t sharedCount = shared->counts[sizeClass].load(std::memory_order_relaxed);
     if (sharedCount == 0)
         return false;
-    const uint32_t count =
-        sharedCount < HeapThreadLists::kBlocksPerClass ? sharedCount : HeapThreadLists::kBlocksPerClass;
+    // Half a list, so that the thread's next frees of the class find room
+    // before the list spills again.
+    constexpr uint32_t kRefillBlocks = HeapThreadLists::kBlocksPerClass / 2;
+    const uint32_t count = sharedCount < kRefillBlocks ? sharedCount : kRefillBlocks;
     const size_t bytes = static_cast<size_t>(count) * ListClassWidth(sizeClass);
     for (uint32_t index = 0; index < count; ++index)
-        lists.blocks[index][sizeClass] = shared->blocks[sizeClass][sharedCount - count + index];
+        lists.blocks[sizeClass][index] = shared->blocks[sizeClass][sharedCount - count + index];
     shared->counts[sizeClass].store(sharedCount - count, std::memory_order_relaxed);
     shared->bytes -= bytes;
     shared->blockCount -= static_cast<int32_t>(count);
@@ -425,7 +462,7 @@ bool DynamicHeapAllocator::AdoptThreadLists()
     HeapThreadLists& lists = t_HeapLists;
     if (lists.ownerSerial == m_Serial)
         return true;
-    if (lists.ownerSerial != 0 || lists.leaving || !m_UseLocking)
+    if (lists.ownerSerial != 0 || lists.leaving || !m_KeepsThreadLists)
         return false;
     if (!lists.exitHookSet)
     {
@@ -447,8 +484,7 @@ void DynamicHeapAllocator::ReturnThreadLists()
     Mutex::AutoLock lock(m_Mutex);
     HeapThreadLists& lists = t_HeapLists;
     for (int sizeClass = 0; sizeClass < kThreadListClasses; ++sizeClass)
-        ReturnBlocksLocked(&lists.blocks[0][sizeClass], lists.counts[sizeClass], kThreadListClasses,
-                           ListClassWidth(sizeClass));
+        ReturnBlocksLocked(lists.blocks[sizeClass], lists.counts[sizeClass], ListClassWidth(sizeClass));
     UnregisterRecordLocked(&lists.record);
     ForgetThreadLists();
     ReturnSharedLists();
@@ -539,7 +575,7 @@ void DynamicHeapAllocator::CheckPeakLocked() const
 
 void DynamicHeapAllocator::CheckPeak() const
 {
-    Mutex::AutoLock lock(m_Mutex);
+    BriefLock lock(m_Mutex);
     CheckPeakLocked();
 }
 
@@ -682,18 +718,32 @@ void DynamicHeapAllocator::WritePoolSlot(const HeapPool* pool, bool added)
     }
 }
 
+// The list class of a request of at most 16-byte alignment, and its width,
+// as AllocateLocked rounds it; -1 when its rounded size is no class's width.
+inline int DynamicHeapAllocator::ListClassOfRequest(size_t size, size_t align, size_t& width)
+{
+    // At 16, the rounding of every request of 1 to 4096 bytes is in the tables.
+    if (align == 16 && size - 1 < FreeLists::kLargestSize)
+    {
+        const int sizeClass = FreeLists::kClassTables.classOfSteps[(size + 15) >> 4];
+        width = FreeLists::kClassTables.widths[sizeClass];
+        return sizeClass;
+    }
+    if (!RoundToClassWidth(size, align == 0 ? 1 : align, width))
+        return -1;
+    return FreeLists::ClassOf(width);
+}
+
 void* DynamicHeapAllocator::AllocateFromThreadLists(size_t size, size_t align)
 {
     HeapThreadLists& lists = t_HeapLists;
     if (align > 16 || (lists.ownerSerial != m_Serial && !AdoptThreadLists()))
         return nullptr;
     size_t roundedSize;
-    if (!RoundToClassWidth(size, align == 0 ? 1 : align, roundedSize))
-        return nullptr;
-    const int sizeClass = FreeLists::ClassOf(roundedSize);
+    const int sizeClass = ListClassOfRequest(size, align, roundedSize);
     if (sizeClass < 0 || (lists.counts[sizeClass] == 0 && !RefillThreadList(sizeClass)))
         return nullptr;
-    void* block = lists.blocks[--lists.counts[sizeClass]][sizeClass];
+    void* block = lists.blocks[sizeClass][--lists.counts[sizeClass]];
     lists.bytes -= roundedSize;
     --lists.blockCount;
     PublishThreadLists(lists);
@@ -704,6 +754,54 @@ void* DynamicHeapAllocator::AllocateFromThreadLists(size_t size, size_t align)
     return block;
 }
 
+// The calling thread's list of the class and the shared one are empty: the
+// one taking of the lock that the request needs also carves a batch of the
+// class for the list from the request's pool, so that the next requests of
+// the class take no lock. Pools are not added for the batch.
+ORVIX_ALLOCATOR_INTERNAL void* DynamicHeapAllocator::AllocateFillingThreadList(size_t size, size_t align, int sizeClass)
+{
+    const size_t width = ListClassWidth(sizeClass);
+    BriefLock lock(m_Mutex);
+    void* block = AllocateLocked(size, align);
+    HeapPool* pool = (width < m_SplitLimit ? m_SmallPools : m_LargePools).first;
+    if (block == nullptr || pool == nullptr || !InPool(pool, block))
+        return block;
+    HeapThreadLists& lists = t_HeapLists;
+    uint32_t added = 0;
+    const uint32_t fill = HeapThreadLists::FillBlocks(width);
+    while (added < fill && lists.bytes + (added + 1) * width <= HeapThreadLists::kMaximumBytes)
+    {
+        // At 16, as every listed block serves requests aligned up to 16.
+        void* extra = tlsf_memalign(pool->control, 16, width);
+        if (extra == nullptr)
+            break;
+        if (tlsf_block_size(extra) != width)
+        {
+            tlsf_free(pool->control, extra);
+            break;
+        }
+        // Still poisoned, as the pool's free memory is.
+        lists.blocks[sizeClass][added++] = extra;
+    }
+    if (added == 0)
+        return block;
+    pool->liveBlocks += added;
+    const uint64_t bytes = static_cast<uint64_t>(added) * width;
+    // The batch counts as used and as cached at once, and the record's floor
+    // rises with its cached bytes: the used bytes and the room below the
+    // peak stay, so no check is due.
+    m_PublishedBytes.store(m_PublishedBytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+    m_PublishedCount.store(m_PublishedCount.load(std::memory_order_relaxed) + static_cast<int32_t>(added),
+                           std::memory_order_relaxed);
+    lists.counts[sizeClass] = added;
+    lists.bytes += bytes;
+    lists.blockCount += static_cast<int32_t>(added);
+    PublishThreadLists(lists);
+    lists.record.floor.store(lists.record.floor.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+    m_FloorSum += bytes;
+    return block;
+}
+
 // The block stays live to its pool while it waits, so the pool stays too.
 bool DynamicHeapAllocator::FreeToThreadLists(void* ptr)
 {
@@ -711,7 +809,7 @@ bool DynamicHeapAllocator::FreeToThreadLists(void* ptr)
     if ((lists.ownerSerial != m_Serial && !AdoptThreadLists()) || !InPoolSlots(ptr))
         return false;
     const size_t blockSize = TlsfUsedBlockSize(ptr);
-    const int sizeClass = FreeLists::ClassOf(blockSize);
+    const int sizeClass = FreeLists::ExactClassOf(blockSize);
     if (sizeClass < 0)
         return false;
     if (lists.counts[sizeClass] >= HeapThreadLists::kBlocksPerClass ||
@@ -723,7 +821,7 @@ bool DynamicHeapAllocator::FreeToThreadLists(void* ptr)
             return false;
     }
     PoisonMemory(ptr, blockSize);
-    lists.blocks[lists.counts[sizeClass]++][sizeClass] = ptr;
+    lists.blocks[sizeClass][lists.counts[sizeClass]++] = ptr;
     lists.bytes += blockSize;
     ++lists.blockCount;
     PublishThreadLists(lists);
@@ -823,6 +921,15 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
     {
         if (void* block = AllocateFromThreadLists(size, align))
             return block;
+        // The calling thread's list of the request's class ran dry.
+        size_t roundedSize;
+        const HeapThreadLists& lists = t_HeapLists;
+        if (lists.ownerSerial == m_Serial && align <= 16)
+        {
+            const int sizeClass = ListClassOfRequest(size, align, roundedSize);
+            if (sizeClass >= 0 && lists.counts[sizeClass] == 0)
+                return AllocateFillingThreadList(size, align, sizeClass);
+        }
     }
     ConditionalLock lock(m_Mutex, m_UseLocking);
     return AllocateLocked(size, align);

@@ -11,7 +11,9 @@
 //
 // A heap with locking lets each thread keep such lists of blocks that the
 // thread freed to it, for the one such heap the thread first frees to or
-// allocates from; the thread takes from them without the lock. A thread's
+// allocates from (unless the heap keeps none); the thread takes from them
+// without the lock. A request that finds its list and the shared one empty
+// also carves a few more blocks of its class for the list. A thread's
 // full list moves whole to lists that the heap shares among its threads,
 // which they take from when theirs run dry. Those blocks count as free in
 // every statistic and go back on thread exit and on ThreadCleanup and
@@ -74,6 +76,11 @@ public:
     using SystemAllocateFunction = void* (*)(size_t size);
     using SystemFreeFunction = void (*)(void* ptr);
     void SetSystemMemoryFunctions(SystemAllocateFunction allocate, SystemFreeFunction release);
+
+    // A heap with locking that few requests reach keeps no thread's lists
+    // (before its first allocation), so that each thread keeps its lists for
+    // the heap that serves it: a thread keeps lists for one heap only.
+    void KeepNoThreadLists() { m_KeepsThreadLists = false; }
 
     // The listed blocks of a heap without locking, for the routing fast path
     // on the main thread: size 1 to 4096 at alignment 16 or less; null, or
@@ -144,6 +151,7 @@ private:
         return address - SlotWordStart(word) < SlotWordBytes(word);
     }
 
+    static int ListClassOfRequest(size_t size, size_t align, size_t& width);
     void* AllocateFromThreadLists(size_t size, size_t align);
     bool FreeToThreadLists(void* ptr);
     bool InPoolSlots(const void* ptr) const;
@@ -153,8 +161,9 @@ private:
     bool AdoptThreadLists();
     bool SpillThreadList(int sizeClass);
     bool RefillThreadList(int sizeClass);
+    void* AllocateFillingThreadList(size_t size, size_t align, int sizeClass);
     bool SharedListsHoldBlocks() const;
-    void ReturnBlocksLocked(void* const* blocks, uint32_t count, size_t stride, size_t width);
+    void ReturnBlocksLocked(void* const* blocks, uint32_t count, size_t width);
     void ReturnSharedLists();
     static void ReturnThreadListsAtExit();
     void CountAllocation(size_t bytes);
@@ -194,6 +203,7 @@ private:
     PoolList m_LargePools;
     mutable Mutex m_Mutex;
     bool m_UseLocking;
+    bool m_KeepsThreadLists;
     uint64_t m_PoolSize;
     LargeAllocation* m_LargeAllocations;
     SystemAllocateFunction m_SystemAllocate;

@@ -478,6 +478,33 @@ TEST(DynamicHeapAllocator, AThreadsFreedBlocksComeBackToItAndReachThePoolsWhenIt
     }
 }
 
+// A heap that keeps no thread's lists frees straight to its pools, and a
+// thread that used it first still keeps its lists for the next heap.
+TEST(DynamicHeapAllocator, AHeapKeepingNoThreadListsLeavesTheThreadsListsToTheNextHeap)
+{
+    DynamicHeapAllocator rarelyUsed(kMB, 0, true, "ALLOC_TEST_FALLBACK");
+    rarelyUsed.KeepNoThreadLists();
+    DynamicHeapAllocator serving(kMB, 0, true, "ALLOC_TEST_THREAD");
+    std::thread([&] {
+        void* early = rarelyUsed.Allocate(500, 16);
+        ASSERT_NE(early, nullptr);
+        rarelyUsed.Deallocate(early);
+        EXPECT_EQ(rarelyUsed.GetUsedBytes(), 0u);
+        EXPECT_EQ(rarelyUsed.GetReservedBytes(), 0u); // no list kept the block
+        void* block = serving.Allocate(500, 16);
+        ASSERT_NE(block, nullptr);
+        serving.Deallocate(block);
+        EXPECT_EQ(serving.GetUsedBytes(), 0u);
+        EXPECT_EQ(serving.GetReservedBytes(), kMB); // the pool waits for the thread
+        EXPECT_EQ(serving.Allocate(500, 16), block);
+        serving.Deallocate(block);
+    }).join();
+    EXPECT_EQ(serving.GetReservedBytes(), 0u);
+    EXPECT_EQ(rarelyUsed.GetReservedBytes(), 0u);
+    EXPECT_TRUE(serving.CheckIntegrity());
+    EXPECT_TRUE(rarelyUsed.CheckIntegrity());
+}
+
 // Blocks another thread kept for a heap that is gone are dropped with it: a
 // later heap at the same address never hands them out.
 TEST(DynamicHeapAllocator, ALaterHeapAtTheSameAddressTakesNoBlockOfAnEarlierOnesThreads)
@@ -556,6 +583,91 @@ TEST(DynamicHeapAllocator, AnOverflowingThreadListServesAnotherThreadAndGoesBack
     EXPECT_EQ(heap.GetReservedBytes(), 0u);
     EXPECT_EQ(heap.GetUsedBytes(), 0u);
     EXPECT_TRUE(heap.CheckIntegrity());
+}
+
+// A thread's first request of a class, with its list and the shared lists
+// empty, also carves blocks of the class for its list. Those count as free;
+// the later requests that take them count as used, and the peak sees them
+// even once they are freed again before it is read.
+TEST(DynamicHeapAllocator, BlocksCarvedForAnEmptyThreadListCountOnlyOnceTakenAndTheirTakingReachesThePeak)
+{
+    struct Case
+    {
+        size_t size;
+        size_t align;
+        size_t width;
+    };
+    const Case cases[] = {{32, 16, 32}, {500, 16, 512}, {1000, 8, 1008}, {2000, 16, 2016}, {4096, 16, 4096}};
+    constexpr int kBlocks = 12;
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.size);
+        DynamicHeapAllocator heap(kMB, kSplitLimit, true, "ALLOC_TEST_THREAD");
+        std::thread([&] {
+            std::vector<void*> blocks;
+            for (int index = 1; index <= kBlocks; ++index)
+            {
+                void* block = heap.Allocate(entry.size, entry.align);
+                ASSERT_NE(block, nullptr);
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % entry.align, 0u);
+                EXPECT_EQ(heap.GetPtrSize(block), entry.width);
+                EXPECT_EQ(std::find(blocks.begin(), blocks.end(), block), blocks.end());
+                // Every byte is the caller's: a carved block overlaps no other.
+                std::memset(block, index, entry.size);
+                blocks.push_back(block);
+                EXPECT_EQ(heap.GetUsedBytes(), entry.width * index);
+                EXPECT_EQ(heap.GetAllocationCount(), index);
+            }
+            for (size_t index = 0; index < blocks.size(); ++index)
+            {
+                const unsigned char* bytes = static_cast<const unsigned char*>(blocks[index]);
+                EXPECT_EQ(bytes[0], index + 1);
+                EXPECT_EQ(bytes[entry.size - 1], index + 1);
+            }
+            for (void* block : blocks)
+                heap.Deallocate(block);
+            EXPECT_EQ(heap.GetUsedBytes(), 0u);
+            EXPECT_EQ(heap.GetAllocationCount(), 0);
+            EXPECT_EQ(heap.GetPeakUsedBytes(), entry.width * kBlocks);
+        }).join();
+        EXPECT_EQ(heap.GetPeakUsedBytes(), entry.width * kBlocks);
+        EXPECT_EQ(heap.GetReservedBytes(), 0u);
+        EXPECT_TRUE(heap.CheckIntegrity());
+    }
+}
+
+// Every request size a thread's list serves finds the class its pool block
+// was freed to: the block it just freed comes back, at the size the pools
+// gave it.
+TEST(DynamicHeapAllocator, EveryRequestSizeTakesBackTheBlockOfItsSizeJustFreedOnItsThread)
+{
+    for (size_t align : {size_t(8), size_t(16)})
+    {
+        SCOPED_TRACE(align);
+        DynamicHeapAllocator heap(kMB, kSplitLimit, true, "ALLOC_TEST_THREAD");
+        std::thread([&] {
+            for (size_t size = 1; size <= 4096; ++size)
+            {
+                void* first = heap.Allocate(size, align);
+                ASSERT_NE(first, nullptr);
+                const size_t bytes = heap.GetPtrSize(first);
+                heap.Deallocate(first);
+                void* second = heap.Allocate(size, align);
+                ASSERT_NE(second, nullptr);
+                EXPECT_EQ(heap.GetPtrSize(second), bytes) << size;
+                // Only blocks of a class's exact width wait on the lists.
+                if (bytes % 16 == 0)
+                {
+                    EXPECT_EQ(second, first) << size;
+                }
+                EXPECT_EQ(heap.GetUsedBytes(), bytes) << size;
+                heap.Deallocate(second);
+            }
+        }).join();
+        EXPECT_EQ(heap.GetUsedBytes(), 0u);
+        EXPECT_EQ(heap.GetReservedBytes(), 0u);
+        EXPECT_TRUE(heap.CheckIntegrity());
+    }
 }
 
 namespace
