@@ -423,8 +423,8 @@ TEST(ObjectRegistryMapTest, AnInsertionTakesTheFirstDeletedSlotYetRefusesAnIDFur
         map.ForEachEntry([&](InstanceID id, Object*) { order.push_back(id); });
         // Slot order: the home slot holds the new entry; a home of 62 wraps
         // its third and fourth probes to slots 1 and 4.
-        const std::vector<InstanceID> expected =
-            home == 5u ? std::vector<InstanceID>{ids[4], ids[2], ids[3]} : std::vector<InstanceID>{ids[2], ids[3], ids[4]};
+        const std::vector<InstanceID> expected = home == 5u ? std::vector<InstanceID>{ids[4], ids[2], ids[3]}
+                                                            : std::vector<InstanceID>{ids[2], ids[3], ids[4]};
         EXPECT_EQ(order, expected) << "home " << home;
         objects[5].SetInstanceID(ids[5]);
         ASSERT_TRUE(map.Insert(&objects[5]));
