@@ -178,7 +178,8 @@ bool ObjectRegistry::Insert(Object* object)
     if (m_InsertionsLeft == 0)
         Grow();
     Table* table = m_Table.load(std::memory_order_relaxed);
-    if (table->retired != nullptr)
+    // Off the main thread nothing can be freed: no call to find that out.
+    if (table->retired != nullptr && IsMainThread())
     {
         FreeRetiredTablesIfQuiet();
         table = m_Table.load(std::memory_order_relaxed);
@@ -191,38 +192,48 @@ bool ObjectRegistry::Insert(Object* object)
     const uint32_t home = (hash & table->mask) >> 3;
     uint8_t* states = StatesOf(table);
     uint32_t slot = home;
-    uint32_t firstDeleted = 0;
-    bool metDeleted = false;
-    for (uint32_t step = 1;; ++step)
+    uint32_t step = 1;
+    // Live tags sit above both marks, so one test stops at empty and deleted
+    // slots alike and a live slot costs a second test only on its tag.
+    uint8_t slotTag = states[slot] & kSlotTagBits;
+    while (slotTag > kSlotTagDeleted)
     {
-        const uint8_t slotTag = states[slot] & kSlotTagBits;
         if (slotTag == tag && table->entries[slot].key.load(std::memory_order_relaxed) == id)
             return false;
-        if (slotTag == kSlotTagDeleted && !metDeleted)
-        {
-            firstDeleted = slot;
-            metDeleted = true;
-        }
-        if (slotTag == kSlotTagEmpty)
-        {
-            const uint32_t target = metDeleted ? firstDeleted : slot;
-            if (metDeleted)
-                --m_Deleted;
-            else
-                --m_InsertionsLeft;
-            Entry& entry = table->entries[target];
-            entry.key.store(id, std::memory_order_relaxed);
-            entry.value.store(object, std::memory_order_relaxed);
-            // Publishes key and object to lock-free readers.
-            entry.hash.store(stored, std::memory_order_release);
-            // A deleted slot keeps the count of the paths over it.
-            states[target] = static_cast<uint8_t>((states[target] & ~kSlotTagBits) | tag);
-            ++m_Count;
-            AddCrossings(table, home, target);
-            return true;
-        }
-        slot = (slot + step) & slotMask;
+        slot = (slot + step++) & slotMask;
+        slotTag = states[slot] & kSlotTagBits;
     }
+    const uint32_t target = slot;
+    if (slotTag == kSlotTagDeleted)
+    {
+        // The first deleted slot takes the entry, but the ID may still lie
+        // on the rest of the path, up to its first empty slot.
+        for (;;)
+        {
+            slot = (slot + step++) & slotMask;
+            slotTag = states[slot] & kSlotTagBits;
+            if (slotTag == kSlotTagEmpty)
+                break;
+            if (slotTag == tag && table->entries[slot].key.load(std::memory_order_relaxed) == id)
+                return false;
+        }
+        --m_Deleted;
+    }
+    else
+    {
+        --m_InsertionsLeft;
+    }
+    Entry& entry = table->entries[target];
+    entry.key.store(id, std::memory_order_relaxed);
+    entry.value.store(object, std::memory_order_relaxed);
+    // Publishes key and object to lock-free readers.
+    entry.hash.store(stored, std::memory_order_release);
+    // A deleted slot keeps the count of the paths over it.
+    states[target] = static_cast<uint8_t>((states[target] & ~kSlotTagBits) | tag);
+    ++m_Count;
+    if (target != home)
+        AddCrossings(table, home, target);
+    return true;
 }
 
 void ObjectRegistry::AddCrossings(Table* table, uint32_t home, uint32_t target)
@@ -282,7 +293,7 @@ void ObjectRegistry::Erase(InstanceID id)
     if (m_Count == 0)
         return;
     Table* table = m_Table.load(std::memory_order_relaxed);
-    if (table->retired != nullptr)
+    if (table->retired != nullptr && IsMainThread())
         FreeRetiredTablesIfQuiet();
     const uint32_t hash = HashInstanceID(static_cast<uint32_t>(id));
     const uint32_t stored = hash & kRegistryHashMask;
@@ -308,7 +319,8 @@ void ObjectRegistry::Erase(InstanceID id)
                                             std::memory_order_release);
             states[slot] = crossed ? static_cast<uint8_t>(slotState & ~kSlotTagBits) | kSlotTagDeleted : kSlotTagEmpty;
             m_Deleted += crossed ? 1 : 0;
-            m_Deleted -= RemoveCrossings(table, home, slot);
+            if (slot != home)
+                m_Deleted -= RemoveCrossings(table, home, slot);
             --m_Count;
             // Only writers change the count, one at a time under the object
             // lock, so a plain release store does: a locked add would also

@@ -390,6 +390,51 @@ TEST(ObjectRegistryMapTest, IDsSharingAHomeSlotAreEachErasedAndRefusedByTheirOwn
     }
 }
 
+TEST(ObjectRegistryMapTest, AnInsertionTakesTheFirstDeletedSlotYetRefusesAnIDFurtherOn)
+{
+    // Four IDs of one home fill its first four probes; erasing the first two
+    // leaves deleted slots that the deeper entries' paths cross.
+    for (const uint32_t home : {5u, 62u})
+    {
+        ObjectRegistry map(kMemBaseObject, 64);
+        const std::vector<InstanceID> ids = IDsWithHome(home, 6);
+        std::vector<TestThing> objects;
+        objects.reserve(ids.size());
+        for (size_t i = 0; i < ids.size(); ++i)
+            objects.emplace_back(kMemTest, kObjectCreateNormal);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            objects[i].SetInstanceID(ids[i]);
+            ASSERT_TRUE(map.Insert(&objects[i]));
+        }
+        map.Erase(ids[0]);
+        map.Erase(ids[1]);
+        const uint32_t insertionsLeft = map.GetInsertionsLeft();
+        for (size_t i = 2; i < 4; ++i)
+        {
+            TestThing twin(kMemTest, kObjectCreateNormal);
+            twin.SetInstanceID(ids[i]);
+            EXPECT_FALSE(map.Insert(&twin)) << "home " << home << ": an ID behind the deleted slots is present";
+        }
+        objects[4].SetInstanceID(ids[4]);
+        ASSERT_TRUE(map.Insert(&objects[4]));
+        EXPECT_EQ(map.GetInsertionsLeft(), insertionsLeft) << "a reused deleted slot costs no insertion";
+        std::vector<InstanceID> order;
+        map.ForEachEntry([&](InstanceID id, Object*) { order.push_back(id); });
+        // Slot order: the home slot holds the new entry; a home of 62 wraps
+        // its third and fourth probes to slots 1 and 4.
+        const std::vector<InstanceID> expected = home == 5u ? std::vector<InstanceID>{ids[4], ids[2], ids[3]}
+                                                            : std::vector<InstanceID>{ids[2], ids[3], ids[4]};
+        EXPECT_EQ(order, expected) << "home " << home;
+        objects[5].SetInstanceID(ids[5]);
+        ASSERT_TRUE(map.Insert(&objects[5]));
+        EXPECT_EQ(map.GetInsertionsLeft(), insertionsLeft) << "the second deleted slot is reused next";
+        for (size_t i = 2; i < 6; ++i)
+            EXPECT_EQ(map.Find(ids[i]), &objects[i]) << "home " << home << " id " << ids[i];
+        EXPECT_EQ(map.GetCount(), 4u);
+    }
+}
+
 TEST(ObjectRegistryMapTest, ASlotCrossedByMorePathsThanItsCountHoldsHidesNoEntry)
 {
     // Twenty IDs of one home: the home slot lies on nineteen paths, more
