@@ -54,7 +54,7 @@ void CopyIntoRing(char* target, const char* source, std::size_t length)
 // look pulls the line away from the side that publishes into it, which must
 // then fetch it back for its next publish; looking less often leaves it there
 // and lets the waiting side find several records (or more room) at once.
-const int kPausesPerLook = 4;
+const int kPausesPerLook = 64;
 
 void PauseBetweenLooks()
 {
