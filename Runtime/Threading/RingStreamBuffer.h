@@ -28,7 +28,10 @@ public:
         kModeBlockChain = 3,
     };
 
-    static constexpr int kSpinsBeforeSleep = 10000;
+    // Pauses a waiting side spins before it sleeps: a few times what a sleep
+    // and its wake-up cost, no more, since a longer spin only keeps a partner
+    // that shares the processor from running.
+    static constexpr int kSpinsBeforeSleep = 2500;
     static constexpr std::size_t kMinimumGrowSize = 4096;
 
     RingStreamBuffer(int mode, std::size_t size, MemoryLabel label);
