@@ -52,8 +52,10 @@ void CopyIntoRing(char* target, const char* source, std::size_t length)
 
 // Pauses between two looks at the other side's total while spinning. Each
 // look pulls the line away from the side that publishes into it, which must
-// then fetch it back for its next publish; looking less often leaves it there
-// and lets the waiting side find several records (or more room) at once.
+// then fetch it back for its next publish; a reader that caught up and looked
+// at every pause made the writer wait for that once per record. Looking every
+// couple of microseconds, far less than a sleep costs, lets the waiting side
+// find a batch of records (or of room) instead.
 const int kPausesPerLook = 64;
 
 void PauseBetweenLooks()
