@@ -57,10 +57,18 @@ void CopyIntoRing(char* target, const char* source, std::size_t length)
 // couple of microseconds, far less than a sleep costs, lets the waiting side
 // find a batch of records (or of room) instead.
 const int kPausesPerLook = 64;
+// The reader looks this often while the writer sends a record now and then
+// and waits for an answer: there each look's delay adds to the round trip.
+// It doubles its pauses, up to kPausesPerLook, while each look finds the
+// writer streaming, and halves them while it does not.
+const int kFewestPausesPerLook = 2;
+// A look that found this much beyond the record awaited means the writer
+// streams.
+const std::size_t kStreamingBytes = 128;
 
-void PauseBetweenLooks()
+void PauseBetweenLooks(int pauses)
 {
-    for (int pause = 0; pause < kPausesPerLook; ++pause)
+    for (int pause = 0; pause < pauses; ++pause)
         __builtin_ia32_pause();
 }
 
@@ -208,6 +216,7 @@ void RingStreamBuffer::ClearFields()
     m_Reader.consumedLaps = 0;
     m_Reader.commandStart = 0;
     m_Reader.hasCommandStart = false;
+    m_Reader.pausesPerLook = kFewestPausesPerLook;
     m_Reader.writerSleeping.store(0, std::memory_order_relaxed);
     m_Writer.buffer = nullptr;
     m_Writer.position = 0;
@@ -526,7 +535,7 @@ bool RingStreamBuffer::WaitForSpace(std::size_t& position, std::size_t& end)
                                              m_Writer.size);
             if (m_Writer.end >= end)
                 return true;
-            PauseBetweenLooks();
+            PauseBetweenLooks(kPausesPerLook);
         }
         // Announce the sleep, then make sure no post is missed: when the
         // reader moved on meanwhile, take the post ourselves.
@@ -548,16 +557,22 @@ bool RingStreamBuffer::SpinThenSleepForData(std::size_t needed)
     for (;;)
     {
         std::uint32_t writeTotal = 0;
-        for (int spin = 0; spin < kSpinsBeforeSleep; spin += kPausesPerLook)
+        bool waited = false;
+        for (int spin = 0; spin < kSpinsBeforeSleep; spin += m_Reader.pausesPerLook)
         {
             writeTotal = m_PublishedWrite.value.load(std::memory_order_acquire);
             m_Reader.end = ClampedDifference(0, writeTotal, m_Reader.consumedLaps, m_Reader.size);
             if (m_Reader.end >= needed)
+            {
+                if (waited)
+                    AdaptReaderLooks(m_Reader.end - needed);
                 return true;
+            }
+            waited = true;
             if (m_ReaderPoll != nullptr && m_ReaderPoll(m_ReaderPollData))
-                spin = -kPausesPerLook;
+                spin = -m_Reader.pausesPerLook;
             else
-                PauseBetweenLooks();
+                PauseBetweenLooks(m_Reader.pausesPerLook);
         }
         if (m_Mode != kModeThreaded && m_Mode != kModeBlockChain)
             return false;
@@ -573,6 +588,17 @@ bool RingStreamBuffer::SpinThenSleepForData(std::size_t needed)
         if (m_ReaderWaitHook != nullptr)
             m_ReaderWaitHook(m_ReaderWaitData, 0);
     }
+}
+
+void RingStreamBuffer::AdaptReaderLooks(std::size_t bytesBeyondNeed)
+{
+    if (bytesBeyondNeed >= kStreamingBytes)
+    {
+        if (m_Reader.pausesPerLook < kPausesPerLook)
+            m_Reader.pausesPerLook *= 2;
+    }
+    else if (m_Reader.pausesPerLook > kFewestPausesPerLook)
+        m_Reader.pausesPerLook /= 2;
 }
 
 bool RingStreamBuffer::WaitForData(std::size_t& position, std::size_t& end)

@@ -115,6 +115,7 @@ protected:
     void ClearFields();
     void ReleaseBuffer();
     bool SpinThenSleepForData(std::size_t needed);
+    void AdaptReaderLooks(std::size_t bytesBeyondNeed);
     void PublishWrite();
     void PublishRead();
     void PublishTotal(std::atomic<std::uint32_t>& total, std::uint32_t value, std::atomic<int>& sleeping,
@@ -136,6 +137,7 @@ protected:
         std::uint32_t consumedLaps;
         std::uint32_t commandStart;
         bool hasCommandStart;
+        int pausesPerLook; // while it waits for data; follows how the writer streams
         std::atomic<int> writerSleeping;
     };
 

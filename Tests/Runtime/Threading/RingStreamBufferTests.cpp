@@ -272,6 +272,51 @@ TEST(RingStreamBufferTest, ReaderKeepsWatchingWhileItsPollFunctionFindsWork)
     EXPECT_EQ(recorder.Posts(), recorder.Waits());
 }
 
+// The reader looks less often while the writer streams and more often when
+// it sends records one at a time; whatever it learned from a stream, its
+// watch still ends in a sleep once the writer stops, and a lone record after
+// a stream still reaches it.
+TEST(RingStreamBufferTest, ReaderThatFollowedAStreamStillSleepsWhenTheStreamStops)
+{
+    SemaphoreCallRecorder recorder;
+    {
+        RingStreamBuffer ring(RingStreamBuffer::kModeThreaded, 4096, kMemThread);
+        SleepCounter readerSleeps;
+        ring.SetReaderWaitHook(&SleepCounter::Hook, &readerSleeps);
+        const int kStreamed = 5000;
+        std::atomic<int> mismatches{0};
+        std::thread reader([&] {
+            std::vector<unsigned char> out;
+            for (int i = 0; i <= kStreamed + 1; ++i)
+            {
+                out.assign(i < kStreamed ? 200 : 8, 0);
+                EXPECT_TRUE(ring.Read(out.data(), out.size()));
+                if (out != Pattern(out.size(), static_cast<unsigned>(i)))
+                    mismatches.fetch_add(1);
+            }
+        });
+        int sleepsBefore = readerSleeps.sleeps.load();
+        for (int i = 0; i < kStreamed; ++i)
+        {
+            const std::vector<unsigned char> data = Pattern(200, static_cast<unsigned>(i));
+            ASSERT_TRUE(ring.Write(data.data(), data.size()));
+        }
+        for (int i = kStreamed; i <= kStreamed + 1; ++i)
+        {
+            EXPECT_TRUE(Eventually([&] {
+                return readerSleeps.sleeps.load() > sleepsBefore && readerSleeps.sleeping.load() == 1;
+            })) << "the reader never went to sleep before record " << i;
+            sleepsBefore = readerSleeps.sleeps.load();
+            const std::vector<unsigned char> data = Pattern(8, static_cast<unsigned>(i));
+            ASSERT_TRUE(ring.Write(data.data(), data.size()));
+        }
+        reader.join();
+        EXPECT_EQ(mismatches.load(), 0);
+        EXPECT_EQ(ring.GetPublishedReadPosition(), ring.GetPublishedWritePosition());
+    }
+    EXPECT_EQ(recorder.Posts(), recorder.Waits());
+}
+
 std::size_t AlignedUp(std::size_t value, std::size_t alignment)
 {
     return (value + alignment - 1) / alignment * alignment;
