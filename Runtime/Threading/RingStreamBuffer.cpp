@@ -64,7 +64,7 @@ const int kPausesPerLook = 64;
 const int kFewestPausesPerLook = 2;
 // A look that found this much beyond the record awaited means the writer
 // streams.
-const std::size_t kStreamingBytes = 128;
+const std::size_t kStreamingBytes = 64;
 
 void PauseBetweenLooks(int pauses)
 {
