@@ -303,9 +303,10 @@ TEST(RingStreamBufferTest, ReaderThatFollowedAStreamStillSleepsWhenTheStreamStop
         }
         for (int i = kStreamed; i <= kStreamed + 1; ++i)
         {
-            EXPECT_TRUE(Eventually([&] {
+            const auto sleptAgain = [&] {
                 return readerSleeps.sleeps.load() > sleepsBefore && readerSleeps.sleeping.load() == 1;
-            })) << "the reader never went to sleep before record " << i;
+            };
+            EXPECT_TRUE(Eventually(sleptAgain)) << "the reader never went to sleep before record " << i;
             sleepsBefore = readerSleeps.sleeps.load();
             const std::vector<unsigned char> data = Pattern(8, static_cast<unsigned>(i));
             ASSERT_TRUE(ring.Write(data.data(), data.size()));
@@ -325,7 +326,7 @@ std::size_t AlignedUp(std::size_t value, std::size_t alignment)
 // Lengths on each side of the word-by-word copy's limits (whole words, a
 // tail, 256 bytes), and alignments that are powers of two or not.
 const AlignmentCase kLayoutCases[] = {
-    {1, 4, 0},   {7, 4, 0},   {8, 4, 0},    {13, 4, 0},    {64, 4, 0},  {68, 8, 0},  {255, 4, 0},
+    {1, 4, 0},    {7, 4, 0},   {8, 4, 0},      {13, 4, 0},  {64, 4, 0},   {68, 8, 0},   {255, 4, 0},
     {256, 16, 0}, {257, 4, 0}, {600, 64, 100}, {90, 12, 0}, {50, 12, 20}, {70, 24, 33},
 };
 
