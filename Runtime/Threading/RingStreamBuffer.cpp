@@ -62,8 +62,8 @@ const int kPausesPerLook = 64;
 // It doubles its pauses, up to kPausesPerLook, while each look finds the
 // writer streaming, and halves them while it does not.
 const int kFewestPausesPerLook = 2;
-// A look that found this much beyond the record awaited means the writer
-// streams.
+// A look that found this much beyond the bytes it waited for (a line, more
+// than a short command's rest) means the writer streams.
 const std::size_t kStreamingBytes = 64;
 
 void PauseBetweenLooks(int pauses)
