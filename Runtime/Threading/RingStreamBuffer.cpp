@@ -16,7 +16,75 @@ namespace
 {
 std::size_t AlignUp(std::size_t value, std::size_t alignment)
 {
+    // Every record and field pays for this: a mask for the usual powers of two.
+    if ((alignment & (alignment - 1)) == 0)
+        return (value + alignment - 1) & ~(alignment - 1);
     return (value + alignment - 1) / alignment * alignment;
+}
+
+// Records up to this size are copied into the ring a word at a time.
+const std::size_t kWordCopyLimit = 256;
+
+// The writer's caller has usually just filled the record. A load no wider
+// than each of its stores takes the value from that pending store; one wide
+// load across several of them must wait until every older store has drained,
+// among them the stores to ring lines the reader still holds, so the writer
+// would stall on the reader's cache once per record.
+void CopyIntoRing(char* target, const char* source, std::size_t length)
+{
+    if (length > kWordCopyLimit)
+    {
+        std::memcpy(target, source, length);
+        return;
+    }
+    std::size_t offset = 0;
+    for (; offset + 8 <= length; offset += 8)
+    {
+        std::uint64_t word;
+        std::memcpy(&word, source + offset, 8);
+        // Keeps the compiler from merging the words into wide vector moves.
+        __asm__("" : "+r"(word));
+        std::memcpy(target + offset, &word, 8);
+    }
+    if (offset < length)
+        std::memcpy(target + offset, source + offset, length - offset);
+}
+
+// Pauses between two looks at the other side's total while spinning. Each
+// look pulls the line away from the side that publishes into it, which must
+// then fetch it back for its next publish; a reader that caught up and looked
+// at every pause made the writer wait for that once per record. Looking every
+// couple of microseconds, far less than a sleep costs, lets the waiting side
+// find a batch of records (or of room) instead.
+const int kPausesPerLook = 64;
+// The reader looks this often while the writer sends a record now and then
+// and waits for an answer: there each look's delay adds to the round trip.
+// It doubles its pauses, up to kPausesPerLook, while each look finds the
+// writer streaming, and halves them while it does not.
+const int kFewestPausesPerLook = 2;
+// A look that found this much beyond the bytes it waited for (a line, more
+// than a short command's rest) means the writer streams.
+const std::size_t kStreamingBytes = 64;
+
+void PauseBetweenLooks(int pauses)
+{
+    for (int pause = 0; pause < pauses; ++pause)
+        __builtin_ia32_pause();
+}
+
+// How far ahead of its cursor the writer claims lines, in bytes: far enough
+// that taking each line back from the reader's cache overlaps the records
+// written meanwhile.
+const std::size_t kWriterClaimDistance = 16 * 64;
+
+// Asks for the line at `address` in a state that lets this core store to it.
+inline void ClaimLineForWriting(const char* address)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __asm__ volatile("prefetchw %0" : : "m"(*address));
+#else
+    __builtin_prefetch(address, 1, 3);
+#endif
 }
 
 // Available bytes from two wrapping totals: the signed difference is taken
@@ -148,6 +216,7 @@ void RingStreamBuffer::ClearFields()
     m_Reader.consumedLaps = 0;
     m_Reader.commandStart = 0;
     m_Reader.hasCommandStart = false;
+    m_Reader.pausesPerLook = kFewestPausesPerLook;
     m_Reader.writerSleeping.store(0, std::memory_order_relaxed);
     m_Writer.buffer = nullptr;
     m_Writer.position = 0;
@@ -341,7 +410,15 @@ bool RingStreamBuffer::Write(const void* data, std::size_t length, std::size_t a
             m_Writer.writtenLaps = savedLaps;
             return RefuseRecord(length);
         }
-        std::memcpy(m_Writer.buffer + position, source + written, chunk);
+        // Only lines the reader has handed back: claiming one it still reads
+        // would take it away from the reader.
+        const std::size_t claim = end + kWriterClaimDistance;
+        if (claim + 128 <= m_Writer.end)
+        {
+            ClaimLineForWriting(m_Writer.buffer + claim);
+            ClaimLineForWriting(m_Writer.buffer + claim + 64);
+        }
+        CopyIntoRing(m_Writer.buffer + position, source + written, chunk);
         m_Writer.position = end;
         written += chunk;
         // The last chunk is published with the record below: the same total
@@ -451,14 +528,14 @@ bool RingStreamBuffer::WaitForSpace(std::size_t& position, std::size_t& end)
     for (;;)
     {
         std::uint32_t readTotal = 0;
-        for (int spin = 0; spin < kSpinsBeforeSleep; ++spin)
+        for (int spin = 0; spin < kSpinsBeforeSleep; spin += kPausesPerLook)
         {
             readTotal = m_PublishedRead.value.load(std::memory_order_acquire);
             m_Writer.end = ClampedDifference(static_cast<std::int64_t>(m_Writer.size), readTotal, m_Writer.writtenLaps,
                                              m_Writer.size);
             if (m_Writer.end >= end)
                 return true;
-            __builtin_ia32_pause();
+            PauseBetweenLooks(kPausesPerLook);
         }
         // Announce the sleep, then make sure no post is missed: when the
         // reader moved on meanwhile, take the post ourselves.
@@ -480,16 +557,22 @@ bool RingStreamBuffer::SpinThenSleepForData(std::size_t needed)
     for (;;)
     {
         std::uint32_t writeTotal = 0;
-        for (int spin = 0; spin < kSpinsBeforeSleep; ++spin)
+        bool waited = false;
+        for (int spin = 0; spin < kSpinsBeforeSleep; spin += m_Reader.pausesPerLook)
         {
             writeTotal = m_PublishedWrite.value.load(std::memory_order_acquire);
             m_Reader.end = ClampedDifference(0, writeTotal, m_Reader.consumedLaps, m_Reader.size);
             if (m_Reader.end >= needed)
+            {
+                if (waited)
+                    AdaptReaderLooks(m_Reader.end - needed);
                 return true;
+            }
+            waited = true;
             if (m_ReaderPoll != nullptr && m_ReaderPoll(m_ReaderPollData))
-                spin = 0;
+                spin = -m_Reader.pausesPerLook;
             else
-                __builtin_ia32_pause();
+                PauseBetweenLooks(m_Reader.pausesPerLook);
         }
         if (m_Mode != kModeThreaded && m_Mode != kModeBlockChain)
             return false;
@@ -505,6 +588,17 @@ bool RingStreamBuffer::SpinThenSleepForData(std::size_t needed)
         if (m_ReaderWaitHook != nullptr)
             m_ReaderWaitHook(m_ReaderWaitData, 0);
     }
+}
+
+void RingStreamBuffer::AdaptReaderLooks(std::size_t bytesBeyondNeed)
+{
+    if (bytesBeyondNeed >= kStreamingBytes)
+    {
+        if (m_Reader.pausesPerLook < kPausesPerLook)
+            m_Reader.pausesPerLook *= 2;
+    }
+    else if (m_Reader.pausesPerLook > kFewestPausesPerLook)
+        m_Reader.pausesPerLook /= 2;
 }
 
 bool RingStreamBuffer::WaitForData(std::size_t& position, std::size_t& end)

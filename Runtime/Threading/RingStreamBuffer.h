@@ -28,7 +28,10 @@ public:
         kModeBlockChain = 3,
     };
 
-    static constexpr int kSpinsBeforeSleep = 10000;
+    // Pauses a waiting side spins before it sleeps: a few times what a sleep
+    // and its wake-up cost, no more, since a longer spin only keeps a partner
+    // that shares the processor from running.
+    static constexpr int kSpinsBeforeSleep = 2500;
     static constexpr std::size_t kMinimumGrowSize = 4096;
 
     RingStreamBuffer(int mode, std::size_t size, MemoryLabel label);
@@ -112,6 +115,7 @@ protected:
     void ClearFields();
     void ReleaseBuffer();
     bool SpinThenSleepForData(std::size_t needed);
+    void AdaptReaderLooks(std::size_t bytesBeyondNeed);
     void PublishWrite();
     void PublishRead();
     void PublishTotal(std::atomic<std::uint32_t>& total, std::uint32_t value, std::atomic<int>& sleeping,
@@ -133,6 +137,7 @@ protected:
         std::uint32_t consumedLaps;
         std::uint32_t commandStart;
         bool hasCommandStart;
+        int pausesPerLook; // while it waits for data; follows how the writer streams
         std::atomic<int> writerSleeping;
     };
 

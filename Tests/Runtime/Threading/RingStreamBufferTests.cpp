@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -232,6 +233,142 @@ TEST(RingStreamBufferTest, SidesThatKeepSleepingOnEachOtherMissNoWakeUp)
         {
             EXPECT_EQ(recorder.Posts(), recorder.Waits()) << "each sleep is matched by exactly one post";
         }
+    }
+}
+
+struct PollWork
+{
+    std::atomic<int> calls{0};
+    int busyCalls = 0;
+    static bool Poll(void* data)
+    {
+        PollWork* work = static_cast<PollWork*>(data);
+        return work->calls.fetch_add(1) < work->busyCalls;
+    }
+};
+
+// The watch before a sleep restarts whenever the poll function did work:
+// more busy polls than the watch has pauses must all happen before the sleep.
+TEST(RingStreamBufferTest, ReaderKeepsWatchingWhileItsPollFunctionFindsWork)
+{
+    SemaphoreCallRecorder recorder;
+    {
+        RingStreamBuffer ring(RingStreamBuffer::kModeThreaded, 256, kMemThread);
+        SleepCounter readerSleeps;
+        ring.SetReaderWaitHook(&SleepCounter::Hook, &readerSleeps);
+        PollWork work;
+        work.busyCalls = RingStreamBuffer::kSpinsBeforeSleep + 100;
+        ring.SetReaderPollFunction(&PollWork::Poll, &work);
+        const std::vector<unsigned char> data = Pattern(40, 12);
+        std::vector<unsigned char> out(40);
+        std::thread reader([&] { EXPECT_TRUE(ring.Read(out.data(), out.size())); });
+        ASSERT_TRUE(Eventually([&] { return readerSleeps.sleeping.load() == 1; }));
+        EXPECT_GT(work.calls.load(), work.busyCalls) << "the reader slept while its poll function still found work";
+        ring.Write(data.data(), data.size());
+        reader.join();
+        EXPECT_EQ(out, data);
+        EXPECT_EQ(readerSleeps.sleeping.load(), 0);
+    }
+    EXPECT_EQ(recorder.Posts(), recorder.Waits());
+}
+
+// The reader looks less often while the writer streams and more often when
+// it sends records one at a time; whatever it learned from a stream, its
+// watch still ends in a sleep once the writer stops, and a lone record after
+// a stream still reaches it.
+TEST(RingStreamBufferTest, ReaderThatFollowedAStreamStillSleepsWhenTheStreamStops)
+{
+    SemaphoreCallRecorder recorder;
+    {
+        RingStreamBuffer ring(RingStreamBuffer::kModeThreaded, 4096, kMemThread);
+        SleepCounter readerSleeps;
+        ring.SetReaderWaitHook(&SleepCounter::Hook, &readerSleeps);
+        const int kStreamed = 5000;
+        std::atomic<int> mismatches{0};
+        std::thread reader([&] {
+            std::vector<unsigned char> out;
+            for (int i = 0; i <= kStreamed + 1; ++i)
+            {
+                out.assign(i < kStreamed ? 200 : 8, 0);
+                EXPECT_TRUE(ring.Read(out.data(), out.size()));
+                if (out != Pattern(out.size(), static_cast<unsigned>(i)))
+                    mismatches.fetch_add(1);
+            }
+        });
+        int sleepsBefore = readerSleeps.sleeps.load();
+        for (int i = 0; i < kStreamed; ++i)
+        {
+            const std::vector<unsigned char> data = Pattern(200, static_cast<unsigned>(i));
+            ASSERT_TRUE(ring.Write(data.data(), data.size()));
+        }
+        for (int i = kStreamed; i <= kStreamed + 1; ++i)
+        {
+            const auto sleptAgain = [&] {
+                return readerSleeps.sleeps.load() > sleepsBefore && readerSleeps.sleeping.load() == 1;
+            };
+            EXPECT_TRUE(Eventually(sleptAgain)) << "the reader never went to sleep before record " << i;
+            sleepsBefore = readerSleeps.sleeps.load();
+            const std::vector<unsigned char> data = Pattern(8, static_cast<unsigned>(i));
+            ASSERT_TRUE(ring.Write(data.data(), data.size()));
+        }
+        reader.join();
+        EXPECT_EQ(mismatches.load(), 0);
+        EXPECT_EQ(ring.GetPublishedReadPosition(), ring.GetPublishedWritePosition());
+    }
+    EXPECT_EQ(recorder.Posts(), recorder.Waits());
+}
+
+std::size_t AlignedUp(std::size_t value, std::size_t alignment)
+{
+    return (value + alignment - 1) / alignment * alignment;
+}
+
+// Lengths on each side of the word-by-word copy's limits (whole words, a
+// tail, 256 bytes), and alignments that are powers of two or not.
+const AlignmentCase kLayoutCases[] = {
+    {1, 4, 0},    {7, 4, 0},   {8, 4, 0},      {13, 4, 0},  {64, 4, 0},   {68, 8, 0},   {255, 4, 0},
+    {256, 16, 0}, {257, 4, 0}, {600, 64, 100}, {90, 12, 0}, {50, 12, 20}, {70, 24, 33},
+};
+
+// Every byte of the ring after one record: its length word ends the last lap,
+// its chunks start the next one where alignment and chunk size put them, and
+// every other byte keeps what the previous record left there.
+TEST(RingStreamBufferTest, RecordBytesLandWhereTheLayoutPutsThemAndNowhereElse)
+{
+    const std::size_t kRingBytes = 4096;
+    for (const AlignmentCase& shape : kLayoutCases)
+    {
+        RingStreamBuffer ring(RingStreamBuffer::kModeThreaded, kRingBytes, kMemThread);
+        const std::vector<unsigned char> filler = Pattern(kRingBytes - 8, 13);
+        ASSERT_TRUE(ring.Write(filler.data(), filler.size()));
+        std::vector<unsigned char> out(filler.size());
+        ASSERT_TRUE(ring.Read(out.data(), out.size()));
+        const unsigned char* bytes = static_cast<const unsigned char*>(ring.GetReadBuffer());
+        std::vector<unsigned char> expected(bytes, bytes + kRingBytes);
+
+        const std::vector<unsigned char> data = Pattern(shape.length, 14);
+        ASSERT_TRUE(ring.Write(data.data(), data.size(), shape.alignment, shape.chunk));
+        const std::uint32_t lengthWord = static_cast<std::uint32_t>(shape.length);
+        std::memcpy(expected.data() + kRingBytes - 4, &lengthWord, 4);
+        const std::size_t chunkSize = shape.chunk == 0 ? shape.length : shape.chunk;
+        const std::size_t pad = shape.alignment > 4 ? shape.alignment : 4;
+        std::size_t position = 0;
+        for (std::size_t done = 0; done < shape.length;)
+        {
+            const std::size_t chunk = std::min(chunkSize, shape.length - done);
+            if (shape.alignment > 4)
+                position = AlignedUp(position, shape.alignment);
+            std::memcpy(expected.data() + position, data.data() + done, chunk);
+            position += AlignedUp(chunk, pad);
+            done += chunk;
+        }
+        EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + kRingBytes), expected)
+            << "length " << shape.length << ", alignment " << shape.alignment << ", chunk " << shape.chunk;
+
+        out.assign(shape.length, 0);
+        ASSERT_TRUE(ring.Read(out.data(), out.size(), shape.alignment, shape.chunk));
+        EXPECT_EQ(out, data);
+        EXPECT_EQ(ring.GetPublishedReadPosition(), ring.GetPublishedWritePosition());
     }
 }
 
