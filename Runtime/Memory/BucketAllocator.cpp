@@ -10,10 +10,6 @@
 #include <mutex>
 #include <new>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 // Its own cache lines: one class's lock and counts move between the threads
 // without taking a neighbouring class's with them.
 struct alignas(64) BucketAllocator::Bucket
@@ -38,39 +34,10 @@ struct alignas(64) BucketAllocator::Bucket
     // Serialises page cutting for this class, with the page-count test.
     Mutex growMutex;
     // Serialises changes of the shared counts, the peak and the floors.
+    // Held for a copy of 512 bytes at most, and threads with the same pattern
+    // of requests reach it together: taken after a brief spin.
     Mutex countMutex;
 };
-
-namespace
-{
-// The count lock is held for a copy of 512 bytes at most, and threads with
-// the same pattern of requests reach it together: a thread that finds it
-// taken retries a while before it sleeps in the kernel, which would cost it
-// far more than the wait.
-class CountLock
-{
-public:
-    explicit CountLock(Mutex& mutex) : m_Mutex(mutex)
-    {
-        for (int32_t attempt = 0; attempt < kAttempts; ++attempt)
-        {
-            if (m_Mutex.TryLock())
-                return;
-#if defined(__x86_64__) || defined(__i386__)
-            _mm_pause();
-#endif
-        }
-        m_Mutex.Lock();
-    }
-    ~CountLock() { m_Mutex.Unlock(); }
-    CountLock(const CountLock&) = delete;
-    CountLock& operator=(const CountLock&) = delete;
-
-private:
-    static constexpr int32_t kAttempts = 64;
-    Mutex& m_Mutex;
-};
-} // namespace
 
 thread_local constinit BucketThreadCache t_BucketThreadCache{};
 
@@ -196,7 +163,7 @@ void BucketAllocator::ReturnThreadCache()
         Bucket& bucket = *m_Buckets[index];
         const int32_t count = cache.counts[index].load(std::memory_order_relaxed);
         PushCachedBlocks(bucket, cache.blocks[index], count);
-        CountLock lock(bucket.countMutex);
+        Mutex::BriefAutoLock lock(bucket.countMutex);
         // The bound falls by count less the floor: the peak still covers it.
         bucket.takenBlocks.store(bucket.takenBlocks.load(std::memory_order_relaxed) - count,
                                  std::memory_order_relaxed);
@@ -259,7 +226,7 @@ LockFreeNode* BucketAllocator::PopOrGrow(Bucket& bucket)
             return node;
         {
             // Recursive: a refill calls this with the lock held.
-            CountLock lock(bucket.countMutex);
+            Mutex::BriefAutoLock lock(bucket.countMutex);
             if (bucket.transferCount != 0)
                 return static_cast<LockFreeNode*>(bucket.transferBlocks[--bucket.transferCount]);
         }
@@ -287,7 +254,7 @@ void* BucketAllocator::AllocateThroughCache(int32_t index)
     int32_t refilled = 0;
     // Held across the refill too: the transfer array lives under it, and a
     // class that has to grow takes growMutex inside it, never the other way.
-    CountLock lock(bucket.countMutex);
+    Mutex::BriefAutoLock lock(bucket.countMutex);
     if (count == 0)
     {
         refilled = bucket.transferCount < kRefillCount ? bucket.transferCount : kRefillCount;
@@ -348,7 +315,7 @@ void BucketAllocator::FreeThroughCache(void* ptr, int32_t index)
     if (count >= BucketThreadCache::kCacheLimit)
     {
         const int32_t given = count - kRefillCount;
-        CountLock lock(bucket.countMutex);
+        Mutex::BriefAutoLock lock(bucket.countMutex);
         if (bucket.transferBlocks != nullptr && bucket.transferCount + given <= kTransferCapacity)
         {
             std::memcpy(bucket.transferBlocks + bucket.transferCount, cache.blocks[index],
@@ -378,7 +345,7 @@ void BucketAllocator::FreeThroughCache(void* ptr, int32_t index)
 // A thread that caches for another allocator counts straight into the shared totals.
 void BucketAllocator::CountAllocatedShared(Bucket& bucket)
 {
-    CountLock lock(bucket.countMutex);
+    Mutex::BriefAutoLock lock(bucket.countMutex);
     const int32_t taken = bucket.takenBlocks.load(std::memory_order_relaxed) + 1;
     bucket.takenBlocks.store(taken, std::memory_order_relaxed);
     if (taken - bucket.floorSum > bucket.peakUsedBlocks.load(std::memory_order_relaxed))
@@ -387,7 +354,7 @@ void BucketAllocator::CountAllocatedShared(Bucket& bucket)
 
 void BucketAllocator::CountFreedShared(Bucket& bucket)
 {
-    CountLock lock(bucket.countMutex);
+    Mutex::BriefAutoLock lock(bucket.countMutex);
     bucket.takenBlocks.store(bucket.takenBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
 }
 

@@ -28,33 +28,6 @@ constexpr size_t kMaximumSize = ~size_t(0);
 constexpr int kLargeAllocationAttempts = 5;
 constexpr double kProbeSleepSeconds = 0.05;
 
-// The heap's critical sections are short next to a sleep on a taken lock and
-// the wake-up that ends it: a few tries first.
-void LockBriefly(Mutex& mutex)
-{
-    constexpr int kTries = 64;
-    for (int attempt = 0; attempt < kTries; ++attempt)
-    {
-        if (mutex.TryLock())
-            return;
-        __builtin_ia32_pause();
-    }
-    mutex.Lock();
-}
-
-// Mutex::AutoLock, taken by LockBriefly.
-class BriefLock
-{
-public:
-    explicit BriefLock(Mutex& mutex) : m_Mutex(mutex) { LockBriefly(m_Mutex); }
-    ~BriefLock() { m_Mutex.Unlock(); }
-    BriefLock(const BriefLock&) = delete;
-    BriefLock& operator=(const BriefLock&) = delete;
-
-private:
-    Mutex& m_Mutex;
-};
-
 // Takes the heap's lock only when the heap was made with locking.
 class ConditionalLock
 {
@@ -62,7 +35,7 @@ public:
     ConditionalLock(Mutex& mutex, bool take) : m_Mutex(take ? &mutex : nullptr)
     {
         if (m_Mutex != nullptr)
-            LockBriefly(*m_Mutex);
+            m_Mutex->LockAfterBriefSpin();
     }
     ~ConditionalLock()
     {
@@ -396,7 +369,7 @@ ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::SpillThreadList(int sizeClas
     {
         // The blocks change hands between two records: the heap's lock is
         // not needed, as the used bytes stay.
-        BriefLock sharedLock(shared->lock);
+        Mutex::BriefAutoLock sharedLock(shared->lock);
         const uint32_t sharedCount = shared->counts[sizeClass].load(std::memory_order_relaxed);
         if (shared->bytes + bytes <= SharedLists::kMaximumBytes && sharedCount + count <= SharedLists::kBlocksPerClass)
         {
@@ -414,7 +387,7 @@ ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::SpillThreadList(int sizeClas
             return true;
         }
     }
-    BriefLock lock(m_Mutex);
+    Mutex::BriefAutoLock lock(m_Mutex);
     ReturnBlocksLocked(lists.blocks[sizeClass], count, ListClassWidth(sizeClass));
     lists.counts[sizeClass] = 0;
     lists.bytes -= bytes;
@@ -432,7 +405,7 @@ ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::RefillThreadList(int sizeCla
     if (shared == nullptr || shared->counts[sizeClass].load(std::memory_order_relaxed) == 0)
         return false;
     HeapThreadLists& lists = t_HeapLists;
-    BriefLock sharedLock(shared->lock);
+    Mutex::BriefAutoLock sharedLock(shared->lock);
     const uint32_t sharedCount = shared->counts[sizeClass].load(std::memory_order_relaxed);
     if (sharedCount == 0)
         return false;
@@ -575,7 +548,7 @@ void DynamicHeapAllocator::CheckPeakLocked() const
 
 void DynamicHeapAllocator::CheckPeak() const
 {
-    BriefLock lock(m_Mutex);
+    Mutex::BriefAutoLock lock(m_Mutex);
     CheckPeakLocked();
 }
 
@@ -761,7 +734,7 @@ void* DynamicHeapAllocator::AllocateFromThreadLists(size_t size, size_t align)
 ORVIX_ALLOCATOR_INTERNAL void* DynamicHeapAllocator::AllocateFillingThreadList(size_t size, size_t align, int sizeClass)
 {
     const size_t width = ListClassWidth(sizeClass);
-    BriefLock lock(m_Mutex);
+    Mutex::BriefAutoLock lock(m_Mutex);
     void* block = AllocateLocked(size, align);
     HeapPool* pool = (width < m_SplitLimit ? m_SmallPools : m_LargePools).first;
     if (block == nullptr || pool == nullptr || !InPool(pool, block))

@@ -31,6 +31,22 @@ public:
     // True when the lock was acquired.
     bool TryLock() { return pthread_mutex_trylock(&m_Mutex) == 0; }
 
+    // For sections far shorter than a sleep on a taken lock and the wake-up
+    // that ends it: a few tries first, then the sleep.
+    void LockAfterBriefSpin()
+    {
+        constexpr int kTries = 64;
+        for (int attempt = 0; attempt < kTries; ++attempt)
+        {
+            if (TryLock())
+                return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        Lock();
+    }
+
     // Waits until another thread has left the critical section this mutex guards.
     void BlockUntilUnlocked()
     {
@@ -47,6 +63,20 @@ public:
 
         AutoLock(const AutoLock&) = delete;
         AutoLock& operator=(const AutoLock&) = delete;
+
+    private:
+        Mutex& m_Mutex;
+    };
+
+    // AutoLock taken by LockAfterBriefSpin.
+    class BriefAutoLock
+    {
+    public:
+        explicit BriefAutoLock(Mutex& mutex) : m_Mutex(mutex) { m_Mutex.LockAfterBriefSpin(); }
+        ~BriefAutoLock() { m_Mutex.Unlock(); }
+
+        BriefAutoLock(const BriefAutoLock&) = delete;
+        BriefAutoLock& operator=(const BriefAutoLock&) = delete;
 
     private:
         Mutex& m_Mutex;
