@@ -79,10 +79,12 @@ public:
     // on the main thread: size 1 to 4096 at alignment 16 or less; null, or
     // false, when the request takes the full way.
     void* AllocateListedBlock(size_t size);
-    bool FreeToList(void* ptr);
-    // FreeToList for a block of a pool that recent blocks were listed from,
-    // no search: false for any other block, which takes the full way.
+    // A freed block to its list in two steps, tried in this order: a block of
+    // a pool that recent blocks were listed from, no search; then one of any
+    // other pool, by the search (false for a recent pool's block, whose
+    // refusal by the first step stands).
     bool FreeToRecentPool(void* ptr);
+    bool FreeToOlderPool(void* ptr);
     // The calling thread's lists of a heap with locking, for the routing fast
     // path on other threads: size 1 to 4096 at alignment 16 or less, the way
     // Allocate and TryDeallocate would reach them; null, or false, when the
@@ -365,34 +367,33 @@ inline void* DynamicHeapAllocator::AllocateListedBlock(size_t size)
     return PopListedClass(size, sizeClass, FreeLists::kClassTables.widths[sizeClass]);
 }
 
-inline bool DynamicHeapAllocator::FreeToList(void* ptr)
-{
-    if (m_FreeLists == nullptr)
-        return false;
-    // Pools never overlap: the one that holds the block is the one the
-    // search of FreeLocked would find.
-    HeapPool* pool = RecentListedPool(ptr);
-    if (pool == nullptr)
-    {
-        pool = FindPoolIn(m_SmallPools, ptr);
-        if (pool == nullptr)
-        {
-            pool = FindPoolIn(m_LargePools, ptr);
-            if (pool == nullptr)
-                return false;
-        }
-        m_FreeLists->recentPools[1] = m_FreeLists->recentPools[0];
-        m_FreeLists->recentPools[0] = pool;
-    }
-    return ListInPool(pool, ptr);
-}
-
 inline bool DynamicHeapAllocator::FreeToRecentPool(void* ptr)
 {
     if (m_FreeLists == nullptr)
         return false;
     HeapPool* pool = RecentListedPool(ptr);
     return pool != nullptr && ListInPool(pool, ptr);
+}
+
+inline bool DynamicHeapAllocator::FreeToOlderPool(void* ptr)
+{
+    if (m_FreeLists == nullptr)
+        return false;
+    // Pools never overlap: the one that holds the block is the one the
+    // search of FreeLocked would find.
+    HeapPool* pool = FindPoolIn(m_SmallPools, ptr);
+    if (pool == nullptr)
+    {
+        pool = FindPoolIn(m_LargePools, ptr);
+        if (pool == nullptr)
+            return false;
+    }
+    HeapPool** recent = m_FreeLists->recentPools;
+    if (pool == recent[0] || pool == recent[1])
+        return false;
+    recent[1] = recent[0];
+    recent[0] = pool;
+    return ListInPool(pool, ptr);
 }
 
 inline DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::RecentListedPool(const void* ptr) const

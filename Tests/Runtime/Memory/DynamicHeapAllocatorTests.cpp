@@ -15,6 +15,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -445,6 +446,85 @@ TEST(DynamicHeapAllocator, ListedBlocksGoBackBeforeTheHeapGrows)
     }
     EXPECT_EQ(heap.GetReservedBytes(), 0u);
     EXPECT_EQ(heap.GetUsedBytes(), 0u);
+}
+
+// The main thread's two free steps: a block of one of the last two pools
+// listed from goes to its list without a search, any other pool's block by
+// the search, which makes its pool a recent one; a pool's last block is
+// refused by both and takes the pool's listed blocks back with the pool.
+TEST(DynamicHeapAllocator, TheRecentPoolsAndTheSearchListEveryPoolsBlocks)
+{
+    constexpr size_t kWidth = 2016; // 2000 rounded to its class
+    // Pools of fewer blocks than a class's list holds.
+    constexpr size_t kPoolSize = 256 * 1024;
+    DynamicHeapAllocator heap(kPoolSize, 0, false, "ALLOC_TEST_MAIN");
+    std::vector<std::vector<void*>> pools(1);
+    while (true)
+    {
+        const size_t reserved = heap.GetReservedBytes();
+        void* block = heap.Allocate(2000, 16);
+        if (heap.GetReservedBytes() != reserved && reserved != 0)
+        {
+            if (pools.size() == 3)
+            {
+                heap.Deallocate(block); // a fourth pool's only block: that pool goes
+                break;
+            }
+            pools.emplace_back();
+        }
+        pools.back().push_back(block);
+    }
+    ASSERT_EQ(heap.GetReservedBytes(), 3 * kPoolSize);
+
+    const size_t used = heap.GetUsedBytes();
+    const int32_t count = heap.GetAllocationCount();
+    std::vector<std::pair<int, void*>> listed;
+    auto take = [&](int pool) {
+        void* block = pools[pool].back();
+        pools[pool].pop_back();
+        listed.emplace_back(pool, block);
+        return block;
+    };
+    for (int pool : {0, 1, 2, 0, 2})
+    {
+        void* block = take(pool);
+        EXPECT_TRUE(heap.FreeToRecentPool(block) || heap.FreeToOlderPool(block)) << "pool " << pool;
+        // Its pool is a recent one now: the next of its blocks needs no search.
+        EXPECT_TRUE(heap.FreeToRecentPool(take(pool))) << "pool " << pool;
+    }
+    // Pool 1 is no longer among the last two: only the search finds it.
+    void* older = take(1);
+    EXPECT_FALSE(heap.FreeToRecentPool(older));
+    EXPECT_TRUE(heap.FreeToOlderPool(older));
+    EXPECT_EQ(heap.GetUsedBytes(), used - listed.size() * kWidth);
+    EXPECT_EQ(heap.GetAllocationCount(), count - static_cast<int32_t>(listed.size()));
+
+    // Last listed, first back, each counted once more.
+    for (size_t index = listed.size(); index-- > 0;)
+    {
+        EXPECT_EQ(heap.AllocateListedBlock(2000), listed[index].second);
+        pools[listed[index].first].push_back(listed[index].second);
+    }
+    EXPECT_EQ(heap.GetUsedBytes(), used);
+    EXPECT_EQ(heap.GetAllocationCount(), count);
+
+    // Pool 2's blocks listed but one, which both steps refuse; its free takes
+    // the listed ones and the pool back.
+    for (size_t index = 1; index < pools[2].size(); ++index)
+        EXPECT_TRUE(heap.FreeToRecentPool(pools[2][index]) || heap.FreeToOlderPool(pools[2][index]));
+    EXPECT_FALSE(heap.FreeToRecentPool(pools[2][0]));
+    EXPECT_FALSE(heap.FreeToOlderPool(pools[2][0]));
+    heap.Deallocate(pools[2][0]);
+    EXPECT_EQ(heap.GetReservedBytes(), 2 * kPoolSize);
+    EXPECT_EQ(heap.GetUsedBytes(), used - pools[2].size() * kWidth);
+    for (int pool : {0, 1})
+    {
+        for (void* block : pools[pool])
+            heap.Deallocate(block);
+    }
+    EXPECT_EQ(heap.GetUsedBytes(), 0u);
+    EXPECT_EQ(heap.GetReservedBytes(), 0u);
+    EXPECT_TRUE(heap.CheckIntegrity());
 }
 
 // On a heap with locking each thread keeps the blocks it freed: they are
