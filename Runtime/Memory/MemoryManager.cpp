@@ -304,7 +304,7 @@ template<MemoryManager::FastStep step>
     // small size it could not serve goes the full way, never to the lists.
     if (step != FastStep::Rest && small != nullptr)
     {
-        if (void* block = small->AllocateFromThreadCache(size))
+        if (void* block = small->AllocateFromThreadCache(size)) [[likely]]
             return block;
     }
     if ((small != nullptr && size <= small->GetLargestBlockSize()) || entry.split == nullptr ||

@@ -95,6 +95,40 @@ TEST_F(DynamicHeapTest, SizesRoundToTheirSegregatedFitClassWidth)
     }
 }
 
+// Every size a class serves, at alignment 16 (the rounding read from the
+// tables) and below it (the rounding computed): a block that comes back from
+// its class's list is as large and counts as much as a fresh one.
+TEST_F(DynamicHeapTest, EverySizeComesBackFromItsListAsLargeAsAFreshBlock)
+{
+    for (size_t align : {size_t(16), size_t(8)})
+    {
+        for (size_t size = 1; size <= 4096; ++size)
+        {
+            SCOPED_TRACE(testing::Message() << size << " at " << align);
+            void* fresh = m_Heap.Allocate(size, align);
+            if (align == 16)
+            {
+                // 16-byte steps to 1 KB, 32-byte steps to 2 KB, 64-byte steps
+                // to 4 KB, and never below the pool's smallest block.
+                const size_t step = size <= 1024 ? 16 : size <= 2048 ? 32 : 64;
+                EXPECT_EQ(m_Heap.GetPtrSize(fresh), std::max<size_t>((size + step - 1) / step * step, 24));
+            }
+            void* freed = m_Heap.Allocate(size, align);
+            const size_t used = m_Heap.GetUsedBytes();
+            m_Heap.Deallocate(freed);
+            void* again = m_Heap.Allocate(size, align);
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(m_Heap.GetPtrSize(again), m_Heap.GetPtrSize(fresh));
+            EXPECT_EQ(m_Heap.GetUsedBytes(), used);
+            EXPECT_EQ(m_Heap.GetAllocationCount(), 2);
+            m_Heap.Deallocate(again);
+            m_Heap.Deallocate(fresh);
+            ASSERT_EQ(m_Heap.GetUsedBytes(), 0u);
+        }
+    }
+    EXPECT_EQ(m_Heap.GetReservedBytes(), 0u);
+}
+
 TEST_F(DynamicHeapTest, SplitLimitChoosesBetweenTheSmallAndTheLargePoolList)
 {
     void* small = m_Heap.Allocate(1000, 16); // rounds to 1008: small-pool list
@@ -446,6 +480,39 @@ TEST(DynamicHeapAllocator, ListedBlocksGoBackBeforeTheHeapGrows)
     }
     EXPECT_EQ(heap.GetReservedBytes(), 0u);
     EXPECT_EQ(heap.GetUsedBytes(), 0u);
+}
+
+// Frees of a heap without locking try the pools of its last frees first:
+// blocks of small and large pools freed in turn keep one pool of each list
+// among them, and each pool's last block, found there, releases the pool
+// from its own list.
+TEST(DynamicHeapAllocator, FreesThroughTheRecentPoolsReleaseEachPoolFromItsOwnList)
+{
+    constexpr size_t kPoolSize = 256 * 1024;
+    DynamicHeapAllocator heap(kPoolSize, 1024, false, "ALLOC_TEST_MAIN");
+    std::vector<void*> blocks[2];
+    for (int side = 0; side < 2; ++side)
+    {
+        // Two pools of each list.
+        const size_t start = heap.GetReservedBytes();
+        while (heap.GetReservedBytes() < start + 2 * kPoolSize)
+            blocks[side].push_back(heap.Allocate(side == 0 ? 500 : 2000, 16));
+        blocks[side].push_back(heap.Allocate(side == 0 ? 500 : 2000, 16));
+    }
+    ASSERT_EQ(heap.GetReservedBytes(), 4 * kPoolSize);
+    const size_t longest = std::max(blocks[0].size(), blocks[1].size());
+    for (size_t index = 0; index < longest; ++index)
+    {
+        for (std::vector<void*>& side : blocks)
+        {
+            if (index < side.size())
+                heap.Deallocate(side[index]);
+        }
+        ASSERT_TRUE(heap.CheckIntegrity()) << index;
+    }
+    EXPECT_EQ(heap.GetUsedBytes(), 0u);
+    EXPECT_EQ(heap.GetAllocationCount(), 0);
+    EXPECT_EQ(heap.GetReservedBytes(), 0u);
 }
 
 // The main thread's two free steps: a block of one of the last two pools
