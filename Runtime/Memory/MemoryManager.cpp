@@ -817,6 +817,8 @@ MemoryManager& GetMemoryManager()
     {
         if (void* block = AllocateFromFastWays<FastStep::First>(labels[label], size))
             return block;
+        // Every alignment up to 16 is served at 16: one register less to keep.
+        return AllocateListedMemory(size, 16, label, options, file, line);
     }
     return AllocateListedMemory(size, align, label, options, file, line);
 }
