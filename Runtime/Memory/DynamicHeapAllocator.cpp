@@ -904,6 +904,19 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
                 return AllocateFillingThreadList(size, align, sizeClass);
         }
     }
+    else if (align == 16 && size - 1 < FreeLists::kLargestSize)
+    {
+        // The main heap's common request: the rounding of AllocateLocked at
+        // alignment 16, read from the tables, and no lock to take.
+        const int sizeClass = FreeLists::kClassTables.classOfSteps[(size + 15) >> 4];
+        const size_t roundedSize = FreeLists::kClassTables.widths[sizeClass];
+        if (m_FreeLists != nullptr)
+        {
+            if (void* block = PopListedClass(size, sizeClass, roundedSize))
+                return block;
+        }
+        return AllocateInPools(size, roundedSize, align);
+    }
     ConditionalLock lock(m_Mutex, m_UseLocking);
     return AllocateLocked(size, align);
 }
@@ -924,6 +937,11 @@ void* DynamicHeapAllocator::AllocateLocked(size_t size, size_t align)
         if (void* block = PopListedBlock(size, roundedSize))
             return block;
     }
+    return AllocateInPools(size, roundedSize, align);
+}
+
+void* DynamicHeapAllocator::AllocateInPools(size_t size, size_t roundedSize, size_t align)
+{
     PoolList& list = roundedSize < m_SplitLimit ? m_SmallPools : m_LargePools;
     if (size < m_PoolSize && list.first != nullptr)
     {
@@ -949,18 +967,23 @@ void* DynamicHeapAllocator::AllocateFromList(PoolList& list, size_t size, size_t
     return AllocateInNewPool(list, size, roundedSize, align);
 }
 
-bool DynamicHeapAllocator::ListFreeBlock(HeapPool* pool, void* ptr, size_t blockSize)
+inline bool DynamicHeapAllocator::ListFreeBlock(HeapPool* pool, void* ptr, size_t blockSize)
 {
     if (m_UseLocking)
         return false;
-    if (m_FreeLists == nullptr)
-    {
-        void* memory = m_SystemAllocate(sizeof(FreeLists));
-        if (memory == nullptr)
-            return false;
-        m_FreeLists = new (memory) FreeLists();
-    }
+    if (m_FreeLists == nullptr && !CreateFreeLists())
+        return false;
     return ListBlock(pool, ptr, blockSize);
+}
+
+// Apart, so that the listing above needs no frame.
+[[gnu::noinline]] bool DynamicHeapAllocator::CreateFreeLists()
+{
+    void* memory = m_SystemAllocate(sizeof(FreeLists));
+    if (memory == nullptr)
+        return false;
+    m_FreeLists = new (memory) FreeLists();
+    return true;
 }
 
 // Gives listed blocks back to their pools: all of them, or one pool's.
@@ -1156,8 +1179,32 @@ bool DynamicHeapAllocator::TryDeallocate(void* ptr)
     return FreeLocked(ptr);
 }
 
+inline bool DynamicHeapAllocator::FreeInPool(PoolList& list, HeapPool* pool, void* ptr)
+{
+    const size_t blockSize = tlsf_block_size(ptr);
+    CountDeallocation(blockSize);
+    PoisonMemory(ptr, blockSize);
+    if (ListFreeBlock(pool, ptr, blockSize))
+        return true;
+    --pool->liveBlocks;
+    tlsf_free(pool->control, ptr);
+    // The last block out takes the pool's listed blocks with it.
+    if (pool->listedBlocks != 0 && pool->liveBlocks == pool->listedBlocks)
+        ReturnListedBlocks(pool);
+    if (pool->liveBlocks == 0)
+        ReleasePool(list, pool);
+    return true;
+}
+
 bool DynamicHeapAllocator::FreeLocked(void* ptr)
 {
+    // A heap with lists remembers the pools of its last frees: those first,
+    // no search (pools never overlap, so the search would find the same).
+    if (m_FreeLists != nullptr)
+    {
+        if (const RecentPool* recent = RecentPoolOf(ptr))
+            return FreeInPool(*recent->list, recent->pool, ptr);
+    }
     for (PoolList* list : {&m_SmallPools, &m_LargePools})
     {
         for (HeapPool* pool = list->first; pool != nullptr; pool = pool->next)
@@ -1165,19 +1212,9 @@ bool DynamicHeapAllocator::FreeLocked(void* ptr)
             const char* memory = static_cast<const char*>(pool->memory);
             if (ptr < memory || ptr >= memory + pool->size)
                 continue;
-            const size_t blockSize = tlsf_block_size(ptr);
-            CountDeallocation(blockSize);
-            PoisonMemory(ptr, blockSize);
-            if (ListFreeBlock(pool, ptr, blockSize))
-                return true;
-            --pool->liveBlocks;
-            tlsf_free(pool->control, ptr);
-            // The last block out takes the pool's listed blocks with it.
-            if (pool->listedBlocks != 0 && pool->liveBlocks == pool->listedBlocks)
-                ReturnListedBlocks(pool);
-            if (pool->liveBlocks == 0)
-                ReleasePool(*list, pool);
-            return true;
+            if (m_FreeLists != nullptr)
+                NoteRecentPool(*list, pool);
+            return FreeInPool(*list, pool, ptr);
         }
     }
 
@@ -1354,10 +1391,10 @@ void DynamicHeapAllocator::ReleasePool(PoolList& list, HeapPool* pool)
 {
     if (m_FreeLists != nullptr)
     {
-        for (HeapPool*& recent : m_FreeLists->recentPools)
+        for (RecentPool& recent : m_FreeLists->recentPools)
         {
-            if (recent == pool)
-                recent = nullptr;
+            if (recent.pool == pool)
+                recent = RecentPool{};
         }
     }
     WritePoolSlot(pool, false);

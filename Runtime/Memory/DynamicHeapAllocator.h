@@ -86,10 +86,12 @@ public:
     // on the main thread: size 1 to 4096 at alignment 16 or less; null, or
     // false, when the request takes the full way.
     void* AllocateListedBlock(size_t size);
-    bool FreeToList(void* ptr);
-    // FreeToList for a block of a pool that recent blocks were listed from,
-    // no search: false for any other block, which takes the full way.
+    // A freed block to its list in two steps, tried in this order: a block of
+    // a pool that recent blocks were listed from, no search; then one of any
+    // other pool, by the search (false for a recent pool's block, whose
+    // refusal by the first step stands).
     bool FreeToRecentPool(void* ptr);
+    bool FreeToOlderPool(void* ptr);
     // The calling thread's lists of a heap with locking, for the routing fast
     // path on other threads: size 1 to 4096 at alignment 16 or less, the way
     // Allocate and TryDeallocate would reach them; null, or false, when the
@@ -116,6 +118,15 @@ private:
         HeapPool* last = nullptr;
     };
 
+    // A pool with its bounds, so that a test of an address loads nothing
+    // through the pool; an unused one covers no address.
+    struct RecentPool
+    {
+        uintptr_t begin = 0;
+        uintptr_t bytes = 0;
+        HeapPool* pool = nullptr;
+        PoolList* list = nullptr;
+    };
     struct FreeLists;
     struct SharedLists;
 
@@ -176,13 +187,17 @@ private:
     friend struct HeapThreadListsReaper;
 
     void* AllocateLocked(size_t size, size_t align);
+    void* AllocateInPools(size_t size, size_t roundedSize, size_t align);
     void* PopListedBlock(size_t size, size_t roundedSize);
     void* PopListedClass(size_t size, int sizeClass, size_t roundedSize);
     bool ListBlock(HeapPool* pool, void* ptr, size_t blockSize);
     bool ListFreeBlock(HeapPool* pool, void* ptr, size_t blockSize);
+    bool CreateFreeLists();
     static HeapPool* FindPoolIn(const PoolList& list, const void* ptr);
-    static bool InPool(const HeapPool* pool, const void* ptr);
+    const RecentPool* RecentPoolOf(const void* ptr) const;
     HeapPool* RecentListedPool(const void* ptr) const;
+    void NoteRecentPool(PoolList& list, HeapPool* pool);
+    bool FreeInPool(PoolList& list, HeapPool* pool, void* ptr);
     bool ListInPool(HeapPool* pool, void* ptr);
     void ReturnListedBlocks(const HeapPool* onlyPool);
     void* AllocateFromList(PoolList& list, size_t size, size_t roundedSize, size_t align);
@@ -270,10 +285,10 @@ struct DynamicHeapAllocator::FreeLists
     void* heads[kClassCount] = {};
     uint32_t counts[kClassCount] = {};
     size_t bytes = 0;
-    // The pools of the last two blocks listed from different pools, latest
+    // The pools of the last two blocks freed from different pools, latest
     // first: the next one is most often a neighbour of one of them (small and
     // large requests live in pools of their own).
-    HeapPool* recentPools[2] = {};
+    RecentPool recentPools[2] = {};
 
     // The class of each request size of 1 to 4096 bytes by its 16-byte
     // steps ((size + 15) / 16), and each class's width: one load each instead
@@ -375,28 +390,6 @@ inline void* DynamicHeapAllocator::AllocateListedBlock(size_t size)
     return PopListedClass(size, sizeClass, FreeLists::kClassTables.widths[sizeClass]);
 }
 
-inline bool DynamicHeapAllocator::FreeToList(void* ptr)
-{
-    if (m_FreeLists == nullptr)
-        return false;
-    // Pools never overlap: the one that holds the block is the one the
-    // search of FreeLocked would find.
-    HeapPool* pool = RecentListedPool(ptr);
-    if (pool == nullptr)
-    {
-        pool = FindPoolIn(m_SmallPools, ptr);
-        if (pool == nullptr)
-        {
-            pool = FindPoolIn(m_LargePools, ptr);
-            if (pool == nullptr)
-                return false;
-        }
-        m_FreeLists->recentPools[1] = m_FreeLists->recentPools[0];
-        m_FreeLists->recentPools[0] = pool;
-    }
-    return ListInPool(pool, ptr);
-}
-
 inline bool DynamicHeapAllocator::FreeToRecentPool(void* ptr)
 {
     if (m_FreeLists == nullptr)
@@ -405,14 +398,51 @@ inline bool DynamicHeapAllocator::FreeToRecentPool(void* ptr)
     return pool != nullptr && ListInPool(pool, ptr);
 }
 
+inline bool DynamicHeapAllocator::FreeToOlderPool(void* ptr)
+{
+    if (m_FreeLists == nullptr)
+        return false;
+    // Pools never overlap: the one that holds the block is the one the
+    // search of FreeLocked would find.
+    PoolList* list = &m_SmallPools;
+    HeapPool* pool = FindPoolIn(m_SmallPools, ptr);
+    if (pool == nullptr)
+    {
+        list = &m_LargePools;
+        pool = FindPoolIn(m_LargePools, ptr);
+        if (pool == nullptr)
+            return false;
+    }
+    const RecentPool* recent = m_FreeLists->recentPools;
+    if (pool == recent[0].pool || pool == recent[1].pool)
+        return false;
+    NoteRecentPool(*list, pool);
+    return ListInPool(pool, ptr);
+}
+
+inline const DynamicHeapAllocator::RecentPool* DynamicHeapAllocator::RecentPoolOf(const void* ptr) const
+{
+    const RecentPool* recent = m_FreeLists->recentPools;
+    // One unsigned compare each: below the start wraps to a huge offset.
+    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    if (address - recent[0].begin < recent[0].bytes)
+        return &recent[0];
+    if (address - recent[1].begin < recent[1].bytes)
+        return &recent[1];
+    return nullptr;
+}
+
 inline DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::RecentListedPool(const void* ptr) const
 {
-    HeapPool* const* recent = m_FreeLists->recentPools;
-    if (recent[0] != nullptr && InPool(recent[0], ptr))
-        return recent[0];
-    if (recent[1] != nullptr && InPool(recent[1], ptr))
-        return recent[1];
-    return nullptr;
+    const RecentPool* recent = RecentPoolOf(ptr);
+    return recent != nullptr ? recent->pool : nullptr;
+}
+
+inline void DynamicHeapAllocator::NoteRecentPool(PoolList& list, HeapPool* pool)
+{
+    RecentPool* recent = m_FreeLists->recentPools;
+    recent[1] = recent[0];
+    recent[0] = RecentPool{reinterpret_cast<uintptr_t>(pool->memory), pool->size, pool, &list};
 }
 
 inline bool DynamicHeapAllocator::ListInPool(HeapPool* pool, void* ptr)
@@ -423,13 +453,6 @@ inline bool DynamicHeapAllocator::ListInPool(HeapPool* pool, void* ptr)
     RegisterDeallocation(blockSize);
     PoisonMemory(ptr, blockSize);
     return true;
-}
-
-inline bool DynamicHeapAllocator::InPool(const HeapPool* pool, const void* ptr)
-{
-    // One unsigned compare: below the start wraps to a huge offset.
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(pool->memory);
-    return reinterpret_cast<uintptr_t>(ptr) - begin < pool->size;
 }
 
 inline DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::FindPoolIn(const PoolList& list, const void* ptr)

@@ -296,9 +296,53 @@ inline bool OnMainThread()
 }
 } // namespace
 
-// The common request: straight to the free blocks the split allocator would
-// reach, the calling thread's cached small blocks, on the main thread the
-// main heap's listed blocks, on any other thread its lists of the thread heap.
+// The free blocks the split allocator would reach: the calling thread's
+// cached small blocks, on the main thread the main heap's listed blocks, on
+// any other thread its lists of the thread heap. Null when the request takes
+// the full way (or, for First, the listed step).
+template<MemoryManager::FastStep step>
+[[gnu::always_inline]] inline void* MemoryManager::AllocateFromFastWays(const LabelEntry& entry, size_t size)
+{
+    BucketAllocator* small = entry.smallBlocks;
+    // The cache refuses sizes past its classes (and size 0) by itself; a
+    // small size it could not serve goes the full way, never to the lists.
+    if (step != FastStep::Rest && small != nullptr)
+    {
+        if (void* block = small->AllocateFromThreadCache(size)) [[likely]]
+            return block;
+    }
+    if ((small != nullptr && size <= small->GetLargestBlockSize()) || entry.split == nullptr ||
+        size - 1 >= kListedBlockLimit)
+        return nullptr;
+    if (OnMainThread())
+        return step != FastStep::Rest ? entry.split->AllocateListedOnMainThread(size, entry.mainHeap) : nullptr;
+    return step != FastStep::First && t_ThisThread != 0 ? entry.split->AllocateListedOffMainThread(size) : nullptr;
+}
+
+// False when the block takes the full way (or, for First, the listed step).
+template<MemoryManager::FastStep step>
+[[gnu::always_inline]] inline bool MemoryManager::FreeToFastWays(const LabelEntry& entry, void* ptr)
+{
+    BucketAllocator* small = entry.smallBlocks;
+    // Nearly every small block lies in the first large block: one compare.
+    if (small != nullptr && small->InFirstLargeBlock(ptr))
+        return step != FastStep::Rest && small->FreeToThreadCache(ptr);
+    // A block of the main heap's recent pools is no bucket's: straight to its
+    // list, before any search of the bucket allocator's later blocks.
+    if (step != FastStep::Rest && entry.mainHeap != nullptr && OnMainThread() &&
+        entry.mainHeap->FreeToRecentPool(ptr))
+        return true;
+    if (step == FastStep::First)
+        return false;
+    if (small != nullptr && small->ContainsSmall(ptr))
+        return small->FreeToThreadCache(ptr);
+    if (entry.split == nullptr || ptr == nullptr)
+        return false;
+    if (OnMainThread())
+        return entry.mainHeap->FreeToOlderPool(ptr);
+    return t_ThisThread != 0 && entry.split->FreeToListOffMainThread(ptr);
+}
+
 [[gnu::always_inline]] inline void* MemoryManager::AllocateCached(size_t size, size_t align, MemoryLabel label)
 {
     if (label == kMemTempAlloc)
@@ -306,18 +350,10 @@ inline bool OnMainThread()
         StackAllocator* stack = TemporaryStack();
         return stack != nullptr && align - 1 < 16 ? stack->TryPush(size != 0 ? size : 1) : nullptr;
     }
-    if (size - 1 >= kListedBlockLimit || align - 1 >= 16)
+    if (align - 1 >= 16)
         return nullptr;
     const LabelEntry* entry = FastPathEntry(label);
-    if (entry == nullptr)
-        return nullptr;
-    if (BucketAllocator* small = entry->smallBlocks; small != nullptr && size <= small->GetLargestBlockSize())
-        return small->AllocateFromThreadCache(size);
-    if (entry->split == nullptr)
-        return nullptr;
-    if (OnMainThread())
-        return entry->split->AllocateListedOnMainThread(size, entry->mainHeap);
-    return t_ThisThread != 0 ? entry->split->AllocateListedOffMainThread(size) : nullptr;
+    return entry != nullptr ? AllocateFromFastWays<FastStep::Both>(*entry, size) : nullptr;
 }
 
 [[gnu::always_inline]] inline bool MemoryManager::FreeCached(void* ptr, MemoryLabel label)
@@ -328,15 +364,7 @@ inline bool OnMainThread()
         return stack != nullptr && stack->TryPopTop(ptr);
     }
     const LabelEntry* entry = FastPathEntry(label);
-    if (entry == nullptr)
-        return false;
-    if (BucketAllocator* small = entry->smallBlocks; small != nullptr && small->ContainsSmall(ptr))
-        return small->FreeToThreadCache(ptr);
-    if (entry->split == nullptr || ptr == nullptr)
-        return false;
-    if (OnMainThread())
-        return entry->mainHeap->FreeToList(ptr);
-    return t_ThisThread != 0 && entry->split->FreeToListOffMainThread(ptr);
+    return entry != nullptr && FreeToFastWays<FastStep::Both>(*entry, ptr);
 }
 
 void* MemoryManager::AllocateTemporaryCached(size_t size, size_t align)
@@ -756,20 +784,18 @@ void MemoryManager::RefreshFastPaths()
                                 std::memory_order_relaxed);
 }
 
-namespace
+// The full way for the entry points, which have tried every fast way first.
+[[gnu::noinline]] void* MemoryManager::AllocateRoutedMemory(size_t size, size_t align, MemoryLabel label,
+                                                            uint32_t options, const char* file, int32_t line)
 {
-
-[[gnu::noinline]] void* AllocateRoutedMemory(size_t size, size_t align, MemoryLabel label, uint32_t options,
-                                             const char* file, int32_t line)
-{
-    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+    return GetMemoryManager().AllocateRouted(size, align, label, options, file, line);
 }
 
-[[gnu::noinline]] void FreeRoutedMemory(void* ptr, MemoryLabel label)
+[[gnu::noinline]] void MemoryManager::FreeRoutedMemory(void* ptr, MemoryLabel label)
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    if (ptr != nullptr)
+        GetMemoryManager().DeallocateRouted(ptr, label);
 }
-} // namespace
 
 MemoryManager& GetMemoryManager()
 {
@@ -785,42 +811,31 @@ MemoryManager& GetMemoryManager()
 }
 
 // Every label but TempAlloc: a jump from the entry point, so that the
-// temporary push there needs no frame of its own. The thread's cached small
-// blocks come first, and need none either; the rest is one more jump.
+// temporary push there needs no frame of its own. The fast ways that need
+// none either come first; the rest is one more jump.
 [[gnu::noinline]] void* MemoryManager::AllocateLabelledMemory(size_t size, size_t align, MemoryLabel label,
                                                               uint32_t options, const char* file, int32_t line)
 {
-    // The label's entry read once for both ways: the small blocks, and on the
-    // main thread the main heap's listed blocks; a miss takes the full way.
     const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
     if (labels != nullptr && IsBuiltinLabel(label) && align - 1 < 16)
     {
-        const LabelEntry& entry = labels[label];
-        BucketAllocator* small = entry.smallBlocks;
-        // The cache refuses sizes past its classes by itself; a small size it
-        // could not serve goes the full way, never to the heap's lists.
-        if (small != nullptr)
-        {
-            if (void* block = small->AllocateFromThreadCache(size))
-                return block;
-        }
-        if ((small == nullptr || size > small->GetLargestBlockSize()) && entry.mainHeap != nullptr &&
-            size - 1 < kListedBlockLimit && OnMainThread())
-        {
-            if (void* block = entry.split->AllocateListedOnMainThread(size, entry.mainHeap))
-                return block;
-        }
+        if (void* block = AllocateFromFastWays<FastStep::First>(labels[label], size))
+            return block;
+        // Every alignment up to 16 is served at 16: one register less to keep.
+        return AllocateListedMemory(size, 16, label, options, file, line);
     }
     return AllocateListedMemory(size, align, label, options, file, line);
 }
 
-// Six arguments, all in registers: the entry point above reaches it by a jump.
+// Six arguments, all in registers: the entry point above reaches it by a
+// jump. Only the ways that the entry point did not try.
 [[gnu::noinline]] void* MemoryManager::AllocateListedMemory(size_t size, size_t align, MemoryLabel label,
                                                             uint32_t options, const char* file, int32_t line)
 {
-    if (MemoryManager* manager = s_ProcessManager)
+    const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
+    if (labels != nullptr && IsBuiltinLabel(label) && align - 1 < 16)
     {
-        if (void* block = manager->AllocateCached(size, align, label))
+        if (void* block = AllocateFromFastWays<FastStep::Rest>(labels[label], size))
             return block;
     }
     return AllocateRoutedMemory(size, align, label, options, file, line);
@@ -829,28 +844,15 @@ MemoryManager& GetMemoryManager()
 [[gnu::noinline]] void MemoryManager::FreeLabelledMemory(void* ptr, MemoryLabel label)
 {
     const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
-    if (labels != nullptr && IsBuiltinLabel(label))
-    {
-        const LabelEntry& entry = labels[label];
-        // Blocks of later large blocks take the listed way, which finds them: no call here.
-        BucketAllocator* small = entry.smallBlocks;
-        if (small != nullptr && small->InFirstLargeBlock(ptr))
-        {
-            if (small->FreeToThreadCache(ptr))
-                return;
-        }
-        // A block of the main heap's recent pools is no bucket's: straight
-        // to its list, before any search of the bucket allocator's blocks.
-        else if (DynamicHeapAllocator* heap = entry.mainHeap;
-                 heap != nullptr && OnMainThread() && heap->FreeToRecentPool(ptr))
-            return;
-    }
-    FreeListedMemory(s_ProcessManager, ptr, label);
+    if (labels != nullptr && IsBuiltinLabel(label) && FreeToFastWays<FastStep::First>(labels[label], ptr))
+        return;
+    FreeListedMemory(ptr, label);
 }
 
-[[gnu::noinline]] void MemoryManager::FreeListedMemory(MemoryManager* manager, void* ptr, MemoryLabel label)
+[[gnu::noinline]] void MemoryManager::FreeListedMemory(void* ptr, MemoryLabel label)
 {
-    if (manager != nullptr && manager->FreeCached(ptr, label))
+    const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
+    if (labels != nullptr && IsBuiltinLabel(label) && FreeToFastWays<FastStep::Rest>(labels[label], ptr))
         return;
     FreeRoutedMemory(ptr, label);
 }
@@ -862,10 +864,10 @@ void* AllocateMemory(size_t size, size_t align, MemoryLabel label, uint32_t opti
     {
         if (MemoryManager* manager = s_ProcessManager)
         {
-            if (void* block = manager->AllocateTemporaryCached(size, align))
+            if (void* block = manager->AllocateCached(size, align, kMemTempAlloc))
                 return block;
         }
-        return AllocateRoutedMemory(size, align, label, options, file, line);
+        return MemoryManager::AllocateRoutedMemory(size, align, label, options, file, line);
     }
     return MemoryManager::AllocateLabelledMemory(size, align, label, options, file, line);
 }
@@ -902,10 +904,10 @@ void FreeMemory(void* ptr, MemoryLabel label)
     {
         if (MemoryManager* manager = s_ProcessManager)
         {
-            if (manager->FreeTemporaryCached(ptr))
+            if (manager->FreeCached(ptr, kMemTempAlloc))
                 return;
         }
-        FreeRoutedMemory(ptr, label);
+        MemoryManager::FreeRoutedMemory(ptr, label);
         return;
     }
     MemoryManager::FreeLabelledMemory(ptr, label);

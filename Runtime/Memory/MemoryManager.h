@@ -149,6 +149,18 @@ private:
     StackAllocator* TemporaryStack() const;
     void* AllocateCached(size_t size, size_t align, MemoryLabel label);
     bool FreeCached(void* ptr, MemoryLabel label);
+    // The fast ways of a label's request, chosen in one place: First is what
+    // the labelled entry points try before their jump (the thread's cached
+    // small blocks, on the main thread the main heap's lists without a pool
+    // search), Rest what they leave to the listed step, Both the two in turn.
+    enum class FastStep
+    {
+        First,
+        Rest,
+        Both
+    };
+    template<FastStep step> static void* AllocateFromFastWays(const LabelEntry& entry, size_t size);
+    template<FastStep step> static bool FreeToFastWays(const LabelEntry& entry, void* ptr);
     friend void* AllocateMemory(size_t, size_t, MemoryLabel, uint32_t, const char*, int32_t);
     friend void FreeMemory(void*, MemoryLabel);
     static void* AllocateLabelledMemory(size_t size, size_t align, MemoryLabel label, uint32_t options,
@@ -156,7 +168,10 @@ private:
     static void FreeLabelledMemory(void* ptr, MemoryLabel label);
     static void* AllocateListedMemory(size_t size, size_t align, MemoryLabel label, uint32_t options,
                                       const char* file, int32_t line);
-    static void FreeListedMemory(MemoryManager* manager, void* ptr, MemoryLabel label);
+    static void FreeListedMemory(void* ptr, MemoryLabel label);
+    static void* AllocateRoutedMemory(size_t size, size_t align, MemoryLabel label, uint32_t options,
+                                      const char* file, int32_t line);
+    static void FreeRoutedMemory(void* ptr, MemoryLabel label);
     void* AllocateRouted(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file,
                          int32_t line);
     void DeallocateRouted(void* ptr, MemoryLabel label);

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -92,6 +93,40 @@ TEST_F(DynamicHeapTest, SizesRoundToTheirSegregatedFitClassWidth)
         EXPECT_EQ(m_Heap.GetUsedBytes(), c.usable);
         m_Heap.Deallocate(block);
     }
+}
+
+// Every size a class serves, at alignment 16 (the rounding read from the
+// tables) and below it (the rounding computed): a block that comes back from
+// its class's list is as large and counts as much as a fresh one.
+TEST_F(DynamicHeapTest, EverySizeComesBackFromItsListAsLargeAsAFreshBlock)
+{
+    for (size_t align : {size_t(16), size_t(8)})
+    {
+        for (size_t size = 1; size <= 4096; ++size)
+        {
+            SCOPED_TRACE(testing::Message() << size << " at " << align);
+            void* fresh = m_Heap.Allocate(size, align);
+            if (align == 16)
+            {
+                // 16-byte steps to 1 KB, 32-byte steps to 2 KB, 64-byte steps
+                // to 4 KB, and never below the pool's smallest block.
+                const size_t step = size <= 1024 ? 16 : size <= 2048 ? 32 : 64;
+                EXPECT_EQ(m_Heap.GetPtrSize(fresh), std::max<size_t>((size + step - 1) / step * step, 24));
+            }
+            void* freed = m_Heap.Allocate(size, align);
+            const size_t used = m_Heap.GetUsedBytes();
+            m_Heap.Deallocate(freed);
+            void* again = m_Heap.Allocate(size, align);
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(m_Heap.GetPtrSize(again), m_Heap.GetPtrSize(fresh));
+            EXPECT_EQ(m_Heap.GetUsedBytes(), used);
+            EXPECT_EQ(m_Heap.GetAllocationCount(), 2);
+            m_Heap.Deallocate(again);
+            m_Heap.Deallocate(fresh);
+            ASSERT_EQ(m_Heap.GetUsedBytes(), 0u);
+        }
+    }
+    EXPECT_EQ(m_Heap.GetReservedBytes(), 0u);
 }
 
 TEST_F(DynamicHeapTest, SplitLimitChoosesBetweenTheSmallAndTheLargePoolList)
@@ -445,6 +480,118 @@ TEST(DynamicHeapAllocator, ListedBlocksGoBackBeforeTheHeapGrows)
     }
     EXPECT_EQ(heap.GetReservedBytes(), 0u);
     EXPECT_EQ(heap.GetUsedBytes(), 0u);
+}
+
+// Frees of a heap without locking try the pools of its last frees first:
+// blocks of small and large pools freed in turn keep one pool of each list
+// among them, and each pool's last block, found there, releases the pool
+// from its own list.
+TEST(DynamicHeapAllocator, FreesThroughTheRecentPoolsReleaseEachPoolFromItsOwnList)
+{
+    constexpr size_t kPoolSize = 256 * 1024;
+    DynamicHeapAllocator heap(kPoolSize, 1024, false, "ALLOC_TEST_MAIN");
+    std::vector<void*> blocks[2];
+    for (int side = 0; side < 2; ++side)
+    {
+        // Two pools of each list.
+        const size_t start = heap.GetReservedBytes();
+        while (heap.GetReservedBytes() < start + 2 * kPoolSize)
+            blocks[side].push_back(heap.Allocate(side == 0 ? 500 : 2000, 16));
+        blocks[side].push_back(heap.Allocate(side == 0 ? 500 : 2000, 16));
+    }
+    ASSERT_EQ(heap.GetReservedBytes(), 4 * kPoolSize);
+    const size_t longest = std::max(blocks[0].size(), blocks[1].size());
+    for (size_t index = 0; index < longest; ++index)
+    {
+        for (std::vector<void*>& side : blocks)
+        {
+            if (index < side.size())
+                heap.Deallocate(side[index]);
+        }
+        ASSERT_TRUE(heap.CheckIntegrity()) << index;
+    }
+    EXPECT_EQ(heap.GetUsedBytes(), 0u);
+    EXPECT_EQ(heap.GetAllocationCount(), 0);
+    EXPECT_EQ(heap.GetReservedBytes(), 0u);
+}
+
+// The main thread's two free steps: a block of one of the last two pools
+// listed from goes to its list without a search, any other pool's block by
+// the search, which makes its pool a recent one; a pool's last block is
+// refused by both and takes the pool's listed blocks back with the pool.
+TEST(DynamicHeapAllocator, TheRecentPoolsAndTheSearchListEveryPoolsBlocks)
+{
+    constexpr size_t kWidth = 2016; // 2000 rounded to its class
+    // Pools of fewer blocks than a class's list holds.
+    constexpr size_t kPoolSize = 256 * 1024;
+    DynamicHeapAllocator heap(kPoolSize, 0, false, "ALLOC_TEST_MAIN");
+    std::vector<std::vector<void*>> pools(1);
+    while (true)
+    {
+        const size_t reserved = heap.GetReservedBytes();
+        void* block = heap.Allocate(2000, 16);
+        if (heap.GetReservedBytes() != reserved && reserved != 0)
+        {
+            if (pools.size() == 3)
+            {
+                heap.Deallocate(block); // a fourth pool's only block: that pool goes
+                break;
+            }
+            pools.emplace_back();
+        }
+        pools.back().push_back(block);
+    }
+    ASSERT_EQ(heap.GetReservedBytes(), 3 * kPoolSize);
+
+    const size_t used = heap.GetUsedBytes();
+    const int32_t count = heap.GetAllocationCount();
+    std::vector<std::pair<int, void*>> listed;
+    auto take = [&](int pool) {
+        void* block = pools[pool].back();
+        pools[pool].pop_back();
+        listed.emplace_back(pool, block);
+        return block;
+    };
+    for (int pool : {0, 1, 2, 0, 2})
+    {
+        void* block = take(pool);
+        EXPECT_TRUE(heap.FreeToRecentPool(block) || heap.FreeToOlderPool(block)) << "pool " << pool;
+        // Its pool is a recent one now: the next of its blocks needs no search.
+        EXPECT_TRUE(heap.FreeToRecentPool(take(pool))) << "pool " << pool;
+    }
+    // Pool 1 is no longer among the last two: only the search finds it.
+    void* older = take(1);
+    EXPECT_FALSE(heap.FreeToRecentPool(older));
+    EXPECT_TRUE(heap.FreeToOlderPool(older));
+    EXPECT_EQ(heap.GetUsedBytes(), used - listed.size() * kWidth);
+    EXPECT_EQ(heap.GetAllocationCount(), count - static_cast<int32_t>(listed.size()));
+
+    // Last listed, first back, each counted once more.
+    for (size_t index = listed.size(); index-- > 0;)
+    {
+        EXPECT_EQ(heap.AllocateListedBlock(2000), listed[index].second);
+        pools[listed[index].first].push_back(listed[index].second);
+    }
+    EXPECT_EQ(heap.GetUsedBytes(), used);
+    EXPECT_EQ(heap.GetAllocationCount(), count);
+
+    // Pool 2's blocks listed but one, which both steps refuse; its free takes
+    // the listed ones and the pool back.
+    for (size_t index = 1; index < pools[2].size(); ++index)
+        EXPECT_TRUE(heap.FreeToRecentPool(pools[2][index]) || heap.FreeToOlderPool(pools[2][index]));
+    EXPECT_FALSE(heap.FreeToRecentPool(pools[2][0]));
+    EXPECT_FALSE(heap.FreeToOlderPool(pools[2][0]));
+    heap.Deallocate(pools[2][0]);
+    EXPECT_EQ(heap.GetReservedBytes(), 2 * kPoolSize);
+    EXPECT_EQ(heap.GetUsedBytes(), used - pools[2].size() * kWidth);
+    for (int pool : {0, 1})
+    {
+        for (void* block : pools[pool])
+            heap.Deallocate(block);
+    }
+    EXPECT_EQ(heap.GetUsedBytes(), 0u);
+    EXPECT_EQ(heap.GetReservedBytes(), 0u);
+    EXPECT_TRUE(heap.CheckIntegrity());
 }
 
 // On a heap with locking each thread keeps the blocks it freed: they are

@@ -15,9 +15,11 @@
 #include "Runtime/Player/MainThreadID.h"
 #include "Runtime/Threading/Thread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -158,6 +160,68 @@ void ReuseEveryListedSizeOnTheMainThread(MemoryManager& manager)
     }
 }
 
+
+// Freed blocks too large for the small blocks wait on lists and come back
+// last freed first, where the pools would have merged them: on the main
+// thread from the main heap, blocks of more pools than it remembers among
+// them (the last of the four needs the pool search); on a worker from its
+// lists of the thread heap.
+constexpr size_t kListedSize = 3000;
+constexpr int kListedBlocks = 4;
+
+bool ListedBlocksComeBackLastFreedFirst(void* const* blocks)
+{
+    for (int index = 0; index < kListedBlocks; ++index)
+        FreeMemory(blocks[index], kMemDefault);
+    void* again[kListedBlocks];
+    bool reversed = true;
+    for (int index = kListedBlocks; index-- > 0;)
+    {
+        again[index] = AllocateMemory(kListedSize, 16, kMemDefault);
+        reversed = reversed && again[index] == blocks[index];
+    }
+    for (void* block : again)
+        FreeMemory(block, kMemDefault);
+    return reversed;
+}
+
+void ReuseListedBlocksOfThreePoolsOnTheMainThread(MemoryManager& manager)
+{
+    AllocatorInterface* allocator = manager.GetAllocator(kMemDefault);
+    // The test's own arrays come from the same heap: taken before the baseline.
+    std::vector<void*> held;
+    held.reserve(4 * 4096);
+    std::vector<size_t> poolStarts;
+    poolStarts.reserve(4);
+    const size_t reservedBefore = allocator->GetReservedBytes();
+    // Three pools begun, and two more blocks of the third.
+    while (poolStarts.size() < 3 || held.size() < poolStarts[2] + 3)
+    {
+        const size_t reserved = allocator->GetReservedBytes();
+        held.push_back(AllocateMemory(kListedSize, 16, kMemDefault));
+        if (allocator->GetReservedBytes() != reserved)
+            poolStarts.push_back(held.size() - 1);
+    }
+    // Pools 1, 2 and 3 by their second blocks, then pool 1 again.
+    void* blocks[kListedBlocks] = {held[poolStarts[0] + 1], held[poolStarts[1] + 1], held[poolStarts[2] + 1],
+                                   held[poolStarts[0] + 2]};
+    Check(ListedBlocksComeBackLastFreedFirst(blocks), "the main heap lists blocks of every pool");
+    for (void* block : held)
+    {
+        if (std::find(std::begin(blocks), std::end(blocks), block) == std::end(blocks))
+            FreeMemory(block, kMemDefault);
+    }
+    Check(allocator->GetReservedBytes() == reservedBefore, "the pools go with their last blocks");
+}
+
+void* ReuseListedBlocksOnAWorker(void*)
+{
+    void* blocks[kListedBlocks];
+    for (void*& block : blocks)
+        block = AllocateMemory(kListedSize, 16, kMemDefault);
+    Check(ListedBlocksComeBackLastFreedFirst(blocks), "a worker's freed blocks come back from its lists");
+    return nullptr;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -172,6 +236,14 @@ int main(int argc, char** argv)
     Check(manager.GetAllocatorCount() == (systemAllocator ? 7 : 8), "the default instances are registered");
     Check(manager.GetTempAllocatorSize() == 1024 * 1024, "the main thread has a 1 MB stack");
 
+    // Before the lists fill up with every size's blocks.
+    if (!systemAllocator)
+    {
+        ReuseListedBlocksOfThreePoolsOnTheMainThread(manager);
+        Thread worker;
+        worker.Start(ReuseListedBlocksOnAWorker, nullptr);
+        worker.Join(false);
+    }
     ReuseEveryListedSizeOnTheMainThread(manager);
 
     // A static that holds heap memory from the default instances until exit.
