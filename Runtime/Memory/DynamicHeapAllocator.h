@@ -194,6 +194,7 @@ private:
     bool ListFreeBlock(HeapPool* pool, void* ptr, size_t blockSize);
     bool CreateFreeLists();
     static HeapPool* FindPoolIn(const PoolList& list, const void* ptr);
+    static bool InPool(const HeapPool* pool, const void* ptr);
     const RecentPool* RecentPoolOf(const void* ptr) const;
     HeapPool* RecentListedPool(const void* ptr) const;
     void NoteRecentPool(PoolList& list, HeapPool* pool);
@@ -453,6 +454,13 @@ inline bool DynamicHeapAllocator::ListInPool(HeapPool* pool, void* ptr)
     RegisterDeallocation(blockSize);
     PoisonMemory(ptr, blockSize);
     return true;
+}
+
+inline bool DynamicHeapAllocator::InPool(const HeapPool* pool, const void* ptr)
+{
+    // One unsigned compare: below the start wraps to a huge offset.
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(pool->memory);
+    return reinterpret_cast<uintptr_t>(ptr) - begin < pool->size;
 }
 
 inline DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::FindPoolIn(const PoolList& list, const void* ptr)
