@@ -520,125 +520,7 @@ bool TriangleAdjacency::LinkTriangles()
     // larger than a hash table of the edges.
     if (highest == 0xFFFFFFFFu || static_cast<uint64_t>(highest) >= 2 * static_cast<uint64_t>(n))
         return LinkTrianglesThroughHash();
-    if (highest < n)
-    {
-        const CornerLinking linking = LinkTrianglesInCornerBuckets(highest + 1);
-        if (linking != CornerLinking::kCrowded)
-            return linking == CornerLinking::kLinked;
-        // Some corner is the lower end of more edges than its bucket holds:
-        // start again with lists sized to fit.
-        for (uint32_t t = 0; t < m_TriangleCount; ++t)
-            m_Triangles[t].link[0] = m_Triangles[t].link[1] = m_Triangles[t].link[2] = kNoTriangleLink;
-    }
     return LinkTrianglesThroughCorners(highest + 1);
-}
-
-namespace
-{
-// A corner's edges to higher corners while they are paired in one pass.
-struct CornerBucket
-{
-    static constexpr uint32_t kCapacity = 4;
-    uint32_t higher[kCapacity];
-    uint32_t triangleAndEdge[kCapacity];
-};
-} // namespace
-
-// Edges are paired as they are met, each in the small bucket of its lower
-// corner (half a cache line, near its neighbours' for a mesh numbered in
-// order; a grid's corners need three slots). As with the lists, the pairs
-// and the failure do not depend on the order in which the edges come.
-TriangleAdjacency::CornerLinking TriangleAdjacency::LinkTrianglesInCornerBuckets(uint32_t vertexCount)
-{
-    uint8_t* used = AllocateArray<uint8_t>(vertexCount);
-    CornerBucket* buckets = AllocateArray<CornerBucket>(vertexCount);
-    if (used == nullptr || buckets == nullptr)
-    {
-        FreeArray(used);
-        FreeArray(buckets);
-        return CornerLinking::kCrowded;
-    }
-    std::memset(used, 0, vertexCount);
-    // Edges of corners with more than a bucket's worth, made on first need.
-    EdgeSlot* spill = nullptr;
-    uint32_t spillMask = 0;
-    CornerLinking result = CornerLinking::kLinked;
-    for (uint32_t t = 0; t < m_TriangleCount && result == CornerLinking::kLinked; ++t)
-    {
-        TriangleLinks& tri = m_Triangles[t];
-        const SortedCorners c = SortCorners(tri);
-        const CornerPairEdges pairEdges = EdgesOfCornerPairs(tri, c);
-        const uint32_t lowers[3] = {c.lo, c.lo, c.mid};
-        const uint32_t highers[3] = {c.mid, c.hi, c.hi};
-        const uint32_t linkEdges[3] = {pairEdges.loMid, pairEdges.loHi, pairEdges.midHi};
-        for (int k = 0; k < 3; ++k)
-        {
-            CornerBucket& bucket = buckets[lowers[k]];
-            const uint32_t count = used[lowers[k]];
-            const uint32_t higher = highers[k];
-            uint32_t at = 0;
-            while (at < count && bucket.higher[at] != higher)
-                ++at;
-            const uint32_t value = t | (linkEdges[k] << 30);
-            if (at == count && count == CornerBucket::kCapacity)
-            {
-                // A full bucket stays full, so an edge that finds no room
-                // is always looked for in the spill table after its bucket.
-                if (spill == nullptr)
-                {
-                    spillMask = static_cast<uint32_t>(HashCapacityFor(m_EdgeCount) - 1);
-                    spill = AllocateArray<EdgeSlot>(static_cast<size_t>(spillMask) + 1);
-                    if (spill == nullptr)
-                    {
-                        result = CornerLinking::kCrowded;
-                        break;
-                    }
-                    std::memset(spill, 0, (static_cast<size_t>(spillMask) + 1) * sizeof(EdgeSlot));
-                }
-                const uint32_t lower = lowers[k];
-                uint32_t slotAt = EdgeHash(lower, higher) & spillMask;
-                while (spill[slotAt].count != 0 && (spill[slotAt].lower != lower || spill[slotAt].higher != higher))
-                    slotAt = (slotAt + 1) & spillMask;
-                EdgeSlot& slot = spill[slotAt];
-                if (slot.count == 0)
-                {
-                    slot = {lower, higher, value, 1};
-                    continue;
-                }
-                if (slot.count != 1)
-                {
-                    // Non-manifold: an edge of three or more triangles.
-                    result = CornerLinking::kFailed;
-                    break;
-                }
-                m_Triangles[slot.triangleAndEdge & 0x3FFFFFFFu].link[slot.triangleAndEdge >> 30] = value;
-                tri.link[linkEdges[k]] = slot.triangleAndEdge;
-                slot.count = 2;
-                continue;
-            }
-            if (at == count)
-            {
-                bucket.higher[count] = higher;
-                bucket.triangleAndEdge[count] = value;
-                used[lowers[k]] = static_cast<uint8_t>(count + 1);
-                continue;
-            }
-            const uint32_t first = bucket.triangleAndEdge[at];
-            if ((first & kPairedEdge) == kPairedEdge)
-            {
-                // Non-manifold: an edge of three or more triangles.
-                result = CornerLinking::kFailed;
-                break;
-            }
-            m_Triangles[first & 0x3FFFFFFFu].link[first >> 30] = value;
-            tri.link[linkEdges[k]] = first;
-            bucket.triangleAndEdge[at] = first | kPairedEdge;
-        }
-    }
-    FreeArray(used);
-    FreeArray(buckets);
-    FreeArray(spill);
-    return result;
 }
 
 // Every edge is listed under its lower corner, so the triangles of one edge
@@ -688,6 +570,9 @@ bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
         }
     }
 
+    // Locals, not members and list entries: stores to the links, being of
+    // the list entries' type, would make every pair read those again.
+    TriangleLinks* const triangles = m_Triangles;
     bool failed = !allocated;
     uint32_t begin = 0;
     for (uint32_t lower = 0; lower < vertexCount && !failed; ++lower)
@@ -704,18 +589,16 @@ bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
                 seenAt[current.higher] = i + 1;
                 continue;
             }
-            CornerEdge& first = edges[seen - 1];
-            if ((first.triangleAndEdge & kPairedEdge) == kPairedEdge)
+            const uint32_t first = edges[seen - 1].triangleAndEdge;
+            if ((first & kPairedEdge) == kPairedEdge)
             {
                 // Non-manifold: an edge of three or more triangles.
                 failed = true;
                 break;
             }
-            m_Triangles[first.triangleAndEdge & 0x3FFFFFFFu].link[first.triangleAndEdge >> 30] =
-                current.triangleAndEdge;
-            m_Triangles[current.triangleAndEdge & 0x3FFFFFFFu].link[current.triangleAndEdge >> 30] =
-                first.triangleAndEdge;
-            first.triangleAndEdge |= kPairedEdge;
+            triangles[first & 0x3FFFFFFFu].link[first >> 30] = current.triangleAndEdge;
+            triangles[current.triangleAndEdge & 0x3FFFFFFFu].link[current.triangleAndEdge >> 30] = first;
+            edges[seen - 1].triangleAndEdge = first | kPairedEdge;
         }
         begin = end;
     }

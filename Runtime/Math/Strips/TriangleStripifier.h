@@ -112,14 +112,7 @@ public:
     const TriangleLinks* GetTriangles() const { return m_Triangles; }
 
 private:
-    enum class CornerLinking
-    {
-        kLinked,
-        kFailed,
-        kCrowded
-    };
     bool LinkTriangles();
-    CornerLinking LinkTrianglesInCornerBuckets(uint32_t vertexCount);
     bool LinkTrianglesThroughCorners(uint32_t vertexCount);
     bool LinkTrianglesThroughHash();
     void Release();
