@@ -200,7 +200,7 @@ DynamicHeapAllocator::DynamicHeapAllocator(uint32_t poolSize, size_t splitLimit,
       m_PoolSize(poolSize), m_LargeAllocations(nullptr), m_SystemAllocate(SystemAllocate), m_SystemFree(SystemFree),
       m_FreeLists(nullptr), m_Serial(g_NextHeapSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr),
       m_PoolSlots(), m_SlotIndex(nullptr), m_PoolSlotsSeen(0), m_SharedLists(nullptr), m_PublishedBytes(0),
-      m_PublishedCount(0), m_CheckedPeak(0), m_FloorSum(0), m_Listed(0),
+      m_PublishedCount(0), m_CheckedPeak(0), m_FloorSum(0), m_ListedBytes(0), m_ListedBlocks(0),
       m_CacheRecords(nullptr)
 {
     static_assert(FreeLists::kClassCount == kThreadListClasses, "one set of size classes for both kinds of list");
@@ -559,7 +559,7 @@ size_t DynamicHeapAllocator::GetUsedBytes() const
     {
         // Relaxed: exact once the main thread synchronised with the reader.
         const uint64_t published = m_PublishedBytes.load(std::memory_order_relaxed);
-        const uint64_t listed = ListedBytesOf(m_Listed.load(std::memory_order_relaxed));
+        const uint64_t listed = m_ListedBytes.load(std::memory_order_relaxed);
         return published > listed ? published - listed : 0;
     }
     Mutex::AutoLock lock(m_Mutex);
@@ -581,8 +581,7 @@ size_t DynamicHeapAllocator::GetPeakUsedBytes() const
 int32_t DynamicHeapAllocator::GetAllocationCount() const
 {
     if (!m_UseLocking)
-        return m_PublishedCount.load(std::memory_order_relaxed) -
-               ListedBlocksOf(m_Listed.load(std::memory_order_relaxed));
+        return m_PublishedCount.load(std::memory_order_relaxed) - m_ListedBlocks.load(std::memory_order_relaxed);
     Mutex::AutoLock lock(m_Mutex);
     int32_t count = m_PublishedCount.load(std::memory_order_relaxed);
     for (const HeapCacheRecord* record = m_CacheRecords; record != nullptr; record = record->next)
@@ -846,14 +845,14 @@ void DynamicHeapAllocator::AddOwnBytes(size_t bytes)
 {
     const uint64_t published = m_PublishedBytes.load(std::memory_order_relaxed) + bytes;
     m_PublishedBytes.store(published, std::memory_order_relaxed);
-    const uint64_t used = published - ListedBytesOf(m_Listed.load(std::memory_order_relaxed));
+    const uint64_t used = published - m_ListedBytes.load(std::memory_order_relaxed);
     uint64_t peak = m_CheckedPeak.load(std::memory_order_relaxed);
     if (used > peak)
     {
         peak = used;
         m_CheckedPeak.store(peak, std::memory_order_relaxed);
     }
-    m_FloorSum = (published > peak ? published - peak : 0) << kListedBytesShift;
+    m_FloorSum = published > peak ? published - peak : 0;
 }
 
 void DynamicHeapAllocator::SubtractOwnBytes(size_t bytes)
@@ -861,7 +860,7 @@ void DynamicHeapAllocator::SubtractOwnBytes(size_t bytes)
     const uint64_t published = m_PublishedBytes.load(std::memory_order_relaxed) - bytes;
     m_PublishedBytes.store(published, std::memory_order_relaxed);
     const uint64_t peak = m_CheckedPeak.load(std::memory_order_relaxed);
-    m_FloorSum = (published > peak ? published - peak : 0) << kListedBytesShift;
+    m_FloorSum = published > peak ? published - peak : 0;
 }
 
 DynamicHeapAllocator::~DynamicHeapAllocator()
@@ -1023,7 +1022,7 @@ inline bool DynamicHeapAllocator::ListFreeBlock(HeapPool* pool, void* ptr, size_
 // Gives listed blocks back to their pools: all of them, or one pool's.
 ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnListedBlocks(const HeapPool* onlyPool)
 {
-    if (m_FreeLists == nullptr || m_Listed.load(std::memory_order_relaxed) == 0)
+    if (m_FreeLists == nullptr || m_ListedBytes.load(std::memory_order_relaxed) == 0)
         return;
     for (int sizeClass = 0; sizeClass < FreeLists::kClassCount; ++sizeClass)
     {
@@ -1042,7 +1041,8 @@ ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnListedBlocks(const Hea
             --m_FreeLists->counts[sizeClass];
             // Free already: out of the published figures and the lists' alike.
             const size_t blockSize = tlsf_block_size(block);
-            m_Listed.store(m_Listed.load(std::memory_order_relaxed) - ListedEntry(blockSize), std::memory_order_relaxed);
+            m_ListedBytes.store(m_ListedBytes.load(std::memory_order_relaxed) - blockSize, std::memory_order_relaxed);
+            m_ListedBlocks.store(m_ListedBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
             m_PublishedCount.store(m_PublishedCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
             SubtractOwnBytes(blockSize);
             --pool->listedBlocks;
@@ -1068,7 +1068,7 @@ void* DynamicHeapAllocator::AllocateInNewPool(PoolList& list, size_t size, size_
         }
     }
     // Listed blocks may be what the pools lack, once merged with their neighbours.
-    if (m_FreeLists != nullptr && m_Listed.load(std::memory_order_relaxed) != 0)
+    if (m_FreeLists != nullptr && m_ListedBytes.load(std::memory_order_relaxed) != 0)
     {
         ReturnListedBlocks(nullptr);
         for (HeapPool* pool = list.last; pool != nullptr; pool = pool->previous)

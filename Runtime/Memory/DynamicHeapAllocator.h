@@ -263,15 +263,11 @@ private:
     // once and a push not at all.
     mutable std::atomic<uint64_t> m_CheckedPeak;
     mutable uint64_t m_FloorSum;
-    // What the lists of a heap without locking hold, bytes in the high half
-    // and blocks in the low one, so that a push or pop writes one word and a
-    // reader sees both of one moment: the main thread writes, other threads'
-    // statistics read (relaxed). The floor above is in the same units.
-    static constexpr int kListedBytesShift = 32;
-    static constexpr uint64_t ListedEntry(size_t bytes) { return (static_cast<uint64_t>(bytes) << kListedBytesShift) + 1; }
-    static constexpr uint64_t ListedBytesOf(uint64_t listed) { return listed >> kListedBytesShift; }
-    static constexpr int32_t ListedBlocksOf(uint64_t listed) { return static_cast<int32_t>(static_cast<uint32_t>(listed)); }
-    std::atomic<uint64_t> m_Listed;
+    // What the lists of a heap without locking hold: the main thread writes,
+    // other threads' statistics read (relaxed). Two words rather than one
+    // packed: the pop's shift would cost the routing path a register.
+    std::atomic<uint64_t> m_ListedBytes;
+    std::atomic<int32_t> m_ListedBlocks;
     // The records of the threads keeping lists for this heap and of the
     // shared lists; under the heap's lock.
     HeapCacheRecord* m_CacheRecords;
@@ -373,15 +369,15 @@ inline void* DynamicHeapAllocator::PopListedClass(size_t size, int sizeClass, si
     lists->heads[sizeClass] = ListedNext(block);
     --lists->counts[sizeClass];
     // The published figures count listed blocks as used: only the lists' change.
-    const uint64_t listed = m_Listed.load(std::memory_order_relaxed) - ListedEntry(roundedSize);
-    m_Listed.store(listed, std::memory_order_relaxed);
+    const uint64_t listed = m_ListedBytes.load(std::memory_order_relaxed) - roundedSize;
+    m_ListedBytes.store(listed, std::memory_order_relaxed);
+    m_ListedBlocks.store(m_ListedBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     --static_cast<HeapPool*>(ListedPool(block))->listedBlocks;
     if (listed < m_FloorSum) [[unlikely]]
     {
         // Past the peak: inline, as a call would cost every path here a frame.
-        const uint64_t listedBytes = ListedBytesOf(listed);
-        m_CheckedPeak.store(m_PublishedBytes.load(std::memory_order_relaxed) - listedBytes, std::memory_order_relaxed);
-        m_FloorSum = listedBytes << kListedBytesShift;
+        m_CheckedPeak.store(m_PublishedBytes.load(std::memory_order_relaxed) - listed, std::memory_order_relaxed);
+        m_FloorSum = listed;
     }
     ExposeBlock(block, size, roundedSize);
     return block;
@@ -393,15 +389,16 @@ inline bool DynamicHeapAllocator::ListBlock(HeapPool* pool, void* ptr, size_t bl
 {
     FreeLists* lists = m_FreeLists;
     const int sizeClass = FreeLists::ExactClassOf(blockSize);
-    const uint64_t listed = m_Listed.load(std::memory_order_relaxed) + ListedEntry(blockSize);
+    const uint64_t listed = m_ListedBytes.load(std::memory_order_relaxed) + blockSize;
     if (sizeClass < 0 || pool->liveBlocks - pool->listedBlocks <= 1 ||
-        lists->counts[sizeClass] >= FreeLists::kBlocksPerClass || ListedBytesOf(listed) > FreeLists::kMaximumBytes)
+        lists->counts[sizeClass] >= FreeLists::kBlocksPerClass || listed > FreeLists::kMaximumBytes)
         return false;
     WriteListedLinks(ptr, lists->heads[sizeClass], pool);
     lists->heads[sizeClass] = ptr;
     ++lists->counts[sizeClass];
     // The used bytes fall with the listing alone; the peak cannot rise.
-    m_Listed.store(listed, std::memory_order_relaxed);
+    m_ListedBytes.store(listed, std::memory_order_relaxed);
+    m_ListedBlocks.store(m_ListedBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     ++pool->listedBlocks;
     return true;
 }
