@@ -200,7 +200,8 @@ DynamicHeapAllocator::DynamicHeapAllocator(uint32_t poolSize, size_t splitLimit,
       m_PoolSize(poolSize), m_LargeAllocations(nullptr), m_SystemAllocate(SystemAllocate), m_SystemFree(SystemFree),
       m_FreeLists(nullptr), m_Serial(g_NextHeapSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr),
       m_PoolSlots(), m_SlotIndex(nullptr), m_PoolSlotsSeen(0), m_SharedLists(nullptr), m_PublishedBytes(0),
-      m_PublishedCount(0), m_CheckedPeak(0), m_FloorSum(0), m_CacheRecords(nullptr)
+      m_PublishedCount(0), m_CheckedPeak(0), m_FloorSum(0), m_ListedBytes(0), m_ListedBlocks(0),
+      m_CacheRecords(nullptr)
 {
     static_assert(FreeLists::kClassCount == kThreadListClasses, "one set of size classes for both kinds of list");
     if (m_UseLocking)
@@ -555,7 +556,12 @@ void DynamicHeapAllocator::CheckPeak() const
 size_t DynamicHeapAllocator::GetUsedBytes() const
 {
     if (!m_UseLocking)
-        return AllocatorInterface::GetUsedBytes();
+    {
+        // Relaxed: exact once the main thread synchronised with the reader.
+        const uint64_t published = m_PublishedBytes.load(std::memory_order_relaxed);
+        const uint64_t listed = m_ListedBytes.load(std::memory_order_relaxed);
+        return published > listed ? published - listed : 0;
+    }
     Mutex::AutoLock lock(m_Mutex);
     const uint64_t published = m_PublishedBytes.load(std::memory_order_relaxed);
     const uint64_t cached = CachedBytesLocked();
@@ -565,7 +571,7 @@ size_t DynamicHeapAllocator::GetUsedBytes() const
 size_t DynamicHeapAllocator::GetPeakUsedBytes() const
 {
     if (!m_UseLocking)
-        return AllocatorInterface::GetPeakUsedBytes();
+        return m_CheckedPeak.load(std::memory_order_relaxed);
     Mutex::AutoLock lock(m_Mutex);
     // The reading itself is a check, so the peak is never below the bytes used now.
     CheckPeakLocked();
@@ -575,7 +581,7 @@ size_t DynamicHeapAllocator::GetPeakUsedBytes() const
 int32_t DynamicHeapAllocator::GetAllocationCount() const
 {
     if (!m_UseLocking)
-        return AllocatorInterface::GetAllocationCount();
+        return m_PublishedCount.load(std::memory_order_relaxed) - m_ListedBlocks.load(std::memory_order_relaxed);
     Mutex::AutoLock lock(m_Mutex);
     int32_t count = m_PublishedCount.load(std::memory_order_relaxed);
     for (const HeapCacheRecord* record = m_CacheRecords; record != nullptr; record = record->next)
@@ -807,7 +813,8 @@ void DynamicHeapAllocator::CountAllocation(size_t bytes)
 {
     if (!m_UseLocking)
     {
-        RegisterAllocation(bytes);
+        m_PublishedCount.store(m_PublishedCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        AddOwnBytes(bytes);
         return;
     }
     // Relaxed: written under the heap's lock; read without it by reports.
@@ -822,12 +829,38 @@ void DynamicHeapAllocator::CountDeallocation(size_t bytes)
 {
     if (!m_UseLocking)
     {
-        RegisterDeallocation(bytes);
+        m_PublishedCount.store(m_PublishedCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        SubtractOwnBytes(bytes);
         return;
     }
     // Relaxed: written under the heap's lock; read without it by reports.
     m_PublishedBytes.store(m_PublishedBytes.load(std::memory_order_relaxed) - bytes, std::memory_order_relaxed);
     m_PublishedCount.store(m_PublishedCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+}
+
+// A heap without locking, on the main thread: the used bytes are the
+// published less the listed ones, and the floor the listed bytes at which
+// they would reach the peak.
+void DynamicHeapAllocator::AddOwnBytes(size_t bytes)
+{
+    const uint64_t published = m_PublishedBytes.load(std::memory_order_relaxed) + bytes;
+    m_PublishedBytes.store(published, std::memory_order_relaxed);
+    const uint64_t used = published - m_ListedBytes.load(std::memory_order_relaxed);
+    uint64_t peak = m_CheckedPeak.load(std::memory_order_relaxed);
+    if (used > peak)
+    {
+        peak = used;
+        m_CheckedPeak.store(peak, std::memory_order_relaxed);
+    }
+    m_FloorSum = published > peak ? published - peak : 0;
+}
+
+void DynamicHeapAllocator::SubtractOwnBytes(size_t bytes)
+{
+    const uint64_t published = m_PublishedBytes.load(std::memory_order_relaxed) - bytes;
+    m_PublishedBytes.store(published, std::memory_order_relaxed);
+    const uint64_t peak = m_CheckedPeak.load(std::memory_order_relaxed);
+    m_FloorSum = published > peak ? published - peak : 0;
 }
 
 DynamicHeapAllocator::~DynamicHeapAllocator()
@@ -989,7 +1022,7 @@ inline bool DynamicHeapAllocator::ListFreeBlock(HeapPool* pool, void* ptr, size_
 // Gives listed blocks back to their pools: all of them, or one pool's.
 ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnListedBlocks(const HeapPool* onlyPool)
 {
-    if (m_FreeLists == nullptr || m_FreeLists->bytes == 0)
+    if (m_FreeLists == nullptr || m_ListedBytes.load(std::memory_order_relaxed) == 0)
         return;
     for (int sizeClass = 0; sizeClass < FreeLists::kClassCount; ++sizeClass)
     {
@@ -1006,7 +1039,12 @@ ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnListedBlocks(const Hea
             }
             *link = next;
             --m_FreeLists->counts[sizeClass];
-            m_FreeLists->bytes -= tlsf_block_size(block);
+            // Free already: out of the published figures and the lists' alike.
+            const size_t blockSize = tlsf_block_size(block);
+            m_ListedBytes.store(m_ListedBytes.load(std::memory_order_relaxed) - blockSize, std::memory_order_relaxed);
+            m_ListedBlocks.store(m_ListedBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+            m_PublishedCount.store(m_PublishedCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+            SubtractOwnBytes(blockSize);
             --pool->listedBlocks;
             --pool->liveBlocks;
             tlsf_free(pool->control, block);
@@ -1030,7 +1068,7 @@ void* DynamicHeapAllocator::AllocateInNewPool(PoolList& list, size_t size, size_
         }
     }
     // Listed blocks may be what the pools lack, once merged with their neighbours.
-    if (m_FreeLists != nullptr && m_FreeLists->bytes != 0)
+    if (m_FreeLists != nullptr && m_ListedBytes.load(std::memory_order_relaxed) != 0)
     {
         ReturnListedBlocks(nullptr);
         for (HeapPool* pool = list.last; pool != nullptr; pool = pool->previous)
@@ -1182,10 +1220,11 @@ bool DynamicHeapAllocator::TryDeallocate(void* ptr)
 inline bool DynamicHeapAllocator::FreeInPool(PoolList& list, HeapPool* pool, void* ptr)
 {
     const size_t blockSize = tlsf_block_size(ptr);
-    CountDeallocation(blockSize);
     PoisonMemory(ptr, blockSize);
+    // A listed block stays in the published figures, as the lists' own.
     if (ListFreeBlock(pool, ptr, blockSize))
         return true;
+    CountDeallocation(blockSize);
     --pool->liveBlocks;
     tlsf_free(pool->control, ptr);
     // The last block out takes the pool's listed blocks with it.
@@ -1272,8 +1311,8 @@ void* DynamicHeapAllocator::Reallocate(void* ptr, size_t size, size_t align)
                 }
                 else
                 {
-                    AddUsedBytes(newSize);
-                    SubtractUsedBytes(oldSize);
+                    AddOwnBytes(newSize);
+                    SubtractOwnBytes(oldSize);
                 }
                 PoisonMemory(ptr, oldSize);
                 ExposeBlock(resized, size, newSize);

@@ -179,6 +179,8 @@ private:
     static void ReturnThreadListsAtExit();
     void CountAllocation(size_t bytes);
     void CountDeallocation(size_t bytes);
+    void AddOwnBytes(size_t bytes);
+    void SubtractOwnBytes(size_t bytes);
     void CheckPeakLocked() const;
     void CheckPeak() const;
     uint64_t CachedBytesLocked() const;
@@ -249,14 +251,23 @@ private:
     // Built on a locking heap's first overflowing thread list, under the
     // heap's lock; read with acquire.
     SharedLists* m_SharedLists;
-    // A locking heap's statistics, listed blocks counted as used: written
-    // under the heap's lock, read without it (relaxed).
+    // The heap's statistics, listed blocks counted as used: on a locking
+    // heap written under its lock, on the other by the main thread; read
+    // without the lock (relaxed).
     std::atomic<uint64_t> m_PublishedBytes;
     std::atomic<int32_t> m_PublishedCount;
-    // The peak of published bytes less every record's cached bytes, and the
-    // sum of the records' floors at the last check; under the heap's lock.
+    // The peak of published bytes less every record's cached bytes (less the
+    // listed bytes without locking), and the sum of the records' floors at the
+    // last check (under the heap's lock); without locking, the listed bytes
+    // below which the used bytes pass the peak, so that a list's pop compares
+    // once and a push not at all.
     mutable std::atomic<uint64_t> m_CheckedPeak;
     mutable uint64_t m_FloorSum;
+    // What the lists of a heap without locking hold: the main thread writes,
+    // other threads' statistics read (relaxed). Two words rather than one
+    // packed: the pop's shift would cost the routing path a register.
+    std::atomic<uint64_t> m_ListedBytes;
+    std::atomic<int32_t> m_ListedBlocks;
     // The records of the threads keeping lists for this heap and of the
     // shared lists; under the heap's lock.
     HeapCacheRecord* m_CacheRecords;
@@ -285,7 +296,6 @@ struct DynamicHeapAllocator::FreeLists
 
     void* heads[kClassCount] = {};
     uint32_t counts[kClassCount] = {};
-    size_t bytes = 0;
     // The pools of the last two blocks freed from different pools, latest
     // first: the next one is most often a neighbour of one of them (small and
     // large requests live in pools of their own).
@@ -358,9 +368,17 @@ inline void* DynamicHeapAllocator::PopListedClass(size_t size, int sizeClass, si
     void* block = lists->heads[sizeClass];
     lists->heads[sizeClass] = ListedNext(block);
     --lists->counts[sizeClass];
-    lists->bytes -= roundedSize;
+    // The published figures count listed blocks as used: only the lists' change.
+    const uint64_t listed = m_ListedBytes.load(std::memory_order_relaxed) - roundedSize;
+    m_ListedBytes.store(listed, std::memory_order_relaxed);
+    m_ListedBlocks.store(m_ListedBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     --static_cast<HeapPool*>(ListedPool(block))->listedBlocks;
-    RegisterAllocation(roundedSize);
+    if (listed < m_FloorSum) [[unlikely]]
+    {
+        // Past the peak: inline, as a call would cost every path here a frame.
+        m_CheckedPeak.store(m_PublishedBytes.load(std::memory_order_relaxed) - listed, std::memory_order_relaxed);
+        m_FloorSum = listed;
+    }
     ExposeBlock(block, size, roundedSize);
     return block;
 }
@@ -371,13 +389,16 @@ inline bool DynamicHeapAllocator::ListBlock(HeapPool* pool, void* ptr, size_t bl
 {
     FreeLists* lists = m_FreeLists;
     const int sizeClass = FreeLists::ExactClassOf(blockSize);
+    const uint64_t listed = m_ListedBytes.load(std::memory_order_relaxed) + blockSize;
     if (sizeClass < 0 || pool->liveBlocks - pool->listedBlocks <= 1 ||
-        lists->counts[sizeClass] >= FreeLists::kBlocksPerClass || lists->bytes + blockSize > FreeLists::kMaximumBytes)
+        lists->counts[sizeClass] >= FreeLists::kBlocksPerClass || listed > FreeLists::kMaximumBytes)
         return false;
     WriteListedLinks(ptr, lists->heads[sizeClass], pool);
     lists->heads[sizeClass] = ptr;
     ++lists->counts[sizeClass];
-    lists->bytes += blockSize;
+    // The used bytes fall with the listing alone; the peak cannot rise.
+    m_ListedBytes.store(listed, std::memory_order_relaxed);
+    m_ListedBlocks.store(m_ListedBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     ++pool->listedBlocks;
     return true;
 }
@@ -451,7 +472,6 @@ inline bool DynamicHeapAllocator::ListInPool(HeapPool* pool, void* ptr)
     const size_t blockSize = TlsfUsedBlockSize(ptr);
     if (!ListBlock(pool, ptr, blockSize))
         return false;
-    RegisterDeallocation(blockSize);
     PoisonMemory(ptr, blockSize);
     return true;
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <random>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -593,6 +594,124 @@ TEST(DynamicHeapAllocator, TheRecentPoolsAndTheSearchListEveryPoolsBlocks)
     EXPECT_EQ(heap.GetReservedBytes(), 0u);
     EXPECT_TRUE(heap.CheckIntegrity());
 }
+// The main heap counts listed blocks as used in its published figures and
+// takes the lists' own figures off on reading: a random history of listed and
+// unlisted requests and frees (through the router's fast steps and the full
+// way, reallocations, large blocks, pools coming and going with their listed
+// blocks) keeps the used bytes, count and peak those of a plain model after
+// every step, on this thread and on another one.
+TEST(DynamicHeapAllocator, MainHeapStatisticsMatchAPlainModelThroughListsAndTheirReturns)
+{
+    struct Case
+    {
+        uint32_t poolSize;
+        size_t splitLimit;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {256 * 1024, 0, 1},    // small pools: last blocks out and growth take listed blocks back often
+        {256 * 1024, 1024, 2}, // two pool lists
+        {kMB, 512, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.seed);
+        DynamicHeapAllocator heap(c.poolSize, c.splitLimit, false, "ALLOC_TEST_MAIN");
+        std::mt19937 random(c.seed);
+        std::vector<std::pair<void*, size_t>> live;
+        size_t used = 0;
+        size_t peak = 0;
+        int listedTakes = 0;
+        int poolReleases = 0;
+        auto check = [&](int step) {
+            ASSERT_EQ(heap.GetUsedBytes(), used) << step;
+            ASSERT_EQ(heap.GetAllocationCount(), static_cast<int32_t>(live.size())) << step;
+            ASSERT_EQ(heap.GetPeakUsedBytes(), peak) << step;
+        };
+        auto allocated = [&](void* block) {
+            const size_t size = heap.GetPtrSize(block);
+            used += size;
+            peak = std::max(peak, used);
+            live.emplace_back(block, size);
+        };
+        for (int step = 0; step < 20000; ++step)
+        {
+            const uint32_t action = random() % 100;
+            // Live sets that swell and shrink, so that pools fill, grow and empty.
+            const bool grow = (step / 2000) % 2 == 0;
+            if (live.empty() || action < (grow ? 55u : 35u))
+            {
+                const uint32_t kind = random() % 100;
+                const size_t size = kind < 85 ? 1 + random() % 4096 : kind < 95 ? 4097 + random() % 20000 : 70000 + random() % 200000;
+                void* block = nullptr;
+                if (kind < 70)
+                {
+                    block = heap.AllocateListedBlock(size);
+                    listedTakes += block != nullptr;
+                }
+                if (block == nullptr)
+                    block = heap.Allocate(size, kind % 7 == 0 ? 64 : 16);
+                ASSERT_NE(block, nullptr);
+                allocated(block);
+            }
+            else if (action < 95)
+            {
+                const size_t index = random() % live.size();
+                void* block = live[index].first;
+                const size_t reserved = heap.GetReservedBytes();
+                if (action % 2 == 0)
+                    heap.Deallocate(block);
+                else if (!heap.FreeToRecentPool(block) && !heap.FreeToOlderPool(block))
+                    heap.Deallocate(block);
+                poolReleases += heap.GetReservedBytes() < reserved;
+                used -= live[index].second;
+                live[index] = live.back();
+                live.pop_back();
+            }
+            else
+            {
+                const size_t index = random() % live.size();
+                const size_t size = 1 + random() % (action == 99 ? 100000 : 4096);
+                void* block = heap.Reallocate(live[index].first, size, 16);
+                ASSERT_NE(block, nullptr);
+                // The new block is counted before the old one goes, moved or not.
+                const size_t newSize = heap.GetPtrSize(block);
+                peak = std::max(peak, used + newSize);
+                used = used - live[index].second + newSize;
+                live[index] = {block, newSize};
+            }
+            if (step % 1000 == 999)
+                heap.FrameMaintenance(false);
+            check(step);
+            if (step % 2500 == 0)
+            {
+                size_t otherUsed = 0;
+                size_t otherPeak = 0;
+                int32_t otherCount = 0;
+                std::thread reader([&] {
+                    otherUsed = heap.GetUsedBytes();
+                    otherPeak = heap.GetPeakUsedBytes();
+                    otherCount = heap.GetAllocationCount();
+                });
+                reader.join();
+                EXPECT_EQ(otherUsed, used) << step;
+                EXPECT_EQ(otherPeak, peak) << step;
+                EXPECT_EQ(otherCount, static_cast<int32_t>(live.size())) << step;
+            }
+        }
+        // The history went through the lists and through pools leaving with them.
+        EXPECT_GT(listedTakes, 1000);
+        EXPECT_GT(poolReleases, 0);
+        for (const std::pair<void*, size_t>& block : live)
+            heap.Deallocate(block.first);
+        used = 0;
+        live.clear();
+        check(-1);
+        EXPECT_EQ(heap.GetReservedBytes(), 0u);
+        EXPECT_TRUE(heap.CheckIntegrity());
+    }
+}
+
 
 // On a heap with locking each thread keeps the blocks it freed: they are
 // free in every count at once, come back to that thread first, and reach the
