@@ -107,11 +107,15 @@ bool ConcurrentRingBuffer::Reserve(uint32_t length, Reservation& reservation)
     {
         // Acquire: the consumer's copy out of the bytes we may now reuse is done.
         const uint32_t read = m_ReadOffset.load(std::memory_order_acquire);
-        const uint32_t used = Wrap(reserve - read);
+        // Running totals, not offsets in the ring: a producer that lost the
+        // processor between this read and its claim, while the others went
+        // a whole lap round, fails its claim instead of taking room that the
+        // reader has not handed back.
+        const uint32_t used = reserve - read;
         if (total > m_Size - 1u - used)
             return false;
         // Relaxed: the claim orders nothing; the commit publishes the record.
-        if (m_ReserveOffset.compare_exchange_weak(reserve, Wrap(reserve + total), std::memory_order_relaxed,
+        if (m_ReserveOffset.compare_exchange_weak(reserve, reserve + total, std::memory_order_relaxed,
                                                   std::memory_order_relaxed))
             break;
     }
@@ -125,7 +129,7 @@ void ConcurrentRingBuffer::Write(const Reservation& reservation, const void* dat
     if (reservation.length != 0)
         CopyIn(reservation.offset + 4u, data, reservation.length);
     // Release: the payload is visible to the reader that acquires the word.
-    __atomic_store_n(reinterpret_cast<uint32_t*>(m_Storage + reservation.offset), reservation.length | kCommitted,
+    __atomic_store_n(reinterpret_cast<uint32_t*>(m_Storage + Wrap(reservation.offset)), reservation.length | kCommitted,
                      __ATOMIC_RELEASE);
 }
 
@@ -134,14 +138,14 @@ bool ConcurrentRingBuffer::Read(void* destination, uint32_t capacity, uint32_t& 
     if (m_Storage == nullptr)
         return false;
     const uint32_t read = m_ReadOffset.load(std::memory_order_relaxed);
-    const uint32_t word = CommittedWordAt(read);
+    const uint32_t word = CommittedWordAt(Wrap(read));
     if ((word & kCommitted) == 0)
         return false;
     length = word & ~kCommitted;
     if (length <= capacity)
         CopyOut(read + 4u, destination, length);
-    const uint32_t next = Wrap(read + RecordSize(length));
-    Clear(read, next);
+    const uint32_t next = read + RecordSize(length);
+    Clear(Wrap(read), Wrap(next));
     // Release: producers may reuse the bytes once they see the new offset.
     m_ReadOffset.store(next, std::memory_order_release);
     return true;

@@ -81,6 +81,8 @@ private:
     alignas(kCacheLine) uint8_t* m_Storage = nullptr;
     uint8_t* m_StorageEnd = nullptr;
     uint32_t m_Size = 0;
+    // Both count bytes from the start and wrap at 2^32, which the power-of-two
+    // size divides; Wrap gives the place in the ring.
     // Producers claim records by compare-and-swap on it.
     alignas(kCacheLine) std::atomic<uint32_t> m_ReserveOffset{0};
     // The reader's position; producers acquire it to know what is free.
@@ -98,7 +100,7 @@ uint32_t ConcurrentRingBuffer::ReadBatch(uint32_t maxRecords, void* scratch, uin
     uint32_t visited = 0;
     while (visited < maxRecords)
     {
-        const uint32_t word = CommittedWordAt(read);
+        const uint32_t word = CommittedWordAt(Wrap(read));
         if ((word & kCommitted) == 0)
             break;
         const uint32_t length = word & ~kCommitted;
@@ -116,11 +118,11 @@ uint32_t ConcurrentRingBuffer::ReadBatch(uint32_t maxRecords, void* scratch, uin
         {
             visit(static_cast<const void*>(nullptr), length);
         }
-        read = Wrap(read + RecordSize(length));
+        read += RecordSize(length);
         ++visited;
-        if (Wrap(read - handedBack) >= handBackStep)
+        if (read - handedBack >= handBackStep)
         {
-            Clear(handedBack, read);
+            Clear(Wrap(handedBack), Wrap(read));
             // Release: the copies out of these bytes and their zeroing are
             // done before a producer reuses them.
             m_ReadOffset.store(read, std::memory_order_release);
@@ -129,7 +131,7 @@ uint32_t ConcurrentRingBuffer::ReadBatch(uint32_t maxRecords, void* scratch, uin
     }
     if (read != handedBack)
     {
-        Clear(handedBack, read);
+        Clear(Wrap(handedBack), Wrap(read));
         m_ReadOffset.store(read, std::memory_order_release);
     }
     return visited;
