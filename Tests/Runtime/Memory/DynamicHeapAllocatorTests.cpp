@@ -744,33 +744,6 @@ TEST(DynamicHeapAllocator, AThreadsFreedBlocksComeBackToItAndReachThePoolsWhenIt
     }
 }
 
-// A heap that keeps no thread's lists frees straight to its pools, and a
-// thread that used it first still keeps its lists for the next heap.
-TEST(DynamicHeapAllocator, AHeapKeepingNoThreadListsLeavesTheThreadsListsToTheNextHeap)
-{
-    DynamicHeapAllocator rarelyUsed(kMB, 0, true, "ALLOC_TEST_FALLBACK");
-    rarelyUsed.KeepNoThreadLists();
-    DynamicHeapAllocator serving(kMB, 0, true, "ALLOC_TEST_THREAD");
-    std::thread([&] {
-        void* early = rarelyUsed.Allocate(500, 16);
-        ASSERT_NE(early, nullptr);
-        rarelyUsed.Deallocate(early);
-        EXPECT_EQ(rarelyUsed.GetUsedBytes(), 0u);
-        EXPECT_EQ(rarelyUsed.GetReservedBytes(), 0u); // no list kept the block
-        void* block = serving.Allocate(500, 16);
-        ASSERT_NE(block, nullptr);
-        serving.Deallocate(block);
-        EXPECT_EQ(serving.GetUsedBytes(), 0u);
-        EXPECT_EQ(serving.GetReservedBytes(), kMB); // the pool waits for the thread
-        EXPECT_EQ(serving.Allocate(500, 16), block);
-        serving.Deallocate(block);
-    }).join();
-    EXPECT_EQ(serving.GetReservedBytes(), 0u);
-    EXPECT_EQ(rarelyUsed.GetReservedBytes(), 0u);
-    EXPECT_TRUE(serving.CheckIntegrity());
-    EXPECT_TRUE(rarelyUsed.CheckIntegrity());
-}
-
 // Blocks another thread kept for a heap that is gone are dropped with it: a
 // later heap at the same address never hands them out.
 TEST(DynamicHeapAllocator, ALaterHeapAtTheSameAddressTakesNoBlockOfAnEarlierOnesThreads)

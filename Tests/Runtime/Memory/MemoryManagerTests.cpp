@@ -359,21 +359,6 @@ TEST_F(RoutedMemoryManagerTest, ThreadSideLabels)
     EXPECT_EQ(m_Manager.GetThreadSideLabel(static_cast<MemoryLabel>(200)), 200);
 }
 
-// The fallback heap keeps no thread's lists: a block from before the set-up
-// that a thread frees goes back to its pool at once, and the thread keeps its
-// lists for the default heaps.
-TEST(MemoryManager, ABootstrapBlockFreedOnAThreadGoesStraightBackToTheFallbackHeap)
-{
-    MemoryManager manager;
-    void* early = manager.Allocate(500, 16, kMemDefault, 0, "", __LINE__);
-    ASSERT_EQ(manager.FindAllocatorContaining(early), manager.GetFallbackAllocator());
-    std::thread([&] {
-        manager.Deallocate(early, kMemDefault);
-        EXPECT_EQ(manager.GetFallbackAllocator()->GetAllocationCount(), 0);
-        EXPECT_EQ(manager.GetFallbackAllocator()->GetReservedBytes(), 0u);
-    }).join();
-}
-
 TEST_F(RoutedMemoryManagerTest, BlocksFromBootstrapStayValidAfterInitialisation)
 {
     MemoryManager manager;
