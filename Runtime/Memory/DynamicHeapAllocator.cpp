@@ -196,7 +196,7 @@ struct DynamicHeapAllocator::SharedLists
 };
 
 DynamicHeapAllocator::DynamicHeapAllocator(uint32_t poolSize, size_t splitLimit, bool useLocking, const char* name)
-    : AllocatorInterface(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_KeepsThreadLists(useLocking),
+    : AllocatorInterface(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking),
       m_PoolSize(poolSize), m_LargeAllocations(nullptr), m_SystemAllocate(SystemAllocate), m_SystemFree(SystemFree),
       m_FreeLists(nullptr), m_Serial(g_NextHeapSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr),
       m_PoolSlots(), m_SlotIndex(nullptr), m_PoolSlotsSeen(0), m_SharedLists(nullptr), m_PublishedBytes(0),
@@ -436,7 +436,7 @@ bool DynamicHeapAllocator::AdoptThreadLists()
     HeapThreadLists& lists = t_HeapLists;
     if (lists.ownerSerial == m_Serial)
         return true;
-    if (lists.ownerSerial != 0 || lists.leaving || !m_KeepsThreadLists)
+    if (lists.ownerSerial != 0 || lists.leaving || !m_UseLocking)
         return false;
     if (!lists.exitHookSet)
     {

@@ -77,11 +77,6 @@ public:
     using SystemFreeFunction = void (*)(void* ptr);
     void SetSystemMemoryFunctions(SystemAllocateFunction allocate, SystemFreeFunction release);
 
-    // A heap with locking that few requests reach keeps no thread's lists
-    // (before its first allocation), so that each thread keeps its lists for
-    // the heap that serves it: a thread keeps lists for one heap only.
-    void KeepNoThreadLists() { m_KeepsThreadLists = false; }
-
     // The listed blocks of a heap without locking, for the routing fast path
     // on the main thread: size 1 to 4096 at alignment 16 or less; null, or
     // false, when the request takes the full way.
@@ -221,7 +216,6 @@ private:
     PoolList m_LargePools;
     mutable Mutex m_Mutex;
     bool m_UseLocking;
-    bool m_KeepsThreadLists;
     uint64_t m_PoolSize;
     LargeAllocation* m_LargeAllocations;
     SystemAllocateFunction m_SystemAllocate;

@@ -213,11 +213,7 @@ MemoryManager::MemoryManager()
     for (int slot = 0; slot < kCustomMemoryLabelCount; ++slot)
         m_CustomAllocators[slot].store(static_cast<uint64_t>(slot + 1), std::memory_order_relaxed);
 
-    DynamicHeapAllocator* fallback =
-        new (m_FallbackStorage) DynamicHeapAllocator(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
-    // Blocks from before the set-up must not take a thread's lists from the default heaps.
-    fallback->KeepNoThreadLists();
-    m_FallbackAllocator = fallback;
+    m_FallbackAllocator = new (m_FallbackStorage) DynamicHeapAllocator(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
     for (LabelEntry& entry : m_Labels)
         entry = LabelEntry{m_FallbackAllocator, nullptr, nullptr, nullptr, 0};
 }
