@@ -11,7 +11,7 @@
 //
 // A heap with locking lets each thread keep such lists of blocks that the
 // thread freed to it, for the one such heap the thread first frees to or
-// allocates from (unless the heap keeps none); the thread takes from them
+// allocates from; the thread takes from them
 // without the lock. A request that finds its list and the shared one empty
 // also carves a few more blocks of its class for the list. A thread's
 // full list moves whole to lists that the heap shares among its threads,
