@@ -205,8 +205,9 @@ TEST_F(PreloadManagerTest, UnfinishedTimeSlicedIntegrationKeepsTheOperation)
     EXPECT_FALSE(manager.UpdatePreloadingSingleStep(0, 10));
     EXPECT_FALSE(operation.IsDone());
     operation.integrateFinished = true;
-    EXPECT_TRUE(manager.UpdatePreloadingSingleStep(0, 10));
-    EXPECT_TRUE(operation.IsDone());
+    // The loading thread logs the perform just before it queues the operation
+    // for integration: a slow thread may not have queued it yet.
+    EXPECT_TRUE(StepUntilDone(operation));
 }
 
 TEST_F(PreloadManagerTest, AnOperationWithoutConcurrentLoadingIsIntegratedBeforeTheNextIsPerformed)
