@@ -1,6 +1,7 @@
 #include "Runtime/Core/Base64.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "Runtime/Core/EngineString.h"
@@ -63,6 +64,22 @@ inline char* EncodeGroup(const uint8_t* in, char* out)
     return out + 4;
 }
 
+// Two groups from one 8-byte read instead of six byte reads: fewer loads,
+// and a loop whose speed no longer shifts by a tenth with where the linker
+// happens to place it.
+inline char* EncodeTwoGroups(const uint8_t* in, char* out)
+{
+    uint64_t word;
+    std::memcpy(&word, in, 8);
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    std::memcpy(out, kPairs.pairs[word >> 52], 2);
+    std::memcpy(out + 2, kPairs.pairs[(word >> 40) & 0xFFF], 2);
+    std::memcpy(out + 4, kPairs.pairs[(word >> 28) & 0xFFF], 2);
+    std::memcpy(out + 6, kPairs.pairs[(word >> 16) & 0xFFF], 2);
+    return out + 8;
+}
+
 // Line lengths 1 to 3 hold no whole group; they give one unbroken line (0).
 size_t GroupsPerLine(int32_t lineLength, size_t separatorLength)
 {
@@ -92,7 +109,12 @@ size_t Base64EncodeToBuffer(const void* bytes, size_t count, char* buffer, int32
     const size_t wholeGroups = count / 3;
     if (!separated)
     {
-        for (size_t g = 0; g < wholeGroups; ++g, in += 3)
+        // The paired step reads 8 bytes for its 6, so it stops while a
+        // single step still has to finish the input.
+        size_t g = 0;
+        for (; g + 3 <= wholeGroups; g += 2, in += 6)
+            out = EncodeTwoGroups(in, out);
+        for (; g < wholeGroups; ++g, in += 3)
             out = EncodeGroup(in, out);
     }
     else

@@ -1,5 +1,7 @@
 #include "Runtime/Core/Base64.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,6 +87,45 @@ TEST(Base64EncodeToBuffer, EncodesAndSeparatesLines)
     }
 }
 
+// Six bits at a time, most significant first: the plainest form of the
+// encoding, to hold the table-driven steps to.
+std::string EncodeBitByBit(const std::vector<uint8_t>& bytes)
+{
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); i += 3)
+    {
+        const size_t present = std::min<size_t>(3, bytes.size() - i);
+        uint32_t bits = 0;
+        for (size_t k = 0; k < 3; ++k)
+            bits = (bits << 8) | (k < present ? bytes[i + k] : 0u);
+        for (size_t k = 0; k < 4; ++k)
+            text.push_back(k <= present ? kAlphabet[(bits >> (18 - 6 * k)) & 63] : '=');
+    }
+    return text;
+}
+
+// Lengths around every way the input ends for the two-group step (which
+// reads 8 bytes for 6) and the single step after it; the input ends its heap
+// block, so a read past it fails under AddressSanitizer.
+TEST(Base64EncodeToBuffer, EncodesEveryInputEndAsTheBitByBitForm)
+{
+    for (const size_t count : {0u,  1u,  2u,  3u,  4u,  5u,  6u,  7u,  8u,  9u,  10u,   11u,   12u,
+                               13u, 14u, 15u, 16u, 17u, 18u, 47u, 48u, 49u, 50u, 4095u, 4096u, 4097u})
+    {
+        std::vector<uint8_t> bytes(count);
+        for (size_t i = 0; i < count; ++i)
+            bytes[i] = static_cast<uint8_t>(i * 151 + count * 7 + 3);
+        const std::string expected = EncodeBitByBit(bytes);
+        std::vector<char> text(expected.size() + 8, '#');
+        const size_t written = Base64EncodeToBuffer(bytes.data(), count, text.data(), 0, "", 0);
+        EXPECT_EQ(std::string(text.data(), written), expected) << count << " bytes";
+        EXPECT_EQ(std::string(text.begin() + static_cast<std::ptrdiff_t>(written), text.end()),
+                  std::string(text.size() - written, '#'))
+            << "written past the text for " << count << " bytes";
+    }
+}
+
 TEST(Base64, RoundTripsEveryByteValue)
 {
     std::string bytes;
@@ -106,7 +147,7 @@ struct LineCase
 // than the length says, so they need more separators than count / length.
 const LineCase kLineCases[] = {
     {30, 7, "\r\n"}, {300, 7, "\r\n"}, {300, 5, "--"}, {100, 9, "\n"}, {99, 76, "\r\n"},
-    {1, 4, "\n"},     {3, 4, "\n"},      {4, 4, "\n"},  {64, 1, "\n"},  {0, 7, "\n"},
+    {1, 4, "\n"},    {3, 4, "\n"},     {4, 4, "\n"},   {64, 1, "\n"},  {0, 7, "\n"},
 };
 
 TEST(Base64Encode, ReservesForEveryLineLength)
@@ -118,8 +159,8 @@ TEST(Base64Encode, ReservesForEveryLineLength)
             bytes[i] = static_cast<uint8_t>(i * 37 + 11);
         const size_t separatorLength = std::strlen(c.separator);
         std::vector<char> expected(4 * c.count + 16 * (c.count + 1));
-        expected.resize(Base64EncodeToBuffer(bytes.data(), c.count, expected.data(), c.lineLength, c.separator,
-                                             separatorLength));
+        expected.resize(
+            Base64EncodeToBuffer(bytes.data(), c.count, expected.data(), c.lineLength, c.separator, separatorLength));
         EXPECT_EQ(Base64EncodedLength(c.count, c.lineLength, separatorLength), expected.size())
             << c.count << " bytes, line length " << c.lineLength;
 
@@ -127,8 +168,7 @@ TEST(Base64Encode, ReservesForEveryLineLength)
         Base64Encode(bytes.data(), c.count, output, c.lineLength, EngineString(c.separator));
         EXPECT_EQ(std::string(output.c_str(), output.size()), std::string(expected.begin(), expected.end()))
             << c.count << " bytes, line length " << c.lineLength;
-        EXPECT_EQ(Decode(std::string(output.c_str(), output.size()), c.count),
-                  std::string(bytes.begin(), bytes.end()));
+        EXPECT_EQ(Decode(std::string(output.c_str(), output.size()), c.count), std::string(bytes.begin(), bytes.end()));
     }
 }
 } // namespace
