@@ -8,6 +8,7 @@
 #include "Runtime/Player/MainThreadID.h"
 #include "Runtime/Threading/SleepSeconds.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -764,6 +765,9 @@ ORVIX_ALLOCATOR_INTERNAL void* DynamicHeapAllocator::AllocateFillingThreadList(s
     }
     if (added == 0)
         return block;
+    // Pops take the top first: reversed, the batch is handed out in the
+    // order of its addresses, so objects made in a row are walked forward.
+    std::reverse(lists.blocks[sizeClass], lists.blocks[sizeClass] + added);
     pool->liveBlocks += added;
     const uint64_t bytes = static_cast<uint64_t>(added) * width;
     // The batch counts as used and as cached at once, and the record's floor

@@ -851,6 +851,12 @@ TEST(DynamicHeapAllocator, BlocksCarvedForAnEmptyThreadListCountOnlyOnceTakenAnd
                 EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % entry.align, 0u);
                 EXPECT_EQ(heap.GetPtrSize(block), entry.width);
                 EXPECT_EQ(std::find(blocks.begin(), blocks.end(), block), blocks.end());
+                // Handed out upwards, as a fresh pool is carved: objects made
+                // in a row are walked forward in memory.
+                if (!blocks.empty())
+                {
+                    EXPECT_GT(block, blocks.back()) << index;
+                }
                 // Every byte is the caller's: a carved block overlaps no other.
                 std::memset(block, index, entry.size);
                 blocks.push_back(block);
