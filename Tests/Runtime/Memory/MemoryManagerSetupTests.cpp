@@ -295,6 +295,40 @@ TEST_F(MemorySetupTest, AThreadServesItsWholeStackBeforeTempOverflow)
     EXPECT_EQ(m_Manager->GetTLSAllocator()->GetReservedBytes(), 1024u * 1024u); // the worker's stack went
 }
 
+// The inline push leaves size 0 to the full way: the block is still the
+// stack's, one byte in the statistics, and pops as the top.
+TEST_F(MemorySetupTest, ATempAllocBlockOfEverySmallSizeIsTheStacksOwn)
+{
+    SetUp();
+    StackAllocator* stack = TLSAllocator::GetThreadStack();
+    ASSERT_NE(stack, nullptr);
+    struct Case
+    {
+        size_t size;
+        size_t usedBytes;
+    };
+    const Case cases[] = {{0, 1}, {1, 1}, {15, 15}, {16, 16}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        void* below = m_Manager->Allocate(32, 16, kMemTempAlloc, 0, "", __LINE__);
+        void* block = m_Manager->Allocate(c.size, 16, kMemTempAlloc, 0, "", __LINE__);
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(stack->OwnsAddress(block));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+        EXPECT_EQ(stack->GetAllocationCount(), 2);
+        EXPECT_EQ(stack->GetUsedBytes(), 32 + c.usedBytes);
+        m_Manager->Deallocate(block, kMemTempAlloc);
+        m_Manager->Deallocate(below, kMemTempAlloc);
+        EXPECT_TRUE(stack->IsEmpty());
+        EXPECT_EQ(stack->GetUsedBytes(), 0u);
+        // The space came back: the next block starts where the first did.
+        void* again = m_Manager->Allocate(32, 16, kMemTempAlloc, 0, "", __LINE__);
+        EXPECT_EQ(again, below);
+        m_Manager->Deallocate(again, kMemTempAlloc);
+    }
+}
+
 TEST_F(MemorySetupTest, TotalsAddUpOverEveryAllocator)
 {
     SetUp();
