@@ -275,20 +275,26 @@ constexpr size_t kListedBlockLimit = 4096;
 
 // The calling thread's handle, noted by the thread's first routed request;
 // until then the fast path takes it for another thread than the main one.
-constinit thread_local pthread_t t_ThisThread = 0;
+// The mark of a thread not yet noted is no thread's handle, and no main
+// thread's either, even one stored as 0: the main-thread test is one compare.
+constexpr pthread_t kThreadNotNoted = ~pthread_t(0);
+constinit thread_local pthread_t t_ThisThread = kThreadNotNoted;
 
 inline void NoteThisThread()
 {
-    if (t_ThisThread == 0)
+    if (t_ThisThread == kThreadNotNoted)
         t_ThisThread = pthread_self();
+}
+
+inline bool ThisThreadNoted()
+{
+    return t_ThisThread != kThreadNotNoted;
 }
 
 inline bool OnMainThread()
 {
-    // Handles are compared as numbers, as pthread_equal does here; a thread
-    // not yet noted (0) is never the main one.
-    const pthread_t self = t_ThisThread;
-    return self == GetMainThreadID() && self != 0;
+    // Handles are compared as numbers, as pthread_equal does here.
+    return t_ThisThread == GetMainThreadID();
 }
 } // namespace
 
@@ -312,7 +318,7 @@ template<MemoryManager::FastStep step>
         return nullptr;
     if (OnMainThread())
         return step != FastStep::Rest ? entry.split->AllocateListedOnMainThread(size, entry.mainHeap) : nullptr;
-    return step != FastStep::First && t_ThisThread != 0 ? entry.split->AllocateListedOffMainThread(size) : nullptr;
+    return step != FastStep::First && ThisThreadNoted() ? entry.split->AllocateListedOffMainThread(size) : nullptr;
 }
 
 // False when the block takes the full way (or, for First, the listed step).
@@ -336,7 +342,7 @@ template<MemoryManager::FastStep step>
         return false;
     if (OnMainThread())
         return entry.mainHeap->FreeToOlderPool(ptr);
-    return t_ThisThread != 0 && entry.split->FreeToListOffMainThread(ptr);
+    return ThisThreadNoted() && entry.split->FreeToListOffMainThread(ptr);
 }
 
 [[gnu::always_inline]] inline void* MemoryManager::AllocateCached(size_t size, size_t align, MemoryLabel label)

@@ -168,6 +168,36 @@ TEST_F(MemorySetupTest, VertexDataComesFromTheCallingThreadsGraphicsHeap)
     EXPECT_EQ(gfx->GetAllocationCount(), 0);
 }
 
+// A thread's first request comes before its handle is noted: it is never
+// taken for the main thread, not even while the stored main thread is 0, so
+// it never takes the main heap's listed blocks.
+TEST_F(MemorySetupTest, AThreadsFirstRequestNeverTakesTheMainHeapsListedBlocks)
+{
+    SetUp();
+    ThreadSplitAllocator* defaultSplit = Split(0);
+    void* kept = m_Manager->Allocate(1000, 16, kMemDefault, 0, "", __LINE__);
+    void* listed = m_Manager->Allocate(1000, 16, kMemDefault, 0, "", __LINE__);
+    ASSERT_TRUE(defaultSplit->GetMainHeap()->Contains(listed));
+    for (const pthread_t mainThread : {pthread_self(), pthread_t(0)})
+    {
+        SCOPED_TRACE(mainThread == 0 ? "no main thread stored" : "main thread stored");
+        m_Manager->Deallocate(listed, kMemDefault);
+        SetMainThreadID(mainThread);
+        OnWorker([&] {
+            void* block = m_Manager->Allocate(1000, 16, kMemDefault, 0, "", __LINE__);
+            EXPECT_NE(block, listed);
+            EXPECT_TRUE(defaultSplit->GetThreadHeap()->Contains(block));
+            m_Manager->Deallocate(block, kMemDefault);
+        });
+        SetMainThreadID(pthread_self());
+        // The block was waiting on the list all along: the main thread gets it back.
+        EXPECT_EQ(m_Manager->Allocate(1000, 16, kMemDefault, 0, "", __LINE__), listed);
+    }
+    m_Manager->Deallocate(listed, kMemDefault);
+    m_Manager->Deallocate(kept, kMemDefault);
+    EXPECT_EQ(defaultSplit->GetMainHeap()->GetAllocationCount(), 0);
+}
+
 TEST_F(MemorySetupTest, AWorkersWrongLabelFreeReachesTheOwningSplitAllocator)
 {
     SetUp();
