@@ -214,7 +214,8 @@ inline void* BucketAllocator::AllocateSmall(size_t size)
 inline bool BucketAllocator::FreeToThreadCache(void* ptr)
 {
     BucketThreadCache& cache = t_BucketThreadCache;
-    const size_t index = static_cast<size_t>(PageBlockSize(ptr) - 1) >> kFastShift;
+    // In 32 bits: a block size is positive, and the index needs no sign extension.
+    const size_t index = static_cast<uint32_t>(PageBlockSize(ptr) - 1) >> kFastShift;
     if (index >= m_FastClassCount || cache.ownerSerial != m_Serial)
         return false;
     const int32_t count = cache.counts[index].load(std::memory_order_relaxed);
