@@ -370,7 +370,7 @@ void BucketAllocator::PoisonCachedBlock(void* ptr, int32_t index) const
 
 BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t classCount, int32_t largeBlockSize,
                                  int32_t maxLargeBlocks, MemoryManager* manager)
-    : AllocatorInterface(name), m_FirstBlockBegin(nullptr), m_FirstBlockEnd(nullptr),
+    : AllocatorInterface(name), m_FirstBlockBegin(nullptr), m_FirstBlockBytes(0),
       m_Serial(g_NextSerial.fetch_add(1, std::memory_order_relaxed)), m_FastClassCount(0), m_Granularity(granularity), m_Shift(HighestBit(granularity)),
       m_LargestSize(granularity * classCount), m_LargeBlockSize(largeBlockSize), m_LargeBlocks(nullptr),
       m_LargeBlockCount(0), m_PageCursor(0), m_MaxLargeBlocks(maxLargeBlocks), m_Buckets(nullptr), m_BucketCount(0),
@@ -474,7 +474,7 @@ bool BucketAllocator::TakeLargeBlock()
     if (count == 0)
     {
         m_FirstBlockBegin = block.begin;
-        m_FirstBlockEnd = block.end;
+        m_FirstBlockBytes = static_cast<uintptr_t>(block.end - block.begin);
     }
     m_LargeBlockCount.store(count + 1, std::memory_order_release);
     // A fresh block is cut from its second page on: its first and last pages

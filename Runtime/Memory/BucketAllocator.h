@@ -105,8 +105,7 @@ public:
     // below it wrap past its size.
     bool InFirstLargeBlock(const void* ptr) const
     {
-        const uintptr_t begin = reinterpret_cast<uintptr_t>(m_FirstBlockBegin);
-        return reinterpret_cast<uintptr_t>(ptr) - begin < reinterpret_cast<uintptr_t>(m_FirstBlockEnd) - begin;
+        return reinterpret_cast<uintptr_t>(ptr) - reinterpret_cast<uintptr_t>(m_FirstBlockBegin) < m_FirstBlockBytes;
     }
     bool ContainsSmall(const void* ptr) const
     {
@@ -154,7 +153,7 @@ private:
     // Read by the routing fast path, together at the front.
     // The first large block's bounds, for the ownership test of the fast path.
     const char* m_FirstBlockBegin;
-    const char* m_FirstBlockEnd;
+    uintptr_t m_FirstBlockBytes; // 0 until the block is taken: no address is in it
     // Tells a thread cache's owner from a later allocator at the same address.
     uint64_t m_Serial;
     // Classes the thread arrays serve on the fast path: the first
@@ -215,7 +214,8 @@ inline void* BucketAllocator::AllocateSmall(size_t size)
 inline bool BucketAllocator::FreeToThreadCache(void* ptr)
 {
     BucketThreadCache& cache = t_BucketThreadCache;
-    const size_t index = static_cast<size_t>(PageBlockSize(ptr) - 1) >> kFastShift;
+    // In 32 bits: a block size is positive, and the index needs no sign extension.
+    const size_t index = static_cast<uint32_t>(PageBlockSize(ptr) - 1) >> kFastShift;
     if (index >= m_FastClassCount || cache.ownerSerial != m_Serial)
         return false;
     const int32_t count = cache.counts[index].load(std::memory_order_relaxed);

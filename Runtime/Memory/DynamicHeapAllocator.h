@@ -193,7 +193,6 @@ private:
     static HeapPool* FindPoolIn(const PoolList& list, const void* ptr);
     static bool InPool(const HeapPool* pool, const void* ptr);
     const RecentPool* RecentPoolOf(const void* ptr) const;
-    HeapPool* RecentListedPool(const void* ptr) const;
     void NoteRecentPool(PoolList& list, HeapPool* pool);
     bool FreeInPool(PoolList& list, HeapPool* pool, void* ptr);
     bool ListInPool(HeapPool* pool, void* ptr);
@@ -410,8 +409,9 @@ inline bool DynamicHeapAllocator::FreeToRecentPool(void* ptr)
 {
     if (m_FreeLists == nullptr)
         return false;
-    HeapPool* pool = RecentListedPool(ptr);
-    return pool != nullptr && ListInPool(pool, ptr);
+    // A recent pool in use always names its pool: no test for null.
+    const RecentPool* recent = RecentPoolOf(ptr);
+    return recent != nullptr && ListInPool(recent->pool, ptr);
 }
 
 inline bool DynamicHeapAllocator::FreeToOlderPool(void* ptr)
@@ -446,12 +446,6 @@ inline const DynamicHeapAllocator::RecentPool* DynamicHeapAllocator::RecentPoolO
     if (address - recent[1].begin < recent[1].bytes)
         return &recent[1];
     return nullptr;
-}
-
-inline DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::RecentListedPool(const void* ptr) const
-{
-    const RecentPool* recent = RecentPoolOf(ptr);
-    return recent != nullptr ? recent->pool : nullptr;
 }
 
 inline void DynamicHeapAllocator::NoteRecentPool(PoolList& list, HeapPool* pool)

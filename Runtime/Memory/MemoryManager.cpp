@@ -275,20 +275,26 @@ constexpr size_t kListedBlockLimit = 4096;
 
 // The calling thread's handle, noted by the thread's first routed request;
 // until then the fast path takes it for another thread than the main one.
-constinit thread_local pthread_t t_ThisThread = 0;
+// The mark of a thread not yet noted is no thread's handle, and no main
+// thread's either, even one stored as 0: the main-thread test is one compare.
+constexpr pthread_t kThreadNotNoted = ~pthread_t(0);
+constinit thread_local pthread_t t_ThisThread = kThreadNotNoted;
 
 inline void NoteThisThread()
 {
-    if (t_ThisThread == 0)
+    if (t_ThisThread == kThreadNotNoted)
         t_ThisThread = pthread_self();
+}
+
+inline bool ThisThreadNoted()
+{
+    return t_ThisThread != kThreadNotNoted;
 }
 
 inline bool OnMainThread()
 {
-    // Handles are compared as numbers, as pthread_equal does here; a thread
-    // not yet noted (0) is never the main one.
-    const pthread_t self = t_ThisThread;
-    return self == GetMainThreadID() && self != 0;
+    // Handles are compared as numbers, as pthread_equal does here.
+    return t_ThisThread == GetMainThreadID();
 }
 } // namespace
 
@@ -312,7 +318,7 @@ template<MemoryManager::FastStep step>
         return nullptr;
     if (OnMainThread())
         return step != FastStep::Rest ? entry.split->AllocateListedOnMainThread(size, entry.mainHeap) : nullptr;
-    return step != FastStep::First && t_ThisThread != 0 ? entry.split->AllocateListedOffMainThread(size) : nullptr;
+    return step != FastStep::First && ThisThreadNoted() ? entry.split->AllocateListedOffMainThread(size) : nullptr;
 }
 
 // False when the block takes the full way (or, for First, the listed step).
@@ -336,7 +342,7 @@ template<MemoryManager::FastStep step>
         return false;
     if (OnMainThread())
         return entry.mainHeap->FreeToOlderPool(ptr);
-    return t_ThisThread != 0 && entry.split->FreeToListOffMainThread(ptr);
+    return ThisThreadNoted() && entry.split->FreeToListOffMainThread(ptr);
 }
 
 [[gnu::always_inline]] inline void* MemoryManager::AllocateCached(size_t size, size_t align, MemoryLabel label)
@@ -344,7 +350,7 @@ template<MemoryManager::FastStep step>
     if (label == kMemTempAlloc)
     {
         StackAllocator* stack = TemporaryStack();
-        return stack != nullptr && align - 1 < 16 ? stack->TryPush(size != 0 ? size : 1) : nullptr;
+        return stack != nullptr && align - 1 < 16 ? stack->TryPush(size) : nullptr;
     }
     if (align - 1 >= 16)
         return nullptr;
@@ -776,8 +782,11 @@ void MemoryManager::RefreshFastPaths()
                                   m_ThreadStackAllocator == m_TLSAllocator,
                               std::memory_order_relaxed);
     if (this == s_ProcessManager)
-        s_SmallFastLabels.store(m_SmallFastPath.load(std::memory_order_relaxed) ? m_Labels : nullptr,
+    {
+        s_SmallFastLabels.store(m_SmallFastPath.load(std::memory_order_relaxed) ? m_Labels : s_ClosedLabels,
                                 std::memory_order_relaxed);
+        s_TemporaryFastOpen.store(m_TemporaryFastPath.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    }
 }
 
 // The full way for the entry points, which have tried every fast way first.
@@ -806,6 +815,26 @@ MemoryManager& GetMemoryManager()
     return *manager;
 }
 
+// No allocator and no split: every fast way refuses, and the request takes the full way.
+constinit const MemoryManager::LabelEntry MemoryManager::s_ClosedLabels[kBuiltinMemoryLabelCount] = {};
+
+// AllocateCached and FreeCached of TempAlloc on the process manager.
+[[gnu::always_inline]] inline void* MemoryManager::PushTemporary(size_t size, size_t align)
+{
+    if (!s_TemporaryFastOpen.load(std::memory_order_relaxed))
+        return nullptr;
+    StackAllocator* stack = TLSAllocator::GetThreadStack();
+    return stack != nullptr && align - 1 < 16 ? stack->TryPush(size) : nullptr;
+}
+
+[[gnu::always_inline]] inline bool MemoryManager::PopTemporary(void* ptr)
+{
+    if (!s_TemporaryFastOpen.load(std::memory_order_relaxed))
+        return false;
+    StackAllocator* stack = TLSAllocator::GetThreadStack();
+    return stack != nullptr && stack->TryPopTop(ptr);
+}
+
 // Every label but TempAlloc: a jump from the entry point, so that the
 // temporary push there needs no frame of its own. The fast ways that need
 // none either come first; the rest is one more jump.
@@ -813,7 +842,7 @@ MemoryManager& GetMemoryManager()
                                                               uint32_t options, const char* file, int32_t line)
 {
     const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
-    if (labels != nullptr && IsBuiltinLabel(label) && align - 1 < 16)
+    if (IsBuiltinLabel(label) && align - 1 < 16)
     {
         if (void* block = AllocateFromFastWays<FastStep::First>(labels[label], size))
             return block;
@@ -829,7 +858,7 @@ MemoryManager& GetMemoryManager()
                                                             uint32_t options, const char* file, int32_t line)
 {
     const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
-    if (labels != nullptr && IsBuiltinLabel(label) && align - 1 < 16)
+    if (IsBuiltinLabel(label) && align - 1 < 16)
     {
         if (void* block = AllocateFromFastWays<FastStep::Rest>(labels[label], size))
             return block;
@@ -840,7 +869,7 @@ MemoryManager& GetMemoryManager()
 [[gnu::noinline]] void MemoryManager::FreeLabelledMemory(void* ptr, MemoryLabel label)
 {
     const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
-    if (labels != nullptr && IsBuiltinLabel(label) && FreeToFastWays<FastStep::First>(labels[label], ptr))
+    if (IsBuiltinLabel(label) && FreeToFastWays<FastStep::First>(labels[label], ptr))
         return;
     FreeListedMemory(ptr, label);
 }
@@ -848,21 +877,20 @@ MemoryManager& GetMemoryManager()
 [[gnu::noinline]] void MemoryManager::FreeListedMemory(void* ptr, MemoryLabel label)
 {
     const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
-    if (labels != nullptr && IsBuiltinLabel(label) && FreeToFastWays<FastStep::Rest>(labels[label], ptr))
+    if (IsBuiltinLabel(label) && FreeToFastWays<FastStep::Rest>(labels[label], ptr))
         return;
     FreeRoutedMemory(ptr, label);
 }
 
 void* AllocateMemory(size_t size, size_t align, MemoryLabel label, uint32_t options, const char* file, int32_t line)
 {
-    // Only the temporary push inline, so that it needs no frame.
-    if (label == kMemTempAlloc)
+    // Only the temporary push inline, so that it needs no frame. Laid out
+    // straight on: a taken branch costs the short push more than one more
+    // jump costs the labelled way.
+    if (label == kMemTempAlloc) [[likely]]
     {
-        if (MemoryManager* manager = s_ProcessManager)
-        {
-            if (void* block = manager->AllocateCached(size, align, kMemTempAlloc))
-                return block;
-        }
+        if (void* block = MemoryManager::PushTemporary(size, align))
+            return block;
         return MemoryManager::AllocateRoutedMemory(size, align, label, options, file, line);
     }
     return MemoryManager::AllocateLabelledMemory(size, align, label, options, file, line);
@@ -896,13 +924,10 @@ void* ReallocateMemory(void* ptr, size_t size, size_t align, MemoryLabel label, 
 
 void FreeMemory(void* ptr, MemoryLabel label)
 {
-    if (label == kMemTempAlloc)
+    if (label == kMemTempAlloc) [[likely]]
     {
-        if (MemoryManager* manager = s_ProcessManager)
-        {
-            if (manager->FreeCached(ptr, kMemTempAlloc))
-                return;
-        }
+        if (MemoryManager::PopTemporary(ptr))
+            return;
         MemoryManager::FreeRoutedMemory(ptr, label);
         return;
     }

@@ -210,8 +210,15 @@ private:
     uint64_t m_FirstFreeCustomSlot;
     LabelEntry m_Labels[kBuiltinMemoryLabelCount];
     // The process manager's label table while its small fast path is open,
-    // else null: the entry points' one load. Relaxed: written by set-up.
-    static inline constinit std::atomic<const LabelEntry*> s_SmallFastLabels{nullptr};
+    // else a table that names no fast way: the entry points' one load, with
+    // no test for null. Relaxed: written by set-up.
+    static const LabelEntry s_ClosedLabels[kBuiltinMemoryLabelCount];
+    static inline constinit std::atomic<const LabelEntry*> s_SmallFastLabels{s_ClosedLabels};
+    // The process manager's TempAlloc fast path flag, for the entry points'
+    // one load instead of the manager's address and then its flag.
+    static inline constinit std::atomic<bool> s_TemporaryFastOpen{false};
+    static void* PushTemporary(size_t size, size_t align);
+    static bool PopTemporary(void* ptr);
 
     // The fallback heap lives inside the manager, so a manager needs no
     // memory but its own (the process manager sits in static storage).

@@ -49,7 +49,7 @@ public:
 
     // The push and the pop of the buffer alone, for the routing fast path:
     // alignment 16 or less. Null, or false, when the request takes the full
-    // way (no room, or a block that is not the top one).
+    // way (no room, size 0, or a block that is not the top one).
     void* TryPush(size_t size);
     bool TryPopTop(void* ptr);
 
@@ -98,7 +98,8 @@ ORVIX_ALLOCATOR_INTERNAL inline void* StackAllocator::TryPush(size_t size)
     // (no bytes, free start null), leaves none.
     const uintptr_t start = (reinterpret_cast<uintptr_t>(m_FreeStart) + 15) & ~uintptr_t(15);
     const intptr_t room = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(m_Buffer) + m_BufferSize - start);
-    if (size >= (size_t(1) << 31) || static_cast<intptr_t>((size + kHeaderSize + 15) & ~size_t(15)) > room)
+    // Size 0 wraps past the limit with the sizes beyond 31 bits: one compare.
+    if (size - 1 >= (size_t(1) << 31) - 1 || static_cast<intptr_t>((size + kHeaderSize + 15) & ~size_t(15)) > room)
         return nullptr;
     return PushBlock(start + kHeaderSize, size);
 }

@@ -168,6 +168,36 @@ TEST_F(MemorySetupTest, VertexDataComesFromTheCallingThreadsGraphicsHeap)
     EXPECT_EQ(gfx->GetAllocationCount(), 0);
 }
 
+// A thread's first request comes before its handle is noted: it is never
+// taken for the main thread, not even while the stored main thread is 0, so
+// it never takes the main heap's listed blocks.
+TEST_F(MemorySetupTest, AThreadsFirstRequestNeverTakesTheMainHeapsListedBlocks)
+{
+    SetUp();
+    ThreadSplitAllocator* defaultSplit = Split(0);
+    void* kept = m_Manager->Allocate(1000, 16, kMemDefault, 0, "", __LINE__);
+    void* listed = m_Manager->Allocate(1000, 16, kMemDefault, 0, "", __LINE__);
+    ASSERT_TRUE(defaultSplit->GetMainHeap()->Contains(listed));
+    for (const pthread_t mainThread : {pthread_self(), pthread_t(0)})
+    {
+        SCOPED_TRACE(mainThread == 0 ? "no main thread stored" : "main thread stored");
+        m_Manager->Deallocate(listed, kMemDefault);
+        SetMainThreadID(mainThread);
+        OnWorker([&] {
+            void* block = m_Manager->Allocate(1000, 16, kMemDefault, 0, "", __LINE__);
+            EXPECT_NE(block, listed);
+            EXPECT_TRUE(defaultSplit->GetThreadHeap()->Contains(block));
+            m_Manager->Deallocate(block, kMemDefault);
+        });
+        SetMainThreadID(pthread_self());
+        // The block was waiting on the list all along: the main thread gets it back.
+        EXPECT_EQ(m_Manager->Allocate(1000, 16, kMemDefault, 0, "", __LINE__), listed);
+    }
+    m_Manager->Deallocate(listed, kMemDefault);
+    m_Manager->Deallocate(kept, kMemDefault);
+    EXPECT_EQ(defaultSplit->GetMainHeap()->GetAllocationCount(), 0);
+}
+
 TEST_F(MemorySetupTest, AWorkersWrongLabelFreeReachesTheOwningSplitAllocator)
 {
     SetUp();
@@ -293,6 +323,40 @@ TEST_F(MemorySetupTest, AThreadServesItsWholeStackBeforeTempOverflow)
         },
         kStack);
     EXPECT_EQ(m_Manager->GetTLSAllocator()->GetReservedBytes(), 1024u * 1024u); // the worker's stack went
+}
+
+// The inline push leaves size 0 to the full way: the block is still the
+// stack's, one byte in the statistics, and pops as the top.
+TEST_F(MemorySetupTest, ATempAllocBlockOfEverySmallSizeIsTheStacksOwn)
+{
+    SetUp();
+    StackAllocator* stack = TLSAllocator::GetThreadStack();
+    ASSERT_NE(stack, nullptr);
+    struct Case
+    {
+        size_t size;
+        size_t usedBytes;
+    };
+    const Case cases[] = {{0, 1}, {1, 1}, {15, 15}, {16, 16}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        void* below = m_Manager->Allocate(32, 16, kMemTempAlloc, 0, "", __LINE__);
+        void* block = m_Manager->Allocate(c.size, 16, kMemTempAlloc, 0, "", __LINE__);
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(stack->OwnsAddress(block));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+        EXPECT_EQ(stack->GetAllocationCount(), 2);
+        EXPECT_EQ(stack->GetUsedBytes(), 32 + c.usedBytes);
+        m_Manager->Deallocate(block, kMemTempAlloc);
+        m_Manager->Deallocate(below, kMemTempAlloc);
+        EXPECT_TRUE(stack->IsEmpty());
+        EXPECT_EQ(stack->GetUsedBytes(), 0u);
+        // The space came back: the next block starts where the first did.
+        void* again = m_Manager->Allocate(32, 16, kMemTempAlloc, 0, "", __LINE__);
+        EXPECT_EQ(again, below);
+        m_Manager->Deallocate(again, kMemTempAlloc);
+    }
 }
 
 TEST_F(MemorySetupTest, TotalsAddUpOverEveryAllocator)

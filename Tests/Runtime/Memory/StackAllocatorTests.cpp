@@ -181,6 +181,7 @@ TEST_F(StackAllocatorTest, TheInlinePushFillsTheBufferExactlyAndRefusesWhatDoesN
         {500, 481, false},
         {1, size_t(1) << 31, false},
         {1, ~size_t(0), false},
+        {1, 0, false}, // size 0 is the full way's, which makes it 1 byte
     };
     for (const Case& c : cases)
     {
