@@ -1,7 +1,5 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 
-#include <emmintrin.h>
-
 #include <cstring>
 #include <new>
 
@@ -77,87 +75,6 @@ const PersistentStoreCalls* GetPersistentStoreCalls()
 {
     return StoreCalls();
 }
-
-namespace
-{
-constexpr uint32_t kWindowPathOffsets = 1u << 0 | 1u << 1 | 1u << 3 | 1u << 6 | 1u << 10 | 1u << 15;
-
-struct WindowMasks
-{
-    // Row o: 0xFF at the path's offsets before o.
-    alignas(16) uint8_t before[16][16];
-};
-
-constexpr WindowMasks MakeWindowMasks()
-{
-    WindowMasks masks{};
-    for (uint32_t offset = 0; offset < 16; ++offset)
-    {
-        for (uint32_t at = 0; at < offset; ++at)
-            masks.before[offset][at] = (kWindowPathOffsets >> at & 1) != 0 ? 0xFF : 0x00;
-    }
-    return masks;
-}
-
-constexpr WindowMasks kWindowMasks = MakeWindowMasks();
-} // namespace
-
-// Triangular probing visits offsets 0, 1, 3, 6, 10 and 15 from the home
-// first, all inside one 16-byte load of the writer bytes: a probe there is
-// settled by masks instead of a branch per slot on a byte that may still be
-// on its way from memory, so the processor can run ahead into the next one.
-class ObjectRegistry::PathWindow
-{
-public:
-    static constexpr uint32_t kPathOffsets = kWindowPathOffsets;
-
-    explicit PathWindow(uint8_t* states)
-        : m_States(states), m_Bytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(states)))
-    {
-    }
-
-    // Bit o set: the probe at offset o from the home is of that kind.
-    uint32_t Matching(uint8_t tag) const { return PathBits(_mm_cmpeq_epi8(Tags(), _mm_set1_epi8(static_cast<char>(tag)))); }
-    uint32_t Empty() const { return PathBits(_mm_cmpeq_epi8(Tags(), _mm_setzero_si128())); }
-    // Empty or deleted: both marks sit below every live tag.
-    uint32_t Free() const
-    {
-        return PathBits(_mm_cmpeq_epi8(_mm_and_si128(m_Bytes, _mm_set1_epi8(kSlotTagBits & ~kSlotTagDeleted)),
-                                       _mm_setzero_si128()));
-    }
-
-    // As AddCrossings and RemoveCrossings for a target at that offset; the
-    // bytes go back whole, so a caller writes the target's byte afterwards.
-    void AddCrossingsBefore(uint32_t offset) const
-    {
-        const __m128i counted = _mm_andnot_si128(Saturated(), Before(offset));
-        Store(_mm_add_epi8(m_Bytes, _mm_and_si128(counted, _mm_set1_epi8(kOneCrossing))));
-    }
-    // Returns the offsets of the deleted slots that no path crosses any
-    // more, which it has marked empty.
-    uint32_t RemoveCrossingsBefore(uint32_t offset) const
-    {
-        const __m128i counted = _mm_andnot_si128(Saturated(), Before(offset));
-        const __m128i bytes = _mm_sub_epi8(m_Bytes, _mm_and_si128(counted, _mm_set1_epi8(kOneCrossing)));
-        const __m128i emptied = _mm_and_si128(counted, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kSlotTagDeleted)));
-        Store(_mm_andnot_si128(emptied, bytes));
-        return static_cast<uint32_t>(_mm_movemask_epi8(emptied));
-    }
-
-private:
-    static uint32_t PathBits(__m128i bytes) { return static_cast<uint32_t>(_mm_movemask_epi8(bytes)) & kPathOffsets; }
-    static __m128i Before(uint32_t offset) { return _mm_load_si128(reinterpret_cast<const __m128i*>(kWindowMasks.before[offset])); }
-    __m128i Tags() const { return _mm_and_si128(m_Bytes, _mm_set1_epi8(kSlotTagBits)); }
-    __m128i Saturated() const
-    {
-        const __m128i crossings = _mm_set1_epi8(static_cast<char>(kCrossingsSaturated));
-        return _mm_cmpeq_epi8(_mm_and_si128(m_Bytes, crossings), crossings);
-    }
-    void Store(__m128i bytes) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(m_States), bytes); }
-
-    uint8_t* m_States;
-    __m128i m_Bytes;
-};
 
 ObjectRegistry::Table* ObjectRegistry::AllocateTable(uint32_t capacity, MemoryLabel label)
 {
@@ -269,48 +186,6 @@ bool ObjectRegistry::Insert(Object* object)
     }
     const InstanceID id = object->GetInstanceID();
     const uint32_t hash = HashInstanceID(static_cast<uint32_t>(id));
-    const uint32_t home = (hash & table->mask) >> 3;
-    // The entry most often lands in its home slot's line: that line is on
-    // its way while the tags are read, instead of holding up the stores.
-    __builtin_prefetch(&table->entries[home], 1);
-    if (home + kWindowSlots > table->mask / 8 + 1)
-        return InsertAlongPath(table, object, hash);
-    uint8_t* states = StatesOf(table);
-    const PathWindow window(states + home);
-    const uint32_t empties = window.Empty();
-    if (empties == 0)
-        return InsertAlongPath(table, object, hash);
-    const uint32_t stored = hash & kRegistryHashMask;
-    const uint8_t tag = TagOf(stored);
-    // The ID can only lie before the first empty slot, whether the entry
-    // takes that slot or a deleted one before it.
-    for (uint32_t matches = window.Matching(tag) & ((empties & (0u - empties)) - 1); matches != 0;
-         matches &= matches - 1)
-    {
-        if (table->entries[home + __builtin_ctz(matches)].key.load(std::memory_order_relaxed) == id)
-            return false;
-    }
-    const uint32_t offset = static_cast<uint32_t>(__builtin_ctz(window.Free()));
-    const uint32_t target = home + offset;
-    const uint32_t reusesDeleted = (empties >> offset & 1) ^ 1;
-    m_Deleted -= reusesDeleted;
-    m_InsertionsLeft -= reusesDeleted ^ 1;
-    Entry& entry = table->entries[target];
-    entry.key.store(id, std::memory_order_relaxed);
-    entry.value.store(object, std::memory_order_relaxed);
-    // Publishes key and object to lock-free readers.
-    entry.hash.store(stored, std::memory_order_release);
-    // A deleted slot keeps the count of the paths over it.
-    const uint8_t targetState = states[target];
-    window.AddCrossingsBefore(offset);
-    states[target] = static_cast<uint8_t>((targetState & ~kSlotTagBits) | tag);
-    ++m_Count;
-    return true;
-}
-
-bool ObjectRegistry::InsertAlongPath(Table* table, Object* object, uint32_t hash)
-{
-    const InstanceID id = object->GetInstanceID();
     const uint32_t stored = hash & kRegistryHashMask;
     const uint8_t tag = TagOf(stored);
     const uint32_t slotMask = table->mask >> 3;
@@ -351,7 +226,9 @@ bool ObjectRegistry::InsertAlongPath(Table* table, Object* object, uint32_t hash
     Entry& entry = table->entries[target];
     entry.key.store(id, std::memory_order_relaxed);
     entry.value.store(object, std::memory_order_relaxed);
+    // Publishes key and object to lock-free readers.
     entry.hash.store(stored, std::memory_order_release);
+    // A deleted slot keeps the count of the paths over it.
     states[target] = static_cast<uint8_t>((states[target] & ~kSlotTagBits) | tag);
     ++m_Count;
     if (target != home)
@@ -419,48 +296,13 @@ void ObjectRegistry::Erase(InstanceID id)
     if (table->retired != nullptr && IsMainThread())
         FreeRetiredTablesIfQuiet();
     const uint32_t hash = HashInstanceID(static_cast<uint32_t>(id));
-    const uint32_t home = (hash & table->mask) >> 3;
-    // Most entries sit in their home slot's line: it is fetched while the
-    // tags are read, and the entries the tags rule out are never read.
-    __builtin_prefetch(&table->entries[home], 1);
-    if (home + kWindowSlots > table->mask / 8 + 1)
-        return EraseAlongPath(table, id, hash);
-    uint8_t* states = StatesOf(table);
-    const PathWindow window(states + home);
-    const uint32_t empties = window.Empty();
-    const uint8_t tag = TagOf(hash & kRegistryHashMask);
-    for (uint32_t matches = window.Matching(tag) & ((empties & (0u - empties)) - 1); matches != 0;
-         matches &= matches - 1)
-    {
-        const uint32_t offset = static_cast<uint32_t>(__builtin_ctz(matches));
-        const uint32_t slot = home + offset;
-        if (table->entries[slot].key.load(std::memory_order_relaxed) != id)
-            continue;
-        // As on the path below, without a branch on where the entry lies.
-        const uint8_t slotState = states[slot];
-        const uint32_t crossed = (slotState & ~kSlotTagBits) != 0 ? 1 : 0;
-        table->entries[slot].hash.store(crossed != 0 ? kRegistrySlotDeleted : kRegistrySlotEmpty,
-                                        std::memory_order_release);
-        uint32_t emptied = window.RemoveCrossingsBefore(offset);
-        states[slot] = crossed != 0 ? static_cast<uint8_t>((slotState & ~kSlotTagBits) | kSlotTagDeleted) : kSlotTagEmpty;
-        m_Deleted += crossed;
-        for (; emptied != 0; emptied &= emptied - 1)
-        {
-            table->entries[home + __builtin_ctz(emptied)].hash.store(kRegistrySlotEmpty, std::memory_order_release);
-            --m_Deleted;
-        }
-        CountErasure();
-        return;
-    }
-    if (empties == 0)
-        EraseAlongPath(table, id, hash);
-}
-
-void ObjectRegistry::EraseAlongPath(Table* table, InstanceID id, uint32_t hash)
-{
-    const uint8_t tag = TagOf(hash & kRegistryHashMask);
+    const uint32_t stored = hash & kRegistryHashMask;
+    const uint8_t tag = TagOf(stored);
     const uint32_t slotMask = table->mask >> 3;
     const uint32_t home = (hash & table->mask) >> 3;
+    // Most entries sit in their home slot: its line is fetched while the
+    // tags are read, and the entries the tags rule out are never read.
+    __builtin_prefetch(&table->entries[home], 1);
     uint8_t* states = StatesOf(table);
     uint32_t slot = home;
     for (uint32_t step = 1;; ++step)
@@ -479,22 +321,17 @@ void ObjectRegistry::EraseAlongPath(Table* table, InstanceID id, uint32_t hash)
             m_Deleted += crossed ? 1 : 0;
             if (slot != home)
                 m_Deleted -= RemoveCrossings(table, home, slot);
-            CountErasure();
+            --m_Count;
+            // Only writers change the count, one at a time under the object
+            // lock, so a plain release store does: a locked add would also
+            // hold back every later load until this erasure's miss is served.
+            m_Erasures.store(m_Erasures.load(std::memory_order_relaxed) + 1, std::memory_order_release);
             return;
         }
         if (slotTag == kSlotTagEmpty)
             return;
         slot = (slot + step) & slotMask;
     }
-}
-
-void ObjectRegistry::CountErasure()
-{
-    --m_Count;
-    // Only writers change the count, one at a time under the object lock,
-    // so a plain release store does: a locked add would also hold back
-    // every later load until this erasure's miss is served.
-    m_Erasures.store(m_Erasures.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 void ObjectRegistry::EraseIfMapsTo(InstanceID id, const Object* object)

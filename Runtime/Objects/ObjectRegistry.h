@@ -125,7 +125,7 @@ private:
     // Behind the entries, one byte per slot that only the writers touch,
     // under the lock, as dense as a lookup's cache and page footprint
     // allows. Its low half mirrors the entry's state (empty, deleted, or
-    // live with a tag from its hash), so writers probe these bytes and
+    // live with three bits of its hash), so writers probe these bytes and
     // read only the entries whose bits match. Its high half counts how many
     // live entries' probe paths pass over the slot (15: that many or more);
     // a slot no path passes can be empty instead of deleted without hiding
@@ -135,31 +135,14 @@ private:
     static constexpr uint8_t kSlotTagBits = 0x0F;
     static constexpr uint8_t kOneCrossing = 0x10;
     static constexpr uint8_t kCrossingsSaturated = 0xF0;
-    // Live tags take all fourteen values above the two marks, from the top
-    // hash bits, which a home slot's neighbours do not share: each wrong
-    // match costs an entry read from memory.
-    static constexpr uint8_t kFirstLiveTag = 2;
-    static uint8_t TagOf(uint32_t hash)
-    {
-        return static_cast<uint8_t>(kFirstLiveTag + (((hash >> 26) * (kSlotTagBits + 1u - kFirstLiveTag)) >> 6));
-    }
+    static uint8_t TagOf(uint32_t hash) { return static_cast<uint8_t>(0x08u | (hash >> 29)); }
     static uint8_t* StatesOf(Table* table) { return reinterpret_cast<uint8_t*>(table->entries + table->mask / 8 + 1); }
-
-    // The writer bytes of the first slots from a home, which hold the first
-    // six probes of its path.
-    class PathWindow;
-    static constexpr uint32_t kWindowSlots = 16;
 
     static Table* AllocateTable(uint32_t capacity, MemoryLabel label);
     // Under the lock: frees the tables the current one replaced when no
     // lock-free reader can still be on one.
     void FreeRetiredTablesIfQuiet();
     static void InsertInto(Table* table, uint32_t storedHash, InstanceID key, Object* value);
-    // Slot by slot, for paths that leave the window at their home or a home
-    // whose window would run past the end of the table.
-    bool InsertAlongPath(Table* table, Object* object, uint32_t hash);
-    void EraseAlongPath(Table* table, InstanceID id, uint32_t hash);
-    void CountErasure();
     // The slots before target on the probe path from home each gain or lose
     // one crossing; a deleted slot left with none becomes empty. Returns how
     // many deleted slots were emptied.
