@@ -99,28 +99,29 @@ void BM_ObjectRegistryChurn(benchmark::State& state)
             .SetInstanceID(static_cast<InstanceID>(-12 - 2 * static_cast<int64_t>(k)));
 }
 
+// The same work as the registry's churn: the IDs are read from and written
+// to the objects, whose lines the loop streams through.
 void BM_AbslChurn(benchmark::State& state)
 {
     const Population& population = PopulationOf(state.range(0));
     absl::flat_hash_map<int32_t, Object*> map;
     for (const Object& object : population.objects)
         map.emplace(object.GetInstanceID(), const_cast<Object*>(&object));
-    std::vector<InstanceID> ids;
-    for (const Object& object : population.objects)
-        ids.push_back(object.GetInstanceID());
     int64_t next = -12 - 2 * static_cast<int64_t>(population.objects.size());
     size_t i = 0;
     for (auto _ : state)
     {
-        const size_t slot = i % ids.size();
-        Object* object = const_cast<Object*>(&population.objects[slot]);
-        map.erase(ids[slot]);
-        ids[slot] = static_cast<InstanceID>(next);
+        Object& old = const_cast<Object&>(population.objects[i % population.objects.size()]);
+        map.erase(old.GetInstanceID());
+        old.SetInstanceID(static_cast<InstanceID>(next));
         next -= 2;
-        map.emplace(ids[slot], object);
+        map.emplace(old.GetInstanceID(), &old);
         ++i;
     }
     benchmark::DoNotOptimize(map.size());
+    for (size_t k = 0; k < population.objects.size(); ++k)
+        const_cast<Object&>(population.objects[k])
+            .SetInstanceID(static_cast<InstanceID>(-12 - 2 * static_cast<int64_t>(k)));
 }
 
 BENCHMARK_CAPTURE(BM_ObjectRegistryFind, hit, true)->Arg(100000)->Arg(1000000);

@@ -4,7 +4,9 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Core/DynamicArray.h"
@@ -387,6 +389,75 @@ TEST(ObjectRegistryMapTest, IDsSharingAHomeSlotAreEachErasedAndRefusedByTheirOwn
         }
         EXPECT_EQ(map.GetCount(), 0u);
         EXPECT_EQ(map.GetCapacity(), 64u);
+    }
+}
+
+TEST(ObjectRegistryMapTest, DeepPathsNearTheTableEndKeepTheirSlotsRefusalsAndInsertionCounts)
+{
+    // A path's first six probes (offsets 0, 1, 3, 6, 10 and 15) stay before
+    // the end of a 64-slot map from home 48 and wrap from 49; a seventh
+    // entry of one home lies at offset 21, wrapped from all three homes.
+    for (const uint32_t home : {47u, 48u, 49u})
+    {
+        for (const size_t depth : {5u, 6u, 7u})
+        {
+            SCOPED_TRACE(testing::Message() << "home " << home << " depth " << depth);
+            ObjectRegistry map(kMemBaseObject, 64);
+            const std::vector<InstanceID> ids = IDsWithHome(home, depth * 2 + 1);
+            std::vector<TestThing> objects;
+            objects.reserve(ids.size());
+            for (const InstanceID id : ids)
+            {
+                objects.emplace_back(kMemTest, kObjectCreateNormal);
+                objects.back().SetInstanceID(id);
+            }
+            const uint32_t start = map.GetInsertionsLeft();
+            for (size_t i = 0; i < depth; ++i)
+                ASSERT_TRUE(map.Insert(&objects[i]));
+            EXPECT_EQ(map.GetInsertionsLeft(), start - depth);
+            for (size_t i = 0; i < depth; ++i)
+            {
+                TestThing twin(kMemTest, kObjectCreateNormal);
+                twin.SetInstanceID(ids[i]);
+                EXPECT_FALSE(map.Insert(&twin)) << ids[i];
+            }
+            // Every deeper path crosses the home slot: erased, it stays
+            // marked and the next ID of the home takes it at no insertion.
+            map.Erase(ids[0]);
+            ASSERT_TRUE(map.Insert(&objects[depth]));
+            EXPECT_EQ(map.GetInsertionsLeft(), start - depth);
+            std::vector<std::pair<uint32_t, InstanceID>> placed{{home, ids[depth]}};
+            for (uint32_t i = 1; i < depth; ++i)
+                placed.emplace_back((home + i * (i + 1) / 2) & 63, ids[i]);
+            std::sort(placed.begin(), placed.end());
+            std::vector<InstanceID> expected;
+            for (const auto& slotAndID : placed)
+                expected.push_back(slotAndID.second);
+            std::vector<InstanceID> order;
+            map.ForEachEntry([&](InstanceID id, Object*) { order.push_back(id); });
+            EXPECT_EQ(order, expected) << "each entry in its probe's slot";
+            for (size_t i = 1; i <= depth; ++i)
+                EXPECT_EQ(map.Find(ids[i]), &objects[i]) << ids[i];
+            // The second probe stays marked while deeper paths cross it; then,
+            // deepest first, each erasure ends the last path over the slots
+            // before it, so all of them go back to empty.
+            map.Erase(ids[1]);
+            EXPECT_EQ(map.Find(ids[depth - 1]), &objects[depth - 1]);
+            for (size_t i = depth - 1; i >= 2; --i)
+            {
+                map.Erase(ids[i]);
+                EXPECT_EQ(map.Find(ids[i]), nullptr);
+                EXPECT_EQ(map.Find(ids[depth]), &objects[depth]);
+            }
+            map.Erase(ids[depth]);
+            EXPECT_EQ(map.GetCount(), 0u);
+            const uint32_t refilled = map.GetInsertionsLeft();
+            for (size_t i = depth + 1; i < ids.size(); ++i)
+                ASSERT_TRUE(map.Insert(&objects[i]));
+            EXPECT_EQ(map.GetInsertionsLeft(), refilled - depth) << "no erased slot was left marked deleted";
+            for (size_t i = depth + 1; i < ids.size(); ++i)
+                EXPECT_EQ(map.Find(ids[i]), &objects[i]) << ids[i];
+        }
     }
 }
 
