@@ -117,6 +117,7 @@ void ForgetThreadLists()
 {
     HeapThreadLists& lists = t_HeapLists;
     lists.ownerSerial = 0;
+    lists.slotIndex = nullptr;
     lists.bytes = 0;
     lists.blockCount = 0;
     for (uint32_t& count : lists.counts)
@@ -755,6 +756,8 @@ bool DynamicHeapAllocator::FreeToThreadLists(void* ptr)
     HeapThreadLists& lists = t_HeapLists;
     if ((lists.ownerSerial != m_Serial && !AdoptThreadLists()) || !InPoolSlots(ptr))
         return false;
+    // Acquire: pairs with the release that published the index.
+    lists.slotIndex = __atomic_load_n(&m_SlotIndex, __ATOMIC_ACQUIRE);
     const size_t blockSize = TlsfUsedBlockSize(ptr);
     const int sizeClass = FreeLists::ExactClassOf(blockSize);
     if (sizeClass < 0)

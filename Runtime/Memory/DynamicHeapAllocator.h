@@ -77,11 +77,15 @@ struct HeapThreadLists
     bool exitHookSet;
     // Set once the thread's exit hook has run: later frees skip the lists.
     bool leaving;
+    // The heap's slot index once it has one, so that a free reads no more of
+    // the heap than its serial (the index lives as long as the heap).
+    const void* slotIndex;
     // The owner's own copies of what the record publishes.
     size_t bytes;
     int32_t blockCount;
-    uint32_t counts[kClassCount];
+    // In the line of the fields above, which every push and pop reads too.
     HeapCacheRecord record;
+    uint32_t counts[kClassCount];
     // By class, then depth: a class's top stays in the one or two cache
     // lines its frees and requests take turns on.
     void* blocks[kClassCount][kBlocksPerClass];
@@ -564,8 +568,7 @@ inline void* DynamicHeapAllocator::AllocateFromOwnThreadList(size_t size)
 inline bool DynamicHeapAllocator::FreeToOwnThreadList(void* ptr)
 {
     HeapThreadLists& lists = t_HeapLists;
-    // Acquire: pairs with the release that published the index.
-    const SlotIndex* index = __atomic_load_n(&m_SlotIndex, __ATOMIC_ACQUIRE);
+    const SlotIndex* index = static_cast<const SlotIndex*>(lists.slotIndex);
     if (lists.ownerSerial != m_Serial || index == nullptr) [[unlikely]]
         return FreeToThreadLists(ptr);
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
