@@ -23,6 +23,8 @@ struct DynamicHeapAllocator::LargeAllocation
     uint64_t size;
 };
 
+constinit thread_local HeapThreadLists t_HeapLists{};
+
 namespace
 {
 constexpr size_t kMaximumSize = ~size_t(0);
@@ -89,38 +91,7 @@ void SystemFree(void* ptr)
 
 void IgnoreBlock(void*, size_t, int, void*) {}
 
-constexpr int kThreadListClasses = 64 + 32 + 32 + 1;
-
-// One per thread, for the one locking heap the thread keeps freed blocks for.
-// Trivial, so that the paths reach it without a per-access guard.
-struct HeapThreadLists
-{
-    static constexpr uint32_t kBlocksPerClass = 32;
-    static constexpr size_t kMaximumBytes = 4 * 1024 * 1024;
-    // Blocks carved for an empty list beside the request that found it empty:
-    // a few of the largest, more of the smaller ones, in a few pages each.
-    static constexpr uint32_t kMostFillBlocks = 16;
-    static constexpr size_t kFillBytes = 16 * 1024;
-    static constexpr uint32_t FillBlocks(size_t width)
-    {
-        return width * kMostFillBlocks <= kFillBytes ? kMostFillBlocks : static_cast<uint32_t>(kFillBytes / width);
-    }
-
-    // 0 while the thread keeps lists for no heap.
-    uint64_t ownerSerial;
-    bool exitHookSet;
-    // Set once the thread's exit hook has run: later frees skip the lists.
-    bool leaving;
-    // The owner's own copies of what the record publishes.
-    size_t bytes;
-    int32_t blockCount;
-    uint32_t counts[kThreadListClasses];
-    HeapCacheRecord record;
-    // By class, then depth: a class's top stays in the one or two cache
-    // lines its frees and requests take turns on.
-    void* blocks[kThreadListClasses][kBlocksPerClass];
-};
-constinit thread_local HeapThreadLists t_HeapLists{};
+constexpr int kThreadListClasses = HeapThreadLists::kClassCount;
 
 // The width of a list class: every block on its lists is exactly this large.
 constexpr size_t ListClassWidth(int sizeClass)
@@ -140,16 +111,14 @@ std::atomic<uint64_t> g_NextHeapSerial{1};
 // Tells the heap's checks what the calling thread's lists hold now.
 inline void PublishThreadLists(HeapThreadLists& lists)
 {
-    // Relaxed: only the owner writes; readers are the heap's checks and
-    // statistics, exact once the threads have synchronised with the reader.
-    lists.record.cachedBytes.store(lists.bytes, std::memory_order_relaxed);
-    lists.record.cachedBlocks.store(lists.blockCount, std::memory_order_relaxed);
+    lists.Publish();
 }
 
 void ForgetThreadLists()
 {
     HeapThreadLists& lists = t_HeapLists;
     lists.ownerSerial = 0;
+    lists.slotIndex = nullptr;
     lists.bytes = 0;
     lists.blockCount = 0;
     for (uint32_t& count : lists.counts)
@@ -791,6 +760,8 @@ bool DynamicHeapAllocator::FreeToThreadLists(void* ptr)
     HeapThreadLists& lists = t_HeapLists;
     if ((lists.ownerSerial != m_Serial && !AdoptThreadLists()) || !InPoolSlots(ptr))
         return false;
+    // Acquire: pairs with the release that published the index.
+    lists.slotIndex = __atomic_load_n(&m_SlotIndex, __ATOMIC_ACQUIRE);
     const size_t blockSize = TlsfUsedBlockSize(ptr);
     const int sizeClass = FreeLists::ExactClassOf(blockSize);
     if (sizeClass < 0)

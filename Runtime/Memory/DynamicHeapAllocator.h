@@ -46,6 +46,52 @@ struct HeapCacheRecord
     bool registered = false;
 };
 
+// One per thread, for the one locking heap the thread keeps freed blocks for.
+// Trivial, so that the paths reach it without a per-access guard.
+struct HeapThreadLists
+{
+    // The size classes of the heap's lists (DynamicHeapAllocator::FreeLists).
+    static constexpr int kClassCount = 64 + 32 + 32 + 1;
+    static constexpr uint32_t kBlocksPerClass = 32;
+    static constexpr size_t kMaximumBytes = 4 * 1024 * 1024;
+    // Blocks carved for an empty list beside the request that found it empty:
+    // a few of the largest, more of the smaller ones, in a few pages each.
+    static constexpr uint32_t kMostFillBlocks = 16;
+    static constexpr size_t kFillBytes = 16 * 1024;
+    static constexpr uint32_t FillBlocks(size_t width)
+    {
+        return width * kMostFillBlocks <= kFillBytes ? kMostFillBlocks : static_cast<uint32_t>(kFillBytes / width);
+    }
+
+    // Tells the heap's checks what the lists hold now.
+    void Publish()
+    {
+        // Relaxed: only the owner writes; readers are the heap's checks and
+        // statistics, exact once the threads have synchronised with the reader.
+        record.cachedBytes.store(bytes, std::memory_order_relaxed);
+        record.cachedBlocks.store(blockCount, std::memory_order_relaxed);
+    }
+
+    // 0 while the thread keeps lists for no heap.
+    uint64_t ownerSerial;
+    bool exitHookSet;
+    // Set once the thread's exit hook has run: later frees skip the lists.
+    bool leaving;
+    // The heap's slot index once it has one, so that a free reads no more of
+    // the heap than its serial (the index lives as long as the heap).
+    const void* slotIndex;
+    // The owner's own copies of what the record publishes.
+    size_t bytes;
+    int32_t blockCount;
+    // In the line of the fields above, which every push and pop reads too.
+    HeapCacheRecord record;
+    uint32_t counts[kClassCount];
+    // By class, then depth: a class's top stays in the one or two cache
+    // lines its frees and requests take turns on.
+    void* blocks[kClassCount][kBlocksPerClass];
+};
+extern thread_local constinit HeapThreadLists t_HeapLists;
+
 class DynamicHeapAllocator : public AllocatorInterface
 {
 public:
@@ -91,8 +137,8 @@ public:
     // path on other threads: size 1 to 4096 at alignment 16 or less, the way
     // Allocate and TryDeallocate would reach them; null, or false, when the
     // request takes the full way.
-    void* AllocateFromOwnThreadList(size_t size) { return AllocateFromThreadLists(size, 16); }
-    bool FreeToOwnThreadList(void* ptr) { return FreeToThreadLists(ptr); }
+    void* AllocateFromOwnThreadList(size_t size);
+    bool FreeToOwnThreadList(void* ptr);
 
     // True when ptr lies in one of the first few pools, read without the
     // lock from any thread; false says nothing (a later pool, or a large block).
@@ -479,4 +525,72 @@ inline DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::FindPoolIn(const Po
             return pool;
     }
     return nullptr;
+}
+
+// The common case of AllocateFromThreadLists inline, for the routing fast
+// path: the thread keeps lists for this heap and the request's list holds a
+// block. Anything else takes the full way.
+inline void* DynamicHeapAllocator::AllocateFromOwnThreadList(size_t size)
+{
+    HeapThreadLists& lists = t_HeapLists;
+    if (size - 1 < FreeLists::kLargestSize && lists.ownerSerial == m_Serial)
+    {
+        // The rounding of AllocateLocked at alignment 16, read from the tables.
+        const int sizeClass = FreeLists::kClassTables.classOfSteps[(size + 15) >> 4];
+        const uint32_t count = lists.counts[sizeClass];
+        if (count != 0) [[likely]]
+        {
+            const size_t roundedSize = FreeLists::kClassTables.widths[sizeClass];
+            void* block = lists.blocks[sizeClass][count - 1];
+            lists.counts[sizeClass] = count - 1;
+            lists.bytes -= roundedSize;
+            --lists.blockCount;
+            lists.Publish();
+            // Relaxed: the floor is the last check's; below it the used bytes may pass the peak.
+            if (lists.bytes < lists.record.floor.load(std::memory_order_relaxed)) [[unlikely]]
+                CheckPeak();
+            ExposeBlock(block, size, roundedSize);
+            return block;
+        }
+    }
+    return AllocateFromThreadLists(size, 16);
+}
+
+// The common cases of FreeToThreadLists inline, for the routing fast path: a
+// block that the slot index places in this heap, or not, and room on its
+// list. Anything else takes the full way.
+inline bool DynamicHeapAllocator::FreeToOwnThreadList(void* ptr)
+{
+    HeapThreadLists& lists = t_HeapLists;
+    const SlotIndex* index = static_cast<const SlotIndex*>(lists.slotIndex);
+    if (lists.ownerSerial != m_Serial || index == nullptr) [[unlikely]]
+        return FreeToThreadLists(ptr);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    const std::atomic<uint64_t>* bucket = index->words[(address >> kIndexGranuleBits) % kIndexBuckets];
+    bool found = false;
+    for (int way = 0; way < kIndexWays; ++way)
+    {
+        // Acquire: as for the slots; the caller's block keeps its pool, and so its word.
+        found = found || SlotWordCovers(bucket[way].load(std::memory_order_acquire), address);
+    }
+    if (!found)
+    {
+        // Relaxed: set under the lock before any word it lacks could be looked for.
+        return index->incomplete.load(std::memory_order_relaxed) && FreeToThreadLists(ptr);
+    }
+    const size_t blockSize = TlsfUsedBlockSize(ptr);
+    const int sizeClass = FreeLists::ExactClassOf(blockSize);
+    if (sizeClass < 0)
+        return false;
+    const uint32_t count = lists.counts[sizeClass];
+    const size_t bytes = lists.bytes + blockSize;
+    if (count >= HeapThreadLists::kBlocksPerClass || bytes > HeapThreadLists::kMaximumBytes) [[unlikely]]
+        return FreeToThreadLists(ptr);
+    PoisonMemory(ptr, blockSize);
+    lists.blocks[sizeClass][count] = ptr;
+    lists.counts[sizeClass] = count + 1;
+    lists.bytes = bytes;
+    ++lists.blockCount;
+    lists.Publish();
+    return true;
 }

@@ -175,6 +175,16 @@ bool ThreadSplitAllocator::Defer(void* ptr)
     return list->Add(ptr);
 }
 
+// The way of TryDeallocate off the main thread for a block of the main heap's
+// recorded pools, without the owner lookup that leads the full way there.
+bool ThreadSplitAllocator::DeferMainHeapBlock(void* ptr)
+{
+    if (ptr == nullptr || BucketHolds(ptr) || IsMainThread() || !m_MainHeap->IsInRecordedPool(ptr))
+        return false;
+    Defer(ptr);
+    return true;
+}
+
 bool ThreadSplitAllocator::TryDeallocate(void* ptr)
 {
     if (ptr == nullptr)

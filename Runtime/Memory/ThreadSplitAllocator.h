@@ -53,9 +53,11 @@ public:
             return nullptr;
         return mainHeap->AllocateListedBlock(size);
     }
-    // The same on any other thread: the thread heap's lists of the calling thread.
+    // The same on any other thread: the thread heap's lists of the calling
+    // thread; a freed block of the main heap's recorded pools goes to the
+    // deferred list, as TryDeallocate would send it.
     void* AllocateListedOffMainThread(size_t size) { return m_ThreadHeap->AllocateFromOwnThreadList(size); }
-    bool FreeToListOffMainThread(void* ptr) { return m_ThreadHeap->FreeToOwnThreadList(ptr); }
+    bool FreeToListOffMainThread(void* ptr) { return m_ThreadHeap->FreeToOwnThreadList(ptr) || DeferMainHeapBlock(ptr); }
     DynamicHeapAllocator* GetMainHeap() const { return m_MainHeap; }
     DynamicHeapAllocator* GetThreadHeap() const { return m_ThreadHeap; }
     // Entries waiting for the main thread, and room for them (0 without a list).
@@ -69,6 +71,7 @@ private:
     DynamicHeapAllocator* OtherHeap() const;
     bool BucketHolds(const void* ptr) const;
     bool Defer(void* ptr);
+    bool DeferMainHeapBlock(void* ptr);
     void FlushDeferred();
 
     BucketAllocator* m_BucketAllocator;

@@ -570,3 +570,62 @@ TEST_F(MemorySetupTest, WorkersFreeingEachOthersBlocksLeaveExactStatistics)
     EXPECT_EQ(split->GetThreadHeap()->GetReservedBytes(), threadReservedBefore);
     EXPECT_TRUE(split->CheckIntegrity());
 }
+
+TEST_F(MemorySetupTest, AWorkersFreeOfAMainHeapBlockWaitsForTheMainThreadOnEveryWay)
+{
+    SetUp();
+    ThreadSplitAllocator* split = Split(0);
+    DynamicHeapAllocator* mainHeap = split->GetMainHeap();
+    // Sizes the worker's lists serve, the largest they serve, and one past them.
+    for (size_t size : {size_t(1000), size_t(4096), size_t(5000)})
+    {
+        SCOPED_TRACE(size);
+        const int32_t countBefore = mainHeap->GetAllocationCount();
+        void* block = m_Manager->Allocate(size, 16, kMemDefault, 0, "", __LINE__);
+        ASSERT_TRUE(mainHeap->Contains(block));
+        // Twice on the worker, so that the second free takes the way of a thread already noted.
+        void* warm = nullptr;
+        OnWorker([&] {
+            warm = m_Manager->Allocate(size, 16, kMemDefault, 0, "", __LINE__);
+            m_Manager->Deallocate(warm, kMemDefault);
+            m_Manager->Deallocate(block, kMemDefault);
+        });
+        EXPECT_EQ(split->GetDeferredCount(), 1u);
+        EXPECT_EQ(mainHeap->GetAllocationCount(), countBefore + 1);
+        m_Manager->FrameMaintenance(false);
+        EXPECT_EQ(split->GetDeferredCount(), 0u);
+        EXPECT_EQ(mainHeap->GetAllocationCount(), countBefore);
+    }
+}
+
+TEST_F(MemorySetupTest, AWorkersBlocksTakenFromItsListsRaiseThePeakExactly)
+{
+    SetUp();
+    DynamicHeapAllocator* threadHeap = Split(0)->GetThreadHeap();
+    const size_t usedBefore = threadHeap->GetUsedBytes();
+    const size_t peakBefore = threadHeap->GetPeakUsedBytes();
+    constexpr int kBlocks = 10;
+    size_t heldBytes = 0;
+    size_t usedBetween = 0;
+    OnWorker([&] {
+        // The first request carves a batch for the worker's list: the rest
+        // come from it without the heap's lock, twice.
+        for (int round = 0; round < 2; ++round)
+        {
+            void* blocks[kBlocks];
+            heldBytes = 0;
+            for (void*& block : blocks)
+            {
+                block = m_Manager->Allocate(1000, 16, kMemDefault, 0, "", __LINE__);
+                heldBytes += threadHeap->GetPtrSize(block);
+            }
+            for (void* block : blocks)
+                m_Manager->Deallocate(block, kMemDefault);
+        }
+        usedBetween = threadHeap->GetUsedBytes();
+    });
+    EXPECT_EQ(usedBetween, usedBefore);
+    const size_t expectedPeak = usedBefore + heldBytes > peakBefore ? usedBefore + heldBytes : peakBefore;
+    EXPECT_EQ(threadHeap->GetPeakUsedBytes(), expectedPeak);
+    EXPECT_EQ(threadHeap->GetUsedBytes(), usedBefore);
+}
