@@ -987,6 +987,7 @@ inline bool DynamicHeapAllocator::ListFreeBlock(HeapPool* pool, void* ptr, size_
 // Apart, so that the listing above needs no frame.
 [[gnu::noinline]] bool DynamicHeapAllocator::CreateFreeLists()
 {
+    static_assert(FreeLists::ExactClassesMatch(), "the free's class lookup differs from ClassOf");
     void* memory = m_SystemAllocate(sizeof(FreeLists));
     if (memory == nullptr)
         return false;
@@ -1001,7 +1002,7 @@ ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnListedBlocks(const Hea
         return;
     for (int sizeClass = 0; sizeClass < FreeLists::kClassCount; ++sizeClass)
     {
-        void** link = &m_FreeLists->heads[sizeClass];
+        void** link = &m_FreeLists->classes[sizeClass].head;
         while (*link != nullptr)
         {
             void* block = *link;
@@ -1013,7 +1014,7 @@ ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnListedBlocks(const Hea
                 continue;
             }
             *link = next;
-            --m_FreeLists->counts[sizeClass];
+            --m_FreeLists->classes[sizeClass].count;
             // Free already: out of the published figures and the lists' alike.
             const size_t blockSize = tlsf_block_size(block);
             m_ListedBytes.store(m_ListedBytes.load(std::memory_order_relaxed) - blockSize, std::memory_order_relaxed);

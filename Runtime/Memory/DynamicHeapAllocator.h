@@ -333,8 +333,13 @@ struct DynamicHeapAllocator::FreeLists
     static constexpr uint32_t kBlocksPerClass = 256;
     static constexpr size_t kMaximumBytes = 8 * 1024 * 1024;
 
-    void* heads[kClassCount] = {};
-    uint32_t counts[kClassCount] = {};
+    // A class's head and count side by side: a pop or a push touches one line.
+    struct ClassList
+    {
+        void* head = nullptr;
+        uint32_t count = 0;
+    };
+    ClassList classes[kClassCount] = {};
     // The pools of the last two blocks freed from different pools, latest
     // first: the next one is most often a neighbour of one of them (small and
     // large requests live in pools of their own).
@@ -348,6 +353,9 @@ struct DynamicHeapAllocator::FreeLists
     {
         uint8_t classOfSteps[kStepCount];
         uint16_t widths[kClassCount];
+        // The class whose width is exactly steps * 16 bytes, 0 for none (no
+        // class is 0): the free's lookup in one load instead of two in a row.
+        uint8_t exactClassOfSteps[kStepCount];
     };
     static constexpr ClassTables MakeClassTables()
     {
@@ -359,11 +367,13 @@ struct DynamicHeapAllocator::FreeLists
             const int sizeClass = ClassOf(width);
             tables.classOfSteps[steps] = static_cast<uint8_t>(sizeClass);
             tables.widths[sizeClass] = static_cast<uint16_t>(width);
+            tables.exactClassOfSteps[steps] = static_cast<uint8_t>(ClassOf(size) < 0 ? 0 : ClassOf(size));
         }
         return tables;
     }
     static const ClassTables kClassTables;
-    static int ExactClassOf(size_t size);
+    static constexpr int ExactClassOf(size_t size);
+    static constexpr bool ExactClassesMatch();
 
     // -1 for a size that is no class's exact width.
     static constexpr int ClassOf(size_t size)
@@ -381,14 +391,24 @@ struct DynamicHeapAllocator::FreeLists
 inline constexpr DynamicHeapAllocator::FreeLists::ClassTables DynamicHeapAllocator::FreeLists::kClassTables =
     DynamicHeapAllocator::FreeLists::MakeClassTables();
 
-// ClassOf by the tables: a size's class holds it exactly when the class's
-// width is the size itself.
-inline int DynamicHeapAllocator::FreeLists::ExactClassOf(size_t size)
+// ClassOf by the table of exact widths: a free asks it of every block.
+constexpr int DynamicHeapAllocator::FreeLists::ExactClassOf(size_t size)
 {
-    if (size - 1 >= kLargestSize)
+    if (size - 1 >= kLargestSize || (size & 15) != 0)
         return -1;
-    const int sizeClass = kClassTables.classOfSteps[(size + 15) >> 4];
-    return kClassTables.widths[sizeClass] == size ? sizeClass : -1;
+    const int sizeClass = kClassTables.exactClassOfSteps[size >> 4];
+    return sizeClass != 0 ? sizeClass : -1;
+}
+
+// Every block size, past the largest class too, gets ClassOf's answer from the tables.
+constexpr bool DynamicHeapAllocator::FreeLists::ExactClassesMatch()
+{
+    for (size_t size = 0; size <= kLargestSize + 64; ++size)
+    {
+        if (ExactClassOf(size) != ClassOf(size))
+            return false;
+    }
+    return ExactClassOf(~size_t(0)) == -1 && ExactClassOf(~size_t(15)) == -1;
 }
 
 inline void* DynamicHeapAllocator::PopListedBlock(size_t size, size_t roundedSize)
@@ -402,11 +422,12 @@ inline void* DynamicHeapAllocator::PopListedBlock(size_t size, size_t roundedSiz
 inline void* DynamicHeapAllocator::PopListedClass(size_t size, int sizeClass, size_t roundedSize)
 {
     FreeLists* lists = m_FreeLists;
-    if (lists->counts[sizeClass] == 0)
+    FreeLists::ClassList& list = lists->classes[sizeClass];
+    if (list.count == 0)
         return nullptr;
-    void* block = lists->heads[sizeClass];
-    lists->heads[sizeClass] = ListedNext(block);
-    --lists->counts[sizeClass];
+    void* block = list.head;
+    list.head = ListedNext(block);
+    --list.count;
     // The published figures count listed blocks as used: only the lists' change.
     const uint64_t listed = m_ListedBytes.load(std::memory_order_relaxed) - roundedSize;
     m_ListedBytes.store(listed, std::memory_order_relaxed);
@@ -430,11 +451,12 @@ inline bool DynamicHeapAllocator::ListBlock(HeapPool* pool, void* ptr, size_t bl
     const int sizeClass = FreeLists::ExactClassOf(blockSize);
     const uint64_t listed = m_ListedBytes.load(std::memory_order_relaxed) + blockSize;
     if (sizeClass < 0 || pool->liveBlocks - pool->listedBlocks <= 1 ||
-        lists->counts[sizeClass] >= FreeLists::kBlocksPerClass || listed > FreeLists::kMaximumBytes)
+        lists->classes[sizeClass].count >= FreeLists::kBlocksPerClass || listed > FreeLists::kMaximumBytes)
         return false;
-    WriteListedLinks(ptr, lists->heads[sizeClass], pool);
-    lists->heads[sizeClass] = ptr;
-    ++lists->counts[sizeClass];
+    FreeLists::ClassList& list = lists->classes[sizeClass];
+    WriteListedLinks(ptr, list.head, pool);
+    list.head = ptr;
+    ++list.count;
     // The used bytes fall with the listing alone; the peak cannot rise.
     m_ListedBytes.store(listed, std::memory_order_relaxed);
     m_ListedBlocks.store(m_ListedBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
