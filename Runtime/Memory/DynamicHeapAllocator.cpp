@@ -168,12 +168,13 @@ struct DynamicHeapAllocator::SharedLists
 DynamicHeapAllocator::DynamicHeapAllocator(uint32_t poolSize, size_t splitLimit, bool useLocking, const char* name)
     : AllocatorInterface(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking),
       m_PoolSize(poolSize), m_LargeAllocations(nullptr), m_SystemAllocate(SystemAllocate), m_SystemFree(SystemFree),
-      m_FreeLists(nullptr), m_Serial(g_NextHeapSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr),
+      m_Serial(g_NextHeapSerial.fetch_add(1, std::memory_order_relaxed)), m_NextLive(nullptr),
       m_PoolSlots(), m_SlotIndex(nullptr), m_PoolSlotsSeen(0), m_SharedLists(nullptr), m_PublishedBytes(0),
-      m_PublishedCount(0), m_CheckedPeak(0), m_FloorSum(0), m_ListedBytes(0), m_ListedBlocks(0),
+      m_PublishedCount(0), m_CheckedPeak(0), m_FloorSum(0), m_ListedBytes(0),
       m_CacheRecords(nullptr)
 {
     static_assert(FreeLists::kClassCount == kThreadListClasses, "one set of size classes for both kinds of list");
+    static_assert(FreeLists::ExactClassesMatch(), "the free's class lookup differs from ClassOf");
     if (m_UseLocking)
     {
         std::lock_guard<std::mutex> guard(g_LiveHeapsMutex);
@@ -551,7 +552,12 @@ size_t DynamicHeapAllocator::GetPeakUsedBytes() const
 int32_t DynamicHeapAllocator::GetAllocationCount() const
 {
     if (!m_UseLocking)
-        return m_PublishedCount.load(std::memory_order_relaxed) - m_ListedBlocks.load(std::memory_order_relaxed);
+    {
+        int32_t count = m_PublishedCount.load(std::memory_order_relaxed);
+        for (const ListedClass& listed : m_ListedClasses)
+            count -= static_cast<int32_t>(listed.count.load(std::memory_order_relaxed));
+        return count;
+    }
     Mutex::AutoLock lock(m_Mutex);
     int32_t count = m_PublishedCount.load(std::memory_order_relaxed);
     for (const HeapCacheRecord* record = m_CacheRecords; record != nullptr; record = record->next)
@@ -869,11 +875,6 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
         }
         list->first = list->last = nullptr;
     }
-    if (m_FreeLists != nullptr)
-    {
-        m_FreeLists->~FreeLists();
-        m_SystemFree(m_FreeLists);
-    }
     if (m_SlotIndex != nullptr)
     {
         m_SlotIndex->~SlotIndex();
@@ -918,11 +919,8 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
         // alignment 16, read from the tables, and no lock to take.
         const int sizeClass = FreeLists::kClassTables.classOfSteps[(size + 15) >> 4];
         const size_t roundedSize = FreeLists::kClassTables.widths[sizeClass];
-        if (m_FreeLists != nullptr)
-        {
-            if (void* block = PopListedClass(size, sizeClass, roundedSize))
-                return block;
-        }
+        if (void* block = PopListedClass(size, sizeClass, roundedSize))
+            return block;
         return AllocateInPools(size, roundedSize, align);
     }
     ConditionalLock lock(m_Mutex, m_UseLocking);
@@ -940,7 +938,7 @@ void* DynamicHeapAllocator::AllocateLocked(size_t size, size_t align)
         return nullptr;
     }
 
-    if (m_FreeLists != nullptr && align <= 16)
+    if (align <= 16)
     {
         if (void* block = PopListedBlock(size, roundedSize))
             return block;
@@ -979,30 +977,18 @@ inline bool DynamicHeapAllocator::ListFreeBlock(HeapPool* pool, void* ptr, size_
 {
     if (m_UseLocking)
         return false;
-    if (m_FreeLists == nullptr && !CreateFreeLists())
-        return false;
     return ListBlock(pool, ptr, blockSize);
-}
-
-// Apart, so that the listing above needs no frame.
-[[gnu::noinline]] bool DynamicHeapAllocator::CreateFreeLists()
-{
-    static_assert(FreeLists::ExactClassesMatch(), "the free's class lookup differs from ClassOf");
-    void* memory = m_SystemAllocate(sizeof(FreeLists));
-    if (memory == nullptr)
-        return false;
-    m_FreeLists = new (memory) FreeLists();
-    return true;
 }
 
 // Gives listed blocks back to their pools: all of them, or one pool's.
 ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnListedBlocks(const HeapPool* onlyPool)
 {
-    if (m_FreeLists == nullptr || m_ListedBytes.load(std::memory_order_relaxed) == 0)
+    if (m_ListedBytes.load(std::memory_order_relaxed) == 0)
         return;
     for (int sizeClass = 0; sizeClass < FreeLists::kClassCount; ++sizeClass)
     {
-        void** link = &m_FreeLists->classes[sizeClass].head;
+        ListedClass& list = m_ListedClasses[sizeClass];
+        void** link = &list.head;
         while (*link != nullptr)
         {
             void* block = *link;
@@ -1014,11 +1000,10 @@ ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnListedBlocks(const Hea
                 continue;
             }
             *link = next;
-            --m_FreeLists->classes[sizeClass].count;
+            list.count.store(list.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
             // Free already: out of the published figures and the lists' alike.
             const size_t blockSize = tlsf_block_size(block);
             m_ListedBytes.store(m_ListedBytes.load(std::memory_order_relaxed) - blockSize, std::memory_order_relaxed);
-            m_ListedBlocks.store(m_ListedBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
             m_PublishedCount.store(m_PublishedCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
             SubtractOwnBytes(blockSize);
             --pool->listedBlocks;
@@ -1044,7 +1029,7 @@ void* DynamicHeapAllocator::AllocateInNewPool(PoolList& list, size_t size, size_
         }
     }
     // Listed blocks may be what the pools lack, once merged with their neighbours.
-    if (m_FreeLists != nullptr && m_ListedBytes.load(std::memory_order_relaxed) != 0)
+    if (m_ListedBytes.load(std::memory_order_relaxed) != 0)
     {
         ReturnListedBlocks(nullptr);
         for (HeapPool* pool = list.last; pool != nullptr; pool = pool->previous)
@@ -1215,7 +1200,7 @@ bool DynamicHeapAllocator::FreeLocked(void* ptr)
 {
     // A heap with lists remembers the pools of its last frees: those first,
     // no search (pools never overlap, so the search would find the same).
-    if (m_FreeLists != nullptr)
+    if (!m_UseLocking)
     {
         if (const RecentPool* recent = RecentPoolOf(ptr))
             return FreeInPool(*recent->list, recent->pool, ptr);
@@ -1227,7 +1212,7 @@ bool DynamicHeapAllocator::FreeLocked(void* ptr)
             const char* memory = static_cast<const char*>(pool->memory);
             if (ptr < memory || ptr >= memory + pool->size)
                 continue;
-            if (m_FreeLists != nullptr)
+            if (!m_UseLocking)
                 NoteRecentPool(*list, pool);
             return FreeInPool(*list, pool, ptr);
         }
@@ -1404,13 +1389,10 @@ void DynamicHeapAllocator::Unlink(PoolList& list, HeapPool* pool)
 
 void DynamicHeapAllocator::ReleasePool(PoolList& list, HeapPool* pool)
 {
-    if (m_FreeLists != nullptr)
+    for (RecentPool& recent : m_RecentPools)
     {
-        for (RecentPool& recent : m_FreeLists->recentPools)
-        {
-            if (recent.pool == pool)
-                recent = RecentPool{};
-        }
+        if (recent.pool == pool)
+            recent = RecentPool{};
     }
     WritePoolSlot(pool, false);
     Unlink(list, pool);
@@ -1419,12 +1401,4 @@ void DynamicHeapAllocator::ReleasePool(PoolList& list, HeapPool* pool)
     UnpoisonMemory(pool->memory, pool->size);
     m_SystemFree(pool->memory);
     m_SystemFree(pool);
-    // Without pools the lists are empty: their record goes too, so that an
-    // empty heap holds no system memory.
-    if (m_FreeLists != nullptr && m_SmallPools.first == nullptr && m_LargePools.first == nullptr)
-    {
-        m_FreeLists->~FreeLists();
-        m_SystemFree(m_FreeLists);
-        m_FreeLists = nullptr;
-    }
 }

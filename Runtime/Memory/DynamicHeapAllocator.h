@@ -235,7 +235,6 @@ private:
     void* PopListedClass(size_t size, int sizeClass, size_t roundedSize);
     bool ListBlock(HeapPool* pool, void* ptr, size_t blockSize);
     bool ListFreeBlock(HeapPool* pool, void* ptr, size_t blockSize);
-    bool CreateFreeLists();
     static HeapPool* FindPoolIn(const PoolList& list, const void* ptr);
     static bool InPool(const HeapPool* pool, const void* ptr);
     const RecentPool* RecentPoolOf(const void* ptr) const;
@@ -256,6 +255,16 @@ private:
     void ReleasePool(PoolList& list, HeapPool* pool);
     bool LocksForQueries() const;
 
+    // A class's listed head and count side by side: a pop or a push touches
+    // one line. In the heap itself, so that a pop follows no pointer first and
+    // another thread's statistics may sum the counts at any time.
+    struct ListedClass
+    {
+        void* head = nullptr;
+        std::atomic<uint32_t> count{0};
+    };
+    static constexpr int kListedClassCount = HeapThreadLists::kClassCount;
+
     size_t m_SplitLimit;
     PoolList m_SmallPools;
     PoolList m_LargePools;
@@ -265,8 +274,6 @@ private:
     LargeAllocation* m_LargeAllocations;
     SystemAllocateFunction m_SystemAllocate;
     SystemFreeFunction m_SystemFree;
-    // Only on a heap without locking, built on its first free.
-    FreeLists* m_FreeLists;
     // Tells a thread's lists' heap from a later one at the same address.
     uint64_t m_Serial;
     DynamicHeapAllocator* m_NextLive;
@@ -302,14 +309,19 @@ private:
     // once and a push not at all.
     mutable std::atomic<uint64_t> m_CheckedPeak;
     mutable uint64_t m_FloorSum;
-    // What the lists of a heap without locking hold: the main thread writes,
-    // other threads' statistics read (relaxed). Two words rather than one
-    // packed: the pop's shift would cost the routing path a register.
+    // The bytes the lists of a heap without locking hold: the main thread
+    // writes, other threads' statistics read (relaxed). Their blocks are the
+    // sum of the classes' counts, read only by the statistics.
     std::atomic<uint64_t> m_ListedBytes;
-    std::atomic<int32_t> m_ListedBlocks;
     // The records of the threads keeping lists for this heap and of the
     // shared lists; under the heap's lock.
     HeapCacheRecord* m_CacheRecords;
+    // Only a heap without locking lists blocks; written by the main thread.
+    // The pools of the last two blocks freed from different pools, latest
+    // first: the next one is most often a neighbour of one of them (small and
+    // large requests live in pools of their own).
+    RecentPool m_RecentPools[2];
+    ListedClass m_ListedClasses[kListedClassCount];
 };
 
 struct DynamicHeapAllocator::HeapPool
@@ -329,21 +341,9 @@ struct DynamicHeapAllocator::HeapPool
 struct DynamicHeapAllocator::FreeLists
 {
     static constexpr size_t kLargestSize = 4096;
-    static constexpr int kClassCount = 64 + 32 + 32 + 1;
+    static constexpr int kClassCount = kListedClassCount;
     static constexpr uint32_t kBlocksPerClass = 256;
     static constexpr size_t kMaximumBytes = 8 * 1024 * 1024;
-
-    // A class's head and count side by side: a pop or a push touches one line.
-    struct ClassList
-    {
-        void* head = nullptr;
-        uint32_t count = 0;
-    };
-    ClassList classes[kClassCount] = {};
-    // The pools of the last two blocks freed from different pools, latest
-    // first: the next one is most often a neighbour of one of them (small and
-    // large requests live in pools of their own).
-    RecentPool recentPools[2] = {};
 
     // The class of each request size of 1 to 4096 bytes by its 16-byte
     // steps ((size + 15) / 16), and each class's width: one load each instead
@@ -421,17 +421,16 @@ inline void* DynamicHeapAllocator::PopListedBlock(size_t size, size_t roundedSiz
 
 inline void* DynamicHeapAllocator::PopListedClass(size_t size, int sizeClass, size_t roundedSize)
 {
-    FreeLists* lists = m_FreeLists;
-    FreeLists::ClassList& list = lists->classes[sizeClass];
-    if (list.count == 0)
+    ListedClass& list = m_ListedClasses[sizeClass];
+    const uint32_t count = list.count.load(std::memory_order_relaxed);
+    if (count == 0)
         return nullptr;
     void* block = list.head;
     list.head = ListedNext(block);
-    --list.count;
+    list.count.store(count - 1, std::memory_order_relaxed);
     // The published figures count listed blocks as used: only the lists' change.
     const uint64_t listed = m_ListedBytes.load(std::memory_order_relaxed) - roundedSize;
     m_ListedBytes.store(listed, std::memory_order_relaxed);
-    m_ListedBlocks.store(m_ListedBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     --static_cast<HeapPool*>(ListedPool(block))->listedBlocks;
     if (listed < m_FloorSum) [[unlikely]]
     {
@@ -447,27 +446,26 @@ inline void* DynamicHeapAllocator::PopListedClass(size_t size, int sizeClass, si
 // back to its pool instead: no list room, or the pool's last block handed out.
 inline bool DynamicHeapAllocator::ListBlock(HeapPool* pool, void* ptr, size_t blockSize)
 {
-    FreeLists* lists = m_FreeLists;
     const int sizeClass = FreeLists::ExactClassOf(blockSize);
     const uint64_t listed = m_ListedBytes.load(std::memory_order_relaxed) + blockSize;
-    if (sizeClass < 0 || pool->liveBlocks - pool->listedBlocks <= 1 ||
-        lists->classes[sizeClass].count >= FreeLists::kBlocksPerClass || listed > FreeLists::kMaximumBytes)
+    if (sizeClass < 0 || pool->liveBlocks - pool->listedBlocks <= 1)
         return false;
-    FreeLists::ClassList& list = lists->classes[sizeClass];
+    ListedClass& list = m_ListedClasses[sizeClass];
+    const uint32_t count = list.count.load(std::memory_order_relaxed);
+    if (count >= FreeLists::kBlocksPerClass || listed > FreeLists::kMaximumBytes)
+        return false;
     WriteListedLinks(ptr, list.head, pool);
     list.head = ptr;
-    ++list.count;
+    list.count.store(count + 1, std::memory_order_relaxed);
     // The used bytes fall with the listing alone; the peak cannot rise.
     m_ListedBytes.store(listed, std::memory_order_relaxed);
-    m_ListedBlocks.store(m_ListedBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     ++pool->listedBlocks;
     return true;
 }
 
 inline void* DynamicHeapAllocator::AllocateListedBlock(size_t size)
 {
-    if (m_FreeLists == nullptr)
-        return nullptr;
+    // Empty lists refuse by their counts.
     // The rounding of AllocateLocked at alignment 16, read from the tables.
     const int sizeClass = FreeLists::kClassTables.classOfSteps[(size + 15) >> 4];
     return PopListedClass(size, sizeClass, FreeLists::kClassTables.widths[sizeClass]);
@@ -475,16 +473,15 @@ inline void* DynamicHeapAllocator::AllocateListedBlock(size_t size)
 
 inline bool DynamicHeapAllocator::FreeToRecentPool(void* ptr)
 {
-    if (m_FreeLists == nullptr)
-        return false;
-    // A recent pool in use always names its pool: no test for null.
+    // A recent pool in use always names its pool: no test for null. A heap
+    // with locking has none.
     const RecentPool* recent = RecentPoolOf(ptr);
     return recent != nullptr && ListInPool(recent->pool, ptr);
 }
 
 inline bool DynamicHeapAllocator::FreeToOlderPool(void* ptr)
 {
-    if (m_FreeLists == nullptr)
+    if (m_UseLocking)
         return false;
     // Pools never overlap: the one that holds the block is the one the
     // search of FreeLocked would find.
@@ -497,7 +494,7 @@ inline bool DynamicHeapAllocator::FreeToOlderPool(void* ptr)
         if (pool == nullptr)
             return false;
     }
-    const RecentPool* recent = m_FreeLists->recentPools;
+    const RecentPool* recent = m_RecentPools;
     if (pool == recent[0].pool || pool == recent[1].pool)
         return false;
     NoteRecentPool(*list, pool);
@@ -506,7 +503,7 @@ inline bool DynamicHeapAllocator::FreeToOlderPool(void* ptr)
 
 inline const DynamicHeapAllocator::RecentPool* DynamicHeapAllocator::RecentPoolOf(const void* ptr) const
 {
-    const RecentPool* recent = m_FreeLists->recentPools;
+    const RecentPool* recent = m_RecentPools;
     // One unsigned compare each: below the start wraps to a huge offset.
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     if (address - recent[0].begin < recent[0].bytes)
@@ -518,7 +515,7 @@ inline const DynamicHeapAllocator::RecentPool* DynamicHeapAllocator::RecentPoolO
 
 inline void DynamicHeapAllocator::NoteRecentPool(PoolList& list, HeapPool* pool)
 {
-    RecentPool* recent = m_FreeLists->recentPools;
+    RecentPool* recent = m_RecentPools;
     recent[1] = recent[0];
     recent[0] = RecentPool{reinterpret_cast<uintptr_t>(pool->memory), pool->size, pool, &list};
 }

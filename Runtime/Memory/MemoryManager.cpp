@@ -177,7 +177,7 @@ constexpr LogModeFlags kReportMode = kLogModeCritical | kLogModeSevere | kLogMod
 // Slots hold either an allocator address or, while free, the next free slot.
 constexpr uint64_t kLastFreeLink = kCustomMemoryLabelCount;
 
-static_assert(sizeof(DynamicHeapAllocator) <= 1024, "the fallback heap outgrew the manager's storage for it");
+static_assert(sizeof(DynamicHeapAllocator) <= 4096, "the fallback heap outgrew the manager's storage for it");
 
 bool IsBuiltinLabel(MemoryLabel label)
 {

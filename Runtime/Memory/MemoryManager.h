@@ -222,12 +222,12 @@ private:
 
     // The fallback heap lives inside the manager, so a manager needs no
     // memory but its own (the process manager sits in static storage).
-    static constexpr size_t kFallbackStorageSize = 1024;
+    static constexpr size_t kFallbackStorageSize = 4096;
     alignas(16) unsigned char m_FallbackStorage[kFallbackStorageSize];
 
     // The default instances are built in place here, front to back in
     // 16-byte steps, and the memory is never given back.
-    static constexpr size_t kArenaSize = 16 * 1024;
+    static constexpr size_t kArenaSize = 48 * 1024;
     alignas(16) unsigned char m_Arena[kArenaSize];
     size_t m_ArenaUsed;
     TLSAllocator* m_TLSAllocator;
