@@ -318,7 +318,10 @@ template<MemoryManager::FastStep step>
         return nullptr;
     if (OnMainThread())
         return step != FastStep::Rest ? entry.split->AllocateListedOnMainThread(size, entry.mainHeap) : nullptr;
-    return step != FastStep::First && ThisThreadNoted() ? entry.split->AllocateListedOffMainThread(size) : nullptr;
+    if (!ThisThreadNoted())
+        return nullptr;
+    return step == FastStep::First ? entry.split->PopListOffMainThread(size)
+                                   : entry.split->AllocateListedOffMainThread(size);
 }
 
 // False when the block takes the full way (or, for First, the listed step).
@@ -334,8 +337,11 @@ template<MemoryManager::FastStep step>
     if (step != FastStep::Rest && entry.mainHeap != nullptr && OnMainThread() &&
         entry.mainHeap->FreeToRecentPool(ptr))
         return true;
+    // Off the main thread the thread heap's list, when the push alone will do.
+    // No bucket's block lies in its pools, so it may come before the search.
     if (step == FastStep::First)
-        return false;
+        return entry.split != nullptr && !OnMainThread() && ThisThreadNoted() &&
+               entry.split->PushListOffMainThread(ptr);
     if (small != nullptr && small->ContainsSmall(ptr))
         return small->FreeToThreadCache(ptr);
     if (entry.split == nullptr || ptr == nullptr)
