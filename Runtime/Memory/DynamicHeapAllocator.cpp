@@ -573,13 +573,8 @@ bool DynamicHeapAllocator::InPoolSlots(const void* ptr) const
     // Acquire: pairs with the release that published the index.
     if (const SlotIndex* index = __atomic_load_n(&m_SlotIndex, __ATOMIC_ACQUIRE))
     {
-        const std::atomic<uint64_t>* bucket = index->words[(address >> kIndexGranuleBits) % kIndexBuckets];
-        for (int way = 0; way < kIndexWays; ++way)
-        {
-            // Acquire: as for the slots.
-            if (SlotWordCovers(bucket[way].load(std::memory_order_acquire), address))
-                return true;
-        }
+        if (IndexCovers(index, ptr))
+            return true;
         // Relaxed: set under the lock before any word it lacks could be looked for.
         if (!index->incomplete.load(std::memory_order_relaxed))
             return false;

@@ -139,6 +139,10 @@ public:
     // request takes the full way.
     void* AllocateFromOwnThreadList(size_t size);
     bool FreeToOwnThreadList(void* ptr);
+    // Their common cases alone, calling nothing: null, or false, when the
+    // request needs the two above.
+    void* PopOwnThreadList(size_t size);
+    bool PushOwnThreadList(void* ptr);
 
     // True when ptr lies in one of the first few pools, read without the
     // lock from any thread; false says nothing (a later pool, or a large block).
@@ -292,6 +296,9 @@ private:
         std::atomic<bool> incomplete;
     };
     SlotIndex* m_SlotIndex;
+    // Whether the index shows ptr in one of this heap's pools; a miss says
+    // nothing while the index is incomplete.
+    static bool IndexCovers(const SlotIndex* index, const void* ptr);
     // One past the highest slot ever written: the readers' scan stops there.
     std::atomic<int32_t> m_PoolSlotsSeen;
     // Built on a locking heap's first overflowing thread list, under the
@@ -546,44 +553,8 @@ inline DynamicHeapAllocator::HeapPool* DynamicHeapAllocator::FindPoolIn(const Po
     return nullptr;
 }
 
-// The common case of AllocateFromThreadLists inline, for the routing fast
-// path: the thread keeps lists for this heap and the request's list holds a
-// block. Anything else takes the full way.
-inline void* DynamicHeapAllocator::AllocateFromOwnThreadList(size_t size)
+inline bool DynamicHeapAllocator::IndexCovers(const SlotIndex* index, const void* ptr)
 {
-    HeapThreadLists& lists = t_HeapLists;
-    if (size - 1 < FreeLists::kLargestSize && lists.ownerSerial == m_Serial)
-    {
-        // The rounding of AllocateLocked at alignment 16, read from the tables.
-        const int sizeClass = FreeLists::kClassTables.classOfSteps[(size + 15) >> 4];
-        const uint32_t count = lists.counts[sizeClass];
-        if (count != 0) [[likely]]
-        {
-            const size_t roundedSize = FreeLists::kClassTables.widths[sizeClass];
-            void* block = lists.blocks[sizeClass][count - 1];
-            lists.counts[sizeClass] = count - 1;
-            lists.bytes -= roundedSize;
-            --lists.blockCount;
-            lists.Publish();
-            // Relaxed: the floor is the last check's; below it the used bytes may pass the peak.
-            if (lists.bytes < lists.record.floor.load(std::memory_order_relaxed)) [[unlikely]]
-                CheckPeak();
-            ExposeBlock(block, size, roundedSize);
-            return block;
-        }
-    }
-    return AllocateFromThreadLists(size, 16);
-}
-
-// The common cases of FreeToThreadLists inline, for the routing fast path: a
-// block that the slot index places in this heap, or not, and room on its
-// list. Anything else takes the full way.
-inline bool DynamicHeapAllocator::FreeToOwnThreadList(void* ptr)
-{
-    HeapThreadLists& lists = t_HeapLists;
-    const SlotIndex* index = static_cast<const SlotIndex*>(lists.slotIndex);
-    if (lists.ownerSerial != m_Serial || index == nullptr) [[unlikely]]
-        return FreeToThreadLists(ptr);
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     const std::atomic<uint64_t>* bucket = index->words[(address >> kIndexGranuleBits) % kIndexBuckets];
     bool found = false;
@@ -592,11 +563,53 @@ inline bool DynamicHeapAllocator::FreeToOwnThreadList(void* ptr)
         // Acquire: as for the slots; the caller's block keeps its pool, and so its word.
         found = found || SlotWordCovers(bucket[way].load(std::memory_order_acquire), address);
     }
-    if (!found)
-    {
-        // Relaxed: set under the lock before any word it lacks could be looked for.
-        return index->incomplete.load(std::memory_order_relaxed) && FreeToThreadLists(ptr);
-    }
+    return found;
+}
+
+// The common case of AllocateFromThreadLists inline, for the routing fast
+// path: the thread keeps lists for this heap and the request's list holds a
+// block that it may take without a check of the peak. Null otherwise; calls
+// nothing, so that the first fast step needs no frame.
+inline void* DynamicHeapAllocator::PopOwnThreadList(size_t size)
+{
+    HeapThreadLists& lists = t_HeapLists;
+    if (size - 1 >= FreeLists::kLargestSize || lists.ownerSerial != m_Serial)
+        return nullptr;
+    // The rounding of AllocateLocked at alignment 16, read from the tables.
+    const int sizeClass = FreeLists::kClassTables.classOfSteps[(size + 15) >> 4];
+    const uint32_t count = lists.counts[sizeClass];
+    const size_t roundedSize = FreeLists::kClassTables.widths[sizeClass];
+    // A list that holds a block holds its bytes: no wrap. Relaxed: the floor
+    // is the last check's; below it the used bytes may pass the peak.
+    if (count == 0 || lists.bytes - roundedSize < lists.record.floor.load(std::memory_order_relaxed)) [[unlikely]]
+        return nullptr;
+    void* block = lists.blocks[sizeClass][count - 1];
+    lists.counts[sizeClass] = count - 1;
+    lists.bytes -= roundedSize;
+    --lists.blockCount;
+    lists.Publish();
+    ExposeBlock(block, size, roundedSize);
+    return block;
+}
+
+inline void* DynamicHeapAllocator::AllocateFromOwnThreadList(size_t size)
+{
+    if (void* block = PopOwnThreadList(size)) [[likely]]
+        return block;
+    return AllocateFromThreadLists(size, 16);
+}
+
+// The common case of FreeToThreadLists inline, for the routing fast path: a
+// block that the slot index places in this heap, and room on its list. False
+// otherwise; calls nothing, so that the first fast step needs no frame.
+inline bool DynamicHeapAllocator::PushOwnThreadList(void* ptr)
+{
+    HeapThreadLists& lists = t_HeapLists;
+    const SlotIndex* index = static_cast<const SlotIndex*>(lists.slotIndex);
+    if (lists.ownerSerial != m_Serial || index == nullptr) [[unlikely]]
+        return false;
+    if (!IndexCovers(index, ptr))
+        return false;
     const size_t blockSize = TlsfUsedBlockSize(ptr);
     const int sizeClass = FreeLists::ExactClassOf(blockSize);
     if (sizeClass < 0)
@@ -604,7 +617,7 @@ inline bool DynamicHeapAllocator::FreeToOwnThreadList(void* ptr)
     const uint32_t count = lists.counts[sizeClass];
     const size_t bytes = lists.bytes + blockSize;
     if (count >= HeapThreadLists::kBlocksPerClass || bytes > HeapThreadLists::kMaximumBytes) [[unlikely]]
-        return FreeToThreadLists(ptr);
+        return false;
     PoisonMemory(ptr, blockSize);
     lists.blocks[sizeClass][count] = ptr;
     lists.counts[sizeClass] = count + 1;
@@ -612,4 +625,19 @@ inline bool DynamicHeapAllocator::FreeToOwnThreadList(void* ptr)
     ++lists.blockCount;
     lists.Publish();
     return true;
+}
+
+// What the push leaves, the full way decides, but for a block that the
+// complete slot index places in no pool of this heap: another's, no call.
+inline bool DynamicHeapAllocator::FreeToOwnThreadList(void* ptr)
+{
+    if (PushOwnThreadList(ptr))
+        return true;
+    const HeapThreadLists& lists = t_HeapLists;
+    const SlotIndex* index = static_cast<const SlotIndex*>(lists.slotIndex);
+    // Relaxed: set under the lock before any word it lacks could be looked for.
+    if (lists.ownerSerial == m_Serial && index != nullptr && !index->incomplete.load(std::memory_order_relaxed) &&
+        !IndexCovers(index, ptr))
+        return false;
+    return FreeToThreadLists(ptr);
 }

@@ -318,7 +318,11 @@ template<MemoryManager::FastStep step>
         return nullptr;
     if (OnMainThread())
         return step != FastStep::Rest ? entry.split->AllocateListedOnMainThread(size, entry.mainHeap) : nullptr;
-    return step != FastStep::First && ThisThreadNoted() ? entry.split->AllocateListedOffMainThread(size) : nullptr;
+    if (!ThisThreadNoted())
+        return nullptr;
+    // The first step takes the pop alone, which calls nothing: no frame.
+    return step == FastStep::First ? entry.split->PopListOffMainThread(size)
+                                   : entry.split->AllocateListedOffMainThread(size);
 }
 
 // False when the block takes the full way (or, for First, the listed step).
@@ -874,7 +878,22 @@ constinit const MemoryManager::LabelEntry MemoryManager::s_ClosedLabels[kBuiltin
     FreeListedMemory(ptr, label);
 }
 
+// Off the main thread first the thread heap's list, when the push alone will
+// do: it calls nothing, so it needs no frame, and no bucket's block lies in
+// the heap's pools, so it may come before the buckets' search.
 [[gnu::noinline]] void MemoryManager::FreeListedMemory(void* ptr, MemoryLabel label)
+{
+    const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
+    if (IsBuiltinLabel(label))
+    {
+        const LabelEntry& entry = labels[label];
+        if (entry.split != nullptr && !OnMainThread() && ThisThreadNoted() && entry.split->PushListOffMainThread(ptr))
+            return;
+    }
+    FreeRemainingMemory(ptr, label);
+}
+
+[[gnu::noinline]] void MemoryManager::FreeRemainingMemory(void* ptr, MemoryLabel label)
 {
     const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
     if (IsBuiltinLabel(label) && FreeToFastWays<FastStep::Rest>(labels[label], ptr))

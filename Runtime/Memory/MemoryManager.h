@@ -169,6 +169,7 @@ private:
     static void* AllocateListedMemory(size_t size, size_t align, MemoryLabel label, uint32_t options,
                                       const char* file, int32_t line);
     static void FreeListedMemory(void* ptr, MemoryLabel label);
+    static void FreeRemainingMemory(void* ptr, MemoryLabel label);
     static void* AllocateRoutedMemory(size_t size, size_t align, MemoryLabel label, uint32_t options,
                                       const char* file, int32_t line);
     static void FreeRoutedMemory(void* ptr, MemoryLabel label);

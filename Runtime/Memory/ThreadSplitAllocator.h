@@ -58,6 +58,10 @@ public:
     // deferred list, as TryDeallocate would send it.
     void* AllocateListedOffMainThread(size_t size) { return m_ThreadHeap->AllocateFromOwnThreadList(size); }
     bool FreeToListOffMainThread(void* ptr) { return m_ThreadHeap->FreeToOwnThreadList(ptr) || DeferMainHeapBlock(ptr); }
+    // Their common cases alone, calling nothing, for the first fast step:
+    // null, or false, leaves the request to the two above.
+    void* PopListOffMainThread(size_t size) { return m_ThreadHeap->PopOwnThreadList(size); }
+    bool PushListOffMainThread(void* ptr) { return m_ThreadHeap->PushOwnThreadList(ptr); }
     DynamicHeapAllocator* GetMainHeap() const { return m_MainHeap; }
     DynamicHeapAllocator* GetThreadHeap() const { return m_ThreadHeap; }
     // Entries waiting for the main thread, and room for them (0 without a list).

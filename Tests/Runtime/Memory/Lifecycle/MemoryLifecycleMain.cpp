@@ -12,6 +12,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Memory/StackAllocator.h"
 #include "Runtime/Memory/TLSAllocator.h"
+#include "Runtime/Memory/ThreadSplitAllocator.h"
 #include "Runtime/Player/MainThreadID.h"
 #include "Runtime/Threading/Thread.h"
 
@@ -222,6 +223,73 @@ void* ReuseListedBlocksOnAWorker(void*)
     Check(ListedBlocksComeBackLastFreedFirst(blocks), "a worker's freed blocks come back from its lists");
     return nullptr;
 }
+
+// A worker's requests that its lists serve, through the entry points: the
+// first carves a batch for the list, the rest take from it without the lock,
+// twice over; each taking below the last check's floor must raise the peak.
+// Then it frees a block of the main heap, which must wait for the main
+// thread rather than join the worker's lists.
+struct WorkerListsCase
+{
+    size_t size;
+    ThreadSplitAllocator* split;
+    void* mainHeapBlock;
+    size_t heldBytes;
+    // Before the main heap's block: its wait takes storage from the thread heap.
+    size_t usedBetween;
+};
+
+void* TakeFromAWorkersListsAndFreeAMainHeapBlock(void* userData)
+{
+    WorkerListsCase& listsCase = *static_cast<WorkerListsCase*>(userData);
+    DynamicHeapAllocator* threadHeap = listsCase.split->GetThreadHeap();
+    constexpr int kBlocks = 16;
+    for (int round = 0; round < 2; ++round)
+    {
+        void* blocks[kBlocks];
+        listsCase.heldBytes = 0;
+        for (void*& block : blocks)
+        {
+            block = AllocateMemory(listsCase.size, 16, kMemDefault);
+            Check(threadHeap->Contains(block), "a worker's listed sizes come from the thread heap");
+            listsCase.heldBytes += threadHeap->GetPtrSize(block);
+        }
+        for (void* block : blocks)
+            FreeMemory(block, kMemDefault);
+    }
+    listsCase.usedBetween = threadHeap->GetUsedBytes();
+    FreeMemory(listsCase.mainHeapBlock, kMemDefault);
+    return nullptr;
+}
+
+void CheckAWorkersListsOnEveryListedWidth(MemoryManager& manager)
+{
+    ThreadSplitAllocator* split = static_cast<ThreadSplitAllocator*>(manager.GetAllocator(kMemDefault));
+    DynamicHeapAllocator* threadHeap = split->GetThreadHeap();
+    DynamicHeapAllocator* mainHeap = split->GetMainHeap();
+    // Past the small blocks, one of 32-byte steps and the largest the lists
+    // serve: each case's blocks pass the peaks before it.
+    for (size_t size : {size_t(1024), size_t(1500), size_t(4096)})
+    {
+        const size_t usedBefore = threadHeap->GetUsedBytes();
+        const size_t peakBefore = threadHeap->GetPeakUsedBytes();
+        const int32_t mainCountBefore = mainHeap->GetAllocationCount();
+        WorkerListsCase listsCase{size, split, AllocateMemory(size, 16, kMemDefault), 0, 0};
+        Check(mainHeap->Contains(listsCase.mainHeapBlock), "the main thread's request comes from the main heap");
+        Thread worker;
+        worker.Start(TakeFromAWorkersListsAndFreeAMainHeapBlock, &listsCase);
+        worker.Join(false);
+        Check(listsCase.usedBetween == usedBefore, "a worker's listed blocks count as free");
+        Check(usedBefore + listsCase.heldBytes > peakBefore, "the case's blocks pass the peak before it");
+        Check(threadHeap->GetPeakUsedBytes() == usedBefore + listsCase.heldBytes,
+              "blocks a worker takes from its lists raise the peak");
+        Check(split->GetDeferredCount() == 1 && mainHeap->GetAllocationCount() == mainCountBefore + 1,
+              "a worker's free of a main heap block waits for the main thread");
+        manager.FrameMaintenance(false);
+        Check(split->GetDeferredCount() == 0 && mainHeap->GetAllocationCount() == mainCountBefore,
+              "the main thread frees the waiting block");
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -243,6 +311,7 @@ int main(int argc, char** argv)
         Thread worker;
         worker.Start(ReuseListedBlocksOnAWorker, nullptr);
         worker.Join(false);
+        CheckAWorkersListsOnEveryListedWidth(manager);
     }
     ReuseEveryListedSizeOnTheMainThread(manager);
 
