@@ -306,15 +306,12 @@ template<MemoryManager::FastStep step>
 [[gnu::always_inline]] inline void* MemoryManager::AllocateFromFastWays(const LabelEntry& entry, size_t size)
 {
     BucketAllocator* small = entry.smallBlocks;
-    // The cache refuses sizes past its classes (and size 0) by itself; a
-    // small size it could not serve goes the full way, never to the lists.
-    if (step != FastStep::Rest && small != nullptr)
-    {
-        if (void* block = small->AllocateFromThreadCache(size)) [[likely]]
-            return block;
-    }
-    if ((small != nullptr && size <= small->GetLargestBlockSize()) || entry.split == nullptr ||
-        size - 1 >= kListedBlockLimit)
+    // A small size (and size 0, which the cache refuses) is the cache's
+    // alone: one it could not serve goes the full way, never to the lists.
+    // Larger sizes pass with this one compare.
+    if (small != nullptr && size <= small->GetLargestBlockSize())
+        return step != FastStep::Rest ? small->AllocateFromThreadCache(size) : nullptr;
+    if (entry.split == nullptr || size - 1 >= kListedBlockLimit)
         return nullptr;
     if (OnMainThread())
         return step != FastStep::Rest ? entry.split->AllocateListedOnMainThread(size, entry.mainHeap) : nullptr;
