@@ -360,9 +360,11 @@ struct DynamicHeapAllocator::FreeLists
     {
         uint8_t classOfSteps[kStepCount];
         uint16_t widths[kClassCount];
-        // The class whose width is exactly steps * 16 bytes, 0 for none (no
-        // class is 0): the free's lookup in one load instead of two in a row.
-        uint8_t exactClassOfSteps[kStepCount];
+        // The class whose width is exactly quarters * 4 bytes, 0 for none (no
+        // class is 0): the free's lookup in one load instead of two in a row,
+        // and by quarters so that a block size, a multiple of 4, needs no
+        // test of its low bits.
+        uint8_t exactClassOfQuarters[kLargestSize / 4 + 1];
     };
     static constexpr ClassTables MakeClassTables()
     {
@@ -374,7 +376,7 @@ struct DynamicHeapAllocator::FreeLists
             const int sizeClass = ClassOf(width);
             tables.classOfSteps[steps] = static_cast<uint8_t>(sizeClass);
             tables.widths[sizeClass] = static_cast<uint16_t>(width);
-            tables.exactClassOfSteps[steps] = static_cast<uint8_t>(ClassOf(size) < 0 ? 0 : ClassOf(size));
+            tables.exactClassOfQuarters[size / 4] = static_cast<uint8_t>(ClassOf(size) < 0 ? 0 : ClassOf(size));
         }
         return tables;
     }
@@ -401,9 +403,9 @@ inline constexpr DynamicHeapAllocator::FreeLists::ClassTables DynamicHeapAllocat
 // ClassOf by the table of exact widths: a free asks it of every block.
 constexpr int DynamicHeapAllocator::FreeLists::ExactClassOf(size_t size)
 {
-    if (size - 1 >= kLargestSize || (size & 15) != 0)
+    if (size - 1 >= kLargestSize || (size & 3) != 0)
         return -1;
-    const int sizeClass = kClassTables.exactClassOfSteps[size >> 4];
+    const int sizeClass = kClassTables.exactClassOfQuarters[size >> 2];
     return sizeClass != 0 ? sizeClass : -1;
 }
 
