@@ -712,8 +712,20 @@ ORVIX_ALLOCATOR_INTERNAL void* DynamicHeapAllocator::AllocateFillingThreadList(s
 {
     const size_t width = ListClassWidth(sizeClass);
     Mutex::BriefAutoLock lock(m_Mutex);
-    void* block = AllocateLocked(size, align);
     HeapPool* pool = (width < m_SplitLimit ? m_SmallPools : m_LargePools).first;
+    // The request's block exact too, as AllocateInPools would take it from
+    // the first pool: freed, it fits its list.
+    void* block = nullptr;
+    if (pool != nullptr && size < m_PoolSize)
+    {
+        if (void* carved = tlsf_memalign_exact(pool->control, 16, width))
+            block = RegisterPoolBlock(pool, carved, size);
+    }
+    if (block == nullptr)
+    {
+        block = AllocateLocked(size, align);
+        pool = (width < m_SplitLimit ? m_SmallPools : m_LargePools).first;
+    }
     if (block == nullptr || pool == nullptr || !InPool(pool, block))
         return block;
     HeapThreadLists& lists = t_HeapLists;
@@ -721,8 +733,9 @@ ORVIX_ALLOCATOR_INTERNAL void* DynamicHeapAllocator::AllocateFillingThreadList(s
     const uint32_t fill = HeapThreadLists::FillBlocks(width);
     while (added < fill && lists.bytes + (added + 1) * width <= HeapThreadLists::kMaximumBytes)
     {
-        // At 16, as every listed block serves requests aligned up to 16.
-        void* extra = tlsf_memalign(pool->control, 16, width);
+        // At 16, as every listed block serves requests aligned up to 16; and
+        // exact, as a block a few bytes wider fits no list.
+        void* extra = tlsf_memalign_exact(pool->control, 16, width);
         if (extra == nullptr)
             break;
         if (tlsf_block_size(extra) != width)

@@ -448,20 +448,27 @@ ORVIX_ALLOCATOR_INTERNAL void* tlsf_malloc(tlsf_t control, size_t size)
     return PrepareUsed(control, LocateFree(control, adjusted), adjusted);
 }
 
-ORVIX_ALLOCATOR_INTERNAL void* tlsf_memalign(tlsf_t control, size_t align, size_t size)
+namespace
+{
+// tailRoom is what the search asks beyond the aligned block and its gap.
+ORVIX_ALLOCATOR_INTERNAL void* AllocateAligned(tlsf_t control, size_t align, size_t size, size_t tailRoom)
 {
     const size_t adjusted = AdjustRequestSize(size, kGranule);
     if (adjusted == 0)
         return nullptr;
     if (align <= kGranule)
-        return PrepareUsed(control, LocateFree(control, adjusted), adjusted);
+    {
+        if (adjusted + tailRoom >= kTlsfMaximumBlockSize)
+            return nullptr;
+        return PrepareUsed(control, LocateFree(control, adjusted + tailRoom), adjusted);
+    }
 
     // Room for the worst gap in front of the aligned start, which must itself
     // become a whole free block.
     const size_t gapMinimum = sizeof(TlsfBlock);
-    if (adjusted + align + gapMinimum >= kTlsfMaximumBlockSize)
+    if (adjusted + align + gapMinimum + tailRoom >= kTlsfMaximumBlockSize)
         return nullptr;
-    const size_t sizeWithGap = RoundUpToMultiple(adjusted + align + gapMinimum, align);
+    const size_t sizeWithGap = RoundUpToMultiple(adjusted + align + gapMinimum + tailRoom, align);
     if (sizeWithGap >= kTlsfMaximumBlockSize)
         return nullptr;
 
@@ -482,6 +489,18 @@ ORVIX_ALLOCATOR_INTERNAL void* tlsf_memalign(tlsf_t control, size_t align, size_
     if (gap != 0)
         block = TrimFreeLeading(control, block, gap);
     return PrepareUsed(control, block, adjusted);
+}
+} // namespace
+
+ORVIX_ALLOCATOR_INTERNAL void* tlsf_memalign(tlsf_t control, size_t align, size_t size)
+{
+    return AllocateAligned(control, align, size, 0);
+}
+
+ORVIX_ALLOCATOR_INTERNAL void* tlsf_memalign_exact(tlsf_t control, size_t align, size_t size)
+{
+    // A tail of a whole smallest block always splits off (CanSplit).
+    return AllocateAligned(control, align, size, sizeof(TlsfBlock));
 }
 
 ORVIX_ALLOCATOR_INTERNAL void tlsf_free(tlsf_t control, void* ptr)

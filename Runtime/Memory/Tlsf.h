@@ -30,6 +30,11 @@ void tlsf_destroy(tlsf_t control);
 void* tlsf_malloc(tlsf_t control, size_t size);
 // A block of at least size usable bytes at a multiple of align; null when none fits.
 void* tlsf_memalign(tlsf_t control, size_t align, size_t size);
+// The same, but the block's usable size is exactly size rounded up to 8 (and
+// to the smallest block): the search asks room for the tail too, so that it
+// always splits off. For blocks kept by size, which a few bytes more would
+// put in no size's list.
+void* tlsf_memalign_exact(tlsf_t control, size_t align, size_t size);
 void tlsf_free(tlsf_t control, void* ptr);
 void* tlsf_realloc(tlsf_t control, void* ptr, size_t size);
 // Resizes in place when the block is aligned and can shrink or absorb its free

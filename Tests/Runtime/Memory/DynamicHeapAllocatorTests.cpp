@@ -881,6 +881,60 @@ TEST(DynamicHeapAllocator, BlocksCarvedForAnEmptyThreadListCountOnlyOnceTakenAnd
     }
 }
 
+// In pools that other requests left full of holes, a thread's first request
+// of a class and the batch carved with it are each just the class's width:
+// freed, every one of them goes to the thread's list and serves its next
+// requests, none goes back to the pools.
+TEST(DynamicHeapAllocator, ABatchCarvedAmongHolesIsOfExactlyItsClassWidthAndComesBackFromTheList)
+{
+    const size_t widths[] = {48, 64, 208, 512, 1008, 2112, 4096};
+    DynamicHeapAllocator heap(4 * kMB, kSplitLimit, true, "ALLOC_TEST_THREAD");
+    std::vector<void*> holders(256, nullptr);
+    std::thread([&] {
+        std::mt19937 random(99);
+        for (int step = 0; step < 6000; ++step)
+        {
+            void*& slot = holders[random() % holders.size()];
+            heap.Deallocate(slot);
+            // Alignments past 16 skip the lists: the pools' own carving.
+            const size_t align = size_t(8) << (random() % 3);
+            slot = heap.Allocate(1 + random() % 4096, align);
+        }
+    }).join();
+    // Kept outside the thread: its first request must be the heap's, so that
+    // its lists are this heap's.
+    std::vector<void*> first(HeapThreadLists::kMostFillBlocks + 1, nullptr);
+    std::thread([&] {
+        for (size_t width : widths)
+        {
+            const size_t count = HeapThreadLists::FillBlocks(width) + 1;
+            for (size_t index = 0; index < count; ++index)
+            {
+                first[index] = heap.Allocate(width, 16);
+                ASSERT_NE(first[index], nullptr);
+                EXPECT_EQ(heap.GetPtrSize(first[index]), width) << width << " " << index;
+            }
+            for (size_t index = 0; index < count; ++index)
+                heap.Deallocate(first[index]);
+            for (size_t index = 0; index < count; ++index)
+            {
+                void* block = heap.Allocate(width, 16);
+                EXPECT_NE(std::find(first.begin(), first.begin() + count, block), first.begin() + count)
+                    << width << " " << index;
+                heap.Deallocate(block);
+            }
+        }
+    }).join();
+    std::thread([&] {
+        for (void* block : holders)
+            heap.Deallocate(block);
+    }).join();
+    EXPECT_EQ(heap.GetUsedBytes(), 0u);
+    EXPECT_EQ(heap.GetAllocationCount(), 0);
+    EXPECT_EQ(heap.GetReservedBytes(), 0u);
+    EXPECT_TRUE(heap.CheckIntegrity());
+}
+
 // Every request size a thread's list serves finds the class its pool block
 // was freed to: the block it just freed comes back, at the size the pools
 // gave it.

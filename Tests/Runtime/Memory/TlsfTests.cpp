@@ -353,3 +353,81 @@ TEST_F(TlsfPoolTest, RandomisedChurnKeepsThePoolConsistent)
         tlsf_free(m_Control, block);
     EXPECT_EQ(Walk(m_Control).size(), 1u);
 }
+
+// A free block just the size the aligned search asks, starting 8 bytes past
+// the alignment: the plain search takes it and keeps the tail too small to
+// split, the exact one passes it by, and its block is just the size asked.
+TEST(TlsfExactAlignment, ExactAlignedBlocksPassOverAHoleWhoseTailCouldNotSplit)
+{
+    constexpr size_t kPoolBytes = 64 * 1024;
+    for (size_t width : {size_t(32), size_t(48), size_t(64), size_t(128), size_t(192)})
+    {
+        SCOPED_TRACE(width);
+        for (bool exact : {false, true})
+        {
+            void* memory = std::aligned_alloc(16, kPoolBytes);
+            tlsf_t control = tlsf_create(memory, kPoolBytes);
+            ASSERT_NE(control, nullptr);
+            // 16 usable bytes and a size word: the hole starts 8 past the alignment.
+            void* before = tlsf_malloc(control, 32);
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(before) % 16, 0u);
+            const size_t holeSize = width + 48;
+            void* hole = tlsf_malloc(control, holeSize);
+            void* after = tlsf_malloc(control, 32);
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(hole) % 16, 8u);
+            ASSERT_EQ(tlsf_block_size(hole), holeSize);
+            tlsf_free(control, hole);
+
+            void* block = exact ? tlsf_memalign_exact(control, 16, width) : tlsf_memalign(control, 16, width);
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+            if (exact)
+            {
+                EXPECT_EQ(tlsf_block_size(block), width);
+            }
+            else
+            {
+                // The case the exact search exists for.
+                EXPECT_EQ(tlsf_block_size(block), width + 8);
+            }
+            EXPECT_EQ(tlsf_check(control), 0);
+            for (void* used : {before, block, after})
+                tlsf_free(control, used);
+            EXPECT_EQ(Walk(control).size(), 1u);
+            tlsf_destroy(control);
+            std::free(memory);
+        }
+    }
+}
+
+// In a churned pool every exact block is just its size, at every alignment,
+// whatever holes the churn left.
+TEST_F(TlsfPoolTest, ExactBlocksInAChurnedPoolHaveJustTheirSize)
+{
+    std::vector<void*> live(64, nullptr);
+    uint32_t seed = 777;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int step = 0; step < 4000; ++step)
+    {
+        void*& slot = live[next() % live.size()];
+        tlsf_free(m_Control, slot);
+        const size_t align = size_t(8) << (next() % 3);
+        if (next() % 2 == 0)
+        {
+            slot = tlsf_memalign(m_Control, align, 1 + next() % 2000);
+            continue;
+        }
+        const size_t size = 24 + 8 * (next() % 500);
+        slot = tlsf_memalign_exact(m_Control, align, size);
+        ASSERT_NE(slot, nullptr) << "step " << step;
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(slot) % align, 0u);
+        ASSERT_EQ(tlsf_block_size(slot), size) << "step " << step;
+    }
+    EXPECT_EQ(tlsf_check(m_Control), 0);
+    for (void* block : live)
+        tlsf_free(m_Control, block);
+    EXPECT_EQ(Walk(m_Control).size(), 1u);
+}
