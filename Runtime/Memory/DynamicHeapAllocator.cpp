@@ -981,13 +981,6 @@ void* DynamicHeapAllocator::AllocateFromList(PoolList& list, size_t size, size_t
     return AllocateInNewPool(list, size, roundedSize, align);
 }
 
-inline bool DynamicHeapAllocator::ListFreeBlock(HeapPool* pool, void* ptr, size_t blockSize)
-{
-    if (m_UseLocking)
-        return false;
-    return ListBlock(pool, ptr, blockSize);
-}
-
 // Gives listed blocks back to their pools: all of them, or one pool's.
 ORVIX_ALLOCATOR_INTERNAL void DynamicHeapAllocator::ReturnListedBlocks(const HeapPool* onlyPool)
 {
@@ -1190,8 +1183,9 @@ inline bool DynamicHeapAllocator::FreeInPool(PoolList& list, HeapPool* pool, voi
 {
     const size_t blockSize = tlsf_block_size(ptr);
     PoisonMemory(ptr, blockSize);
-    // A listed block stays in the published figures, as the lists' own.
-    if (ListFreeBlock(pool, ptr, blockSize))
+    // A listed block stays in the published figures, as the lists' own. A
+    // heap with locking lists none.
+    if (!m_UseLocking && ListBlock(pool, ptr, blockSize))
         return true;
     CountDeallocation(blockSize);
     --pool->liveBlocks;

@@ -123,6 +123,8 @@ public:
     using SystemFreeFunction = void (*)(void* ptr);
     void SetSystemMemoryFunctions(SystemAllocateFunction allocate, SystemFreeFunction release);
 
+    // The largest size that the heap's lists (and the thread lists) hold.
+    static constexpr size_t kLargestListedSize = 4096;
     // The listed blocks of a heap without locking, for the routing fast path
     // on the main thread: size 1 to 4096 at alignment 16 or less; null, or
     // false, when the request takes the full way.
@@ -238,7 +240,6 @@ private:
     void* PopListedBlock(size_t size, size_t roundedSize);
     void* PopListedClass(size_t size, int sizeClass, size_t roundedSize);
     bool ListBlock(HeapPool* pool, void* ptr, size_t blockSize);
-    bool ListFreeBlock(HeapPool* pool, void* ptr, size_t blockSize);
     static HeapPool* FindPoolIn(const PoolList& list, const void* ptr);
     static bool InPool(const HeapPool* pool, const void* ptr);
     const RecentPool* RecentPoolOf(const void* ptr) const;
@@ -347,7 +348,7 @@ struct DynamicHeapAllocator::HeapPool
 // steps to 2 KB, 64-byte steps to 4 KB.
 struct DynamicHeapAllocator::FreeLists
 {
-    static constexpr size_t kLargestSize = 4096;
+    static constexpr size_t kLargestSize = kLargestListedSize;
     static constexpr int kClassCount = kListedClassCount;
     static constexpr uint32_t kBlocksPerClass = 256;
     static constexpr size_t kMaximumBytes = 8 * 1024 * 1024;

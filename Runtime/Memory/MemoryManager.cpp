@@ -177,8 +177,6 @@ constexpr LogModeFlags kReportMode = kLogModeCritical | kLogModeSevere | kLogMod
 // Slots hold either an allocator address or, while free, the next free slot.
 constexpr uint64_t kLastFreeLink = kCustomMemoryLabelCount;
 
-static_assert(sizeof(DynamicHeapAllocator) <= 4096, "the fallback heap outgrew the manager's storage for it");
-
 bool IsBuiltinLabel(MemoryLabel label)
 {
     return static_cast<uint32_t>(label) < static_cast<uint32_t>(kBuiltinMemoryLabelCount);
@@ -213,6 +211,7 @@ MemoryManager::MemoryManager()
     for (int slot = 0; slot < kCustomMemoryLabelCount; ++slot)
         m_CustomAllocators[slot].store(static_cast<uint64_t>(slot + 1), std::memory_order_relaxed);
 
+    static_assert(sizeof(DynamicHeapAllocator) <= kFallbackStorageSize, "the fallback heap outgrew its storage");
     m_FallbackAllocator = new (m_FallbackStorage) DynamicHeapAllocator(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
     for (LabelEntry& entry : m_Labels)
         entry = LabelEntry{m_FallbackAllocator, nullptr, nullptr, nullptr, 0};
@@ -271,7 +270,7 @@ AllocatorInterface* MemoryManager::GetAllocator(MemoryLabel label)
 
 namespace
 {
-constexpr size_t kListedBlockLimit = 4096;
+constexpr size_t kListedBlockLimit = DynamicHeapAllocator::kLargestListedSize;
 
 // The calling thread's handle, noted by the thread's first routed request;
 // until then the fast path takes it for another thread than the main one.
