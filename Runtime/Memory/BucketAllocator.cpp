@@ -545,7 +545,9 @@ bool BucketAllocator::AddPage(Bucket& bucket)
             const LargeBlock& block = m_LargeBlocks[cursor & kCursorIndexMask];
             char* page = block.aligned + (cursor & ~kCursorIndexMask);
             bucket.pageCount.fetch_add(1, std::memory_order_relaxed);
-            WritePageHeader(page, bucket.blockSize, static_cast<uint32_t>(bucket.blockSize - 1) >> m_Shift);
+            const int32_t classIndex = (bucket.blockSize - 1) >> m_Shift;
+            WritePageHeader(page, bucket.blockSize,
+                            static_cast<uint32_t>(classIndex < kCachedClasses ? classIndex : kCachedClasses));
             const size_t step = static_cast<size_t>(bucket.roundedBlockSize);
             const size_t blockCount = (kPageSize - kPageHeaderSize) / step;
             char* first = page + kPageHeaderSize;

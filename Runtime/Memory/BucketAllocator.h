@@ -55,13 +55,15 @@ struct BucketThreadCache
     // one pointer, with no index to scale. Written by this thread alone
     // (relaxed stores, plain moves); other threads read them when they sum
     // the statistics. Valid while the thread caches for an allocator.
-    std::atomic<void**> tops[kClasses];
+    // The entry past the classes stays null, top and end alike: the page
+    // header of every class past them names it, and a free finds it full.
+    std::atomic<void**> tops[kClasses + 1];
     // An allocation that takes a top below its floor looks at the peak.
     // Changed by this thread alone, under the class's count lock, never
     // above the top.
     void** floors[kClasses];
     // Each array's end, so that a free needs one compare.
-    void** ends[kClasses];
+    void** ends[kClasses + 1];
     void* blocks[kClasses][kCacheLimit];
 
     int32_t Count(size_t index) const
@@ -76,6 +78,16 @@ struct BucketThreadCache
     void SetFloor(size_t index, int32_t floor) { floors[index] = blocks[index] + floor; }
 };
 extern thread_local constinit BucketThreadCache t_BucketThreadCache;
+
+// The calling thread's cache by its plain address: the fast paths then reach
+// every field from one register, where the compiler would otherwise mix
+// thread-relative and plain addresses of the same fields.
+[[gnu::always_inline]] inline BucketThreadCache& ThisThreadBucketCache()
+{
+    BucketThreadCache* cache = &t_BucketThreadCache;
+    asm("" : "+r"(cache));
+    return *cache;
+}
 class BucketAllocator final : public AllocatorInterface
 {
 public:
@@ -201,7 +213,7 @@ inline void* BucketAllocator::AllocateFromThreadCache(size_t size)
 {
     // Nothing here calls out: an empty array, or a top at its floor, takes
     // the full way.
-    BucketThreadCache& cache = t_BucketThreadCache;
+    BucketThreadCache& cache = ThisThreadBucketCache();
     // Size 0 wraps to a class past every served one.
     const size_t index = (size - 1) >> kFastShift;
     if (index >= BucketThreadCache::kClasses || cache.ownerSerial != m_FastSerial)
@@ -231,9 +243,10 @@ inline void* BucketAllocator::AllocateSmall(size_t size)
 
 inline bool BucketAllocator::FreeToThreadCache(void* ptr)
 {
-    BucketThreadCache& cache = t_BucketThreadCache;
+    BucketThreadCache& cache = ThisThreadBucketCache();
+    // At most kClasses: no test of its own.
     const size_t index = PageClassIndex(ptr);
-    if (index >= BucketThreadCache::kClasses || cache.ownerSerial != m_FastSerial)
+    if (cache.ownerSerial != m_FastSerial)
         return false;
     void** top = cache.tops[index].load(std::memory_order_relaxed);
     if (top >= cache.ends[index])
@@ -260,6 +273,7 @@ ORVIX_ALLOCATOR_INTERNAL inline int32_t BucketAllocator::PageBlockSize(const voi
 
 ORVIX_ALLOCATOR_INTERNAL inline uint32_t BucketAllocator::PageClassIndex(const void* ptr)
 {
-    // Next to the block size, so that a free reads its class with no arithmetic.
+    // Next to the block size, so that a free reads its thread array with no
+    // arithmetic: kClasses for the classes that have none.
     return reinterpret_cast<const uint32_t*>(reinterpret_cast<uintptr_t>(ptr) & ~uintptr_t(kPageSize - 1))[1];
 }
