@@ -85,7 +85,7 @@ extern thread_local constinit BucketThreadCache t_BucketThreadCache;
 [[gnu::always_inline]] inline BucketThreadCache& ThisThreadBucketCache()
 {
     BucketThreadCache* cache = &t_BucketThreadCache;
-    asm("" : "+r"(cache));
+    asm volatile("" : "+r"(cache));
     return *cache;
 }
 class BucketAllocator final : public AllocatorInterface
@@ -213,10 +213,13 @@ inline void* BucketAllocator::AllocateFromThreadCache(size_t size)
 {
     // Nothing here calls out: an empty array, or a top at its floor, takes
     // the full way.
-    BucketThreadCache& cache = ThisThreadBucketCache();
-    // Size 0 wraps to a class past every served one.
+    // Size 0 wraps to a class past every served one. Sizes past them are
+    // refused before the cache's address is formed.
     const size_t index = (size - 1) >> kFastShift;
-    if (index >= BucketThreadCache::kClasses || cache.ownerSerial != m_FastSerial)
+    if (index >= BucketThreadCache::kClasses)
+        return nullptr;
+    BucketThreadCache& cache = ThisThreadBucketCache();
+    if (cache.ownerSerial != m_FastSerial)
         return nullptr;
     // Floors never lie below their array: a top above its floor holds a block.
     void** top = cache.tops[index].load(std::memory_order_relaxed);
