@@ -47,6 +47,8 @@ constexpr int32_t kCursorIndexMask = 0xFF;
 constexpr size_t kPageMask = BucketAllocator::kPageSize - 1;
 constexpr size_t kPageHeaderSize = 16;
 constexpr int32_t kCachedClasses = BucketThreadCache::kClasses;
+// No thread caches under it: serials start at 1 and count up.
+constexpr uint64_t kNoFastSerial = ~uint64_t(0);
 // Blocks a thread takes from the shared stack at once when its array is
 // empty, and keeps when a full array gives the older half back.
 constexpr int32_t kRefillCount = BucketThreadCache::kCacheLimit / 2;
@@ -62,9 +64,10 @@ int32_t HighestBit(int32_t value)
 // may read while popping: they stay addressable, the rest is poisoned.
 constexpr size_t kLinkSize = sizeof(LockFreeNode);
 
-ORVIX_ALLOCATOR_INTERNAL void WritePageHeader(char* page, int32_t blockSize)
+ORVIX_ALLOCATOR_INTERNAL void WritePageHeader(char* page, int32_t blockSize, uint32_t classIndex)
 {
     *reinterpret_cast<int32_t*>(page) = blockSize;
+    reinterpret_cast<uint32_t*>(page)[1] = classIndex;
 }
 
 void PoisonFreeBlock(void* block, size_t step)
@@ -85,6 +88,17 @@ constinit std::mutex g_LiveMutex;
 constinit BucketAllocator* g_LiveAllocators = nullptr;
 std::atomic<uint64_t> g_NextSerial{1};
 
+void EmptyThreadCache()
+{
+    BucketThreadCache& cache = t_BucketThreadCache;
+    for (size_t index = 0; index < kCachedClasses; ++index)
+    {
+        cache.SetCount(index, 0);
+        cache.SetFloor(index, 0);
+        cache.ends[index] = cache.blocks[index] + BucketThreadCache::kCacheLimit;
+    }
+}
+
 // Called once the cached blocks are back (or their allocator is gone).
 void ForgetThreadCache()
 {
@@ -92,11 +106,7 @@ void ForgetThreadCache()
     cache.owner = nullptr;
     cache.ownerSerial = 0;
     cache.nextCache = nullptr;
-    for (int32_t index = 0; index < kCachedClasses; ++index)
-    {
-        cache.counts[index].store(0, std::memory_order_relaxed);
-        cache.floors[index] = 0;
-    }
+    EmptyThreadCache();
 }
 } // namespace
 
@@ -135,6 +145,9 @@ bool BucketAllocator::MayAdoptThreadCache() const
 
 void BucketAllocator::LinkCache()
 {
+    // Its tops start out null: they point into the arrays before the serial
+    // lets the fast paths near them.
+    EmptyThreadCache();
     std::lock_guard<std::mutex> guard(g_LiveMutex);
     t_BucketThreadCache.owner = this;
     t_BucketThreadCache.nextCache = m_Caches;
@@ -161,15 +174,15 @@ void BucketAllocator::ReturnThreadCache()
     for (int32_t index = 0; index < kCachedClasses && index < m_BucketCount; ++index)
     {
         Bucket& bucket = *m_Buckets[index];
-        const int32_t count = cache.counts[index].load(std::memory_order_relaxed);
+        const int32_t count = cache.Count(static_cast<size_t>(index));
         PushCachedBlocks(bucket, cache.blocks[index], count);
         Mutex::BriefAutoLock lock(bucket.countMutex);
         // The bound falls by count less the floor: the peak still covers it.
         bucket.takenBlocks.store(bucket.takenBlocks.load(std::memory_order_relaxed) - count,
                                  std::memory_order_relaxed);
-        bucket.floorSum -= cache.floors[index];
-        cache.floors[index] = 0;
-        cache.counts[index].store(0, std::memory_order_relaxed);
+        bucket.floorSum -= cache.Floor(static_cast<size_t>(index));
+        cache.SetFloor(static_cast<size_t>(index), 0);
+        cache.SetCount(static_cast<size_t>(index), 0);
     }
     UnlinkCache();
     ForgetThreadCache();
@@ -250,7 +263,7 @@ void* BucketAllocator::AllocateThroughCache(int32_t index)
 {
     BucketThreadCache& cache = t_BucketThreadCache;
     Bucket& bucket = *m_Buckets[index];
-    int32_t count = cache.counts[index].load(std::memory_order_relaxed);
+    int32_t count = cache.Count(static_cast<size_t>(index));
     int32_t refilled = 0;
     // Held across the refill too: the transfer array lives under it, and a
     // class that has to grow takes growMutex inside it, never the other way.
@@ -278,7 +291,7 @@ void* BucketAllocator::AllocateThroughCache(int32_t index)
     const int32_t after = count - 1;
     {
         const int32_t taken = bucket.takenBlocks.load(std::memory_order_relaxed) + refilled;
-        int32_t floor = cache.floors[index] + refilled;
+        int32_t floor = cache.Floor(static_cast<size_t>(index)) + refilled;
         int32_t floorSum = bucket.floorSum + refilled;
         // Below here the count never was since the last look: the floor
         // follows it down.
@@ -297,10 +310,10 @@ void* BucketAllocator::AllocateThroughCache(int32_t index)
             floor -= room;
             floorSum -= room;
         }
-        cache.floors[index] = floor;
+        cache.SetFloor(static_cast<size_t>(index), floor);
         bucket.floorSum = floorSum;
         bucket.takenBlocks.store(taken, std::memory_order_relaxed);
-        cache.counts[index].store(after, std::memory_order_relaxed);
+        cache.SetCount(static_cast<size_t>(index), after);
     }
     return cache.blocks[index][after];
 }
@@ -311,7 +324,8 @@ void BucketAllocator::FreeThroughCache(void* ptr, int32_t index)
 {
     BucketThreadCache& cache = t_BucketThreadCache;
     Bucket& bucket = *m_Buckets[index];
-    int32_t count = cache.counts[index].load(std::memory_order_relaxed);
+    const size_t slot = static_cast<size_t>(index);
+    int32_t count = cache.Count(slot);
     if (count >= BucketThreadCache::kCacheLimit)
     {
         const int32_t given = count - kRefillCount;
@@ -330,16 +344,16 @@ void BucketAllocator::FreeThroughCache(void* ptr, int32_t index)
                                  std::memory_order_relaxed);
         // Taken and count fall together; a floor above the new count comes
         // down to it, which lowers the bound by what the count was above it.
-        if (cache.floors[index] > count)
+        if (cache.Floor(slot) > count)
         {
-            bucket.floorSum -= cache.floors[index] - count;
-            cache.floors[index] = count;
+            bucket.floorSum -= cache.Floor(slot) - count;
+            cache.SetFloor(slot, count);
         }
-        cache.counts[index].store(count, std::memory_order_relaxed);
+        cache.SetCount(slot, count);
     }
     PoisonCachedBlock(ptr, index);
     cache.blocks[index][count] = ptr;
-    cache.counts[index].store(count + 1, std::memory_order_relaxed);
+    cache.SetCount(slot, count + 1);
 }
 
 // A thread that caches for another allocator counts straight into the shared totals.
@@ -371,7 +385,7 @@ void BucketAllocator::PoisonCachedBlock(void* ptr, int32_t index) const
 BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t classCount, int32_t largeBlockSize,
                                  int32_t maxLargeBlocks, MemoryManager* manager)
     : AllocatorInterface(name), m_FirstBlockBegin(nullptr), m_FirstBlockBytes(0),
-      m_Serial(g_NextSerial.fetch_add(1, std::memory_order_relaxed)), m_FastClassCount(0), m_Granularity(granularity), m_Shift(HighestBit(granularity)),
+      m_Serial(g_NextSerial.fetch_add(1, std::memory_order_relaxed)), m_FastSerial(kNoFastSerial), m_Granularity(granularity), m_Shift(HighestBit(granularity)),
       m_LargestSize(granularity * classCount), m_LargeBlockSize(largeBlockSize), m_LargeBlocks(nullptr),
       m_LargeBlockCount(0), m_PageCursor(0), m_MaxLargeBlocks(maxLargeBlocks), m_Buckets(nullptr), m_BucketCount(0),
       m_Manager(manager != nullptr ? manager : &GetMemoryManager()), m_NextLive(nullptr), m_Caches(nullptr)
@@ -402,8 +416,8 @@ BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t 
     // A missing class record serves nothing: requests of its size are refused.
     if (m_BucketCount < classCount)
         m_LargestSize = granularity * m_BucketCount;
-    if (m_Shift == kFastShift)
-        m_FastClassCount = static_cast<uint32_t>(m_BucketCount < kCachedClasses ? m_BucketCount : kCachedClasses);
+    if (m_Shift == kFastShift && m_BucketCount >= kCachedClasses)
+        m_FastSerial = m_Serial;
 
     if (maxLargeBlocks > 0)
         m_LargeBlocks =
@@ -498,12 +512,13 @@ void* BucketAllocator::Allocate(size_t size, size_t align)
     if (index < kCachedClasses && (OwnsThreadCache() || MayAdoptThreadCache()))
     {
         BucketThreadCache& cache = t_BucketThreadCache;
-        const int32_t count = cache.counts[index].load(std::memory_order_relaxed);
+        const size_t slot = static_cast<size_t>(index);
+        const int32_t count = cache.Count(slot);
         void* block = nullptr;
-        if (count > cache.floors[index])
+        if (count > cache.Floor(slot))
         {
             block = cache.blocks[index][count - 1];
-            cache.counts[index].store(count - 1, std::memory_order_relaxed);
+            cache.SetCount(slot, count - 1);
         }
         else
             block = AllocateThroughCache(index);
@@ -530,7 +545,9 @@ bool BucketAllocator::AddPage(Bucket& bucket)
             const LargeBlock& block = m_LargeBlocks[cursor & kCursorIndexMask];
             char* page = block.aligned + (cursor & ~kCursorIndexMask);
             bucket.pageCount.fetch_add(1, std::memory_order_relaxed);
-            WritePageHeader(page, bucket.blockSize);
+            const int32_t classIndex = (bucket.blockSize - 1) >> m_Shift;
+            WritePageHeader(page, bucket.blockSize,
+                            static_cast<uint32_t>(classIndex < kCachedClasses ? classIndex : kCachedClasses));
             const size_t step = static_cast<size_t>(bucket.roundedBlockSize);
             const size_t blockCount = (kPageSize - kPageHeaderSize) / step;
             char* first = page + kPageHeaderSize;
@@ -644,7 +661,7 @@ size_t BucketAllocator::GetUsedBytes() const
         if (index < kCachedClasses)
         {
             for (const BucketThreadCache* cache = m_Caches; cache != nullptr; cache = cache->nextCache)
-                blocks -= cache->counts[index].load(std::memory_order_relaxed);
+                blocks -= cache->Count(static_cast<size_t>(index));
         }
         used += static_cast<int64_t>(m_Buckets[index]->blockSize) * blocks;
     }

@@ -51,16 +51,43 @@ struct BucketThreadCache
     bool exitHookSet;
     // Set once the thread's exit hook has run: later frees skip the array.
     bool leaving;
-    // Blocks held per class. Written by this thread alone (relaxed stores,
-    // plain moves); other threads read them when they sum the statistics.
-    std::atomic<int32_t> counts[kClasses];
-    // An allocation that takes a count below its floor looks at the peak.
+    // Per class, the slot past the last block held: the fast paths move
+    // one pointer, with no index to scale. Written by this thread alone
+    // (relaxed stores, plain moves); other threads read them when they sum
+    // the statistics. Valid while the thread caches for an allocator.
+    // The entry past the classes stays null, top and end alike: the page
+    // header of every class past them names it, and a free finds it full.
+    std::atomic<void**> tops[kClasses + 1];
+    // An allocation that takes a top below its floor looks at the peak.
     // Changed by this thread alone, under the class's count lock, never
-    // above the count.
-    int32_t floors[kClasses];
+    // above the top.
+    void** floors[kClasses];
+    // Each array's end, so that a free needs one compare.
+    void** ends[kClasses + 1];
     void* blocks[kClasses][kCacheLimit];
+
+    int32_t Count(size_t index) const
+    {
+        return static_cast<int32_t>(tops[index].load(std::memory_order_relaxed) - blocks[index]);
+    }
+    void SetCount(size_t index, int32_t count)
+    {
+        tops[index].store(const_cast<void**>(blocks[index]) + count, std::memory_order_relaxed);
+    }
+    int32_t Floor(size_t index) const { return static_cast<int32_t>(floors[index] - blocks[index]); }
+    void SetFloor(size_t index, int32_t floor) { floors[index] = blocks[index] + floor; }
 };
 extern thread_local constinit BucketThreadCache t_BucketThreadCache;
+
+// The calling thread's cache by its plain address: the fast paths then reach
+// every field from one register, where the compiler would otherwise mix
+// thread-relative and plain addresses of the same fields.
+[[gnu::always_inline]] inline BucketThreadCache& ThisThreadBucketCache()
+{
+    BucketThreadCache* cache = &t_BucketThreadCache;
+    asm volatile("" : "+r"(cache));
+    return *cache;
+}
 class BucketAllocator final : public AllocatorInterface
 {
 public:
@@ -143,6 +170,7 @@ private:
     bool AddPage(Bucket& bucket);
     bool TakeLargeBlock();
     static int32_t PageBlockSize(const void* ptr);
+    static uint32_t PageClassIndex(const void* ptr);
     bool OwnsThreadCache() const;
     bool MayAdoptThreadCache() const;
     void ReturnThreadCache();
@@ -156,9 +184,10 @@ private:
     uintptr_t m_FirstBlockBytes; // 0 until the block is taken: no address is in it
     // Tells a thread cache's owner from a later allocator at the same address.
     uint64_t m_Serial;
-    // Classes the thread arrays serve on the fast path: the first
-    // kClasses of a 16-byte granularity, none otherwise.
-    uint32_t m_FastClassCount;
+    // m_Serial when the thread arrays serve the fast path, which takes
+    // every cached class of a 16-byte granularity; else no thread's serial.
+    // One compare then tells both.
+    uint64_t m_FastSerial;
     int32_t m_Granularity;
     int32_t m_Shift;
     int32_t m_LargestSize;
@@ -182,19 +211,23 @@ private:
 
 inline void* BucketAllocator::AllocateFromThreadCache(size_t size)
 {
-    // Nothing here calls out: an empty array, or a count at its floor, takes
+    // Nothing here calls out: an empty array, or a top at its floor, takes
     // the full way.
-    BucketThreadCache& cache = t_BucketThreadCache;
-    // Size 0 wraps to a class past every served one.
+    // Size 0 wraps to a class past every served one. Sizes past them are
+    // refused before the cache's address is formed.
     const size_t index = (size - 1) >> kFastShift;
-    if (index >= m_FastClassCount || cache.ownerSerial != m_Serial)
+    if (index >= BucketThreadCache::kClasses)
         return nullptr;
-    // Floors are never negative: a count above its floor holds a block.
-    const int32_t count = cache.counts[index].load(std::memory_order_relaxed);
-    if (count <= cache.floors[index])
+    BucketThreadCache& cache = ThisThreadBucketCache();
+    if (cache.ownerSerial != m_FastSerial)
         return nullptr;
-    void* block = cache.blocks[index][count - 1];
-    cache.counts[index].store(count - 1, std::memory_order_relaxed);
+    // Floors never lie below their array: a top above its floor holds a block.
+    void** top = cache.tops[index].load(std::memory_order_relaxed);
+    if (top <= cache.floors[index])
+        return nullptr;
+    --top;
+    void* block = *top;
+    cache.tops[index].store(top, std::memory_order_relaxed);
     // The arrays hold blocks only: callers need not test for null.
     if (block == nullptr)
         __builtin_unreachable();
@@ -213,19 +246,19 @@ inline void* BucketAllocator::AllocateSmall(size_t size)
 
 inline bool BucketAllocator::FreeToThreadCache(void* ptr)
 {
-    BucketThreadCache& cache = t_BucketThreadCache;
-    // In 32 bits: a block size is positive, and the index needs no sign extension.
-    const size_t index = static_cast<uint32_t>(PageBlockSize(ptr) - 1) >> kFastShift;
-    if (index >= m_FastClassCount || cache.ownerSerial != m_Serial)
+    BucketThreadCache& cache = ThisThreadBucketCache();
+    // At most kClasses: no test of its own.
+    const size_t index = PageClassIndex(ptr);
+    if (cache.ownerSerial != m_FastSerial)
         return false;
-    const int32_t count = cache.counts[index].load(std::memory_order_relaxed);
-    if (count >= BucketThreadCache::kCacheLimit)
+    void** top = cache.tops[index].load(std::memory_order_relaxed);
+    if (top >= cache.ends[index])
         return false;
 #if defined(ORVIX_ASAN_POISONING)
     PoisonCachedBlock(ptr, static_cast<int32_t>(index));
 #endif
-    cache.blocks[index][count] = ptr;
-    cache.counts[index].store(count + 1, std::memory_order_relaxed);
+    *top = ptr;
+    cache.tops[index].store(top + 1, std::memory_order_relaxed);
     return true;
 }
 
@@ -239,4 +272,11 @@ ORVIX_ALLOCATOR_INTERNAL inline int32_t BucketAllocator::PageBlockSize(const voi
 {
     // The page header (the class's block size) is poisoned to callers.
     return *reinterpret_cast<const int32_t*>(reinterpret_cast<uintptr_t>(ptr) & ~uintptr_t(kPageSize - 1));
+}
+
+ORVIX_ALLOCATOR_INTERNAL inline uint32_t BucketAllocator::PageClassIndex(const void* ptr)
+{
+    // Next to the block size, so that a free reads its thread array with no
+    // arithmetic: kClasses for the classes that have none.
+    return reinterpret_cast<const uint32_t*>(reinterpret_cast<uintptr_t>(ptr) & ~uintptr_t(kPageSize - 1))[1];
 }

@@ -514,3 +514,84 @@ TEST_F(BucketAllocatorTest, BlocksAFullArrayGaveBackServeOtherThreadsWhileItRuns
     m_Bucket.FrameMaintenance(false);
     EXPECT_EQ(m_Bucket.GetUsedBytes(), 0u);
 }
+
+// The routing's own calls: a free finds its class's thread array from the
+// page alone, the arrays' bounds count in the totals like the counts they
+// replace, and a block goes back out only for a request of its own class.
+TEST_F(BucketAllocatorTest, TheFastWaysGiveEachBlockBackToItsOwnClassAndCountIt)
+{
+    constexpr size_t kSizes[] = {1, 32, 33, 64, 65, 96, 100, 128};
+    constexpr size_t kClassSizes[] = {16, 32, 48, 64, 80, 96, 112, 128};
+    constexpr size_t kTotal = 16 + 32 + 48 + 64 + 80 + 96 + 112 + 128;
+    std::thread([&] {
+        // A thread of its own: its array serves this allocator alone.
+        void* blocks[8];
+        for (size_t index = 0; index < 8; ++index)
+            blocks[index] = m_Bucket.Allocate(kSizes[index], 16);
+        EXPECT_EQ(m_Bucket.GetUsedBytes(), kTotal);
+        for (size_t index = 0; index < 8; ++index)
+            EXPECT_TRUE(m_Bucket.FreeToThreadCache(blocks[index])) << index;
+        EXPECT_EQ(m_Bucket.GetUsedBytes(), 0u);
+        // Last in, first out within a class, and never another class's block.
+        for (size_t index = 8; index-- > 0;)
+        {
+            void* again = m_Bucket.AllocateFromThreadCache(kSizes[index]);
+            EXPECT_EQ(again, blocks[index]) << index;
+            EXPECT_EQ(m_Bucket.GetPtrSize(again), kClassSizes[index]) << index;
+        }
+        EXPECT_EQ(m_Bucket.GetUsedBytes(), kTotal);
+        EXPECT_EQ(m_Bucket.GetPeakUsedBytes(), kTotal);
+        for (void* block : blocks)
+            m_Bucket.DeallocateSmall(block);
+        m_Bucket.ThreadCleanup();
+    }).join();
+    EXPECT_EQ(m_Bucket.GetUsedBytes(), 0u);
+    EXPECT_EQ(m_Bucket.GetPeakUsedBytes(), kTotal);
+}
+
+// The thread arrays' fast ways are closed where their fixed 16-byte classes
+// are not the allocator's, and a class past the arrays is never taken into
+// one: those requests take the full way and stay exact.
+TEST(BucketAllocatorFastWayTest, ClassesTheArraysDoNotHoldTakeTheFullWay)
+{
+    struct Case
+    {
+        int32_t granularity;
+        int32_t classCount;
+        size_t cachedSize;  // a size the allocator caches on the full way
+        size_t passingSize; // a size the fast way must refuse
+    };
+    // Granularity 8: its class 1 is 16 bytes, which the fast way would hand
+    // out for a 32-byte request. Four classes: none past 64 bytes. Twelve:
+    // 160 bytes lies past the arrays.
+    const Case cases[] = {{8, 8, 16, 32}, {16, 4, 64, 100}, {16, 12, 16, 160}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.granularity * 100 + c.classCount);
+        MemoryManager manager;
+        BucketAllocator bucket("ALLOC_BUCKET", c.granularity, c.classCount, kLargeBlock, 1, &manager);
+        std::thread([&] {
+            void* cached = bucket.Allocate(c.cachedSize, 16);
+            ASSERT_NE(cached, nullptr);
+            bucket.Deallocate(cached);
+            EXPECT_EQ(bucket.AllocateFromThreadCache(c.passingSize), nullptr);
+            if (void* passing = bucket.Allocate(c.passingSize, 16))
+            {
+                EXPECT_GE(bucket.GetPtrSize(passing), c.passingSize);
+                EXPECT_FALSE(bucket.FreeToThreadCache(passing));
+                EXPECT_EQ(bucket.GetUsedBytes(), bucket.GetPtrSize(passing));
+                bucket.Deallocate(passing);
+            }
+            // The cached block itself comes out of the array only where the
+            // fast way is open.
+            const bool fastWayOpen = c.granularity == 16 && c.classCount >= BucketThreadCache::kClasses;
+            void* again = bucket.AllocateFromThreadCache(c.cachedSize);
+            EXPECT_EQ(again, fastWayOpen ? cached : nullptr);
+            if (again != nullptr)
+                bucket.Deallocate(again);
+            EXPECT_EQ(bucket.GetUsedBytes(), 0u);
+            bucket.ThreadCleanup();
+        }).join();
+        EXPECT_EQ(bucket.GetUsedBytes(), 0u);
+    }
+}
