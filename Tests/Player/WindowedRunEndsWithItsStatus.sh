@@ -9,7 +9,10 @@ player="$1"
 home="$2"
 mkdir -p "$home"
 log="$home/windowed.log"
-HOME="$home" timeout 60 "$player" -frames 3 -logFile - </dev/null >"$log" 2>&1
+# The player turns the first SIGTERM into a quit request, which a run stuck
+# before its frames never reads: a kill 10 s later ends it, so the log below
+# shows where it stopped rather than the test timing out silently.
+HOME="$home" timeout -k 10 60 "$player" -frames 3 -logFile - </dev/null >"$log" 2>&1
 status=$?
 cat "$log"
 echo "player status $status"
