@@ -619,6 +619,9 @@ TEST(MemoryManager, ASplitLabelsSmallSizesAreItsBucketAllocatorsAlone)
         manager.Deallocate(held, kMemDefault);
         EXPECT_EQ(mainHeap.GetAllocationCount(), 0);
         split.FrameMaintenance(true);
+        // The bucket allocator's records came from the fallback heap, and go
+        // back there once the split is gone.
+        manager.BindLabel(kMemDefault, manager.GetFallbackAllocator());
     }
     SetMainThreadID(0);
 }
