@@ -208,7 +208,6 @@ private:
     static void ReturnThreadCacheAtExit();
 
     friend struct BucketThreadCacheReaper;
-
     friend struct BucketFreeRoute;
 
     // Read by the routing fast path, together at the front.
