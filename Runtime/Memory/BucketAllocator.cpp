@@ -384,8 +384,8 @@ void BucketAllocator::PoisonCachedBlock(void* ptr, int32_t index) const
 
 BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t classCount, int32_t largeBlockSize,
                                  int32_t maxLargeBlocks, MemoryManager* manager)
-    : AllocatorInterface(name), m_FirstBlockBegin(nullptr), m_FirstBlockBytes(0),
-      m_Serial(g_NextSerial.fetch_add(1, std::memory_order_relaxed)), m_FastSerial(kNoFastSerial), m_Granularity(granularity), m_Shift(HighestBit(granularity)),
+    : AllocatorInterface(name), m_FreeRoute{nullptr, 0, kNoFastSerial, this},
+      m_Serial(g_NextSerial.fetch_add(1, std::memory_order_relaxed)), m_Granularity(granularity), m_Shift(HighestBit(granularity)),
       m_LargestSize(granularity * classCount), m_LargeBlockSize(largeBlockSize), m_LargeBlocks(nullptr),
       m_LargeBlockCount(0), m_PageCursor(0), m_MaxLargeBlocks(maxLargeBlocks), m_Buckets(nullptr), m_BucketCount(0),
       m_Manager(manager != nullptr ? manager : &GetMemoryManager()), m_NextLive(nullptr), m_Caches(nullptr)
@@ -417,7 +417,7 @@ BucketAllocator::BucketAllocator(const char* name, int32_t granularity, int32_t 
     if (m_BucketCount < classCount)
         m_LargestSize = granularity * m_BucketCount;
     if (m_Shift == kFastShift && m_BucketCount >= kCachedClasses)
-        m_FastSerial = m_Serial;
+        m_FreeRoute.fastSerial = m_Serial;
 
     if (maxLargeBlocks > 0)
         m_LargeBlocks =
@@ -487,8 +487,8 @@ bool BucketAllocator::TakeLargeBlock()
     block.aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(begin) + kPageMask) & ~uintptr_t(kPageMask));
     if (count == 0)
     {
-        m_FirstBlockBegin = block.begin;
-        m_FirstBlockBytes = static_cast<uintptr_t>(block.end - block.begin);
+        m_FreeRoute.firstBlockBegin = block.begin;
+        m_FreeRoute.firstBlockBytes = static_cast<uintptr_t>(block.end - block.begin);
     }
     m_LargeBlockCount.store(count + 1, std::memory_order_release);
     // A fresh block is cut from its second page on: its first and last pages

@@ -88,6 +88,31 @@ extern thread_local constinit BucketThreadCache t_BucketThreadCache;
     asm volatile("" : "+r"(cache));
     return *cache;
 }
+// What a free needs to tell a block of an allocator's first large block and
+// give it to the calling thread's array, in one record: the process
+// manager's entry points reach it through one pointer, before any label.
+// A record with no range (bytes 0) names no block.
+struct BucketFreeRoute
+{
+    const char* firstBlockBegin;
+    uintptr_t firstBlockBytes; // 0 until the block is taken: no address is in it
+    // The allocator's serial when the thread arrays serve the fast paths,
+    // which take every cached class of a 16-byte granularity; else no
+    // thread's serial. One compare then tells both.
+    uint64_t fastSerial;
+    // For the poisoning of cached blocks alone.
+    const BucketAllocator* allocator;
+
+    // Addresses below the block wrap past its size: one unsigned compare.
+    bool InFirstLargeBlock(const void* ptr) const
+    {
+        return reinterpret_cast<uintptr_t>(ptr) - reinterpret_cast<uintptr_t>(firstBlockBegin) < firstBlockBytes;
+    }
+    // ptr a block of the allocator: false when its array is full or caches
+    // for another allocator.
+    bool FreeToThreadCache(void* ptr) const;
+};
+
 class BucketAllocator final : public AllocatorInterface
 {
 public:
@@ -130,10 +155,7 @@ public:
 
     // Nearly always the only large block: one unsigned compare, addresses
     // below it wrap past its size.
-    bool InFirstLargeBlock(const void* ptr) const
-    {
-        return reinterpret_cast<uintptr_t>(ptr) - reinterpret_cast<uintptr_t>(m_FirstBlockBegin) < m_FirstBlockBytes;
-    }
+    bool InFirstLargeBlock(const void* ptr) const { return m_FreeRoute.InFirstLargeBlock(ptr); }
     bool ContainsSmall(const void* ptr) const
     {
         // The first block tested before the acquire load.
@@ -144,6 +166,15 @@ public:
     }
 
     size_t GetLargestBlockSize() const { return static_cast<size_t>(m_LargestSize); }
+    // The sizes the thread arrays may serve: 1 to this many bytes, and the
+    // serial a thread's cache must hold for them (see BucketFreeRoute).
+    size_t GetCachedBlockLimit() const;
+    uint64_t GetFastSerial() const { return m_FreeRoute.fastSerial; }
+    const BucketFreeRoute& GetFreeRoute() const { return m_FreeRoute; }
+    // AllocateFromThreadCache for a size of 1 to GetCachedBlockLimit(), given
+    // less one, with the allocator's fast serial: what the routing keeps of
+    // an allocator in its label table. The allocator only for poisoning.
+    static void* PopFromThreadCache(const BucketAllocator* allocator, uint64_t fastSerial, size_t sizeLessOne);
     int32_t GetLargeBlockCount() const { return m_LargeBlockCount.load(std::memory_order_acquire); }
 
 private:
@@ -177,17 +208,12 @@ private:
     static void ReturnThreadCacheAtExit();
 
     friend struct BucketThreadCacheReaper;
+    friend struct BucketFreeRoute;
 
     // Read by the routing fast path, together at the front.
-    // The first large block's bounds, for the ownership test of the fast path.
-    const char* m_FirstBlockBegin;
-    uintptr_t m_FirstBlockBytes; // 0 until the block is taken: no address is in it
+    BucketFreeRoute m_FreeRoute;
     // Tells a thread cache's owner from a later allocator at the same address.
     uint64_t m_Serial;
-    // m_Serial when the thread arrays serve the fast path, which takes
-    // every cached class of a 16-byte granularity; else no thread's serial.
-    // One compare then tells both.
-    uint64_t m_FastSerial;
     int32_t m_Granularity;
     int32_t m_Shift;
     int32_t m_LargestSize;
@@ -209,18 +235,21 @@ private:
     BucketThreadCache* m_Caches;
 };
 
-inline void* BucketAllocator::AllocateFromThreadCache(size_t size)
+inline size_t BucketAllocator::GetCachedBlockLimit() const
+{
+    constexpr size_t kCachedLimit = size_t(BucketThreadCache::kClasses) << kFastShift;
+    return GetLargestBlockSize() < kCachedLimit ? GetLargestBlockSize() : kCachedLimit;
+}
+
+[[gnu::always_inline]] inline void* BucketAllocator::PopFromThreadCache(const BucketAllocator* allocator,
+                                                                         uint64_t fastSerial, size_t sizeLessOne)
 {
     // Nothing here calls out: an empty array, or a top at its floor, takes
     // the full way.
-    // Size 0 wraps to a class past every served one. Sizes past them are
-    // refused before the cache's address is formed.
-    const size_t index = (size - 1) >> kFastShift;
-    if (index >= BucketThreadCache::kClasses)
-        return nullptr;
     BucketThreadCache& cache = ThisThreadBucketCache();
-    if (cache.ownerSerial != m_FastSerial)
+    if (cache.ownerSerial != fastSerial)
         return nullptr;
+    const size_t index = sizeLessOne >> kFastShift;
     // Floors never lie below their array: a top above its floor holds a block.
     void** top = cache.tops[index].load(std::memory_order_relaxed);
     if (top <= cache.floors[index])
@@ -232,9 +261,20 @@ inline void* BucketAllocator::AllocateFromThreadCache(size_t size)
     if (block == nullptr)
         __builtin_unreachable();
 #if defined(ORVIX_ASAN_POISONING)
-    ExposeCachedBlock(block, size, static_cast<int32_t>(index));
+    allocator->ExposeCachedBlock(block, sizeLessOne + 1, static_cast<int32_t>(index));
+#else
+    (void)allocator;
 #endif
     return block;
+}
+
+inline void* BucketAllocator::AllocateFromThreadCache(size_t size)
+{
+    // Size 0 wraps to a class past every served one. Sizes past them are
+    // refused before the cache's address is formed.
+    if ((size - 1) >> kFastShift >= BucketThreadCache::kClasses)
+        return nullptr;
+    return PopFromThreadCache(this, m_FreeRoute.fastSerial, size - 1);
 }
 
 inline void* BucketAllocator::AllocateSmall(size_t size)
@@ -244,22 +284,27 @@ inline void* BucketAllocator::AllocateSmall(size_t size)
     return Allocate(size, 16);
 }
 
-inline bool BucketAllocator::FreeToThreadCache(void* ptr)
+[[gnu::always_inline]] inline bool BucketFreeRoute::FreeToThreadCache(void* ptr) const
 {
     BucketThreadCache& cache = ThisThreadBucketCache();
     // At most kClasses: no test of its own.
-    const size_t index = PageClassIndex(ptr);
-    if (cache.ownerSerial != m_FastSerial)
+    const size_t index = BucketAllocator::PageClassIndex(ptr);
+    if (cache.ownerSerial != fastSerial)
         return false;
     void** top = cache.tops[index].load(std::memory_order_relaxed);
     if (top >= cache.ends[index])
         return false;
 #if defined(ORVIX_ASAN_POISONING)
-    PoisonCachedBlock(ptr, static_cast<int32_t>(index));
+    allocator->PoisonCachedBlock(ptr, static_cast<int32_t>(index));
 #endif
     *top = ptr;
     cache.tops[index].store(top + 1, std::memory_order_relaxed);
     return true;
+}
+
+inline bool BucketAllocator::FreeToThreadCache(void* ptr)
+{
+    return m_FreeRoute.FreeToThreadCache(ptr);
 }
 
 inline void BucketAllocator::DeallocateSmall(void* ptr)

@@ -168,6 +168,12 @@ const char* const kMemoryLabelNames[kBuiltinMemoryLabelCount] = {"TempLabels",
 // first-use test.
 constinit MemoryManager* s_ProcessManager = nullptr;
 
+// The process manager's bucket allocator while its small fast path is open,
+// else a record that names no block: FreeMemory's first test, with no label
+// and no test for null. Relaxed: written by set-up.
+constinit const BucketFreeRoute kClosedFreeRoute{nullptr, 0, ~uint64_t(0), nullptr};
+constinit std::atomic<const BucketFreeRoute*> s_ProcessFreeRoute{&kClosedFreeRoute};
+
 constexpr const char* kCustomLabelName = "Custom";
 constexpr uint32_t kFallbackPoolSize = 1024 * 1024;
 constexpr size_t kReportBufferSize = 32 * 1024;
@@ -304,13 +310,15 @@ inline bool OnMainThread()
 template<MemoryManager::FastStep step>
 [[gnu::always_inline]] inline void* MemoryManager::AllocateFromFastWays(const LabelEntry& entry, size_t size)
 {
-    BucketAllocator* small = entry.smallBlocks;
-    // A small size (and size 0, which the cache refuses) is the cache's
-    // alone: one it could not serve goes the full way, never to the lists.
-    // Larger sizes pass with this one compare.
-    if (small != nullptr && size <= small->GetLargestBlockSize())
-        return step != FastStep::Rest ? small->AllocateFromThreadCache(size) : nullptr;
-    if (entry.split == nullptr || size - 1 >= kListedBlockLimit)
+    // A small size is the bucket allocator's alone: one that its cache could
+    // not serve goes the full way, never to the lists. Size 0 wraps past
+    // every limit and goes the full way.
+    const size_t sizeLessOne = size - 1;
+    if (sizeLessOne < entry.cachedLimit)
+        return step != FastStep::Rest
+                   ? BucketAllocator::PopFromThreadCache(entry.smallBlocks, entry.smallSerial, sizeLessOne)
+                   : nullptr;
+    if (sizeLessOne < entry.smallLimit || entry.split == nullptr || sizeLessOne >= kListedBlockLimit)
         return nullptr;
     if (OnMainThread())
         return step != FastStep::Rest ? entry.split->AllocateListedOnMainThread(size, entry.mainHeap) : nullptr;
@@ -327,8 +335,9 @@ template<MemoryManager::FastStep step>
 {
     BucketAllocator* small = entry.smallBlocks;
     // Nearly every small block lies in the first large block: one compare.
-    if (small != nullptr && small->InFirstLargeBlock(ptr))
-        return step != FastStep::Rest && small->FreeToThreadCache(ptr);
+    // FreeMemory tested the process's bucket allocator before the label.
+    if (step == FastStep::Both && small != nullptr && small->InFirstLargeBlock(ptr))
+        return small->FreeToThreadCache(ptr);
     // A block of the main heap's recent pools is no bucket's: straight to its
     // list, before any search of the bucket allocator's later blocks.
     if (step != FastStep::Rest && entry.mainHeap != nullptr && OnMainThread() &&
@@ -743,6 +752,10 @@ void MemoryManager::BindLabel(MemoryLabel label, AllocatorInterface* allocator)
     m_Labels[label].split = split;
     m_Labels[label].smallBlocks = split != nullptr ? split->GetBucketAllocator() : nullptr;
     m_Labels[label].mainHeap = split != nullptr ? split->GetMainHeap() : nullptr;
+    BucketAllocator* small = m_Labels[label].smallBlocks;
+    m_Labels[label].cachedLimit = small != nullptr ? small->GetCachedBlockLimit() : 0;
+    m_Labels[label].smallLimit = small != nullptr ? small->GetLargestBlockSize() : 0;
+    m_Labels[label].smallSerial = small != nullptr ? small->GetFastSerial() : 0;
 }
 
 void MemoryManager::SetThreadSideLabel(MemoryLabel label, MemoryLabel threadSideLabel)
@@ -786,6 +799,10 @@ void MemoryManager::RefreshFastPaths()
         s_SmallFastLabels.store(m_SmallFastPath.load(std::memory_order_relaxed) ? m_Labels : s_ClosedLabels,
                                 std::memory_order_relaxed);
         s_TemporaryFastOpen.store(m_TemporaryFastPath.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        s_ProcessFreeRoute.store(m_SmallFastPath.load(std::memory_order_relaxed) && m_BucketAllocator != nullptr
+                                     ? &m_BucketAllocator->GetFreeRoute()
+                                     : &kClosedFreeRoute,
+                                 std::memory_order_relaxed);
     }
 }
 
@@ -844,9 +861,18 @@ constinit const MemoryManager::LabelEntry MemoryManager::s_ClosedLabels[kBuiltin
     const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
     if (IsBuiltinLabel(label) && align - 1 < 16)
     {
-        if (void* block = AllocateFromFastWays<FastStep::First>(labels[label], size))
-            return block;
         // Every alignment up to 16 is served at 16: one register less to keep.
+        const LabelEntry& entry = labels[label];
+        // The listed step has nothing for a size the thread's cache refused:
+        // a jump of its own, which leaves the cache's way without a frame.
+        if (size - 1 < entry.cachedLimit)
+        {
+            if (void* block = BucketAllocator::PopFromThreadCache(entry.smallBlocks, entry.smallSerial, size - 1))
+                return block;
+            return AllocateRoutedMemory(size, 16, label, options, file, line);
+        }
+        if (void* block = AllocateFromFastWays<FastStep::First>(entry, size))
+            return block;
         return AllocateListedMemory(size, 16, label, options, file, line);
     }
     return AllocateListedMemory(size, align, label, options, file, line);
@@ -946,6 +972,12 @@ void FreeMemory(void* ptr, MemoryLabel label)
         MemoryManager::FreeRoutedMemory(ptr, label);
         return;
     }
+    // A block of the bucket allocator's first large block is told by its
+    // address alone: under whatever label, the block ends in that
+    // allocator, so it may take the thread's array before any label work.
+    const BucketFreeRoute* route = s_ProcessFreeRoute.load(std::memory_order_relaxed);
+    if (route->InFirstLargeBlock(ptr) && route->FreeToThreadCache(ptr))
+        return;
     MemoryManager::FreeLabelledMemory(ptr, label);
 }
 

@@ -140,6 +140,13 @@ private:
         // The split allocator's main heap, one load nearer for the main thread's way.
         DynamicHeapAllocator* mainHeap;
         int32_t threadSideLabel; // 0: none
+        // Of smallBlocks, so that a small request reads nothing but its
+        // entry and the thread's cache. A size less one below cachedLimit
+        // is for the thread's cached blocks, below smallLimit for the
+        // bucket allocator alone; both 0 without small blocks.
+        size_t cachedLimit = 0;
+        size_t smallLimit = 0;
+        uint64_t smallSerial = 0;
     };
 
     AllocatorInterface* ChooseAllocator(MemoryLabel label);

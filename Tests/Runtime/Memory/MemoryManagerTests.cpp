@@ -1,6 +1,9 @@
 #include "Runtime/Memory/MemoryManager.h"
 
+#include "Runtime/Memory/BucketAllocator.h"
 #include "Runtime/Memory/DynamicHeapAllocator.h"
+#include "Runtime/Memory/ThreadSplitAllocator.h"
+#include "Runtime/Player/MainThreadID.h"
 #include "Tests/Runtime/Memory/LogCapture.h"
 #include "Tests/Runtime/Memory/TestAllocators.h"
 
@@ -563,4 +566,62 @@ TEST_F(RoutedMemoryManagerTest, OtherTemporaryLabelsResizeOnlyInTheirOwnAllocato
     EXPECT_EQ(m_Manager.FindAllocatorContaining(grown), &m_Gfx);
     m_Manager.Deallocate(grown, kMemTempJobAlloc);
     EXPECT_EQ(m_Gfx.GetAllocationCount(), 0);
+}
+
+// A label's entry keeps its small blocks' limits: every size up to the bucket
+// allocator's largest is its own, cached or not (more classes than the thread
+// caches, or a granularity they do not serve), even with a main heap's listed
+// block of that size waiting, and a freed block comes back for its size; the
+// next size is the heaps'. Both sides count exactly.
+TEST(MemoryManager, ASplitLabelsSmallSizesAreItsBucketAllocatorsAlone)
+{
+    struct Case
+    {
+        int32_t granularity;
+        int32_t classCount;
+    };
+    const Case cases[] = {{16, 8}, {16, 12}, {32, 4}, {32, 6}};
+    SetMainThreadID(pthread_self());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.granularity << " x " << c.classCount);
+        MemoryManager manager;
+        BucketAllocator bucket("ALLOC_BUCKET", c.granularity, c.classCount, 4 * 1024 * 1024, 1, &manager);
+        DynamicHeapAllocator mainHeap(kPoolSize, 0, false, "ALLOC_DEFAULT_MAIN");
+        DynamicHeapAllocator threadHeap(kPoolSize, 0, true, "ALLOC_DEFAULT_THREAD");
+        ThreadSplitAllocator split("ALLOC_DEFAULT", &bucket, &mainHeap, &threadHeap, &manager);
+        manager.RegisterAllocator(&split);
+        manager.BindLabel(kMemDefault, &split);
+        manager.SetInitialized(true);
+        const size_t largest = static_cast<size_t>(c.granularity * c.classCount);
+        // A routed request first: the thread is then known as the main one.
+        // It stays, so that its pool stays and lists the blocks freed in it.
+        void* held = manager.Allocate(largest + 1, 16, kMemDefault, 0, "", __LINE__);
+        const size_t usedBefore = bucket.GetUsedBytes();
+        for (size_t size = 1; size <= largest + 1; ++size)
+        {
+            SCOPED_TRACE(size);
+            manager.Deallocate(mainHeap.Allocate(size, 16), kMemDefault);
+            void* block = manager.Allocate(size, 16, kMemDefault, 0, "", __LINE__);
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(bucket.Contains(block), size <= largest);
+            EXPECT_EQ(mainHeap.GetAllocationCount(), size <= largest ? 1 : 2);
+            manager.Deallocate(block, kMemDefault);
+            EXPECT_EQ(bucket.GetUsedBytes(), usedBefore);
+            EXPECT_EQ(mainHeap.GetAllocationCount(), 1);
+            if (size <= largest)
+            {
+                void* again = manager.Allocate(size, 16, kMemDefault, 0, "", __LINE__);
+                EXPECT_EQ(again, block);
+                manager.Deallocate(again, kMemDefault);
+            }
+        }
+        manager.Deallocate(held, kMemDefault);
+        EXPECT_EQ(mainHeap.GetAllocationCount(), 0);
+        split.FrameMaintenance(true);
+        // The bucket allocator's records came from the fallback heap, and go
+        // back there once the split is gone.
+        manager.BindLabel(kMemDefault, manager.GetFallbackAllocator());
+    }
+    SetMainThreadID(0);
 }

@@ -161,6 +161,37 @@ void ReuseEveryListedSizeOnTheMainThread(MemoryManager& manager)
     }
 }
 
+// FreeMemory tells a small block by its address before it looks at the
+// label: under its own label, another of its allocator, one of an allocator
+// without small blocks, or a custom label with no allocator, every cached
+// size's block goes back to its own class of the calling thread's cache (the
+// next request of its size takes it again) and the small blocks' use is exact.
+void FreeSmallBlocksUnderEveryKindOfLabel(MemoryManager& manager)
+{
+    BucketAllocator* bucket = manager.GetBucketAllocator();
+    if (bucket == nullptr)
+        return;
+    const MemoryLabel labels[] = {kMemDefault, kMemString, kMemThread,
+                                  static_cast<MemoryLabel>(kFirstCustomMemoryLabel)};
+    const size_t usedBefore = bucket->GetUsedBytes();
+    for (const MemoryLabel label : labels)
+    {
+        for (size_t size = 1; size <= bucket->GetCachedBlockLimit(); ++size)
+        {
+            void* block = AllocateMemory(size, 16, kMemDefault);
+            Check(bucket->Contains(block), "a small size comes from the small blocks");
+            const size_t usedWith = bucket->GetUsedBytes();
+            FreeMemory(block, label);
+            Check(bucket->GetUsedBytes() == usedBefore && usedWith > usedBefore,
+                  "a small block freed under any label counts as free at once");
+            void* again = AllocateMemory(size, 16, kMemDefault);
+            Check(again == block, "a small block freed under any label waits in its own class of the cache");
+            FreeMemory(again, kMemDefault);
+        }
+    }
+    Check(bucket->GetUsedBytes() == usedBefore, "the small blocks' use is back where it was");
+}
+
 
 // Freed blocks too large for the small blocks wait on lists and come back
 // last freed first, where the pools would have merged them: on the main
@@ -314,6 +345,7 @@ int main(int argc, char** argv)
         CheckAWorkersListsOnEveryListedWidth(manager);
     }
     ReuseEveryListedSizeOnTheMainThread(manager);
+    FreeSmallBlocksUnderEveryKindOfLabel(manager);
 
     // A static that holds heap memory from the default instances until exit.
     {
