@@ -185,6 +185,10 @@ bool ObjectRegistry::Insert(Object* object)
         table = m_Table.load(std::memory_order_relaxed);
     }
     const InstanceID id = object->GetInstanceID();
+    // An ID outside the range of all keys the map ever took cannot be in it.
+    // Run-time IDs count down past every earlier one, so most insertions
+    // skip the search for a duplicate and the entry lines it would fetch.
+    const bool neverTaken = id < m_LowestKey || id > m_HighestKey;
     const uint32_t hash = HashInstanceID(static_cast<uint32_t>(id));
     const uint32_t stored = hash & kRegistryHashMask;
     const uint8_t tag = TagOf(stored);
@@ -196,19 +200,30 @@ bool ObjectRegistry::Insert(Object* object)
     // Live tags sit above both marks, so one test stops at empty and deleted
     // slots alike and a live slot costs a second test only on its tag.
     uint8_t slotTag = states[slot] & kSlotTagBits;
-    while (slotTag > kSlotTagDeleted)
+    if (neverTaken)
     {
-        if (slotTag == tag && table->entries[slot].key.load(std::memory_order_relaxed) == id)
-            return false;
-        slot = (slot + step++) & slotMask;
-        slotTag = states[slot] & kSlotTagBits;
+        while (slotTag > kSlotTagDeleted)
+        {
+            slot = (slot + step++) & slotMask;
+            slotTag = states[slot] & kSlotTagBits;
+        }
+    }
+    else
+    {
+        while (slotTag > kSlotTagDeleted)
+        {
+            if (slotTag == tag && table->entries[slot].key.load(std::memory_order_relaxed) == id)
+                return false;
+            slot = (slot + step++) & slotMask;
+            slotTag = states[slot] & kSlotTagBits;
+        }
     }
     const uint32_t target = slot;
     if (slotTag == kSlotTagDeleted)
     {
         // The first deleted slot takes the entry, but the ID may still lie
         // on the rest of the path, up to its first empty slot.
-        for (;;)
+        while (!neverTaken)
         {
             slot = (slot + step++) & slotMask;
             slotTag = states[slot] & kSlotTagBits;
@@ -231,6 +246,8 @@ bool ObjectRegistry::Insert(Object* object)
     // A deleted slot keeps the count of the paths over it.
     states[target] = static_cast<uint8_t>((states[target] & ~kSlotTagBits) | tag);
     ++m_Count;
+    m_LowestKey = id < m_LowestKey ? id : m_LowestKey;
+    m_HighestKey = id > m_HighestKey ? id : m_HighestKey;
     if (target != home)
         AddCrossings(table, home, target);
     return true;

@@ -13,6 +13,7 @@
 // the entries at the time.
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 #include "Runtime/Memory/MemoryLabel.h"
 #include "Runtime/Objects/ObjectTypes.h"
@@ -159,6 +160,10 @@ private:
     uint32_t m_InsertionsLeft = 0;
     // Deleted slots that some live entry's probe path still passes over.
     uint32_t m_Deleted = 0;
+    // The range of every key ever inserted, erased ones included; empty at
+    // first, so that every ID lies outside it.
+    InstanceID m_LowestKey = std::numeric_limits<InstanceID>::max();
+    InstanceID m_HighestKey = std::numeric_limits<InstanceID>::min();
     MemoryLabel m_Label;
 };
 
