@@ -13,7 +13,6 @@
 // the entries at the time.
 #include <atomic>
 #include <cstdint>
-#include <limits>
 
 #include "Runtime/Memory/MemoryLabel.h"
 #include "Runtime/Objects/ObjectTypes.h"
@@ -106,7 +105,10 @@ private:
     struct Table
     {
         uint32_t mask; // (capacity - 1) * 8
-        uint32_t padding;
+        // No key below it was ever inserted into the map, erased ones
+        // included; the largest ID in a table that never took one. Only
+        // writers touch it, under the lock.
+        InstanceID lowestKey;
         Table* retired; // the table this one replaced, still readable
         Entry entries[1];
     };
@@ -160,10 +162,6 @@ private:
     uint32_t m_InsertionsLeft = 0;
     // Deleted slots that some live entry's probe path still passes over.
     uint32_t m_Deleted = 0;
-    // The range of every key ever inserted, erased ones included; empty at
-    // first, so that every ID lies outside it.
-    InstanceID m_LowestKey = std::numeric_limits<InstanceID>::max();
-    InstanceID m_HighestKey = std::numeric_limits<InstanceID>::min();
     MemoryLabel m_Label;
 };
 

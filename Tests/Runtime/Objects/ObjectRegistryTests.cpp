@@ -286,7 +286,7 @@ TEST(ObjectRegistryMapTest, IDsBeyondEveryKeyTakenPlaceAndRefuseAsAFullSearchDoe
     // Two maps take the same churn. The first keys of one span the whole ID
     // range, so none of its insertions is known to be new and each searches
     // its path for a duplicate; the other's first keys lie next to the churn,
-    // whose IDs then move past every key it took. Their first keys share
+    // whose IDs may then move past every key it took. Their first keys share
     // homes and are erased before the churn, so both tables must stay alike.
     const struct
     {
@@ -320,20 +320,24 @@ TEST(ObjectRegistryMapTest, IDsBeyondEveryKeyTakenPlaceAndRefuseAsAFullSearchDoe
             searched.Erase(firstKeys[k].GetInstanceID());
             direct.Erase(firstKeys[k + 2].GetInstanceID());
         }
+        // Churn around 20 live entries, then 40 more that make a new table.
         constexpr int kLive = 20;
+        constexpr int kChurnRounds = 3000;
+        constexpr int kAdded = 40;
         std::vector<TestThing> searchedObjects;
         std::vector<TestThing> directObjects;
-        searchedObjects.reserve(kLive);
-        directObjects.reserve(kLive);
-        for (int i = 0; i < kLive; ++i)
+        searchedObjects.reserve(kLive + kAdded);
+        directObjects.reserve(kLive + kAdded);
+        for (int i = 0; i < kLive + kAdded; ++i)
         {
             searchedObjects.emplace_back(kMemTest, kObjectCreateNormal);
             directObjects.emplace_back(kMemTest, kObjectCreateNormal);
         }
-        for (int round = 0; round < 3000; ++round)
+        for (int round = 0; round < kChurnRounds + kAdded; ++round)
         {
-            const size_t at = static_cast<size_t>(round % kLive);
-            if (round >= kLive)
+            const bool churning = round < kChurnRounds;
+            const size_t at = static_cast<size_t>(churning ? round % kLive : kLive + round - kChurnRounds);
+            if (churning && round >= kLive)
             {
                 searched.Erase(searchedObjects[at].GetInstanceID());
                 direct.Erase(directObjects[at].GetInstanceID());
@@ -351,6 +355,7 @@ TEST(ObjectRegistryMapTest, IDsBeyondEveryKeyTakenPlaceAndRefuseAsAFullSearchDoe
             ASSERT_FALSE(direct.Insert(&twin)) << "the newest key ends the range: " << id;
             ASSERT_EQ(direct.GetInsertionsLeft(), searched.GetInsertionsLeft()) << "round " << round;
         }
+        EXPECT_EQ(direct.GetCapacity(), 128u);
         EXPECT_EQ(direct.GetCapacity(), searched.GetCapacity());
         EXPECT_EQ(direct.GetCount(), searched.GetCount());
         std::vector<InstanceID> searchedOrder;
