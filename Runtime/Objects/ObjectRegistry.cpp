@@ -1,6 +1,7 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "Runtime/Memory/MemoryManager.h"
@@ -37,7 +38,7 @@ bool g_PlayModeActive = true;
 struct EmptyTable
 {
     uint32_t mask = 0;
-    uint32_t padding = 0;
+    int32_t lowestKey = 0;
     void* retired = nullptr;
     uint32_t hash = kRegistrySlotEmpty;
     int32_t key = 0;
@@ -81,7 +82,7 @@ ObjectRegistry::Table* ObjectRegistry::AllocateTable(uint32_t capacity, MemoryLa
     const size_t bytes = offsetof(Table, entries) + (sizeof(Entry) + 1) * capacity;
     auto* table = static_cast<Table*>(AllocateMemory(bytes, 8, label, kAllocateOptionNone, __FILE__, __LINE__));
     table->mask = (capacity - 1) * 8;
-    table->padding = 0;
+    table->lowestKey = std::numeric_limits<InstanceID>::max();
     table->retired = nullptr;
     for (uint32_t i = 0; i < capacity; ++i)
     {
@@ -185,6 +186,10 @@ bool ObjectRegistry::Insert(Object* object)
         table = m_Table.load(std::memory_order_relaxed);
     }
     const InstanceID id = object->GetInstanceID();
+    // An ID below every key the map ever took cannot be in it. Run-time IDs
+    // count down past all earlier ones, so most insertions skip the search
+    // for a duplicate and the entry lines it would fetch.
+    const bool neverTaken = id < table->lowestKey;
     const uint32_t hash = HashInstanceID(static_cast<uint32_t>(id));
     const uint32_t stored = hash & kRegistryHashMask;
     const uint8_t tag = TagOf(stored);
@@ -196,19 +201,30 @@ bool ObjectRegistry::Insert(Object* object)
     // Live tags sit above both marks, so one test stops at empty and deleted
     // slots alike and a live slot costs a second test only on its tag.
     uint8_t slotTag = states[slot] & kSlotTagBits;
-    while (slotTag > kSlotTagDeleted)
+    if (neverTaken)
     {
-        if (slotTag == tag && table->entries[slot].key.load(std::memory_order_relaxed) == id)
-            return false;
-        slot = (slot + step++) & slotMask;
-        slotTag = states[slot] & kSlotTagBits;
+        while (slotTag > kSlotTagDeleted)
+        {
+            slot = (slot + step++) & slotMask;
+            slotTag = states[slot] & kSlotTagBits;
+        }
+    }
+    else
+    {
+        while (slotTag > kSlotTagDeleted)
+        {
+            if (slotTag == tag && table->entries[slot].key.load(std::memory_order_relaxed) == id)
+                return false;
+            slot = (slot + step++) & slotMask;
+            slotTag = states[slot] & kSlotTagBits;
+        }
     }
     const uint32_t target = slot;
     if (slotTag == kSlotTagDeleted)
     {
         // The first deleted slot takes the entry, but the ID may still lie
         // on the rest of the path, up to its first empty slot.
-        for (;;)
+        while (!neverTaken)
         {
             slot = (slot + step++) & slotMask;
             slotTag = states[slot] & kSlotTagBits;
@@ -231,6 +247,7 @@ bool ObjectRegistry::Insert(Object* object)
     // A deleted slot keeps the count of the paths over it.
     states[target] = static_cast<uint8_t>((states[target] & ~kSlotTagBits) | tag);
     ++m_Count;
+    table->lowestKey = neverTaken ? id : table->lowestKey;
     if (target != home)
         AddCrossings(table, home, target);
     return true;
@@ -375,6 +392,7 @@ void ObjectRegistry::Grow()
             InsertInto(table, hash, entry.key.load(std::memory_order_relaxed),
                        entry.value.load(std::memory_order_relaxed));
         }
+        table->lowestKey = old->lowestKey;
         table->retired = old;
     }
     // Readers that loaded the old table finish on it before it is freed.

@@ -105,7 +105,10 @@ private:
     struct Table
     {
         uint32_t mask; // (capacity - 1) * 8
-        uint32_t padding;
+        // No key below it was ever inserted into the map, erased ones
+        // included; the largest ID in a table that never took one. Only
+        // writers touch it, under the lock.
+        InstanceID lowestKey;
         Table* retired; // the table this one replaced, still readable
         Entry entries[1];
     };

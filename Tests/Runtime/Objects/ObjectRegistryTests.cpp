@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -264,6 +265,112 @@ TEST(ObjectRegistryMapTest, AfterChurnAnIDPresentAnywhereOnItsPathIsRefused)
         EXPECT_EQ(map.Find(live.GetInstanceID()), &live);
     }
     EXPECT_EQ(map.GetCount(), static_cast<uint32_t>(kLive));
+}
+
+uint32_t HomeIn64Slots(InstanceID id)
+{
+    return (HashInstanceID(static_cast<uint32_t>(id)) & (63 * 8)) / 8;
+}
+
+// The ID nearest to start, moving by step, whose home in 64 slots is home.
+InstanceID IDWithHomeFrom(InstanceID start, int32_t step, uint32_t home)
+{
+    InstanceID id = start;
+    while (HomeIn64Slots(id) != home)
+        id += step;
+    return id;
+}
+
+TEST(ObjectRegistryMapTest, IDsBeyondEveryKeyTakenPlaceAndRefuseAsAFullSearchDoes)
+{
+    // Two maps take the same churn. The first keys of one span the whole ID
+    // range, so none of its insertions is known to be new and each searches
+    // its path for a duplicate; the other's first keys lie next to the churn,
+    // whose IDs may then move past every key it took. Their first keys share
+    // homes and are erased before the churn, so both tables must stay alike.
+    const struct
+    {
+        const char* name;
+        InstanceID first;
+        int32_t step;
+        bool alternate;
+    } cases[] = {{"counting down as run-time IDs", -12, -2, false},
+                 {"counting up as file IDs", 4, 3, false},
+                 {"past both ends in turn", 12, 1, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ObjectRegistry searched(kMemBaseObject, 64);
+        ObjectRegistry direct(kMemBaseObject, 64);
+        TestThing firstKeys[4] = {{kMemTest, kObjectCreateNormal},
+                                  {kMemTest, kObjectCreateNormal},
+                                  {kMemTest, kObjectCreateNormal},
+                                  {kMemTest, kObjectCreateNormal}};
+        firstKeys[0].SetInstanceID(IDWithHomeFrom(std::numeric_limits<InstanceID>::min(), 1, HomeIn64Slots(-2)));
+        firstKeys[1].SetInstanceID(IDWithHomeFrom(std::numeric_limits<InstanceID>::max(), -1, HomeIn64Slots(2)));
+        firstKeys[2].SetInstanceID(-2);
+        firstKeys[3].SetInstanceID(2);
+        for (int k = 0; k < 2; ++k)
+        {
+            ASSERT_TRUE(searched.Insert(&firstKeys[k]));
+            ASSERT_TRUE(direct.Insert(&firstKeys[k + 2]));
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            searched.Erase(firstKeys[k].GetInstanceID());
+            direct.Erase(firstKeys[k + 2].GetInstanceID());
+        }
+        // Churn around 20 live entries, then 40 more that make a new table.
+        constexpr int kLive = 20;
+        constexpr int kChurnRounds = 3000;
+        constexpr int kAdded = 40;
+        std::vector<TestThing> searchedObjects;
+        std::vector<TestThing> directObjects;
+        searchedObjects.reserve(kLive + kAdded);
+        directObjects.reserve(kLive + kAdded);
+        for (int i = 0; i < kLive + kAdded; ++i)
+        {
+            searchedObjects.emplace_back(kMemTest, kObjectCreateNormal);
+            directObjects.emplace_back(kMemTest, kObjectCreateNormal);
+        }
+        for (int round = 0; round < kChurnRounds + kAdded; ++round)
+        {
+            const bool churning = round < kChurnRounds;
+            const size_t at = static_cast<size_t>(churning ? round % kLive : kLive + round - kChurnRounds);
+            if (churning && round >= kLive)
+            {
+                searched.Erase(searchedObjects[at].GetInstanceID());
+                direct.Erase(directObjects[at].GetInstanceID());
+            }
+            const int32_t distance = c.step * (c.alternate ? round / 2 : round);
+            const InstanceID id = c.alternate && round % 2 == 1 ? -c.first - distance : c.first + distance;
+            searchedObjects[at].SetInstanceID(id);
+            directObjects[at].SetInstanceID(id);
+            ASSERT_TRUE(searched.Insert(&searchedObjects[at])) << id;
+            ASSERT_TRUE(direct.Insert(&directObjects[at])) << id;
+            TestThing twin(kMemTest, kObjectCreateNormal);
+            twin.SetInstanceID(id);
+            // A refused insertion also grows a map out of insertions: both try.
+            ASSERT_FALSE(searched.Insert(&twin)) << id;
+            ASSERT_FALSE(direct.Insert(&twin)) << "the newest key ends the range: " << id;
+            ASSERT_EQ(direct.GetInsertionsLeft(), searched.GetInsertionsLeft()) << "round " << round;
+        }
+        EXPECT_EQ(direct.GetCapacity(), 128u);
+        EXPECT_EQ(direct.GetCapacity(), searched.GetCapacity());
+        EXPECT_EQ(direct.GetCount(), searched.GetCount());
+        std::vector<InstanceID> searchedOrder;
+        std::vector<InstanceID> directOrder;
+        searched.ForEachEntry([&](InstanceID id, Object*) { searchedOrder.push_back(id); });
+        direct.ForEachEntry([&](InstanceID id, Object*) { directOrder.push_back(id); });
+        EXPECT_EQ(directOrder, searchedOrder) << "the same slots in the same order";
+        for (const TestThing& live : directObjects)
+        {
+            TestThing twin(kMemTest, kObjectCreateNormal);
+            twin.SetInstanceID(live.GetInstanceID());
+            EXPECT_FALSE(direct.Insert(&twin)) << live.GetInstanceID();
+            EXPECT_EQ(direct.Find(live.GetInstanceID()), &live);
+        }
+    }
 }
 
 TEST(ObjectRegistryMapTest, ALookupPassesAnErasedSlotOnItsProbePath)
