@@ -723,39 +723,76 @@ uint32_t NeighbourCount(const TriangleLinks& triangle)
 uint32_t TriangleStripifier::FollowStrip(uint32_t start, uint32_t oldest, uint32_t middle, uint32_t* strip,
                                          uint32_t* faces, bool firstPass)
 {
-    const TriangleLinks* triangles = m_Adjacency->GetTriangles();
+    // Locals, not members: the stamps stored on the way are of their type.
+    const TriangleLinks* const triangles = m_Adjacency->GetTriangles();
+    uint32_t* const stamps = m_TakenStamp;
+    const uint8_t* const done = m_Done;
+    const uint32_t stamp = m_Stamp;
     strip[0] = oldest;
     strip[1] = middle;
     uint32_t length = 2;
     uint32_t faceCount = 0;
-    uint32_t k = 0;
     uint32_t t = start;
+    uint32_t newest = triangles[t].ThirdVertex(oldest, middle);
+    uint8_t e = triangles[t].SharedEdgeIndex(middle, newest);
+    // A consistently wound neighbour holds the shared edge in the direction
+    // that the strip's alternation expects; it flips with every step.
+    bool newestToMiddle = !firstPass;
     for (;;)
     {
-        const TriangleLinks& tri = triangles[t];
-        uint32_t newest = tri.ThirdVertex(oldest, middle);
         strip[length++] = newest;
         faces[faceCount++] = t;
-        m_TakenStamp[t] = m_Stamp;
-
-        uint8_t e = tri.SharedEdgeIndex(middle, newest);
+        stamps[t] = stamp;
         if (e == 255)
             break;
-        uint32_t l = tri.link[e];
+        const uint32_t l = triangles[t].link[e];
         if (l == kNoTriangleLink)
             break;
-        ++k;
+        newestToMiddle = !newestToMiddle;
         t = l & 0x3FFFFFFFu;
-        if (IsTaken(t))
+        if (done[t] != 0 || stamps[t] == stamp)
             break;
-        // A consistently wound neighbour holds the shared edge in the
-        // direction that the strip's alternation expects.
-        bool odd = (k & 1) != 0;
-        bool newestToMiddle = firstPass ? odd : !odd;
-        if (triangles[t].DirectedEdgeIndex(middle, newest, newestToMiddle) == 255)
-            break;
-        oldest = middle;
-        middle = newest;
+        const TriangleLinks& next = triangles[t];
+        const uint32_t shared = l >> 30;
+        if (next.P[0] != next.P[1] && next.P[0] != next.P[2] && next.P[1] != next.P[2])
+        {
+            // The link names the shared edge, so the winding, next corner
+            // and edge out follow without searching the corners. Branches
+            // rather than arithmetic: predicted, they let the next link's
+            // load start before this one arrives.
+            const uint32_t from = newestToMiddle ? newest : middle;
+            middle = newest;
+            if (shared == 0)
+            {
+                if (next.P[0] != from)
+                    break;
+                newest = next.P[2];
+                e = newestToMiddle ? 1 : 2;
+            }
+            else if (shared == 1)
+            {
+                if (next.P[2] != from)
+                    break;
+                newest = next.P[1];
+                e = newestToMiddle ? 2 : 0;
+            }
+            else
+            {
+                if (next.P[1] != from)
+                    break;
+                newest = next.P[0];
+                e = newestToMiddle ? 0 : 1;
+            }
+        }
+        else
+        {
+            if (next.DirectedEdgeIndex(middle, newest, newestToMiddle) == 255)
+                break;
+            oldest = middle;
+            middle = newest;
+            newest = next.ThirdVertex(oldest, middle);
+            e = next.SharedEdgeIndex(middle, newest);
+        }
     }
     return length;
 }
