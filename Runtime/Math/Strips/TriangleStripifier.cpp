@@ -298,7 +298,10 @@ const uint32_t* IndexRadixSort::Sort(const uint32_t* keys, uint32_t n, bool sign
 // ---------------------------------------------------------------------------
 // TriangleLinks
 
-uint8_t TriangleLinks::SharedEdgeIndex(uint32_t a, uint32_t b) const
+namespace
+{
+// The edge queries over three corners, wherever they are kept.
+uint8_t SharedEdgeOf(const uint32_t* P, uint32_t a, uint32_t b)
 {
     if ((P[0] == a && P[1] == b) || (P[0] == b && P[1] == a))
         return 0;
@@ -309,7 +312,7 @@ uint8_t TriangleLinks::SharedEdgeIndex(uint32_t a, uint32_t b) const
     return 255;
 }
 
-uint8_t TriangleLinks::DirectedEdgeIndex(uint32_t a, uint32_t b, bool reverse) const
+uint8_t DirectedEdgeOf(const uint32_t* P, uint32_t a, uint32_t b, bool reverse)
 {
     if (reverse)
     {
@@ -326,7 +329,7 @@ uint8_t TriangleLinks::DirectedEdgeIndex(uint32_t a, uint32_t b, bool reverse) c
     return 255;
 }
 
-uint32_t TriangleLinks::ThirdVertex(uint32_t a, uint32_t b) const
+uint32_t ThirdVertexOf(const uint32_t* P, uint32_t a, uint32_t b)
 {
     if ((P[0] == a && P[1] == b) || (P[0] == b && P[1] == a))
         return P[2];
@@ -336,14 +339,27 @@ uint32_t TriangleLinks::ThirdVertex(uint32_t a, uint32_t b) const
         return P[0];
     return 0xFFFFFFFFu;
 }
+} // namespace
+
+uint8_t TriangleLinks::SharedEdgeIndex(uint32_t a, uint32_t b) const
+{
+    return SharedEdgeOf(P, a, b);
+}
+
+uint8_t TriangleLinks::DirectedEdgeIndex(uint32_t a, uint32_t b, bool reverse) const
+{
+    return DirectedEdgeOf(P, a, b, reverse);
+}
+
+uint32_t TriangleLinks::ThirdVertex(uint32_t a, uint32_t b) const
+{
+    return ThirdVertexOf(P, a, b);
+}
 
 // ---------------------------------------------------------------------------
 // TriangleAdjacency
 
-TriangleAdjacency::TriangleAdjacency()
-    : m_EdgeCount(0), m_CurrentTriangleCount(0), m_EdgeKeys(nullptr), m_TriangleCount(0), m_Triangles(nullptr)
-{
-}
+TriangleAdjacency::TriangleAdjacency() : m_TriangleCount(0), m_Corners(nullptr), m_Links(nullptr) {}
 
 TriangleAdjacency::~TriangleAdjacency()
 {
@@ -352,13 +368,11 @@ TriangleAdjacency::~TriangleAdjacency()
 
 void TriangleAdjacency::Release()
 {
-    FreeArray(m_EdgeKeys);
-    FreeArray(m_Triangles);
-    m_EdgeKeys = nullptr;
-    m_Triangles = nullptr;
-    m_EdgeCount = 0;
+    FreeArray(m_Corners);
+    FreeArray(m_Links);
+    m_Corners = nullptr;
+    m_Links = nullptr;
     m_TriangleCount = 0;
-    m_CurrentTriangleCount = 0;
 }
 
 bool TriangleAdjacency::Build(uint32_t triangleCount, const uint16_t* indices16, const uint32_t* indices32)
@@ -367,38 +381,25 @@ bool TriangleAdjacency::Build(uint32_t triangleCount, const uint16_t* indices16,
     // Links keep a triangle number in 30 bits.
     if (triangleCount >= (1u << 30))
         return false;
-    m_Triangles = AllocateArray<TriangleLinks>(triangleCount);
-    if (m_Triangles == nullptr)
+    const size_t cornerCount = static_cast<size_t>(triangleCount) * 3;
+    m_Corners = AllocateArray<uint32_t>(cornerCount);
+    m_Links = AllocateArray<uint32_t>(static_cast<size_t>(triangleCount) * 4);
+    if (m_Corners == nullptr || m_Links == nullptr)
     {
         Release();
         return false;
     }
     m_TriangleCount = triangleCount;
-
-    for (uint32_t t = 0; t < triangleCount; ++t)
+    if (indices16 != nullptr)
     {
-        uint32_t a, b, c;
-        if (indices16 != nullptr)
-        {
-            a = indices16[t * 3];
-            b = indices16[t * 3 + 1];
-            c = indices16[t * 3 + 2];
-        }
-        else
-        {
-            a = indices32[t * 3];
-            b = indices32[t * 3 + 1];
-            c = indices32[t * 3 + 2];
-        }
-        TriangleLinks& tri = m_Triangles[t];
-        tri.P[0] = a;
-        tri.P[1] = b;
-        tri.P[2] = c;
-        tri.link[0] = tri.link[1] = tri.link[2] = kNoTriangleLink;
-        // Its edges are read straight from the corners when linking.
-        m_EdgeCount += 3;
-        ++m_CurrentTriangleCount;
+        for (size_t i = 0; i < cornerCount; ++i)
+            m_Corners[i] = indices16[i];
     }
+    else if (cornerCount != 0)
+    {
+        std::memcpy(m_Corners, indices32, sizeof(uint32_t) * cornerCount);
+    }
+    std::memset(m_Links, 0xFF, sizeof(uint32_t) * 4 * static_cast<size_t>(triangleCount));
 
     const bool linked = LinkTriangles();
     if (!linked)
@@ -438,11 +439,10 @@ uint32_t EdgeHash(uint32_t lower, uint32_t higher)
 
 // The edge a link of this triangle goes on: the first edge with these two
 // corners, which is the edge itself unless corners repeat.
-uint8_t LinkEdge(const TriangleLinks& triangle, uint8_t edge, uint32_t lower, uint32_t higher)
+uint8_t LinkEdge(const uint32_t* P, uint8_t edge, uint32_t lower, uint32_t higher)
 {
-    const bool distinct =
-        triangle.P[0] != triangle.P[1] && triangle.P[0] != triangle.P[2] && triangle.P[1] != triangle.P[2];
-    return distinct ? edge : triangle.SharedEdgeIndex(lower, higher);
+    const bool distinct = P[0] != P[1] && P[0] != P[2] && P[1] != P[2];
+    return distinct ? edge : SharedEdgeOf(P, lower, higher);
 }
 
 // One edge in its lower corner's list: the other corner, and the triangle
@@ -460,9 +460,9 @@ struct SortedCorners
     uint32_t loAt, midAt, hiAt;
 };
 
-SortedCorners SortCorners(const TriangleLinks& triangle)
+SortedCorners SortCorners(const uint32_t* P)
 {
-    uint32_t a = triangle.P[0], b = triangle.P[1], c = triangle.P[2];
+    uint32_t a = P[0], b = P[1], c = P[2];
     uint32_t aAt = 0, bAt = 1, cAt = 2;
     if (b < a)
     {
@@ -489,32 +489,34 @@ struct CornerPairEdges
     uint32_t loMid, loHi, midHi;
 };
 
-inline CornerPairEdges EdgesOfCornerPairs(const TriangleLinks& triangle, const SortedCorners& c)
+inline CornerPairEdges EdgesOfCornerPairs(const uint32_t* P, const SortedCorners& c)
 {
     if (c.lo == c.mid || c.mid == c.hi)
-        return {triangle.SharedEdgeIndex(c.lo, c.mid), triangle.SharedEdgeIndex(c.lo, c.hi),
-                triangle.SharedEdgeIndex(c.mid, c.hi)};
+        return {SharedEdgeOf(P, c.lo, c.mid), SharedEdgeOf(P, c.lo, c.hi), SharedEdgeOf(P, c.mid, c.hi)};
     return {2u - c.hiAt, 2u - c.midAt, 2u - c.loAt};
 }
 
 // Edge number 3 does not exist: it marks an edge that has met its second
 // triangle.
 constexpr uint32_t kPairedEdge = 0xC0000000u;
+
+// Where a link goes: four words a triangle, so the triangle number and edge
+// in the top two bits rotate into the word's number.
+inline uint32_t LinkSlot(uint32_t triangleAndEdge)
+{
+    return triangleAndEdge << 2 | triangleAndEdge >> 30;
+}
 } // namespace
 
 bool TriangleAdjacency::LinkTriangles()
 {
-    const uint32_t n = m_EdgeCount;
+    const uint32_t n = m_TriangleCount * 3;
     if (n == 0)
         return true;
+    // One plain pass over the corners: it vectorises.
     uint32_t highest = 0;
-    for (uint32_t t = 0; t < m_TriangleCount; ++t)
-    {
-        const TriangleLinks& tri = m_Triangles[t];
-        const uint32_t high = tri.P[0] > tri.P[1] ? tri.P[0] : tri.P[1];
-        highest = high > highest ? high : highest;
-        highest = tri.P[2] > highest ? tri.P[2] : highest;
-    }
+    for (uint32_t i = 0; i < n; ++i)
+        highest = m_Corners[i] > highest ? m_Corners[i] : highest;
     // Meshes number their vertices from 0 without gaps to speak of; a
     // numbering far wider than the edges would make the per-corner tables
     // larger than a hash table of the edges.
@@ -529,7 +531,7 @@ bool TriangleAdjacency::LinkTriangles()
 // whole build whichever it is, so this gives the links the hash table gives.
 bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
 {
-    const uint32_t n = m_EdgeCount;
+    const uint32_t n = m_TriangleCount * 3;
     uint32_t* listEnd = AllocateArray<uint32_t>(vertexCount);
     uint32_t* seenAt = AllocateArray<uint32_t>(vertexCount);
     CornerEdge* edges = AllocateArray<CornerEdge>(n);
@@ -542,7 +544,7 @@ bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
         // under lo and mid-hi under mid.
         for (uint32_t t = 0; t < m_TriangleCount; ++t)
         {
-            const SortedCorners corners = SortCorners(m_Triangles[t]);
+            const SortedCorners corners = SortCorners(m_Corners + static_cast<size_t>(t) * 3);
             listEnd[corners.lo] += 2;
             listEnd[corners.mid] += 1;
         }
@@ -559,9 +561,9 @@ bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
         // leaves out, unless corners repeat.
         for (uint32_t t = 0; t < m_TriangleCount; ++t)
         {
-            const TriangleLinks& tri = m_Triangles[t];
-            const SortedCorners c = SortCorners(tri);
-            const CornerPairEdges pairEdges = EdgesOfCornerPairs(tri, c);
+            const uint32_t* const P = m_Corners + static_cast<size_t>(t) * 3;
+            const SortedCorners c = SortCorners(P);
+            const CornerPairEdges pairEdges = EdgesOfCornerPairs(P, c);
             const uint32_t at = listEnd[c.lo];
             listEnd[c.lo] = at + 2;
             edges[at] = {c.mid, t | (pairEdges.loMid << 30)};
@@ -572,8 +574,12 @@ bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
 
     // Locals, not members and list entries: stores to the links, being of
     // the list entries' type, would make every pair read those again.
-    TriangleLinks* const triangles = m_Triangles;
+    uint32_t* const links = m_Links;
     bool failed = !allocated;
+    // Whether an entry is an edge's first or second is as likely as not, so
+    // both take one path: a first records itself and links nothing, its
+    // links going to a spare slot.
+    uint32_t spare[2];
     uint32_t begin = 0;
     for (uint32_t lower = 0; lower < vertexCount && !failed; ++lower)
     {
@@ -584,21 +590,19 @@ bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
             // Entry number + 1 of the first edge to this corner; anything at
             // or before this list's start belongs to an earlier list.
             const uint32_t seen = seenAt[current.higher];
-            if (seen <= begin)
-            {
-                seenAt[current.higher] = i + 1;
-                continue;
-            }
-            const uint32_t first = edges[seen - 1].triangleAndEdge;
-            if ((first & kPairedEdge) == kPairedEdge)
-            {
-                // Non-manifold: an edge of three or more triangles.
-                failed = true;
-                break;
-            }
-            triangles[first & 0x3FFFFFFFu].link[first >> 30] = current.triangleAndEdge;
-            triangles[current.triangleAndEdge & 0x3FFFFFFFu].link[current.triangleAndEdge >> 30] = first;
-            edges[seen - 1].triangleAndEdge = first | kPairedEdge;
+            const bool second = seen > begin;
+            seenAt[current.higher] = second ? seen : i + 1;
+            const uint32_t at = second ? seen - 1 : i;
+            const uint32_t first = edges[at].triangleAndEdge;
+            // Non-manifold: an edge of three or more triangles.
+            const bool crowded = second && (first & kPairedEdge) == kPairedEdge;
+            failed |= crowded;
+            const bool pairs = second && !crowded;
+            uint32_t* const toFirst = pairs ? &links[LinkSlot(first)] : &spare[0];
+            uint32_t* const toCurrent = pairs ? &links[LinkSlot(current.triangleAndEdge)] : &spare[1];
+            *toFirst = current.triangleAndEdge;
+            *toCurrent = first;
+            edges[at].triangleAndEdge = pairs ? first | kPairedEdge : first;
         }
         begin = end;
     }
@@ -611,7 +615,7 @@ bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
 
 bool TriangleAdjacency::LinkTrianglesThroughHash()
 {
-    const uint32_t n = m_EdgeCount;
+    const uint32_t n = m_TriangleCount * 3;
     // Edges are grouped by their two corners in a hash table rather than by
     // sorting: a pair of triangles links the same way in any order, and an
     // edge of three triangles fails the whole build whichever it is.
@@ -629,8 +633,9 @@ bool TriangleAdjacency::LinkTrianglesThroughHash()
     {
         for (uint8_t e = 0; e < 3; ++e)
         {
-            const uint32_t a = m_Triangles[t].P[kCorners[e][0]];
-            const uint32_t b = m_Triangles[t].P[kCorners[e][1]];
+            const uint32_t* const P = m_Corners + static_cast<size_t>(t) * 3;
+            const uint32_t a = P[kCorners[e][0]];
+            const uint32_t b = P[kCorners[e][1]];
             const uint32_t lower = a < b ? a : b;
             const uint32_t higher = a < b ? b : a;
             uint32_t at = EdgeHash(lower, higher) & mask;
@@ -649,12 +654,11 @@ bool TriangleAdjacency::LinkTrianglesThroughHash()
                 break;
             }
             const uint32_t other = slot.triangleAndEdge & 0x3FFFFFFFu;
-            TriangleLinks& t1 = m_Triangles[other];
-            TriangleLinks& t2 = m_Triangles[t];
-            const uint8_t e1 = LinkEdge(t1, static_cast<uint8_t>(slot.triangleAndEdge >> 30), lower, higher);
-            const uint8_t e2 = LinkEdge(t2, e, lower, higher);
-            t1.link[e1] = t | (static_cast<uint32_t>(e2) << 30);
-            t2.link[e2] = other | (static_cast<uint32_t>(e1) << 30);
+            const uint8_t e1 = LinkEdge(m_Corners + static_cast<size_t>(other) * 3,
+                                        static_cast<uint8_t>(slot.triangleAndEdge >> 30), lower, higher);
+            const uint8_t e2 = LinkEdge(P, e, lower, higher);
+            m_Links[static_cast<size_t>(other) * 4 + e1] = t | (static_cast<uint32_t>(e2) << 30);
+            m_Links[static_cast<size_t>(t) * 4 + e2] = other | (static_cast<uint32_t>(e1) << 30);
         }
     }
     FreeArray(slots);
@@ -713,10 +717,10 @@ bool TriangleStripifier::Init(uint32_t triangleCount, const uint32_t* indices32,
 
 namespace
 {
-uint32_t NeighbourCount(const TriangleLinks& triangle)
+uint32_t NeighbourCount(const uint32_t* link)
 {
-    return (triangle.link[0] != kNoTriangleLink ? 1u : 0u) + (triangle.link[1] != kNoTriangleLink ? 1u : 0u) +
-           (triangle.link[2] != kNoTriangleLink ? 1u : 0u);
+    return (link[0] != kNoTriangleLink ? 1u : 0u) + (link[1] != kNoTriangleLink ? 1u : 0u) +
+           (link[2] != kNoTriangleLink ? 1u : 0u);
 }
 } // namespace
 
@@ -724,7 +728,8 @@ uint32_t TriangleStripifier::FollowStrip(uint32_t start, uint32_t oldest, uint32
                                          uint32_t* faces, bool firstPass)
 {
     // Locals, not members: the stamps stored on the way are of their type.
-    const TriangleLinks* const triangles = m_Adjacency->GetTriangles();
+    const uint32_t* const corners = m_Adjacency->GetCorners();
+    const uint32_t* const links = m_Adjacency->GetLinks();
     uint32_t* const stamps = m_TakenStamp;
     const uint8_t* const done = m_Done;
     const uint32_t stamp = m_Stamp;
@@ -733,8 +738,8 @@ uint32_t TriangleStripifier::FollowStrip(uint32_t start, uint32_t oldest, uint32
     uint32_t length = 2;
     uint32_t faceCount = 0;
     uint32_t t = start;
-    uint32_t newest = triangles[t].ThirdVertex(oldest, middle);
-    uint8_t e = triangles[t].SharedEdgeIndex(middle, newest);
+    uint32_t newest = ThirdVertexOf(corners + static_cast<size_t>(t) * 3, oldest, middle);
+    uint8_t e = SharedEdgeOf(corners + static_cast<size_t>(t) * 3, middle, newest);
     // A consistently wound neighbour holds the shared edge in the direction
     // that the strip's alternation expects; it flips with every step.
     bool newestToMiddle = !firstPass;
@@ -745,16 +750,16 @@ uint32_t TriangleStripifier::FollowStrip(uint32_t start, uint32_t oldest, uint32
         stamps[t] = stamp;
         if (e == 255)
             break;
-        const uint32_t l = triangles[t].link[e];
+        const uint32_t l = links[static_cast<size_t>(t) * 4 + e];
         if (l == kNoTriangleLink)
             break;
         newestToMiddle = !newestToMiddle;
         t = l & 0x3FFFFFFFu;
         if (done[t] != 0 || stamps[t] == stamp)
             break;
-        const TriangleLinks& next = triangles[t];
+        const uint32_t* const next = corners + static_cast<size_t>(t) * 3;
         const uint32_t shared = l >> 30;
-        if (next.P[0] != next.P[1] && next.P[0] != next.P[2] && next.P[1] != next.P[2])
+        if (next[0] != next[1] && next[0] != next[2] && next[1] != next[2])
         {
             // The link names the shared edge, so the winding, next corner
             // and edge out follow without searching the corners. Branches
@@ -764,34 +769,34 @@ uint32_t TriangleStripifier::FollowStrip(uint32_t start, uint32_t oldest, uint32
             middle = newest;
             if (shared == 0)
             {
-                if (next.P[0] != from)
+                if (next[0] != from)
                     break;
-                newest = next.P[2];
+                newest = next[2];
                 e = newestToMiddle ? 1 : 2;
             }
             else if (shared == 1)
             {
-                if (next.P[2] != from)
+                if (next[2] != from)
                     break;
-                newest = next.P[1];
+                newest = next[1];
                 e = newestToMiddle ? 2 : 0;
             }
             else
             {
-                if (next.P[1] != from)
+                if (next[1] != from)
                     break;
-                newest = next.P[0];
+                newest = next[0];
                 e = newestToMiddle ? 0 : 1;
             }
         }
         else
         {
-            if (next.DirectedEdgeIndex(middle, newest, newestToMiddle) == 255)
+            if (DirectedEdgeOf(next, middle, newest, newestToMiddle) == 255)
                 break;
             oldest = middle;
             middle = newest;
-            newest = next.ThirdVertex(oldest, middle);
-            e = next.SharedEdgeIndex(middle, newest);
+            newest = ThirdVertexOf(next, oldest, middle);
+            e = SharedEdgeOf(next, middle, newest);
         }
     }
     return length;
@@ -800,8 +805,8 @@ uint32_t TriangleStripifier::FollowStrip(uint32_t start, uint32_t oldest, uint32
 uint32_t TriangleStripifier::BestStripFrom(uint32_t face, bool& ok)
 {
     const uint32_t triangleCount = m_Adjacency->GetTriangleCount();
-    const TriangleLinks& f = m_Adjacency->GetTriangles()[face];
-    const uint32_t startPairs[3][2] = {{f.P[0], f.P[1]}, {f.P[2], f.P[0]}, {f.P[1], f.P[2]}};
+    const uint32_t* const f = m_Adjacency->GetCorners() + static_cast<size_t>(face) * 3;
+    const uint32_t startPairs[3][2] = {{f[0], f[1]}, {f[2], f[0]}, {f[1], f[2]}};
     const uint32_t stripEntries = triangleCount + 5;
     const uint32_t faceEntries = triangleCount + 2;
 
@@ -887,7 +892,7 @@ bool TriangleStripifier::Compute(StripResult& result)
     if (m_Adjacency == nullptr)
         return false;
     const uint32_t triangleCount = m_Adjacency->GetTriangleCount();
-    const TriangleLinks* triangles = m_Adjacency->GetTriangles();
+    const uint32_t* const links = m_Adjacency->GetLinks();
 
     DeleteObject(m_StripLengths);
     DeleteObject(m_StripIndices);
@@ -920,7 +925,7 @@ bool TriangleStripifier::Compute(StripResult& result)
         uint32_t ones = 0, twos = 0, threes = 0;
         for (uint32_t t = 0; t < triangleCount; ++t)
         {
-            const uint32_t count = NeighbourCount(triangles[t]);
+            const uint32_t count = NeighbourCount(links + static_cast<size_t>(t) * 4);
             counts[t] = static_cast<uint8_t>(count);
             ones += count == 1 ? 1u : 0u;
             twos += count == 2 ? 1u : 0u;

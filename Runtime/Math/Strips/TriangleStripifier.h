@@ -89,13 +89,6 @@ struct TriangleLinks
     uint32_t ThirdVertex(uint32_t a, uint32_t b) const;
 };
 
-struct EdgeKey
-{
-    uint32_t lower;
-    uint32_t higher;
-    uint32_t triangle;
-};
-
 class TriangleAdjacency
 {
 public:
@@ -109,7 +102,11 @@ public:
     bool Build(uint32_t triangleCount, const uint16_t* indices16, const uint32_t* indices32);
 
     uint32_t GetTriangleCount() const { return m_TriangleCount; }
-    const TriangleLinks* GetTriangles() const { return m_Triangles; }
+    // Three corners a triangle, as in TriangleLinks::P.
+    const uint32_t* GetCorners() const { return m_Corners; }
+    // Four words a triangle: its links as in TriangleLinks::link, then one
+    // always kNoTriangleLink.
+    const uint32_t* GetLinks() const { return m_Links; }
 
 private:
     bool LinkTriangles();
@@ -117,11 +114,9 @@ private:
     bool LinkTrianglesThroughHash();
     void Release();
 
-    uint32_t m_EdgeCount;
-    uint32_t m_CurrentTriangleCount;
-    EdgeKey* m_EdgeKeys;
     uint32_t m_TriangleCount;
-    TriangleLinks* m_Triangles;
+    uint32_t* m_Corners;
+    uint32_t* m_Links;
 };
 
 struct StripResult
