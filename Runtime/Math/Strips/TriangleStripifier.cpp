@@ -496,10 +496,6 @@ inline CornerPairEdges EdgesOfCornerPairs(const uint32_t* P, const SortedCorners
     return {2u - c.hiAt, 2u - c.midAt, 2u - c.loAt};
 }
 
-// Edge number 3 does not exist: it marks an edge that has met its second
-// triangle.
-constexpr uint32_t kPairedEdge = 0xC0000000u;
-
 // Where a link goes: four words a triangle, so the triangle number and edge
 // in the top two bits rotate into the word's number.
 inline uint32_t LinkSlot(uint32_t triangleAndEdge)
@@ -533,13 +529,14 @@ bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
 {
     const uint32_t n = m_TriangleCount * 3;
     uint32_t* listEnd = AllocateArray<uint32_t>(vertexCount);
-    uint32_t* seenAt = AllocateArray<uint32_t>(vertexCount);
+    uint64_t* seen = AllocateArray<uint64_t>(vertexCount);
     CornerEdge* edges = AllocateArray<CornerEdge>(n);
-    const bool allocated = listEnd != nullptr && seenAt != nullptr && edges != nullptr;
+    const bool allocated = listEnd != nullptr && seen != nullptr && edges != nullptr;
     if (allocated)
     {
         std::memset(listEnd, 0, sizeof(uint32_t) * vertexCount);
-        std::memset(seenAt, 0, sizeof(uint32_t) * vertexCount);
+        // No list has the number of all ones.
+        std::memset(seen, 0xFF, sizeof(uint64_t) * vertexCount);
         // Of corners lo <= mid <= hi, edges lo-mid and lo-hi are listed
         // under lo and mid-hi under mid.
         for (uint32_t t = 0; t < m_TriangleCount; ++t)
@@ -584,31 +581,32 @@ bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
     for (uint32_t lower = 0; lower < vertexCount && !failed; ++lower)
     {
         const uint32_t end = listEnd[lower];
+        const uint64_t list = static_cast<uint64_t>(lower) << 32;
         for (uint32_t i = begin; i < end; ++i)
         {
             const CornerEdge current = edges[i];
-            // Entry number + 1 of the first edge to this corner; anything at
-            // or before this list's start belongs to an earlier list.
-            const uint32_t seen = seenAt[current.higher];
-            const bool second = seen > begin;
-            seenAt[current.higher] = second ? seen : i + 1;
-            const uint32_t at = second ? seen - 1 : i;
-            const uint32_t first = edges[at].triangleAndEdge;
+            // The list of the edge's last entry to this corner and its
+            // triangle, or all ones once paired. Kept here rather than
+            // marked in the entries: a store whose place waits on a load
+            // would hold up the next entries' loads.
+            const uint64_t entry = seen[current.higher];
+            const bool second = (entry >> 32) == lower;
+            const uint32_t first = static_cast<uint32_t>(entry);
             // Non-manifold: an edge of three or more triangles.
-            const bool crowded = second && (first & kPairedEdge) == kPairedEdge;
+            const bool crowded = second && first == 0xFFFFFFFFu;
             failed |= crowded;
             const bool pairs = second && !crowded;
+            seen[current.higher] = list | (second ? 0xFFFFFFFFu : current.triangleAndEdge);
             uint32_t* const toFirst = pairs ? &links[LinkSlot(first)] : &spare[0];
             uint32_t* const toCurrent = pairs ? &links[LinkSlot(current.triangleAndEdge)] : &spare[1];
             *toFirst = current.triangleAndEdge;
             *toCurrent = first;
-            edges[at].triangleAndEdge = pairs ? first | kPairedEdge : first;
         }
         begin = end;
     }
     const bool ok = !failed;
     FreeArray(listEnd);
-    FreeArray(seenAt);
+    FreeArray(seen);
     FreeArray(edges);
     return ok;
 }
