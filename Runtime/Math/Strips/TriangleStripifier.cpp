@@ -528,45 +528,69 @@ bool TriangleAdjacency::LinkTriangles()
 bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
 {
     const uint32_t n = m_TriangleCount * 3;
-    uint32_t* listEnd = AllocateArray<uint32_t>(vertexCount);
+    // Two cursors a corner, one for even triangles and one for odd: the
+    // triangles next to each other share corners, and one cursor would make
+    // each wait on the other's increment. Each list holds its even
+    // triangles' entries, then its odd ones'.
+    uint32_t* cursors = AllocateArray<uint32_t>(static_cast<size_t>(vertexCount) * 2);
+    uint32_t* const evenCursor = cursors;
+    uint32_t* const listEnd = cursors != nullptr ? cursors + vertexCount : nullptr;
     uint64_t* seen = AllocateArray<uint64_t>(vertexCount);
     CornerEdge* edges = AllocateArray<CornerEdge>(n);
-    const bool allocated = listEnd != nullptr && seen != nullptr && edges != nullptr;
+    const bool allocated = cursors != nullptr && seen != nullptr && edges != nullptr;
     if (allocated)
     {
-        std::memset(listEnd, 0, sizeof(uint32_t) * vertexCount);
+        std::memset(cursors, 0, sizeof(uint32_t) * 2 * static_cast<size_t>(vertexCount));
         // No list has the number of all ones.
         std::memset(seen, 0xFF, sizeof(uint64_t) * vertexCount);
         // Of corners lo <= mid <= hi, edges lo-mid and lo-hi are listed
         // under lo and mid-hi under mid.
-        for (uint32_t t = 0; t < m_TriangleCount; ++t)
+        const uint32_t* const corners = m_Corners;
+        const auto count = [corners](uint32_t t, uint32_t* cursor)
         {
-            const SortedCorners corners = SortCorners(m_Corners + static_cast<size_t>(t) * 3);
-            listEnd[corners.lo] += 2;
-            listEnd[corners.mid] += 1;
+            const SortedCorners c = SortCorners(corners + static_cast<size_t>(t) * 3);
+            cursor[c.lo] += 2;
+            cursor[c.mid] += 1;
+        };
+        uint32_t t = 0;
+        for (; t + 1 < m_TriangleCount; t += 2)
+        {
+            count(t, evenCursor);
+            count(t + 1, listEnd);
         }
+        if (t < m_TriangleCount)
+            count(t, evenCursor);
         uint32_t start = 0;
         for (uint32_t v = 0; v < vertexCount; ++v)
         {
-            const uint32_t count = listEnd[v];
-            listEnd[v] = start;
-            start += count;
+            const uint32_t even = evenCursor[v];
+            const uint32_t odd = listEnd[v];
+            evenCursor[v] = start;
+            listEnd[v] = start + even;
+            start += even + odd;
         }
-        // Each list's cursor ends at its end. The order within a list does
-        // not matter: a pair links the same way either way round. Each entry
-        // carries the edge its link goes on: the one opposite the corner it
-        // leaves out, unless corners repeat.
-        for (uint32_t t = 0; t < m_TriangleCount; ++t)
+        // Each list's odd cursor ends at its end. The order within a list
+        // does not matter: a pair links the same way either way round. Each
+        // entry carries the edge its link goes on: the one opposite the
+        // corner it leaves out, unless corners repeat.
+        const auto list = [corners, edges](uint32_t t, uint32_t* cursor)
         {
-            const uint32_t* const P = m_Corners + static_cast<size_t>(t) * 3;
+            const uint32_t* const P = corners + static_cast<size_t>(t) * 3;
             const SortedCorners c = SortCorners(P);
             const CornerPairEdges pairEdges = EdgesOfCornerPairs(P, c);
-            const uint32_t at = listEnd[c.lo];
-            listEnd[c.lo] = at + 2;
+            const uint32_t at = cursor[c.lo];
+            cursor[c.lo] = at + 2;
             edges[at] = {c.mid, t | (pairEdges.loMid << 30)};
             edges[at + 1] = {c.hi, t | (pairEdges.loHi << 30)};
-            edges[listEnd[c.mid]++] = {c.hi, t | (pairEdges.midHi << 30)};
+            edges[cursor[c.mid]++] = {c.hi, t | (pairEdges.midHi << 30)};
+        };
+        for (t = 0; t + 1 < m_TriangleCount; t += 2)
+        {
+            list(t, evenCursor);
+            list(t + 1, listEnd);
         }
+        if (t < m_TriangleCount)
+            list(t, evenCursor);
     }
 
     // Locals, not members and list entries: stores to the links, being of
@@ -605,7 +629,7 @@ bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
         begin = end;
     }
     const bool ok = !failed;
-    FreeArray(listEnd);
+    FreeArray(cursors);
     FreeArray(seen);
     FreeArray(edges);
     return ok;
@@ -667,7 +691,7 @@ bool TriangleAdjacency::LinkTrianglesThroughHash()
 // TriangleStripifier
 
 TriangleStripifier::TriangleStripifier()
-    : m_Adjacency(nullptr), m_Done(nullptr), m_StripLengths(nullptr), m_StripIndices(nullptr), m_TotalLength(0),
+    : m_Adjacency(nullptr), m_StripLengths(nullptr), m_StripIndices(nullptr), m_TotalLength(0),
       m_JoinedStrip(nullptr), m_StripCount(0), m_ScratchEntries(0), m_Scratch(nullptr), m_TakenStamp(nullptr),
       m_Stamp(0)
 {
@@ -682,8 +706,6 @@ void TriangleStripifier::ReleaseAll()
 {
     DeleteObject(m_Adjacency);
     m_Adjacency = nullptr;
-    FreeArray(m_Done);
-    m_Done = nullptr;
     FreeArray(m_Scratch);
     m_Scratch = nullptr;
     FreeArray(m_TakenStamp);
@@ -715,6 +737,9 @@ bool TriangleStripifier::Init(uint32_t triangleCount, const uint32_t* indices32,
 
 namespace
 {
+// The stamp of a triangle placed in a strip, taken in every direction.
+constexpr uint32_t kPlaced = 0xFFFFFFFFu;
+
 uint32_t NeighbourCount(const uint32_t* link)
 {
     return (link[0] != kNoTriangleLink ? 1u : 0u) + (link[1] != kNoTriangleLink ? 1u : 0u) +
@@ -729,7 +754,6 @@ uint32_t TriangleStripifier::FollowStrip(uint32_t start, uint32_t oldest, uint32
     const uint32_t* const corners = m_Adjacency->GetCorners();
     const uint32_t* const links = m_Adjacency->GetLinks();
     uint32_t* const stamps = m_TakenStamp;
-    const uint8_t* const done = m_Done;
     const uint32_t stamp = m_Stamp;
     strip[0] = oldest;
     strip[1] = middle;
@@ -753,7 +777,8 @@ uint32_t TriangleStripifier::FollowStrip(uint32_t start, uint32_t oldest, uint32
             break;
         newestToMiddle = !newestToMiddle;
         t = l & 0x3FFFFFFFu;
-        if (done[t] != 0 || stamps[t] == stamp)
+        // Placed triangles carry kPlaced, above every stamp.
+        if (stamps[t] >= stamp)
             break;
         const uint32_t* const next = corners + static_cast<size_t>(t) * 3;
         const uint32_t shared = l >> 30;
@@ -816,9 +841,10 @@ uint32_t TriangleStripifier::BestStripFrom(uint32_t face, bool& ok)
         uint32_t* faces = m_Scratch + 3 * static_cast<size_t>(stripEntries) + static_cast<size_t>(j) * faceEntries;
         // A fresh copy of the done flags for this direction (every entry of
         // the buffers is written before it is read, so they need no filling).
-        if (++m_Stamp == 0)
+        if (++m_Stamp == kPlaced)
         {
-            std::memset(m_TakenStamp, 0, sizeof(uint32_t) * triangleCount);
+            for (uint32_t t = 0; t < triangleCount; ++t)
+                m_TakenStamp[t] = m_TakenStamp[t] == kPlaced ? kPlaced : 0;
             m_Stamp = 1;
         }
 
@@ -852,7 +878,7 @@ uint32_t TriangleStripifier::BestStripFrom(uint32_t face, bool& ok)
     const uint32_t* faces = m_Scratch + 3 * static_cast<size_t>(stripEntries) + static_cast<size_t>(best) * faceEntries;
     const uint32_t placed = length - 2;
     for (uint32_t i = 0; i < placed; ++i)
-        m_Done[faces[i]] = 1;
+        m_TakenStamp[faces[i]] = kPlaced;
 
     if (firstLengths[best] & 1)
     {
@@ -900,7 +926,6 @@ bool TriangleStripifier::Compute(StripResult& result)
     m_TotalLength = 0;
     m_StripLengths = NewObject<ChunkedBuffer>(4096u);
     m_StripIndices = NewObject<ChunkedBuffer>(4096u);
-    m_Done = AllocateArray<uint8_t>(triangleCount);
     m_TakenStamp = AllocateArray<uint32_t>(triangleCount);
     m_Stamp = 0;
     m_ScratchEntries = 3 * (triangleCount + 5) + 3 * (triangleCount + 2);
@@ -910,21 +935,20 @@ bool TriangleStripifier::Compute(StripResult& result)
     // a radix sort would make.
     uint32_t* order = AllocateArray<uint32_t>(triangleCount);
     // No triangles leave no start order to follow, which fails the call.
-    bool ok = triangleCount != 0 && m_StripLengths != nullptr && m_StripIndices != nullptr && m_Done != nullptr &&
+    bool ok = triangleCount != 0 && m_StripLengths != nullptr && m_StripIndices != nullptr &&
               m_TakenStamp != nullptr && m_Scratch != nullptr && order != nullptr;
     if (ok)
     {
-        std::memset(m_TakenStamp, 0, sizeof(uint32_t) * triangleCount);
         // The four cursors live in registers: a table of them in memory
         // would make every triangle wait on the previous one's increment.
-        // The counts are kept a byte each in the done flags until the
-        // strips begin, so the second pass does not read the links again.
-        uint8_t* counts = m_Done;
+        // The counts are kept in the stamps until the strips begin, so the
+        // second pass does not read the links again.
+        uint32_t* counts = m_TakenStamp;
         uint32_t ones = 0, twos = 0, threes = 0;
         for (uint32_t t = 0; t < triangleCount; ++t)
         {
             const uint32_t count = NeighbourCount(links + static_cast<size_t>(t) * 4);
-            counts[t] = static_cast<uint8_t>(count);
+            counts[t] = count;
             ones += count == 1 ? 1u : 0u;
             twos += count == 2 ? 1u : 0u;
             threes += count == 3 ? 1u : 0u;
@@ -944,21 +968,19 @@ bool TriangleStripifier::Compute(StripResult& result)
             next2 += count == 2 ? 1u : 0u;
             next3 += count == 3 ? 1u : 0u;
         }
-        std::memset(m_Done, 0, triangleCount);
+        std::memset(m_TakenStamp, 0, sizeof(uint32_t) * triangleCount);
     }
 
     uint32_t placed = 0;
     uint32_t next = 0;
     while (ok && placed < triangleCount)
     {
-        while (m_Done[order[next]])
+        while (m_TakenStamp[order[next]] == kPlaced)
             ++next;
         placed += BestStripFrom(order[next], ok);
     }
 
     FreeArray(order);
-    FreeArray(m_Done);
-    m_Done = nullptr;
     FreeArray(m_TakenStamp);
     m_TakenStamp = nullptr;
     FreeArray(m_Scratch);

@@ -142,13 +142,10 @@ private:
     uint32_t BestStripFrom(uint32_t face, bool& ok);
     uint32_t FollowStrip(uint32_t start, uint32_t oldest, uint32_t middle, uint32_t* strip, uint32_t* faces,
                          bool firstPass);
-    // Done for this candidate direction: placed in a strip, or taken by it.
-    bool IsTaken(uint32_t triangle) const { return m_Done[triangle] != 0 || m_TakenStamp[triangle] == m_Stamp; }
     bool JoinStrips(StripResult& result);
     void ReleaseAll();
 
     TriangleAdjacency* m_Adjacency;
-    uint8_t* m_Done;
     ChunkedBuffer* m_StripLengths;
     ChunkedBuffer* m_StripIndices;
     uint32_t m_TotalLength;
@@ -157,7 +154,8 @@ private:
     uint32_t m_ScratchEntries;
     uint32_t* m_Scratch; // three strip buffers, three face buffers
     // The done flags of one candidate direction, without copying them: a
-    // triangle that direction took carries its stamp.
+    // triangle that direction took carries its stamp, and one placed in a
+    // strip a value above every stamp.
     uint32_t* m_TakenStamp;
     uint32_t m_Stamp;
 };
