@@ -691,8 +691,7 @@ bool TriangleAdjacency::LinkTrianglesThroughHash()
 // TriangleStripifier
 
 TriangleStripifier::TriangleStripifier()
-    : m_Adjacency(nullptr), m_StripLengths(nullptr), m_StripIndices(nullptr), m_TotalLength(0),
-      m_JoinedStrip(nullptr), m_StripCount(0), m_ScratchEntries(0), m_Scratch(nullptr), m_TakenStamp(nullptr),
+    : m_Adjacency(nullptr), m_TotalLength(0), m_JoinedStrip(nullptr), m_PreviousLast(0), m_StripCount(0), m_ScratchEntries(0), m_Scratch(nullptr), m_TakenStamp(nullptr),
       m_Stamp(0)
 {
 }
@@ -710,13 +709,10 @@ void TriangleStripifier::ReleaseAll()
     m_Scratch = nullptr;
     FreeArray(m_TakenStamp);
     m_TakenStamp = nullptr;
-    DeleteObject(m_StripLengths);
-    m_StripLengths = nullptr;
-    DeleteObject(m_StripIndices);
-    m_StripIndices = nullptr;
     DeleteObject(m_JoinedStrip);
     m_JoinedStrip = nullptr;
     m_TotalLength = 0;
+    m_PreviousLast = 0;
     m_StripCount = 0;
 }
 
@@ -905,8 +901,7 @@ uint32_t TriangleStripifier::BestStripFrom(uint32_t face, bool& ok)
         }
     }
 
-    ok = ok && m_StripIndices->StoreArray(strip, length);
-    ok = ok && m_StripLengths->Store(length);
+    ok = ok && JoinStrip(strip, length);
     ++m_StripCount;
     return placed;
 }
@@ -918,14 +913,13 @@ bool TriangleStripifier::Compute(StripResult& result)
     const uint32_t triangleCount = m_Adjacency->GetTriangleCount();
     const uint32_t* const links = m_Adjacency->GetLinks();
 
-    DeleteObject(m_StripLengths);
-    DeleteObject(m_StripIndices);
     DeleteObject(m_JoinedStrip);
-    m_JoinedStrip = nullptr;
     m_StripCount = 0;
     m_TotalLength = 0;
-    m_StripLengths = NewObject<ChunkedBuffer>(4096u);
-    m_StripIndices = NewObject<ChunkedBuffer>(4096u);
+    m_PreviousLast = 0;
+    // Each strip joins the one before as it is found rather than all at the
+    // end: the strips are not stored and read again.
+    m_JoinedStrip = NewObject<ChunkedBuffer>(4096u);
     m_TakenStamp = AllocateArray<uint32_t>(triangleCount);
     m_Stamp = 0;
     m_ScratchEntries = 3 * (triangleCount + 5) + 3 * (triangleCount + 2);
@@ -935,7 +929,7 @@ bool TriangleStripifier::Compute(StripResult& result)
     // a radix sort would make.
     uint32_t* order = AllocateArray<uint32_t>(triangleCount);
     // No triangles leave no start order to follow, which fails the call.
-    bool ok = triangleCount != 0 && m_StripLengths != nullptr && m_StripIndices != nullptr &&
+    bool ok = triangleCount != 0 && m_JoinedStrip != nullptr &&
               m_TakenStamp != nullptr && m_Scratch != nullptr && order != nullptr;
     if (ok)
     {
@@ -988,61 +982,40 @@ bool TriangleStripifier::Compute(StripResult& result)
     if (!ok)
         return false;
 
-    result.stripCount = m_StripCount;
-    result.stripLengths = reinterpret_cast<const uint32_t*>(m_StripLengths->Collapse());
-    result.stripIndices = reinterpret_cast<const uint32_t*>(m_StripIndices->Collapse());
-    if (m_StripCount != 0 && (result.stripLengths == nullptr || result.stripIndices == nullptr))
-        return false;
-    return JoinStrips(result);
-}
-
-bool TriangleStripifier::JoinStrips(StripResult& result)
-{
-    m_JoinedStrip = NewObject<ChunkedBuffer>(4096u);
-    if (m_JoinedStrip == nullptr)
-        return false;
-    m_TotalLength = 0;
-    bool ok = true;
-    const uint32_t* indices = result.stripIndices;
-    uint32_t previousLast = 0;
-    for (uint32_t s = 0; s < result.stripCount && ok; ++s)
-    {
-        const uint32_t* strip = indices;
-        uint32_t length = result.stripLengths[s];
-        indices += length;
-        if (length == 0)
-            continue;
-        if (s > 0)
-        {
-            // Degenerate triangles bridge the previous strip to this one.
-            ok = ok && m_JoinedStrip->Store(previousLast);
-            ok = ok && m_JoinedStrip->Store(strip[0]);
-            m_TotalLength += 2;
-            if (m_TotalLength & 1)
-            {
-                // The bridge flipped the winding: restore it.
-                if (length >= 2 && strip[0] == strip[1])
-                {
-                    ++strip;
-                    --length;
-                }
-                else
-                {
-                    ok = ok && m_JoinedStrip->Store(strip[0]);
-                    ++m_TotalLength;
-                }
-            }
-        }
-        ok = ok && m_JoinedStrip->StoreArray(strip, length);
-        m_TotalLength += length;
-        previousLast = strip[length - 1];
-    }
-    if (!ok)
-        return false;
     result.stripCount = 1;
     result.stripLengths = &m_TotalLength;
     result.stripIndices = reinterpret_cast<const uint32_t*>(m_JoinedStrip->Collapse());
     return m_TotalLength == 0 || result.stripIndices != nullptr;
+}
+
+bool TriangleStripifier::JoinStrip(const uint32_t* strip, uint32_t length)
+{
+    bool ok = true;
+    if (m_StripCount > 0)
+    {
+        // Degenerate triangles bridge the previous strip to this one.
+        ok = ok && m_JoinedStrip->Store(m_PreviousLast);
+        ok = ok && m_JoinedStrip->Store(strip[0]);
+        m_TotalLength += 2;
+        if (m_TotalLength & 1)
+        {
+            // The bridge flipped the winding: restore it.
+            if (length >= 2 && strip[0] == strip[1])
+            {
+                ++strip;
+                --length;
+            }
+            else
+            {
+                ok = ok && m_JoinedStrip->Store(strip[0]);
+                ++m_TotalLength;
+            }
+        }
+    }
+    ok = ok && m_JoinedStrip->StoreArray(strip, length);
+    m_TotalLength += length;
+    m_PreviousLast = strip[length - 1];
+    return ok;
 }
 
 bool StripifyTriangleList(const int32_t* indices, int32_t indexCount, dynamic_array<int32_t>& strip)

@@ -142,14 +142,14 @@ private:
     uint32_t BestStripFrom(uint32_t face, bool& ok);
     uint32_t FollowStrip(uint32_t start, uint32_t oldest, uint32_t middle, uint32_t* strip, uint32_t* faces,
                          bool firstPass);
-    bool JoinStrips(StripResult& result);
+    // Appends a strip of at least three indices to the joined one.
+    bool JoinStrip(const uint32_t* strip, uint32_t length);
     void ReleaseAll();
 
     TriangleAdjacency* m_Adjacency;
-    ChunkedBuffer* m_StripLengths;
-    ChunkedBuffer* m_StripIndices;
     uint32_t m_TotalLength;
     ChunkedBuffer* m_JoinedStrip;
+    uint32_t m_PreviousLast;
     uint32_t m_StripCount;
     uint32_t m_ScratchEntries;
     uint32_t* m_Scratch; // three strip buffers, three face buffers
