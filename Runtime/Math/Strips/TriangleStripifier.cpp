@@ -593,14 +593,10 @@ bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
             list(t, evenCursor);
     }
 
-    // Locals, not members and list entries: stores to the links, being of
-    // the list entries' type, would make every pair read those again.
+    // A local, not the member: stores to the links, being of its type,
+    // would make every pair read it again.
     uint32_t* const links = m_Links;
     bool failed = !allocated;
-    // Whether an entry is an edge's first or second is as likely as not, so
-    // both take one path: a first records itself and links nothing, its
-    // links going to a spare slot.
-    uint32_t spare[2];
     uint32_t begin = 0;
     for (uint32_t lower = 0; lower < vertexCount && !failed; ++lower)
     {
@@ -614,17 +610,21 @@ bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
             // marked in the entries: a store whose place waits on a load
             // would hold up the next entries' loads.
             const uint64_t entry = seen[current.higher];
-            const bool second = (entry >> 32) == lower;
+            if ((entry >> 32) != lower)
+            {
+                seen[current.higher] = list | current.triangleAndEdge;
+                continue;
+            }
             const uint32_t first = static_cast<uint32_t>(entry);
-            // Non-manifold: an edge of three or more triangles.
-            const bool crowded = second && first == 0xFFFFFFFFu;
-            failed |= crowded;
-            const bool pairs = second && !crowded;
-            seen[current.higher] = list | (second ? 0xFFFFFFFFu : current.triangleAndEdge);
-            uint32_t* const toFirst = pairs ? &links[LinkSlot(first)] : &spare[0];
-            uint32_t* const toCurrent = pairs ? &links[LinkSlot(current.triangleAndEdge)] : &spare[1];
-            *toFirst = current.triangleAndEdge;
-            *toCurrent = first;
+            if (first == 0xFFFFFFFFu)
+            {
+                // Non-manifold: an edge of three or more triangles.
+                failed = true;
+                break;
+            }
+            links[LinkSlot(first)] = current.triangleAndEdge;
+            links[LinkSlot(current.triangleAndEdge)] = first;
+            seen[current.higher] = list | 0xFFFFFFFFu;
         }
         begin = end;
     }
