@@ -925,56 +925,31 @@ bool TriangleStripifier::Compute(StripResult& result)
     m_ScratchEntries = 3 * (triangleCount + 5) + 3 * (triangleCount + 2);
     m_Scratch = AllocateArray<uint32_t>(m_ScratchEntries);
     // Start order: triangles by their number of neighbours, ties in triangle
-    // order. The counts are 0 to 3, so counting them is the same stable sort
-    // a radix sort would make.
-    uint32_t* order = AllocateArray<uint32_t>(triangleCount);
+    // order. The counts are 0 to 3, so a pass over the triangles for each
+    // count meets them in that order without sorting them.
+    uint8_t* counts = AllocateArray<uint8_t>(triangleCount);
     // No triangles leave no start order to follow, which fails the call.
-    bool ok = triangleCount != 0 && m_JoinedStrip != nullptr &&
-              m_TakenStamp != nullptr && m_Scratch != nullptr && order != nullptr;
+    bool ok = triangleCount != 0 && m_JoinedStrip != nullptr && m_TakenStamp != nullptr && m_Scratch != nullptr &&
+              counts != nullptr;
     if (ok)
     {
-        // The four cursors live in registers: a table of them in memory
-        // would make every triangle wait on the previous one's increment.
-        // The counts are kept in the stamps until the strips begin, so the
-        // second pass does not read the links again.
-        uint32_t* counts = m_TakenStamp;
-        uint32_t ones = 0, twos = 0, threes = 0;
-        for (uint32_t t = 0; t < triangleCount; ++t)
-        {
-            const uint32_t count = NeighbourCount(links + static_cast<size_t>(t) * 4);
-            counts[t] = count;
-            ones += count == 1 ? 1u : 0u;
-            twos += count == 2 ? 1u : 0u;
-            threes += count == 3 ? 1u : 0u;
-        }
-        // The least connected triangles start strips first.
-        uint32_t next0 = 0;
-        uint32_t next1 = triangleCount - ones - twos - threes;
-        uint32_t next2 = next1 + ones;
-        uint32_t next3 = next2 + twos;
-        for (uint32_t t = 0; t < triangleCount; ++t)
-        {
-            const uint32_t count = counts[t];
-            const uint32_t at = count == 0 ? next0 : count == 1 ? next1 : count == 2 ? next2 : next3;
-            order[at] = t;
-            next0 += count == 0 ? 1u : 0u;
-            next1 += count == 1 ? 1u : 0u;
-            next2 += count == 2 ? 1u : 0u;
-            next3 += count == 3 ? 1u : 0u;
-        }
         std::memset(m_TakenStamp, 0, sizeof(uint32_t) * triangleCount);
+        for (uint32_t t = 0; t < triangleCount; ++t)
+            counts[t] = static_cast<uint8_t>(NeighbourCount(links + static_cast<size_t>(t) * 4));
     }
 
+    // The least connected triangles start strips first.
     uint32_t placed = 0;
-    uint32_t next = 0;
-    while (ok && placed < triangleCount)
+    for (uint8_t count = 0; count < 4 && ok && placed < triangleCount; ++count)
     {
-        while (m_TakenStamp[order[next]] == kPlaced)
-            ++next;
-        placed += BestStripFrom(order[next], ok);
+        for (uint32_t t = 0; t < triangleCount && ok && placed < triangleCount; ++t)
+        {
+            if (counts[t] == count && m_TakenStamp[t] != kPlaced)
+                placed += BestStripFrom(t, ok);
+        }
     }
 
-    FreeArray(order);
+    FreeArray(counts);
     FreeArray(m_TakenStamp);
     m_TakenStamp = nullptr;
     FreeArray(m_Scratch);
