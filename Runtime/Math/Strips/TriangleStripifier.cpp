@@ -852,14 +852,10 @@ uint32_t TriangleStripifier::BestStripFrom(uint32_t face, bool& ok)
             strip[a] = strip[b];
             strip[b] = t;
         }
-        for (uint32_t a = 0, b = length - 3; a < b; ++a, --b)
-        {
-            uint32_t t = faces[a];
-            faces[a] = faces[b];
-            faces[b] = t;
-        }
+        // The faces are only marked placed, in any order: the second pass
+        // follows the first's, starting with this face again.
         uint32_t second =
-            FollowStrip(face, strip[length - 3], strip[length - 2], strip + (length - 3), faces + (length - 3), false);
+            FollowStrip(face, strip[length - 3], strip[length - 2], strip + (length - 3), faces + (length - 2), false);
         lengths[j] = length + second - 3;
     }
 
@@ -873,7 +869,7 @@ uint32_t TriangleStripifier::BestStripFrom(uint32_t face, bool& ok)
     uint32_t* strip = m_Scratch + static_cast<size_t>(best) * stripEntries;
     const uint32_t* faces = m_Scratch + 3 * static_cast<size_t>(stripEntries) + static_cast<size_t>(best) * faceEntries;
     const uint32_t placed = length - 2;
-    for (uint32_t i = 0; i < placed; ++i)
+    for (uint32_t i = 0; i <= placed; ++i)
         m_TakenStamp[faces[i]] = kPlaced;
 
     if (firstLengths[best] & 1)
