@@ -753,7 +753,8 @@ uint32_t TriangleStripifier::FollowStrip(uint32_t start, uint32_t oldest, uint32
     const uint32_t stamp = m_Stamp;
     strip[0] = oldest;
     strip[1] = middle;
-    uint32_t length = 2;
+    // One count for both: each face adds one index after the first two.
+    uint32_t* const added = strip + 2;
     uint32_t faceCount = 0;
     uint32_t t = start;
     uint32_t newest = ThirdVertexOf(corners + static_cast<size_t>(t) * 3, oldest, middle);
@@ -763,8 +764,9 @@ uint32_t TriangleStripifier::FollowStrip(uint32_t start, uint32_t oldest, uint32
     bool newestToMiddle = !firstPass;
     for (;;)
     {
-        strip[length++] = newest;
-        faces[faceCount++] = t;
+        added[faceCount] = newest;
+        faces[faceCount] = t;
+        ++faceCount;
         stamps[t] = stamp;
         if (e == 255)
             break;
@@ -818,7 +820,7 @@ uint32_t TriangleStripifier::FollowStrip(uint32_t start, uint32_t oldest, uint32
             e = SharedEdgeOf(next, middle, newest);
         }
     }
-    return length;
+    return faceCount + 2;
 }
 
 uint32_t TriangleStripifier::BestStripFrom(uint32_t face, bool& ok)
