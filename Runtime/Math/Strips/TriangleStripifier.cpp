@@ -359,7 +359,9 @@ uint32_t TriangleLinks::ThirdVertex(uint32_t a, uint32_t b) const
 // ---------------------------------------------------------------------------
 // TriangleAdjacency
 
-TriangleAdjacency::TriangleAdjacency() : m_TriangleCount(0), m_Corners(nullptr), m_Links(nullptr) {}
+TriangleAdjacency::TriangleAdjacency() : m_TriangleCount(0), m_HighestCorner(0), m_Corners(nullptr), m_Links(nullptr)
+{
+}
 
 TriangleAdjacency::~TriangleAdjacency()
 {
@@ -390,15 +392,25 @@ bool TriangleAdjacency::Build(uint32_t triangleCount, const uint16_t* indices16,
         return false;
     }
     m_TriangleCount = triangleCount;
+    // The highest corner is found on the way: one pass over the indices.
+    uint32_t highest = 0;
     if (indices16 != nullptr)
     {
         for (size_t i = 0; i < cornerCount; ++i)
+        {
             m_Corners[i] = indices16[i];
+            highest = indices16[i] > highest ? indices16[i] : highest;
+        }
     }
-    else if (cornerCount != 0)
+    else
     {
-        std::memcpy(m_Corners, indices32, sizeof(uint32_t) * cornerCount);
+        for (size_t i = 0; i < cornerCount; ++i)
+        {
+            m_Corners[i] = indices32[i];
+            highest = indices32[i] > highest ? indices32[i] : highest;
+        }
     }
+    m_HighestCorner = highest;
     std::memset(m_Links, 0xFF, sizeof(uint32_t) * 4 * static_cast<size_t>(triangleCount));
 
     const bool linked = LinkTriangles();
@@ -509,10 +521,7 @@ bool TriangleAdjacency::LinkTriangles()
     const uint32_t n = m_TriangleCount * 3;
     if (n == 0)
         return true;
-    // One plain pass over the corners: it vectorises.
-    uint32_t highest = 0;
-    for (uint32_t i = 0; i < n; ++i)
-        highest = m_Corners[i] > highest ? m_Corners[i] : highest;
+    const uint32_t highest = m_HighestCorner;
     // Meshes number their vertices from 0 without gaps to speak of; a
     // numbering far wider than the edges would make the per-corner tables
     // larger than a hash table of the edges.

@@ -115,6 +115,7 @@ private:
     void Release();
 
     uint32_t m_TriangleCount;
+    uint32_t m_HighestCorner;
     uint32_t* m_Corners;
     uint32_t* m_Links;
 };
