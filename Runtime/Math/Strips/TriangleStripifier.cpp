@@ -359,9 +359,7 @@ uint32_t TriangleLinks::ThirdVertex(uint32_t a, uint32_t b) const
 // ---------------------------------------------------------------------------
 // TriangleAdjacency
 
-TriangleAdjacency::TriangleAdjacency() : m_TriangleCount(0), m_HighestCorner(0), m_Corners(nullptr), m_Links(nullptr)
-{
-}
+TriangleAdjacency::TriangleAdjacency() : m_TriangleCount(0), m_HighestCorner(0), m_Corners(nullptr), m_Links(nullptr) {}
 
 TriangleAdjacency::~TriangleAdjacency()
 {
@@ -555,8 +553,7 @@ bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
         // Of corners lo <= mid <= hi, edges lo-mid and lo-hi are listed
         // under lo and mid-hi under mid.
         const uint32_t* const corners = m_Corners;
-        const auto count = [corners](uint32_t t, uint32_t* cursor)
-        {
+        const auto count = [corners](uint32_t t, uint32_t* cursor) {
             const SortedCorners c = SortCorners(corners + static_cast<size_t>(t) * 3);
             cursor[c.lo] += 2;
             cursor[c.mid] += 1;
@@ -582,8 +579,7 @@ bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
         // does not matter: a pair links the same way either way round. Each
         // entry carries the edge its link goes on: the one opposite the
         // corner it leaves out, unless corners repeat.
-        const auto list = [corners, edges](uint32_t t, uint32_t* cursor)
-        {
+        const auto list = [corners, edges](uint32_t t, uint32_t* cursor) {
             const uint32_t* const P = corners + static_cast<size_t>(t) * 3;
             const SortedCorners c = SortCorners(P);
             const CornerPairEdges pairEdges = EdgesOfCornerPairs(P, c);
@@ -614,10 +610,10 @@ bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
         for (uint32_t i = begin; i < end; ++i)
         {
             const CornerEdge current = edges[i];
-            // The list of the edge's last entry to this corner and its
-            // triangle, or all ones once paired. Kept here rather than
-            // marked in the entries: a store whose place waits on a load
-            // would hold up the next entries' loads.
+            // Per higher corner: the last list to meet it, over the first
+            // triangle and edge of that edge, or all ones once paired. Kept
+            // here rather than marked in the entries: a store whose place
+            // waits on a load would hold up the next entries' loads.
             const uint64_t entry = seen[current.higher];
             if ((entry >> 32) != lower)
             {
@@ -700,8 +696,8 @@ bool TriangleAdjacency::LinkTrianglesThroughHash()
 // TriangleStripifier
 
 TriangleStripifier::TriangleStripifier()
-    : m_Adjacency(nullptr), m_TotalLength(0), m_JoinedStrip(nullptr), m_PreviousLast(0), m_StripCount(0), m_ScratchEntries(0), m_Scratch(nullptr), m_TakenStamp(nullptr),
-      m_Stamp(0)
+    : m_Adjacency(nullptr), m_TotalLength(0), m_JoinedStrip(nullptr), m_PreviousLast(0), m_StripCount(0),
+      m_ScratchEntries(0), m_Scratch(nullptr), m_TakenStamp(nullptr), m_Stamp(0)
 {
 }
 
