@@ -298,7 +298,10 @@ const uint32_t* IndexRadixSort::Sort(const uint32_t* keys, uint32_t n, bool sign
 // ---------------------------------------------------------------------------
 // TriangleLinks
 
-uint8_t TriangleLinks::SharedEdgeIndex(uint32_t a, uint32_t b) const
+namespace
+{
+// The edge queries over three corners, wherever they are kept.
+uint8_t SharedEdgeOf(const uint32_t* P, uint32_t a, uint32_t b)
 {
     if ((P[0] == a && P[1] == b) || (P[0] == b && P[1] == a))
         return 0;
@@ -309,7 +312,7 @@ uint8_t TriangleLinks::SharedEdgeIndex(uint32_t a, uint32_t b) const
     return 255;
 }
 
-uint8_t TriangleLinks::DirectedEdgeIndex(uint32_t a, uint32_t b, bool reverse) const
+uint8_t DirectedEdgeOf(const uint32_t* P, uint32_t a, uint32_t b, bool reverse)
 {
     if (reverse)
     {
@@ -326,7 +329,7 @@ uint8_t TriangleLinks::DirectedEdgeIndex(uint32_t a, uint32_t b, bool reverse) c
     return 255;
 }
 
-uint32_t TriangleLinks::ThirdVertex(uint32_t a, uint32_t b) const
+uint32_t ThirdVertexOf(const uint32_t* P, uint32_t a, uint32_t b)
 {
     if ((P[0] == a && P[1] == b) || (P[0] == b && P[1] == a))
         return P[2];
@@ -336,14 +339,27 @@ uint32_t TriangleLinks::ThirdVertex(uint32_t a, uint32_t b) const
         return P[0];
     return 0xFFFFFFFFu;
 }
+} // namespace
+
+uint8_t TriangleLinks::SharedEdgeIndex(uint32_t a, uint32_t b) const
+{
+    return SharedEdgeOf(P, a, b);
+}
+
+uint8_t TriangleLinks::DirectedEdgeIndex(uint32_t a, uint32_t b, bool reverse) const
+{
+    return DirectedEdgeOf(P, a, b, reverse);
+}
+
+uint32_t TriangleLinks::ThirdVertex(uint32_t a, uint32_t b) const
+{
+    return ThirdVertexOf(P, a, b);
+}
 
 // ---------------------------------------------------------------------------
 // TriangleAdjacency
 
-TriangleAdjacency::TriangleAdjacency()
-    : m_EdgeCount(0), m_CurrentTriangleCount(0), m_EdgeKeys(nullptr), m_TriangleCount(0), m_Triangles(nullptr)
-{
-}
+TriangleAdjacency::TriangleAdjacency() : m_TriangleCount(0), m_HighestCorner(0), m_Corners(nullptr), m_Links(nullptr) {}
 
 TriangleAdjacency::~TriangleAdjacency()
 {
@@ -352,13 +368,11 @@ TriangleAdjacency::~TriangleAdjacency()
 
 void TriangleAdjacency::Release()
 {
-    FreeArray(m_EdgeKeys);
-    FreeArray(m_Triangles);
-    m_EdgeKeys = nullptr;
-    m_Triangles = nullptr;
-    m_EdgeCount = 0;
+    FreeArray(m_Corners);
+    FreeArray(m_Links);
+    m_Corners = nullptr;
+    m_Links = nullptr;
     m_TriangleCount = 0;
-    m_CurrentTriangleCount = 0;
 }
 
 bool TriangleAdjacency::Build(uint32_t triangleCount, const uint16_t* indices16, const uint32_t* indices32)
@@ -367,38 +381,35 @@ bool TriangleAdjacency::Build(uint32_t triangleCount, const uint16_t* indices16,
     // Links keep a triangle number in 30 bits.
     if (triangleCount >= (1u << 30))
         return false;
-    m_Triangles = AllocateArray<TriangleLinks>(triangleCount);
-    if (m_Triangles == nullptr)
+    const size_t cornerCount = static_cast<size_t>(triangleCount) * 3;
+    m_Corners = AllocateArray<uint32_t>(cornerCount);
+    m_Links = AllocateArray<uint32_t>(static_cast<size_t>(triangleCount) * 4);
+    if (m_Corners == nullptr || m_Links == nullptr)
     {
         Release();
         return false;
     }
     m_TriangleCount = triangleCount;
-
-    for (uint32_t t = 0; t < triangleCount; ++t)
+    // The highest corner is found on the way: one pass over the indices.
+    uint32_t highest = 0;
+    if (indices16 != nullptr)
     {
-        uint32_t a, b, c;
-        if (indices16 != nullptr)
+        for (size_t i = 0; i < cornerCount; ++i)
         {
-            a = indices16[t * 3];
-            b = indices16[t * 3 + 1];
-            c = indices16[t * 3 + 2];
+            m_Corners[i] = indices16[i];
+            highest = indices16[i] > highest ? indices16[i] : highest;
         }
-        else
-        {
-            a = indices32[t * 3];
-            b = indices32[t * 3 + 1];
-            c = indices32[t * 3 + 2];
-        }
-        TriangleLinks& tri = m_Triangles[t];
-        tri.P[0] = a;
-        tri.P[1] = b;
-        tri.P[2] = c;
-        tri.link[0] = tri.link[1] = tri.link[2] = kNoTriangleLink;
-        // Its edges are read straight from the corners when linking.
-        m_EdgeCount += 3;
-        ++m_CurrentTriangleCount;
     }
+    else
+    {
+        for (size_t i = 0; i < cornerCount; ++i)
+        {
+            m_Corners[i] = indices32[i];
+            highest = indices32[i] > highest ? indices32[i] : highest;
+        }
+    }
+    m_HighestCorner = highest;
+    std::memset(m_Links, 0xFF, sizeof(uint32_t) * 4 * static_cast<size_t>(triangleCount));
 
     const bool linked = LinkTriangles();
     if (!linked)
@@ -438,11 +449,10 @@ uint32_t EdgeHash(uint32_t lower, uint32_t higher)
 
 // The edge a link of this triangle goes on: the first edge with these two
 // corners, which is the edge itself unless corners repeat.
-uint8_t LinkEdge(const TriangleLinks& triangle, uint8_t edge, uint32_t lower, uint32_t higher)
+uint8_t LinkEdge(const uint32_t* P, uint8_t edge, uint32_t lower, uint32_t higher)
 {
-    const bool distinct =
-        triangle.P[0] != triangle.P[1] && triangle.P[0] != triangle.P[2] && triangle.P[1] != triangle.P[2];
-    return distinct ? edge : triangle.SharedEdgeIndex(lower, higher);
+    const bool distinct = P[0] != P[1] && P[0] != P[2] && P[1] != P[2];
+    return distinct ? edge : SharedEdgeOf(P, lower, higher);
 }
 
 // One edge in its lower corner's list: the other corner, and the triangle
@@ -460,9 +470,9 @@ struct SortedCorners
     uint32_t loAt, midAt, hiAt;
 };
 
-SortedCorners SortCorners(const TriangleLinks& triangle)
+SortedCorners SortCorners(const uint32_t* P)
 {
-    uint32_t a = triangle.P[0], b = triangle.P[1], c = triangle.P[2];
+    uint32_t a = P[0], b = P[1], c = P[2];
     uint32_t aAt = 0, bAt = 1, cAt = 2;
     if (b < a)
     {
@@ -489,32 +499,27 @@ struct CornerPairEdges
     uint32_t loMid, loHi, midHi;
 };
 
-inline CornerPairEdges EdgesOfCornerPairs(const TriangleLinks& triangle, const SortedCorners& c)
+inline CornerPairEdges EdgesOfCornerPairs(const uint32_t* P, const SortedCorners& c)
 {
     if (c.lo == c.mid || c.mid == c.hi)
-        return {triangle.SharedEdgeIndex(c.lo, c.mid), triangle.SharedEdgeIndex(c.lo, c.hi),
-                triangle.SharedEdgeIndex(c.mid, c.hi)};
+        return {SharedEdgeOf(P, c.lo, c.mid), SharedEdgeOf(P, c.lo, c.hi), SharedEdgeOf(P, c.mid, c.hi)};
     return {2u - c.hiAt, 2u - c.midAt, 2u - c.loAt};
 }
 
-// Edge number 3 does not exist: it marks an edge that has met its second
-// triangle.
-constexpr uint32_t kPairedEdge = 0xC0000000u;
+// Where a link goes: four words a triangle, so the triangle number and edge
+// in the top two bits rotate into the word's number.
+inline uint32_t LinkSlot(uint32_t triangleAndEdge)
+{
+    return triangleAndEdge << 2 | triangleAndEdge >> 30;
+}
 } // namespace
 
 bool TriangleAdjacency::LinkTriangles()
 {
-    const uint32_t n = m_EdgeCount;
+    const uint32_t n = m_TriangleCount * 3;
     if (n == 0)
         return true;
-    uint32_t highest = 0;
-    for (uint32_t t = 0; t < m_TriangleCount; ++t)
-    {
-        const TriangleLinks& tri = m_Triangles[t];
-        const uint32_t high = tri.P[0] > tri.P[1] ? tri.P[0] : tri.P[1];
-        highest = high > highest ? high : highest;
-        highest = tri.P[2] > highest ? tri.P[2] : highest;
-    }
+    const uint32_t highest = m_HighestCorner;
     // Meshes number their vertices from 0 without gaps to speak of; a
     // numbering far wider than the edges would make the per-corner tables
     // larger than a hash table of the edges.
@@ -529,89 +534,115 @@ bool TriangleAdjacency::LinkTriangles()
 // whole build whichever it is, so this gives the links the hash table gives.
 bool TriangleAdjacency::LinkTrianglesThroughCorners(uint32_t vertexCount)
 {
-    const uint32_t n = m_EdgeCount;
-    uint32_t* listEnd = AllocateArray<uint32_t>(vertexCount);
-    uint32_t* seenAt = AllocateArray<uint32_t>(vertexCount);
+    const uint32_t n = m_TriangleCount * 3;
+    // Two cursors a corner, one for even triangles and one for odd: the
+    // triangles next to each other share corners, and one cursor would make
+    // each wait on the other's increment. Each list holds its even
+    // triangles' entries, then its odd ones'.
+    uint32_t* cursors = AllocateArray<uint32_t>(static_cast<size_t>(vertexCount) * 2);
+    uint32_t* const evenCursor = cursors;
+    uint32_t* const listEnd = cursors != nullptr ? cursors + vertexCount : nullptr;
+    uint64_t* seen = AllocateArray<uint64_t>(vertexCount);
     CornerEdge* edges = AllocateArray<CornerEdge>(n);
-    const bool allocated = listEnd != nullptr && seenAt != nullptr && edges != nullptr;
+    const bool allocated = cursors != nullptr && seen != nullptr && edges != nullptr;
     if (allocated)
     {
-        std::memset(listEnd, 0, sizeof(uint32_t) * vertexCount);
-        std::memset(seenAt, 0, sizeof(uint32_t) * vertexCount);
+        std::memset(cursors, 0, sizeof(uint32_t) * 2 * static_cast<size_t>(vertexCount));
+        // No list has the number of all ones.
+        std::memset(seen, 0xFF, sizeof(uint64_t) * vertexCount);
         // Of corners lo <= mid <= hi, edges lo-mid and lo-hi are listed
         // under lo and mid-hi under mid.
-        for (uint32_t t = 0; t < m_TriangleCount; ++t)
+        const uint32_t* const corners = m_Corners;
+        const auto count = [corners](uint32_t t, uint32_t* cursor) {
+            const SortedCorners c = SortCorners(corners + static_cast<size_t>(t) * 3);
+            cursor[c.lo] += 2;
+            cursor[c.mid] += 1;
+        };
+        uint32_t t = 0;
+        for (; t + 1 < m_TriangleCount; t += 2)
         {
-            const SortedCorners corners = SortCorners(m_Triangles[t]);
-            listEnd[corners.lo] += 2;
-            listEnd[corners.mid] += 1;
+            count(t, evenCursor);
+            count(t + 1, listEnd);
         }
+        if (t < m_TriangleCount)
+            count(t, evenCursor);
         uint32_t start = 0;
         for (uint32_t v = 0; v < vertexCount; ++v)
         {
-            const uint32_t count = listEnd[v];
-            listEnd[v] = start;
-            start += count;
+            const uint32_t even = evenCursor[v];
+            const uint32_t odd = listEnd[v];
+            evenCursor[v] = start;
+            listEnd[v] = start + even;
+            start += even + odd;
         }
-        // Each list's cursor ends at its end. The order within a list does
-        // not matter: a pair links the same way either way round. Each entry
-        // carries the edge its link goes on: the one opposite the corner it
-        // leaves out, unless corners repeat.
-        for (uint32_t t = 0; t < m_TriangleCount; ++t)
-        {
-            const TriangleLinks& tri = m_Triangles[t];
-            const SortedCorners c = SortCorners(tri);
-            const CornerPairEdges pairEdges = EdgesOfCornerPairs(tri, c);
-            const uint32_t at = listEnd[c.lo];
-            listEnd[c.lo] = at + 2;
+        // Each list's odd cursor ends at its end. The order within a list
+        // does not matter: a pair links the same way either way round. Each
+        // entry carries the edge its link goes on: the one opposite the
+        // corner it leaves out, unless corners repeat.
+        const auto list = [corners, edges](uint32_t t, uint32_t* cursor) {
+            const uint32_t* const P = corners + static_cast<size_t>(t) * 3;
+            const SortedCorners c = SortCorners(P);
+            const CornerPairEdges pairEdges = EdgesOfCornerPairs(P, c);
+            const uint32_t at = cursor[c.lo];
+            cursor[c.lo] = at + 2;
             edges[at] = {c.mid, t | (pairEdges.loMid << 30)};
             edges[at + 1] = {c.hi, t | (pairEdges.loHi << 30)};
-            edges[listEnd[c.mid]++] = {c.hi, t | (pairEdges.midHi << 30)};
+            edges[cursor[c.mid]++] = {c.hi, t | (pairEdges.midHi << 30)};
+        };
+        for (t = 0; t + 1 < m_TriangleCount; t += 2)
+        {
+            list(t, evenCursor);
+            list(t + 1, listEnd);
         }
+        if (t < m_TriangleCount)
+            list(t, evenCursor);
     }
 
-    // Locals, not members and list entries: stores to the links, being of
-    // the list entries' type, would make every pair read those again.
-    TriangleLinks* const triangles = m_Triangles;
+    // A local, not the member: stores to the links, being of its type,
+    // would make every pair read it again.
+    uint32_t* const links = m_Links;
     bool failed = !allocated;
     uint32_t begin = 0;
     for (uint32_t lower = 0; lower < vertexCount && !failed; ++lower)
     {
         const uint32_t end = listEnd[lower];
+        const uint64_t list = static_cast<uint64_t>(lower) << 32;
         for (uint32_t i = begin; i < end; ++i)
         {
             const CornerEdge current = edges[i];
-            // Entry number + 1 of the first edge to this corner; anything at
-            // or before this list's start belongs to an earlier list.
-            const uint32_t seen = seenAt[current.higher];
-            if (seen <= begin)
+            // Per higher corner: the last list to meet it, over the first
+            // triangle and edge of that edge, or all ones once paired. Kept
+            // here rather than marked in the entries: a store whose place
+            // waits on a load would hold up the next entries' loads.
+            const uint64_t entry = seen[current.higher];
+            if ((entry >> 32) != lower)
             {
-                seenAt[current.higher] = i + 1;
+                seen[current.higher] = list | current.triangleAndEdge;
                 continue;
             }
-            const uint32_t first = edges[seen - 1].triangleAndEdge;
-            if ((first & kPairedEdge) == kPairedEdge)
+            const uint32_t first = static_cast<uint32_t>(entry);
+            if (first == 0xFFFFFFFFu)
             {
                 // Non-manifold: an edge of three or more triangles.
                 failed = true;
                 break;
             }
-            triangles[first & 0x3FFFFFFFu].link[first >> 30] = current.triangleAndEdge;
-            triangles[current.triangleAndEdge & 0x3FFFFFFFu].link[current.triangleAndEdge >> 30] = first;
-            edges[seen - 1].triangleAndEdge = first | kPairedEdge;
+            links[LinkSlot(first)] = current.triangleAndEdge;
+            links[LinkSlot(current.triangleAndEdge)] = first;
+            seen[current.higher] = list | 0xFFFFFFFFu;
         }
         begin = end;
     }
     const bool ok = !failed;
-    FreeArray(listEnd);
-    FreeArray(seenAt);
+    FreeArray(cursors);
+    FreeArray(seen);
     FreeArray(edges);
     return ok;
 }
 
 bool TriangleAdjacency::LinkTrianglesThroughHash()
 {
-    const uint32_t n = m_EdgeCount;
+    const uint32_t n = m_TriangleCount * 3;
     // Edges are grouped by their two corners in a hash table rather than by
     // sorting: a pair of triangles links the same way in any order, and an
     // edge of three triangles fails the whole build whichever it is.
@@ -629,8 +660,9 @@ bool TriangleAdjacency::LinkTrianglesThroughHash()
     {
         for (uint8_t e = 0; e < 3; ++e)
         {
-            const uint32_t a = m_Triangles[t].P[kCorners[e][0]];
-            const uint32_t b = m_Triangles[t].P[kCorners[e][1]];
+            const uint32_t* const P = m_Corners + static_cast<size_t>(t) * 3;
+            const uint32_t a = P[kCorners[e][0]];
+            const uint32_t b = P[kCorners[e][1]];
             const uint32_t lower = a < b ? a : b;
             const uint32_t higher = a < b ? b : a;
             uint32_t at = EdgeHash(lower, higher) & mask;
@@ -649,12 +681,11 @@ bool TriangleAdjacency::LinkTrianglesThroughHash()
                 break;
             }
             const uint32_t other = slot.triangleAndEdge & 0x3FFFFFFFu;
-            TriangleLinks& t1 = m_Triangles[other];
-            TriangleLinks& t2 = m_Triangles[t];
-            const uint8_t e1 = LinkEdge(t1, static_cast<uint8_t>(slot.triangleAndEdge >> 30), lower, higher);
-            const uint8_t e2 = LinkEdge(t2, e, lower, higher);
-            t1.link[e1] = t | (static_cast<uint32_t>(e2) << 30);
-            t2.link[e2] = other | (static_cast<uint32_t>(e1) << 30);
+            const uint8_t e1 = LinkEdge(m_Corners + static_cast<size_t>(other) * 3,
+                                        static_cast<uint8_t>(slot.triangleAndEdge >> 30), lower, higher);
+            const uint8_t e2 = LinkEdge(P, e, lower, higher);
+            m_Links[static_cast<size_t>(other) * 4 + e1] = t | (static_cast<uint32_t>(e2) << 30);
+            m_Links[static_cast<size_t>(t) * 4 + e2] = other | (static_cast<uint32_t>(e1) << 30);
         }
     }
     FreeArray(slots);
@@ -665,9 +696,8 @@ bool TriangleAdjacency::LinkTrianglesThroughHash()
 // TriangleStripifier
 
 TriangleStripifier::TriangleStripifier()
-    : m_Adjacency(nullptr), m_Done(nullptr), m_StripLengths(nullptr), m_StripIndices(nullptr), m_TotalLength(0),
-      m_JoinedStrip(nullptr), m_StripCount(0), m_ScratchEntries(0), m_Scratch(nullptr), m_TakenStamp(nullptr),
-      m_Stamp(0)
+    : m_Adjacency(nullptr), m_TotalLength(0), m_JoinedStrip(nullptr), m_PreviousLast(0), m_StripCount(0),
+      m_ScratchEntries(0), m_Scratch(nullptr), m_TakenStamp(nullptr), m_Stamp(0)
 {
 }
 
@@ -680,19 +710,14 @@ void TriangleStripifier::ReleaseAll()
 {
     DeleteObject(m_Adjacency);
     m_Adjacency = nullptr;
-    FreeArray(m_Done);
-    m_Done = nullptr;
     FreeArray(m_Scratch);
     m_Scratch = nullptr;
     FreeArray(m_TakenStamp);
     m_TakenStamp = nullptr;
-    DeleteObject(m_StripLengths);
-    m_StripLengths = nullptr;
-    DeleteObject(m_StripIndices);
-    m_StripIndices = nullptr;
     DeleteObject(m_JoinedStrip);
     m_JoinedStrip = nullptr;
     m_TotalLength = 0;
+    m_PreviousLast = 0;
     m_StripCount = 0;
 }
 
@@ -713,58 +738,101 @@ bool TriangleStripifier::Init(uint32_t triangleCount, const uint32_t* indices32,
 
 namespace
 {
-uint32_t NeighbourCount(const TriangleLinks& triangle)
+// The stamp of a triangle placed in a strip, taken in every direction.
+constexpr uint32_t kPlaced = 0xFFFFFFFFu;
+
+uint32_t NeighbourCount(const uint32_t* link)
 {
-    return (triangle.link[0] != kNoTriangleLink ? 1u : 0u) + (triangle.link[1] != kNoTriangleLink ? 1u : 0u) +
-           (triangle.link[2] != kNoTriangleLink ? 1u : 0u);
+    return (link[0] != kNoTriangleLink ? 1u : 0u) + (link[1] != kNoTriangleLink ? 1u : 0u) +
+           (link[2] != kNoTriangleLink ? 1u : 0u);
 }
 } // namespace
 
 uint32_t TriangleStripifier::FollowStrip(uint32_t start, uint32_t oldest, uint32_t middle, uint32_t* strip,
                                          uint32_t* faces, bool firstPass)
 {
-    const TriangleLinks* triangles = m_Adjacency->GetTriangles();
+    // Locals, not members: the stamps stored on the way are of their type.
+    const uint32_t* const corners = m_Adjacency->GetCorners();
+    const uint32_t* const links = m_Adjacency->GetLinks();
+    uint32_t* const stamps = m_TakenStamp;
+    const uint32_t stamp = m_Stamp;
     strip[0] = oldest;
     strip[1] = middle;
-    uint32_t length = 2;
+    // One count for both: each face adds one index after the first two.
+    uint32_t* const added = strip + 2;
     uint32_t faceCount = 0;
-    uint32_t k = 0;
     uint32_t t = start;
+    uint32_t newest = ThirdVertexOf(corners + static_cast<size_t>(t) * 3, oldest, middle);
+    uint8_t e = SharedEdgeOf(corners + static_cast<size_t>(t) * 3, middle, newest);
+    // A consistently wound neighbour holds the shared edge in the direction
+    // that the strip's alternation expects; it flips with every step.
+    bool newestToMiddle = !firstPass;
     for (;;)
     {
-        const TriangleLinks& tri = triangles[t];
-        uint32_t newest = tri.ThirdVertex(oldest, middle);
-        strip[length++] = newest;
-        faces[faceCount++] = t;
-        m_TakenStamp[t] = m_Stamp;
-
-        uint8_t e = tri.SharedEdgeIndex(middle, newest);
+        added[faceCount] = newest;
+        faces[faceCount] = t;
+        ++faceCount;
+        stamps[t] = stamp;
         if (e == 255)
             break;
-        uint32_t l = tri.link[e];
+        const uint32_t l = links[static_cast<size_t>(t) * 4 + e];
         if (l == kNoTriangleLink)
             break;
-        ++k;
+        newestToMiddle = !newestToMiddle;
         t = l & 0x3FFFFFFFu;
-        if (IsTaken(t))
+        // Placed triangles carry kPlaced, above every stamp.
+        if (stamps[t] >= stamp)
             break;
-        // A consistently wound neighbour holds the shared edge in the
-        // direction that the strip's alternation expects.
-        bool odd = (k & 1) != 0;
-        bool newestToMiddle = firstPass ? odd : !odd;
-        if (triangles[t].DirectedEdgeIndex(middle, newest, newestToMiddle) == 255)
-            break;
-        oldest = middle;
-        middle = newest;
+        const uint32_t* const next = corners + static_cast<size_t>(t) * 3;
+        const uint32_t shared = l >> 30;
+        if (next[0] != next[1] && next[0] != next[2] && next[1] != next[2])
+        {
+            // The link names the shared edge, so the winding, next corner
+            // and edge out follow without searching the corners. Branches
+            // rather than arithmetic: predicted, they let the next link's
+            // load start before this one arrives.
+            const uint32_t from = newestToMiddle ? newest : middle;
+            middle = newest;
+            if (shared == 0)
+            {
+                if (next[0] != from)
+                    break;
+                newest = next[2];
+                e = newestToMiddle ? 1 : 2;
+            }
+            else if (shared == 1)
+            {
+                if (next[2] != from)
+                    break;
+                newest = next[1];
+                e = newestToMiddle ? 2 : 0;
+            }
+            else
+            {
+                if (next[1] != from)
+                    break;
+                newest = next[0];
+                e = newestToMiddle ? 0 : 1;
+            }
+        }
+        else
+        {
+            if (DirectedEdgeOf(next, middle, newest, newestToMiddle) == 255)
+                break;
+            oldest = middle;
+            middle = newest;
+            newest = ThirdVertexOf(next, oldest, middle);
+            e = SharedEdgeOf(next, middle, newest);
+        }
     }
-    return length;
+    return faceCount + 2;
 }
 
 uint32_t TriangleStripifier::BestStripFrom(uint32_t face, bool& ok)
 {
     const uint32_t triangleCount = m_Adjacency->GetTriangleCount();
-    const TriangleLinks& f = m_Adjacency->GetTriangles()[face];
-    const uint32_t startPairs[3][2] = {{f.P[0], f.P[1]}, {f.P[2], f.P[0]}, {f.P[1], f.P[2]}};
+    const uint32_t* const f = m_Adjacency->GetCorners() + static_cast<size_t>(face) * 3;
+    const uint32_t startPairs[3][2] = {{f[0], f[1]}, {f[2], f[0]}, {f[1], f[2]}};
     const uint32_t stripEntries = triangleCount + 5;
     const uint32_t faceEntries = triangleCount + 2;
 
@@ -776,9 +844,10 @@ uint32_t TriangleStripifier::BestStripFrom(uint32_t face, bool& ok)
         uint32_t* faces = m_Scratch + 3 * static_cast<size_t>(stripEntries) + static_cast<size_t>(j) * faceEntries;
         // A fresh copy of the done flags for this direction (every entry of
         // the buffers is written before it is read, so they need no filling).
-        if (++m_Stamp == 0)
+        if (++m_Stamp == kPlaced)
         {
-            std::memset(m_TakenStamp, 0, sizeof(uint32_t) * triangleCount);
+            for (uint32_t t = 0; t < triangleCount; ++t)
+                m_TakenStamp[t] = m_TakenStamp[t] == kPlaced ? kPlaced : 0;
             m_Stamp = 1;
         }
 
@@ -790,14 +859,10 @@ uint32_t TriangleStripifier::BestStripFrom(uint32_t face, bool& ok)
             strip[a] = strip[b];
             strip[b] = t;
         }
-        for (uint32_t a = 0, b = length - 3; a < b; ++a, --b)
-        {
-            uint32_t t = faces[a];
-            faces[a] = faces[b];
-            faces[b] = t;
-        }
+        // The faces are only marked placed, in any order: the second pass
+        // follows the first's, starting with this face again.
         uint32_t second =
-            FollowStrip(face, strip[length - 3], strip[length - 2], strip + (length - 3), faces + (length - 3), false);
+            FollowStrip(face, strip[length - 3], strip[length - 2], strip + (length - 3), faces + (length - 2), false);
         lengths[j] = length + second - 3;
     }
 
@@ -811,8 +876,8 @@ uint32_t TriangleStripifier::BestStripFrom(uint32_t face, bool& ok)
     uint32_t* strip = m_Scratch + static_cast<size_t>(best) * stripEntries;
     const uint32_t* faces = m_Scratch + 3 * static_cast<size_t>(stripEntries) + static_cast<size_t>(best) * faceEntries;
     const uint32_t placed = length - 2;
-    for (uint32_t i = 0; i < placed; ++i)
-        m_Done[faces[i]] = 1;
+    for (uint32_t i = 0; i <= placed; ++i)
+        m_TakenStamp[faces[i]] = kPlaced;
 
     if (firstLengths[best] & 1)
     {
@@ -839,8 +904,7 @@ uint32_t TriangleStripifier::BestStripFrom(uint32_t face, bool& ok)
         }
     }
 
-    ok = ok && m_StripIndices->StoreArray(strip, length);
-    ok = ok && m_StripLengths->Store(length);
+    ok = ok && JoinStrip(strip, length);
     ++m_StripCount;
     return placed;
 }
@@ -850,75 +914,45 @@ bool TriangleStripifier::Compute(StripResult& result)
     if (m_Adjacency == nullptr)
         return false;
     const uint32_t triangleCount = m_Adjacency->GetTriangleCount();
-    const TriangleLinks* triangles = m_Adjacency->GetTriangles();
+    const uint32_t* const links = m_Adjacency->GetLinks();
 
-    DeleteObject(m_StripLengths);
-    DeleteObject(m_StripIndices);
     DeleteObject(m_JoinedStrip);
-    m_JoinedStrip = nullptr;
     m_StripCount = 0;
     m_TotalLength = 0;
-    m_StripLengths = NewObject<ChunkedBuffer>(4096u);
-    m_StripIndices = NewObject<ChunkedBuffer>(4096u);
-    m_Done = AllocateArray<uint8_t>(triangleCount);
+    m_PreviousLast = 0;
+    // Each strip joins the one before as it is found rather than all at the
+    // end: the strips are not stored and read again.
+    m_JoinedStrip = NewObject<ChunkedBuffer>(4096u);
     m_TakenStamp = AllocateArray<uint32_t>(triangleCount);
     m_Stamp = 0;
     m_ScratchEntries = 3 * (triangleCount + 5) + 3 * (triangleCount + 2);
     m_Scratch = AllocateArray<uint32_t>(m_ScratchEntries);
     // Start order: triangles by their number of neighbours, ties in triangle
-    // order. The counts are 0 to 3, so counting them is the same stable sort
-    // a radix sort would make.
-    uint32_t* order = AllocateArray<uint32_t>(triangleCount);
+    // order. The counts are 0 to 3, so a pass over the triangles for each
+    // count meets them in that order without sorting them.
+    uint8_t* counts = AllocateArray<uint8_t>(triangleCount);
     // No triangles leave no start order to follow, which fails the call.
-    bool ok = triangleCount != 0 && m_StripLengths != nullptr && m_StripIndices != nullptr && m_Done != nullptr &&
-              m_TakenStamp != nullptr && m_Scratch != nullptr && order != nullptr;
+    bool ok = triangleCount != 0 && m_JoinedStrip != nullptr && m_TakenStamp != nullptr && m_Scratch != nullptr &&
+              counts != nullptr;
     if (ok)
     {
         std::memset(m_TakenStamp, 0, sizeof(uint32_t) * triangleCount);
-        // The four cursors live in registers: a table of them in memory
-        // would make every triangle wait on the previous one's increment.
-        // The counts are kept a byte each in the done flags until the
-        // strips begin, so the second pass does not read the links again.
-        uint8_t* counts = m_Done;
-        uint32_t ones = 0, twos = 0, threes = 0;
         for (uint32_t t = 0; t < triangleCount; ++t)
-        {
-            const uint32_t count = NeighbourCount(triangles[t]);
-            counts[t] = static_cast<uint8_t>(count);
-            ones += count == 1 ? 1u : 0u;
-            twos += count == 2 ? 1u : 0u;
-            threes += count == 3 ? 1u : 0u;
-        }
-        // The least connected triangles start strips first.
-        uint32_t next0 = 0;
-        uint32_t next1 = triangleCount - ones - twos - threes;
-        uint32_t next2 = next1 + ones;
-        uint32_t next3 = next2 + twos;
-        for (uint32_t t = 0; t < triangleCount; ++t)
-        {
-            const uint32_t count = counts[t];
-            const uint32_t at = count == 0 ? next0 : count == 1 ? next1 : count == 2 ? next2 : next3;
-            order[at] = t;
-            next0 += count == 0 ? 1u : 0u;
-            next1 += count == 1 ? 1u : 0u;
-            next2 += count == 2 ? 1u : 0u;
-            next3 += count == 3 ? 1u : 0u;
-        }
-        std::memset(m_Done, 0, triangleCount);
+            counts[t] = static_cast<uint8_t>(NeighbourCount(links + static_cast<size_t>(t) * 4));
     }
 
+    // The least connected triangles start strips first.
     uint32_t placed = 0;
-    uint32_t next = 0;
-    while (ok && placed < triangleCount)
+    for (uint8_t count = 0; count < 4 && ok && placed < triangleCount; ++count)
     {
-        while (m_Done[order[next]])
-            ++next;
-        placed += BestStripFrom(order[next], ok);
+        for (uint32_t t = 0; t < triangleCount && ok && placed < triangleCount; ++t)
+        {
+            if (counts[t] == count && m_TakenStamp[t] != kPlaced)
+                placed += BestStripFrom(t, ok);
+        }
     }
 
-    FreeArray(order);
-    FreeArray(m_Done);
-    m_Done = nullptr;
+    FreeArray(counts);
     FreeArray(m_TakenStamp);
     m_TakenStamp = nullptr;
     FreeArray(m_Scratch);
@@ -926,61 +960,40 @@ bool TriangleStripifier::Compute(StripResult& result)
     if (!ok)
         return false;
 
-    result.stripCount = m_StripCount;
-    result.stripLengths = reinterpret_cast<const uint32_t*>(m_StripLengths->Collapse());
-    result.stripIndices = reinterpret_cast<const uint32_t*>(m_StripIndices->Collapse());
-    if (m_StripCount != 0 && (result.stripLengths == nullptr || result.stripIndices == nullptr))
-        return false;
-    return JoinStrips(result);
-}
-
-bool TriangleStripifier::JoinStrips(StripResult& result)
-{
-    m_JoinedStrip = NewObject<ChunkedBuffer>(4096u);
-    if (m_JoinedStrip == nullptr)
-        return false;
-    m_TotalLength = 0;
-    bool ok = true;
-    const uint32_t* indices = result.stripIndices;
-    uint32_t previousLast = 0;
-    for (uint32_t s = 0; s < result.stripCount && ok; ++s)
-    {
-        const uint32_t* strip = indices;
-        uint32_t length = result.stripLengths[s];
-        indices += length;
-        if (length == 0)
-            continue;
-        if (s > 0)
-        {
-            // Degenerate triangles bridge the previous strip to this one.
-            ok = ok && m_JoinedStrip->Store(previousLast);
-            ok = ok && m_JoinedStrip->Store(strip[0]);
-            m_TotalLength += 2;
-            if (m_TotalLength & 1)
-            {
-                // The bridge flipped the winding: restore it.
-                if (length >= 2 && strip[0] == strip[1])
-                {
-                    ++strip;
-                    --length;
-                }
-                else
-                {
-                    ok = ok && m_JoinedStrip->Store(strip[0]);
-                    ++m_TotalLength;
-                }
-            }
-        }
-        ok = ok && m_JoinedStrip->StoreArray(strip, length);
-        m_TotalLength += length;
-        previousLast = strip[length - 1];
-    }
-    if (!ok)
-        return false;
     result.stripCount = 1;
     result.stripLengths = &m_TotalLength;
     result.stripIndices = reinterpret_cast<const uint32_t*>(m_JoinedStrip->Collapse());
     return m_TotalLength == 0 || result.stripIndices != nullptr;
+}
+
+bool TriangleStripifier::JoinStrip(const uint32_t* strip, uint32_t length)
+{
+    bool ok = true;
+    if (m_StripCount > 0)
+    {
+        // Degenerate triangles bridge the previous strip to this one.
+        ok = ok && m_JoinedStrip->Store(m_PreviousLast);
+        ok = ok && m_JoinedStrip->Store(strip[0]);
+        m_TotalLength += 2;
+        if (m_TotalLength & 1)
+        {
+            // The bridge flipped the winding: restore it.
+            if (length >= 2 && strip[0] == strip[1])
+            {
+                ++strip;
+                --length;
+            }
+            else
+            {
+                ok = ok && m_JoinedStrip->Store(strip[0]);
+                ++m_TotalLength;
+            }
+        }
+    }
+    ok = ok && m_JoinedStrip->StoreArray(strip, length);
+    m_TotalLength += length;
+    m_PreviousLast = strip[length - 1];
+    return ok;
 }
 
 bool StripifyTriangleList(const int32_t* indices, int32_t indexCount, dynamic_array<int32_t>& strip)

@@ -89,13 +89,6 @@ struct TriangleLinks
     uint32_t ThirdVertex(uint32_t a, uint32_t b) const;
 };
 
-struct EdgeKey
-{
-    uint32_t lower;
-    uint32_t higher;
-    uint32_t triangle;
-};
-
 class TriangleAdjacency
 {
 public:
@@ -109,7 +102,11 @@ public:
     bool Build(uint32_t triangleCount, const uint16_t* indices16, const uint32_t* indices32);
 
     uint32_t GetTriangleCount() const { return m_TriangleCount; }
-    const TriangleLinks* GetTriangles() const { return m_Triangles; }
+    // Three corners a triangle, as in TriangleLinks::P.
+    const uint32_t* GetCorners() const { return m_Corners; }
+    // Four words a triangle: its links as in TriangleLinks::link, then one
+    // always kNoTriangleLink.
+    const uint32_t* GetLinks() const { return m_Links; }
 
 private:
     bool LinkTriangles();
@@ -117,11 +114,10 @@ private:
     bool LinkTrianglesThroughHash();
     void Release();
 
-    uint32_t m_EdgeCount;
-    uint32_t m_CurrentTriangleCount;
-    EdgeKey* m_EdgeKeys;
     uint32_t m_TriangleCount;
-    TriangleLinks* m_Triangles;
+    uint32_t m_HighestCorner;
+    uint32_t* m_Corners;
+    uint32_t* m_Links;
 };
 
 struct StripResult
@@ -147,22 +143,20 @@ private:
     uint32_t BestStripFrom(uint32_t face, bool& ok);
     uint32_t FollowStrip(uint32_t start, uint32_t oldest, uint32_t middle, uint32_t* strip, uint32_t* faces,
                          bool firstPass);
-    // Done for this candidate direction: placed in a strip, or taken by it.
-    bool IsTaken(uint32_t triangle) const { return m_Done[triangle] != 0 || m_TakenStamp[triangle] == m_Stamp; }
-    bool JoinStrips(StripResult& result);
+    // Appends a strip of at least three indices to the joined one.
+    bool JoinStrip(const uint32_t* strip, uint32_t length);
     void ReleaseAll();
 
     TriangleAdjacency* m_Adjacency;
-    uint8_t* m_Done;
-    ChunkedBuffer* m_StripLengths;
-    ChunkedBuffer* m_StripIndices;
     uint32_t m_TotalLength;
     ChunkedBuffer* m_JoinedStrip;
+    uint32_t m_PreviousLast;
     uint32_t m_StripCount;
     uint32_t m_ScratchEntries;
     uint32_t* m_Scratch; // three strip buffers, three face buffers
     // The done flags of one candidate direction, without copying them: a
-    // triangle that direction took carries its stamp.
+    // triangle that direction took carries its stamp, and one placed in a
+    // strip a value above every stamp.
     uint32_t* m_TakenStamp;
     uint32_t m_Stamp;
 };
