@@ -23,9 +23,9 @@ inline constexpr int32_t kRunningPlayerPlatform = -2;
 
 // Where the data just written may already stand earlier in the blob. Every
 // fourth position below the indexed end sits, in ascending order, in the
-// chain of the hash of the four bytes starting there; any copy of seven bytes
-// or more covers one of them. Writes into indexed bytes are noted and the
-// chains brought up to date before the next search.
+// chain of the four bytes starting there; any copy of seven bytes or more
+// covers one of them. Writes into indexed bytes are noted and the chains
+// brought up to date before the next search.
 class BlobReuseIndex
 {
 public:
@@ -59,42 +59,65 @@ public:
 private:
     static constexpr uint32_t kNone = 0xffffffffu;
 
-    uint32_t BucketOf(uint32_t key) const;
-    void NoteChange(uint64_t position, uint64_t size);
-    void Unlink(uint32_t index);
-    void LinkBetween(uint32_t bucket, uint32_t index, uint32_t before, uint32_t after);
-    void Append(uint32_t index);
-    void InsertSorted(uint32_t index);
-    bool Rehash(uint32_t bucketBits);
-    bool Extend(const uint8_t* blob, uint64_t end);
-
-    struct Bucket
+    // One slot per key, open addressed: a search reads one slot, not the
+    // positions of other keys. head is the chain's lowest position; with
+    // kMany set the chain's positions are linked, else it is that one alone
+    // and no links are touched, as is the case for most keys. A key whose
+    // chain emptied keeps its slot (kDead) until a new key or a rehash takes
+    // it.
+    struct Slot
     {
-        uint32_t head;
-        uint32_t tail;
+        uint32_t key;
+        uint32_t head; // kFree for a slot never taken
     };
-    // Index i stands for blob position 4 i. Kept together: a chain walk
-    // touches one line per position.
-    struct Position
+    static constexpr uint32_t kFree = kNone;
+    static constexpr uint32_t kDead = kNone - 1;
+    static constexpr uint32_t kMany = 1u << 30; // positions stay below it
+    static constexpr uint32_t kIndexMask = kMany - 1;
+
+    uint32_t SlotOf(uint32_t key) const
     {
-        uint32_t key; // the four bytes it is chained under
+        return static_cast<uint32_t>((key * 0x9e3779b97f4a7c15ull) >> (64 - m_SlotBits));
+    }
+    Slot* Find(uint32_t key);
+    Slot& FindOrAdd(uint32_t key);
+    void Prefetch(uint32_t key) const { __builtin_prefetch(&m_Slots[SlotOf(key)]); }
+    void NoteChange(uint64_t position, uint64_t size);
+    void Link(uint32_t index);
+    void Unlink(uint32_t index);
+    bool Rehash(uint32_t slotBits);
+    bool MakeRoomFor(uint64_t keys);
+    bool Extend(const uint8_t* blob, uint64_t end, const uint32_t* lookups);
+
+    // Index i stands for blob position 4 i. A linked chain's head keeps the
+    // chain's tail in previous.
+    struct Links
+    {
         uint32_t next;
         uint32_t previous;
     };
-
     // Positions live in chunks that never move: a growing index copies
     // nothing, and chunks of this size go back to the heap's free lists
-    // rather than to the system between blobs.
+    // rather than to the system between blobs. Keys apart from links: the
+    // keys are written in order, the links rarely.
     static constexpr uint32_t kChunkBits = 13;
     static constexpr uint32_t kChunkPositions = 1u << kChunkBits;
-    Position& At(uint32_t index) { return m_Chunks[index >> kChunkBits][index & (kChunkPositions - 1)]; }
+    struct Chunk
+    {
+        uint32_t keys[kChunkPositions]; // the four bytes each is chained under
+        Links links[kChunkPositions];
+    };
+    uint32_t& KeyAt(uint32_t index) { return m_Chunks[index >> kChunkBits]->keys[index & (kChunkPositions - 1)]; }
+    Links& LinksAt(uint32_t index) { return m_Chunks[index >> kChunkBits]->links[index & (kChunkPositions - 1)]; }
     bool ReserveChunksFor(uint64_t count);
 
-    dynamic_array<Bucket> m_Buckets;
-    dynamic_array<Position*> m_Chunks;
+    Slot* m_Slots = nullptr; // 2^m_SlotBits of them
+    dynamic_array<Chunk*> m_Chunks;
     dynamic_array<uint32_t> m_Changed; // indices whose bytes may differ from their key
     uint64_t m_Count = 0;
-    uint32_t m_BucketBits = 0;
+    uint64_t m_Taken = 0; // slots not free
+    uint64_t m_Live = 0;  // slots with a chain
+    uint32_t m_SlotBits = 0;
     MemoryLabel m_Label;
     bool m_Failed = false;
 };
@@ -121,22 +144,18 @@ public:
     void WriteValue(const void* value, uint64_t size, uint64_t alignment)
     {
         // The common case inline: a value in place, in room already reserved.
-        if (m_ReserveNext || m_SwapBytes || m_Context.empty())
+        if (m_WritesInPlace) [[likely]]
         {
-            WriteValueInRegion(value, size, alignment);
-            return;
+            const uint64_t at = alignment <= 1 ? m_Here : (m_Here + alignment - 1) / alignment * alignment;
+            if (at + size <= m_Blob->size()) [[likely]]
+            {
+                std::memcpy(m_Blob->data() + at, value, static_cast<size_t>(size));
+                m_ReuseIndex.AfterWrite(at, size);
+                m_Here = at + size;
+                return;
+            }
         }
-        ContextEntry& top = m_Context.back();
-        const uint64_t here = top.start + top.position;
-        const uint64_t at = alignment <= 1 ? here : (here + alignment - 1) / alignment * alignment;
-        if (at + size > m_Blob->size())
-        {
-            WriteValueInRegion(value, size, alignment);
-            return;
-        }
-        std::memcpy(m_Blob->data() + at, value, static_cast<size_t>(size));
-        m_ReuseIndex.AfterWrite(at, size);
-        top.position = at - top.start + size;
+        WriteValueInRegion(value, size, alignment);
     }
     template<typename T> void Transfer(const T& value) { WriteValue(&value, sizeof(T), alignof(T)); }
 
@@ -174,6 +193,8 @@ public:
     size_t GetContextDepth() const { return m_Context.size(); }
 
 private:
+    // position is absolute, and for the top region stale: the top's lives in
+    // m_Here, where a writer kept on the stack keeps it out of the heap.
     struct ContextEntry
     {
         uint64_t start = 0;
@@ -185,6 +206,7 @@ private:
     void GrowBlob(uint64_t size);
     void WriteValueInRegion(const void* value, uint64_t size, uint64_t alignment);
     bool ScanForLowestCopy(uint64_t target, uint64_t length, uint64_t step, uint64_t& found) const;
+    void UpdateWriteMode() { m_WritesInPlace = !m_ReserveNext && !m_SwapBytes && !m_Context.empty(); }
 
     dynamic_array<uint8_t>* m_Blob;
     int32_t m_TargetPlatform;
@@ -192,6 +214,10 @@ private:
     bool m_ReuseIdenticalData = false;
     bool m_Uses64BitPointers;
     bool m_SwapBytes;
+    // No region to reserve, no bytes to swap and a region to write in: values
+    // may go straight into reserved room.
+    bool m_WritesInPlace = false;
+    uint64_t m_Here = 0; // absolute write position of the top region
     dynamic_array<ContextEntry> m_Context;
     BlobReuseIndex m_ReuseIndex;
 };
