@@ -68,24 +68,6 @@ void BlobWriter::Reserve(uint64_t size, const void* source, uint64_t alignment)
     UpdateWriteMode();
 }
 
-void BlobWriter::PopRegion()
-{
-    if (!m_Context.empty())
-    {
-        m_Context.pop_back();
-        if (!m_Context.empty())
-            m_Here = m_Context.back().position;
-    }
-    UpdateWriteMode();
-}
-
-void BlobWriter::Align(uint64_t alignment)
-{
-    if (m_Context.empty())
-        return;
-    m_Here = AlignUp(m_Here, alignment);
-}
-
 void BlobWriter::WriteValueInRegion(const void* value, uint64_t size, uint64_t alignment)
 {
     const bool reserved = m_ReserveNext;
@@ -174,12 +156,16 @@ void BlobWriter::ReuseIdenticalData(const OffsetPtrRecord& record, uint64_t alig
     uint64_t found = 0;
     const BlobReuseIndex::FindResult result =
         m_ReuseIndex.FindLowest(m_Blob->data(), target, length, step, found);
-    if (result == BlobReuseIndex::kNotFound ||
-        (result == BlobReuseIndex::kUnavailable && !ScanForLowestCopy(target, length, step, found)))
-        return;
-    WriteOffsetPointer(record.pointerPosition, static_cast<int64_t>(found) - static_cast<int64_t>(record.pointerPosition));
-    m_ReuseIndex.BeforeShrink(record.sizeBeforeTarget);
-    m_Blob->resize_uninitialized(static_cast<size_t>(record.sizeBeforeTarget));
+    if (result == BlobReuseIndex::kFound ||
+        (result == BlobReuseIndex::kUnavailable && ScanForLowestCopy(target, length, step, found)))
+    {
+        WriteOffsetPointer(record.pointerPosition,
+                           static_cast<int64_t>(found) - static_cast<int64_t>(record.pointerPosition));
+        m_ReuseIndex.BeforeShrink(record.sizeBeforeTarget);
+        m_Blob->resize_uninitialized(static_cast<size_t>(record.sizeBeforeTarget));
+    }
+    // The indexed end moved.
+    UpdateWriteMode();
 }
 
 bool BlobWriter::ScanForLowestCopy(uint64_t target, uint64_t length, uint64_t step, uint64_t& found) const
@@ -236,10 +222,12 @@ bool BlobReuseIndex::ReserveChunksFor(uint64_t count)
 {
     while (static_cast<uint64_t>(m_Chunks.size()) * kChunkPositions < count)
     {
-        void* chunk = AllocateMemory(sizeof(Chunk), alignof(Chunk), m_Label, kAllocateMayFail, __FILE__, __LINE__);
-        if (chunk == nullptr)
+        void* block = AllocateMemory(sizeof(Chunk), alignof(Chunk), m_Label, kAllocateMayFail, __FILE__, __LINE__);
+        if (block == nullptr)
             return false;
-        if (!m_Chunks.push_back(static_cast<Chunk*>(chunk)))
+        Chunk* chunk = static_cast<Chunk*>(block);
+        std::memset(chunk->linked, 0, sizeof(chunk->linked));
+        if (!m_Chunks.push_back(chunk))
         {
             FreeMemory(chunk, m_Label);
             return false;
@@ -248,14 +236,12 @@ bool BlobReuseIndex::ReserveChunksFor(uint64_t count)
     return true;
 }
 
-BlobReuseIndex::Slot* BlobReuseIndex::Find(uint32_t key)
+const BlobReuseIndex::Slot* BlobReuseIndex::Find(uint32_t key) const
 {
-    if (m_Slots == nullptr)
-        return nullptr;
     const uint32_t mask = (1u << m_SlotBits) - 1;
     for (uint32_t i = SlotOf(key);; i = (i + 1) & mask)
     {
-        Slot& slot = m_Slots[i];
+        const Slot& slot = m_Slots[i];
         if (slot.head == kFree)
             return nullptr;
         if (slot.key == key)
@@ -290,9 +276,14 @@ BlobReuseIndex::Slot& BlobReuseIndex::FindOrAdd(uint32_t key)
     }
 }
 
-void BlobReuseIndex::Link(uint32_t index)
+bool BlobReuseIndex::IsLoneHead(const Slot& slot, uint32_t key) const
 {
-    Slot& slot = FindOrAdd(KeyAt(index));
+    return slot.head < m_Count && KeyAt(slot.head) == key;
+}
+
+void BlobReuseIndex::Link(uint32_t index, uint32_t key)
+{
+    Slot& slot = FindOrAdd(key);
     if (slot.head >= kDead)
     {
         slot.head = index;
@@ -303,6 +294,13 @@ void BlobReuseIndex::Link(uint32_t index)
     Links& position = LinksAt(index);
     if ((slot.head & kMany) == 0)
     {
+        if (head == index)
+            return;
+        if (!IsLoneHead(slot, key))
+        {
+            slot.head = index;
+            return;
+        }
         Links& other = LinksAt(head);
         if (head < index)
         {
@@ -316,8 +314,11 @@ void BlobReuseIndex::Link(uint32_t index)
             slot.head = index;
         }
         slot.head |= kMany;
+        MarkLinked(head);
+        MarkLinked(index);
         return;
     }
+    MarkLinked(index);
     Links& first = LinksAt(head);
     const uint32_t tail = first.previous;
     if (tail < index)
@@ -345,13 +346,8 @@ void BlobReuseIndex::Link(uint32_t index)
 
 void BlobReuseIndex::Unlink(uint32_t index)
 {
-    Slot& slot = *Find(KeyAt(index));
-    if ((slot.head & kMany) == 0)
-    {
-        slot.head = kDead;
-        --m_Live;
-        return;
-    }
+    LinkedWord(index) &= ~(uint64_t(1) << (index & 63));
+    Slot& slot = *const_cast<Slot*>(Find(KeyAt(index)));
     const uint32_t head = slot.head & kIndexMask;
     const Links position = LinksAt(index);
     if (head == index)
@@ -377,9 +373,8 @@ void BlobReuseIndex::NoteChange(uint64_t position, uint64_t size)
 {
     if (m_Failed)
         return;
-    const uint64_t first = position >= kKeyBytes - 1 ? (position - (kKeyBytes - 1) + kKeyBytes - 1) / kKeyBytes : 0;
     const uint64_t end = (position + size + kKeyBytes - 1) / kKeyBytes;
-    for (uint64_t i = first; i < end && i < m_Count; ++i)
+    for (uint64_t i = position / kKeyBytes; i < end && i < m_Count; ++i)
     {
         if (!m_Changed.push_back(static_cast<uint32_t>(i)))
         {
@@ -395,7 +390,11 @@ void BlobReuseIndex::BeforeShrink(uint64_t size)
         return;
     const uint64_t keep = size / kKeyBytes;
     while (m_Count > keep)
-        Unlink(static_cast<uint32_t>(--m_Count));
+    {
+        --m_Count;
+        if (IsLinked(static_cast<uint32_t>(m_Count)))
+            Unlink(static_cast<uint32_t>(m_Count));
+    }
     // Changed indices at or above the count are dropped when next seen.
 }
 
@@ -411,15 +410,19 @@ bool BlobReuseIndex::Rehash(uint32_t slotBits)
     m_Slots = static_cast<Slot*>(block);
     m_SlotBits = slotBits;
     const uint32_t mask = static_cast<uint32_t>(slots - 1);
-    // Chains stay as they are: only their heads move.
+    m_Live = 0;
+    // Linked positions stay as they are: only the slots move. Dead and stale
+    // slots are dropped.
     for (size_t k = 0; k < oldSlots; ++k)
     {
-        if (old[k].head >= kDead)
+        const Slot& slot = old[k];
+        if (slot.head >= kDead || ((slot.head & kMany) == 0 && !IsLoneHead(slot, slot.key)))
             continue;
-        uint32_t i = SlotOf(old[k].key);
+        uint32_t i = SlotOf(slot.key);
         while (m_Slots[i].head != kFree)
             i = (i + 1) & mask;
-        m_Slots[i] = old[k];
+        m_Slots[i] = slot;
+        ++m_Live;
     }
     if (old != nullptr)
         FreeMemory(old, m_Label);
@@ -430,15 +433,29 @@ bool BlobReuseIndex::Rehash(uint32_t slotBits)
 bool BlobReuseIndex::MakeRoomFor(uint64_t keys)
 {
     // At most three quarters taken, so probes stay short and always end; a
-    // rehash leaves at most a quarter, dead keys dropped, so that a growing
-    // blob rehashes seldom.
+    // rehash leaves at most a quarter, so that a growing blob rehashes
+    // seldom.
     const uint64_t slots = m_Slots == nullptr ? 0 : static_cast<uint64_t>(1) << m_SlotBits;
-    if ((m_Taken + keys) * 4 <= slots * 3 && m_Slots != nullptr)
+    if (m_Slots != nullptr && (m_Taken + keys) * 4 <= slots * 3)
         return true;
     uint32_t bits = m_Slots == nullptr ? kFirstSlotBits : m_SlotBits;
     while ((m_Live + keys) * 4 > (static_cast<uint64_t>(1) << bits) && bits < 31)
         ++bits;
     return Rehash(bits);
+}
+
+void BlobReuseIndex::Reset()
+{
+    for (Chunk* chunk : m_Chunks)
+        std::memset(chunk->linked, 0, sizeof(chunk->linked));
+    if (m_Slots != nullptr)
+        FreeMemory(m_Slots, m_Label);
+    m_Slots = nullptr;
+    m_SlotBits = 0;
+    m_Count = 0;
+    m_Taken = 0;
+    m_Live = 0;
+    m_Changed.clear();
 }
 
 bool BlobReuseIndex::Extend(const uint8_t* blob, uint64_t end, const uint32_t* lookups)
@@ -447,20 +464,8 @@ bool BlobReuseIndex::Extend(const uint8_t* blob, uint64_t end, const uint32_t* l
     const uint64_t count = wanted > m_Count ? wanted : m_Count;
     if (!ReserveChunksFor(count) || !MakeRoomFor(count - m_Count + m_Changed.size()))
         return false;
-    // Every slot this search will touch is requested before any is used, so
-    // that their cache misses overlap.
-    for (size_t k = 0; k < m_Changed.size(); ++k)
-    {
-        const uint32_t i = m_Changed[k];
-        if (i >= m_Count)
-            continue;
-        const uint32_t key = LoadKey(blob, static_cast<uint64_t>(i) * kKeyBytes);
-        if (key == KeyAt(i))
-            continue;
-        Prefetch(KeyAt(i));
-        Prefetch(key);
-    }
-    // The new positions' slots were requested by the search before.
+    // The search's slots are requested first, so that their cache misses
+    // overlap with the work below.
     for (uint64_t d = 0; d < kKeyBytes; ++d)
         Prefetch(lookups[d]);
 
@@ -472,18 +477,22 @@ bool BlobReuseIndex::Extend(const uint8_t* blob, uint64_t end, const uint32_t* l
         const uint32_t key = LoadKey(blob, static_cast<uint64_t>(i) * kKeyBytes);
         if (key == KeyAt(i))
             continue;
-        Unlink(i);
+        if (IsLinked(i))
+            Unlink(i);
         KeyAt(i) = key;
-        Link(i);
+        Link(i, key);
     }
     m_Changed.clear();
 
-    const uint64_t start = m_Count;
-    m_Count = count;
-    for (uint64_t i = start; i < count; ++i)
+    // A position joins after the count passes it, so that whatever slot
+    // still names it from before a shrink is seen as stale.
+    while (m_Count < count)
     {
-        KeyAt(static_cast<uint32_t>(i)) = LoadKey(blob, i * kKeyBytes);
-        Link(static_cast<uint32_t>(i));
+        const uint32_t i = static_cast<uint32_t>(m_Count);
+        const uint32_t key = LoadKey(blob, m_Count * kKeyBytes);
+        KeyAt(i) = key;
+        ++m_Count;
+        Link(i, key);
     }
     return true;
 }
@@ -493,21 +502,12 @@ BlobReuseIndex::FindResult BlobReuseIndex::FindLowest(const uint8_t* blob, uint6
 {
     if (m_Failed || length < kShortestData || target >= kNone)
         return kUnavailable;
+    // The blob shrank behind the writer's back: start over. (An index
+    // reaching past target is no reason: an outer array is searched after
+    // the data nested in it was indexed, and positions at or past target
+    // are never taken.)
     if (m_Count * kKeyBytes > target + length)
-    {
-        // The blob shrank behind the writer's back: start over. (An index
-        // reaching past target is no reason: an outer array is searched
-        // after the data nested in it was indexed, and positions at or past
-        // target are never taken.)
-        m_Count = 0;
-        m_Changed.clear();
-        if (m_Slots != nullptr)
-            FreeMemory(m_Slots, m_Label);
-        m_Slots = nullptr;
-        m_SlotBits = 0;
-        m_Taken = 0;
-        m_Live = 0;
-    }
+        Reset();
     // A copy at s covers the indexed position s + d, d < 4, which holds the
     // four bytes at target + d.
     uint32_t keys[kKeyBytes];
@@ -526,6 +526,7 @@ BlobReuseIndex::FindResult BlobReuseIndex::FindLowest(const uint8_t* blob, uint6
         const Slot* slot = Find(keys[d]);
         if (slot == nullptr || slot->head == kDead)
             continue;
+        // A lone position may be stale; its bytes decide.
         const bool linked = (slot->head & kMany) != 0;
         for (uint32_t i = slot->head & kIndexMask; i != kNone; i = linked ? LinksAt(i).next : kNone)
         {
