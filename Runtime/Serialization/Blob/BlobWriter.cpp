@@ -82,7 +82,7 @@ void BlobWriter::WriteValueInRegion(const void* value, uint64_t size, uint64_t a
     if (m_Blob->size() >= at + size)
     {
         StoreBytes(m_Blob->data() + at, value, size, m_SwapBytes);
-        m_ReuseIndex.AfterWrite(at, size);
+        m_ReuseIndex.AfterWrite(m_Blob->data(), at, size);
     }
     m_Here += size;
     if (reserved)
@@ -110,7 +110,7 @@ void BlobWriter::WriteOffsetPointer(uint64_t position, int64_t value)
         const int32_t narrow = static_cast<int32_t>(value);
         StoreBytes(m_Blob->data() + position, &narrow, 4, m_SwapBytes);
     }
-    m_ReuseIndex.AfterWrite(position, width);
+    m_ReuseIndex.AfterWrite(m_Blob->data(), position, width);
 }
 
 void BlobWriter::TransferOffsetPtr(bool hasTarget, OffsetPtrRecord* record, uint64_t alignment)
@@ -369,7 +369,7 @@ void BlobReuseIndex::Unlink(uint32_t index)
         LinksAt(position.next).previous = position.previous;
 }
 
-void BlobReuseIndex::NoteChange(uint64_t position, uint64_t size)
+void BlobReuseIndex::NoteChange(const uint8_t* blob, uint64_t position, uint64_t size)
 {
     if (m_Failed)
         return;
@@ -381,6 +381,10 @@ void BlobReuseIndex::NoteChange(uint64_t position, uint64_t size)
             m_Failed = true;
             return;
         }
+        // The slot of a position written whole is requested long before its
+        // re-keying needs it.
+        if (i * kKeyBytes >= position && (i + 1) * kKeyBytes <= position + size)
+            Prefetch(LoadKey(blob, i * kKeyBytes));
     }
 }
 

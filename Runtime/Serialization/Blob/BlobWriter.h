@@ -39,11 +39,11 @@ public:
 
     // Writes from here on change no indexed position.
     uint64_t IndexedEnd() const { return m_Count * kKeyBytes; }
-    // Bytes [position, position + size) changed.
-    void AfterWrite(uint64_t position, uint64_t size)
+    // Bytes [position, position + size) of blob changed.
+    void AfterWrite(const uint8_t* blob, uint64_t position, uint64_t size)
     {
         if (position < IndexedEnd()) [[unlikely]]
-            NoteChange(position, size);
+            NoteChange(blob, position, size);
     }
     // The blob is about to shrink to size bytes.
     void BeforeShrink(uint64_t size);
@@ -87,7 +87,7 @@ private:
     const Slot* Find(uint32_t key) const;
     Slot& FindOrAdd(uint32_t key);
     bool IsLoneHead(const Slot& slot, uint32_t key) const;
-    void NoteChange(uint64_t position, uint64_t size);
+    void NoteChange(const uint8_t* blob, uint64_t position, uint64_t size);
     void Link(uint32_t index, uint32_t key);
     void Unlink(uint32_t index);
     bool Rehash(uint32_t slotBits);
