@@ -58,24 +58,14 @@ void BlobWriter::GrowBlob(uint64_t size)
 void BlobWriter::Reserve(uint64_t size, const void* source, uint64_t alignment)
 {
     const uint64_t start = AlignUp(m_Blob->size(), alignment);
-    ContextEntry entry = {start, 0, source, size};
-    m_Context.push_back(entry);
+    if (!m_Context.empty())
+        m_Context.back().position = m_Here;
+    ContextEntry entry = {start, start, source, size};
+    if (m_Context.push_back(entry))
+        m_Here = start;
     GrowBlob(start + size);
     m_ReserveNext = false;
-}
-
-void BlobWriter::PopRegion()
-{
-    if (!m_Context.empty())
-        m_Context.pop_back();
-}
-
-void BlobWriter::Align(uint64_t alignment)
-{
-    if (m_Context.empty())
-        return;
-    ContextEntry& top = m_Context.back();
-    top.position = AlignUp(top.start + top.position, alignment) - top.start;
+    UpdateWriteMode();
 }
 
 void BlobWriter::WriteValueInRegion(const void* value, uint64_t size, uint64_t alignment)
@@ -85,17 +75,16 @@ void BlobWriter::WriteValueInRegion(const void* value, uint64_t size, uint64_t a
         Reserve(size, value, alignment);
     Align(alignment);
     CheckReserved();
-    ContextEntry& top = m_Context.back();
-    const uint64_t at = top.start + top.position;
+    const uint64_t at = m_Here;
     // A region too small for what its structure writes grows the blob
     // rather than writing past it.
     GrowBlob(at + size);
     if (m_Blob->size() >= at + size)
     {
         StoreBytes(m_Blob->data() + at, value, size, m_SwapBytes);
-        m_ReuseIndex.AfterWrite(at, size);
+        m_ReuseIndex.AfterWrite(m_Blob->data(), at, size);
     }
-    top.position += size;
+    m_Here += size;
     if (reserved)
         PopRegion();
 }
@@ -121,7 +110,7 @@ void BlobWriter::WriteOffsetPointer(uint64_t position, int64_t value)
         const int32_t narrow = static_cast<int32_t>(value);
         StoreBytes(m_Blob->data() + position, &narrow, 4, m_SwapBytes);
     }
-    m_ReuseIndex.AfterWrite(position, width);
+    m_ReuseIndex.AfterWrite(m_Blob->data(), position, width);
 }
 
 void BlobWriter::TransferOffsetPtr(bool hasTarget, OffsetPtrRecord* record, uint64_t alignment)
@@ -134,10 +123,10 @@ void BlobWriter::TransferOffsetPtr(bool hasTarget, OffsetPtrRecord* record, uint
         ownRegion = true;
     }
     m_ReserveNext = hasTarget;
+    UpdateWriteMode();
     const uint64_t sizeBefore = m_Blob->size();
     const uint64_t target = AlignUp(sizeBefore, alignment);
-    ContextEntry& top = m_Context.back();
-    const uint64_t pointer = top.start + top.position;
+    const uint64_t pointer = m_Here;
     const int64_t value = hasTarget ? static_cast<int64_t>(target) - static_cast<int64_t>(pointer) : 0;
     WriteOffsetPointer(pointer, value);
     if (record != nullptr)
@@ -147,7 +136,7 @@ void BlobWriter::TransferOffsetPtr(bool hasTarget, OffsetPtrRecord* record, uint
         else
             *record = {kNullOffsetPtrRecord, kNullOffsetPtrRecord, kNullOffsetPtrRecord};
     }
-    m_Context.back().position += m_Uses64BitPointers ? 8 : 4;
+    m_Here += m_Uses64BitPointers ? 8 : 4;
     if (ownRegion)
         PopRegion();
 }
@@ -167,12 +156,16 @@ void BlobWriter::ReuseIdenticalData(const OffsetPtrRecord& record, uint64_t alig
     uint64_t found = 0;
     const BlobReuseIndex::FindResult result =
         m_ReuseIndex.FindLowest(m_Blob->data(), target, length, step, found);
-    if (result == BlobReuseIndex::kNotFound ||
-        (result == BlobReuseIndex::kUnavailable && !ScanForLowestCopy(target, length, step, found)))
-        return;
-    WriteOffsetPointer(record.pointerPosition, static_cast<int64_t>(found) - static_cast<int64_t>(record.pointerPosition));
-    m_ReuseIndex.BeforeShrink(record.sizeBeforeTarget);
-    m_Blob->resize_uninitialized(static_cast<size_t>(record.sizeBeforeTarget));
+    if (result == BlobReuseIndex::kFound ||
+        (result == BlobReuseIndex::kUnavailable && ScanForLowestCopy(target, length, step, found)))
+    {
+        WriteOffsetPointer(record.pointerPosition,
+                           static_cast<int64_t>(found) - static_cast<int64_t>(record.pointerPosition));
+        m_ReuseIndex.BeforeShrink(record.sizeBeforeTarget);
+        m_Blob->resize_uninitialized(static_cast<size_t>(record.sizeBeforeTarget));
+    }
+    // The indexed end moved.
+    UpdateWriteMode();
 }
 
 bool BlobWriter::ScanForLowestCopy(uint64_t target, uint64_t length, uint64_t step, uint64_t& found) const
@@ -203,7 +196,7 @@ bool BlobWriter::ScanForLowestCopy(uint64_t target, uint64_t length, uint64_t st
 
 namespace
 {
-constexpr uint32_t kFirstBucketBits = 10;
+constexpr uint32_t kFirstSlotBits = 10;
 
 uint32_t LoadKey(const uint8_t* blob, uint64_t position)
 {
@@ -213,26 +206,28 @@ uint32_t LoadKey(const uint8_t* blob, uint64_t position)
 }
 } // namespace
 
-BlobReuseIndex::BlobReuseIndex(MemoryLabel label)
-    : m_Buckets(label), m_Chunks(label), m_Changed(label), m_Label(label)
+BlobReuseIndex::BlobReuseIndex(MemoryLabel label) : m_Chunks(label), m_Changed(label), m_Label(label)
 {
 }
 
 BlobReuseIndex::~BlobReuseIndex()
 {
-    for (Position* chunk : m_Chunks)
+    for (Chunk* chunk : m_Chunks)
         FreeMemory(chunk, m_Label);
+    if (m_Slots != nullptr)
+        FreeMemory(m_Slots, m_Label);
 }
 
 bool BlobReuseIndex::ReserveChunksFor(uint64_t count)
 {
     while (static_cast<uint64_t>(m_Chunks.size()) * kChunkPositions < count)
     {
-        void* chunk = AllocateMemory(sizeof(Position) * kChunkPositions, alignof(Position), m_Label, kAllocateMayFail,
-                                     __FILE__, __LINE__);
-        if (chunk == nullptr)
+        void* block = AllocateMemory(sizeof(Chunk), alignof(Chunk), m_Label, kAllocateMayFail, __FILE__, __LINE__);
+        if (block == nullptr)
             return false;
-        if (!m_Chunks.push_back(static_cast<Position*>(chunk)))
+        Chunk* chunk = static_cast<Chunk*>(block);
+        std::memset(chunk->linked, 0, sizeof(chunk->linked));
+        if (!m_Chunks.push_back(chunk))
         {
             FreeMemory(chunk, m_Label);
             return false;
@@ -241,74 +236,155 @@ bool BlobReuseIndex::ReserveChunksFor(uint64_t count)
     return true;
 }
 
-uint32_t BlobReuseIndex::BucketOf(uint32_t key) const
+const BlobReuseIndex::Slot* BlobReuseIndex::Find(uint32_t key) const
 {
-    return static_cast<uint32_t>((key * 0x9e3779b97f4a7c15ull) >> (64 - m_BucketBits));
-}
-
-void BlobReuseIndex::LinkBetween(uint32_t bucket, uint32_t index, uint32_t before, uint32_t after)
-{
-    At(index).previous = before;
-    At(index).next = after;
-    if (before == kNone)
-        m_Buckets[bucket].head = index;
-    else
-        At(before).next = index;
-    if (after == kNone)
-        m_Buckets[bucket].tail = index;
-    else
-        At(after).previous = index;
-}
-
-void BlobReuseIndex::Append(uint32_t index)
-{
-    const uint32_t bucket = BucketOf(At(index).key);
-    LinkBetween(bucket, index, m_Buckets[bucket].tail, kNone);
-}
-
-void BlobReuseIndex::InsertSorted(uint32_t index)
-{
-    const uint32_t bucket = BucketOf(At(index).key);
-    const uint32_t tail = m_Buckets[bucket].tail;
-    if (tail == kNone || tail < index)
+    const uint32_t mask = (1u << m_SlotBits) - 1;
+    for (uint32_t i = SlotOf(key);; i = (i + 1) & mask)
     {
-        LinkBetween(bucket, index, tail, kNone);
+        const Slot& slot = m_Slots[i];
+        if (slot.head == kFree)
+            return nullptr;
+        if (slot.key == key)
+            return &slot;
+    }
+}
+
+BlobReuseIndex::Slot& BlobReuseIndex::FindOrAdd(uint32_t key)
+{
+    // A key has one slot at most: it is searched for up to a free slot
+    // before the first dead one on the way is taken.
+    const uint32_t mask = (1u << m_SlotBits) - 1;
+    Slot* dead = nullptr;
+    for (uint32_t i = SlotOf(key);; i = (i + 1) & mask)
+    {
+        Slot& slot = m_Slots[i];
+        if (slot.head == kFree)
+        {
+            if (dead == nullptr)
+            {
+                dead = &slot;
+                ++m_Taken;
+            }
+            dead->key = key;
+            dead->head = kDead;
+            return *dead;
+        }
+        if (slot.key == key)
+            return slot;
+        if (slot.head == kDead && dead == nullptr)
+            dead = &slot;
+    }
+}
+
+bool BlobReuseIndex::IsLoneHead(const Slot& slot, uint32_t key) const
+{
+    return slot.head < m_Count && KeyAt(slot.head) == key;
+}
+
+void BlobReuseIndex::Link(uint32_t index, uint32_t key)
+{
+    Slot& slot = FindOrAdd(key);
+    if (slot.head >= kDead)
+    {
+        slot.head = index;
+        ++m_Live;
         return;
     }
-    uint32_t after = m_Buckets[bucket].head;
+    const uint32_t head = slot.head & kIndexMask;
+    Links& position = LinksAt(index);
+    if ((slot.head & kMany) == 0)
+    {
+        if (head == index)
+            return;
+        if (!IsLoneHead(slot, key))
+        {
+            slot.head = index;
+            return;
+        }
+        Links& other = LinksAt(head);
+        if (head < index)
+        {
+            other = {index, index};
+            position = {kNone, head};
+        }
+        else
+        {
+            position = {head, head};
+            other = {kNone, index};
+            slot.head = index;
+        }
+        slot.head |= kMany;
+        MarkLinked(head);
+        MarkLinked(index);
+        return;
+    }
+    MarkLinked(index);
+    Links& first = LinksAt(head);
+    const uint32_t tail = first.previous;
+    if (tail < index)
+    {
+        LinksAt(tail).next = index;
+        position = {kNone, tail};
+        first.previous = index;
+        return;
+    }
+    if (index < head)
+    {
+        position = {head, tail};
+        first.previous = index;
+        slot.head = index | kMany;
+        return;
+    }
+    uint32_t after = first.next;
     while (after < index)
-        after = At(after).next;
-    LinkBetween(bucket, index, At(after).previous, after);
+        after = LinksAt(after).next;
+    Links& next = LinksAt(after);
+    LinksAt(next.previous).next = index;
+    position = {after, next.previous};
+    next.previous = index;
 }
 
 void BlobReuseIndex::Unlink(uint32_t index)
 {
-    const uint32_t bucket = BucketOf(At(index).key);
-    const uint32_t before = At(index).previous;
-    const uint32_t after = At(index).next;
-    if (before == kNone)
-        m_Buckets[bucket].head = after;
+    LinkedWord(index) &= ~(uint64_t(1) << (index & 63));
+    Slot& slot = *const_cast<Slot*>(Find(KeyAt(index)));
+    const uint32_t head = slot.head & kIndexMask;
+    const Links position = LinksAt(index);
+    if (head == index)
+    {
+        if (position.next == kNone)
+        {
+            slot.head = kDead;
+            --m_Live;
+            return;
+        }
+        LinksAt(position.next).previous = position.previous;
+        slot.head = position.next | kMany;
+        return;
+    }
+    LinksAt(position.previous).next = position.next;
+    if (position.next == kNone)
+        LinksAt(head).previous = position.previous;
     else
-        At(before).next = after;
-    if (after == kNone)
-        m_Buckets[bucket].tail = before;
-    else
-        At(after).previous = before;
+        LinksAt(position.next).previous = position.previous;
 }
 
-void BlobReuseIndex::NoteChange(uint64_t position, uint64_t size)
+void BlobReuseIndex::NoteChange(const uint8_t* blob, uint64_t position, uint64_t size)
 {
     if (m_Failed)
         return;
-    const uint64_t first = position >= kKeyBytes - 1 ? (position - (kKeyBytes - 1) + kKeyBytes - 1) / kKeyBytes : 0;
     const uint64_t end = (position + size + kKeyBytes - 1) / kKeyBytes;
-    for (uint64_t i = first; i < end && i < m_Count; ++i)
+    for (uint64_t i = position / kKeyBytes; i < end && i < m_Count; ++i)
     {
         if (!m_Changed.push_back(static_cast<uint32_t>(i)))
         {
             m_Failed = true;
             return;
         }
+        // The slot of a position written whole is requested long before its
+        // re-keying needs it.
+        if (i * kKeyBytes >= position && (i + 1) * kKeyBytes <= position + size)
+            Prefetch(LoadKey(blob, i * kKeyBytes));
     }
 }
 
@@ -318,58 +394,110 @@ void BlobReuseIndex::BeforeShrink(uint64_t size)
         return;
     const uint64_t keep = size / kKeyBytes;
     while (m_Count > keep)
-        Unlink(static_cast<uint32_t>(--m_Count));
+    {
+        --m_Count;
+        if (IsLinked(static_cast<uint32_t>(m_Count)))
+            Unlink(static_cast<uint32_t>(m_Count));
+    }
     // Changed indices at or above the count are dropped when next seen.
 }
 
-bool BlobReuseIndex::Rehash(uint32_t bucketBits)
+bool BlobReuseIndex::Rehash(uint32_t slotBits)
 {
-    const size_t buckets = static_cast<size_t>(1) << bucketBits;
-    if (!m_Buckets.resize_uninitialized(buckets, true))
+    const size_t slots = static_cast<size_t>(1) << slotBits;
+    void* block = AllocateMemory(slots * sizeof(Slot), 64, m_Label, kAllocateMayFail, __FILE__, __LINE__);
+    if (block == nullptr)
         return false;
-    m_BucketBits = bucketBits;
-    std::memset(m_Buckets.data(), 0xff, buckets * sizeof(Bucket));
-    for (uint64_t i = 0; i < m_Count; ++i)
-        Append(static_cast<uint32_t>(i));
+    std::memset(block, 0xff, slots * sizeof(Slot));
+    Slot* const old = m_Slots;
+    const size_t oldSlots = old == nullptr ? 0 : static_cast<size_t>(1) << m_SlotBits;
+    m_Slots = static_cast<Slot*>(block);
+    m_SlotBits = slotBits;
+    const uint32_t mask = static_cast<uint32_t>(slots - 1);
+    m_Live = 0;
+    // Linked positions stay as they are: only the slots move. Dead and stale
+    // slots are dropped.
+    for (size_t k = 0; k < oldSlots; ++k)
+    {
+        const Slot& slot = old[k];
+        if (slot.head >= kDead || ((slot.head & kMany) == 0 && !IsLoneHead(slot, slot.key)))
+            continue;
+        uint32_t i = SlotOf(slot.key);
+        while (m_Slots[i].head != kFree)
+            i = (i + 1) & mask;
+        m_Slots[i] = slot;
+        ++m_Live;
+    }
+    if (old != nullptr)
+        FreeMemory(old, m_Label);
+    m_Taken = m_Live;
     return true;
 }
 
-bool BlobReuseIndex::Extend(const uint8_t* blob, uint64_t end)
+bool BlobReuseIndex::MakeRoomFor(uint64_t keys)
 {
+    // At most three quarters taken, so probes stay short and always end; a
+    // rehash leaves at most a quarter, so that a growing blob rehashes
+    // seldom.
+    const uint64_t slots = m_Slots == nullptr ? 0 : static_cast<uint64_t>(1) << m_SlotBits;
+    if (m_Slots != nullptr && (m_Taken + keys) * 4 <= slots * 3)
+        return true;
+    uint32_t bits = m_Slots == nullptr ? kFirstSlotBits : m_SlotBits;
+    while ((m_Live + keys) * 4 > (static_cast<uint64_t>(1) << bits) && bits < 31)
+        ++bits;
+    return Rehash(bits);
+}
+
+void BlobReuseIndex::Reset()
+{
+    for (Chunk* chunk : m_Chunks)
+        std::memset(chunk->linked, 0, sizeof(chunk->linked));
+    if (m_Slots != nullptr)
+        FreeMemory(m_Slots, m_Label);
+    m_Slots = nullptr;
+    m_SlotBits = 0;
+    m_Count = 0;
+    m_Taken = 0;
+    m_Live = 0;
+    m_Changed.clear();
+}
+
+bool BlobReuseIndex::Extend(const uint8_t* blob, uint64_t end, const uint32_t* lookups)
+{
+    const uint64_t wanted = (end + kKeyBytes - 1) / kKeyBytes;
+    const uint64_t count = wanted > m_Count ? wanted : m_Count;
+    if (!ReserveChunksFor(count) || !MakeRoomFor(count - m_Count + m_Changed.size()))
+        return false;
+    // The search's slots are requested first, so that their cache misses
+    // overlap with the work below.
+    for (uint64_t d = 0; d < kKeyBytes; ++d)
+        Prefetch(lookups[d]);
+
     for (size_t k = 0; k < m_Changed.size(); ++k)
     {
         const uint32_t i = m_Changed[k];
         if (i >= m_Count)
             continue;
         const uint32_t key = LoadKey(blob, static_cast<uint64_t>(i) * kKeyBytes);
-        if (key == At(i).key)
+        if (key == KeyAt(i))
             continue;
-        Unlink(i);
-        At(i).key = key;
-        InsertSorted(i);
+        if (IsLinked(i))
+            Unlink(i);
+        KeyAt(i) = key;
+        Link(i, key);
     }
     m_Changed.clear();
 
-    const uint64_t count = (end + kKeyBytes - 1) / kKeyBytes;
-    if (count <= m_Count)
-        return true;
-    if (!ReserveChunksFor(count))
-        return false;
-    const uint64_t start = m_Count;
-    m_Count = count;
-    for (uint64_t i = start; i < count; ++i)
-        At(static_cast<uint32_t>(i)).key = LoadKey(blob, i * kKeyBytes);
-    // Up to four positions per bucket; a rehash leaves about one.
-    uint32_t bits = m_BucketBits == 0 ? kFirstBucketBits : m_BucketBits;
-    if ((count >> bits) > 4)
+    // A position joins after the count passes it, so that whatever slot
+    // still names it from before a shrink is seen as stale.
+    while (m_Count < count)
     {
-        while ((count >> bits) > 1 && bits < 30)
-            ++bits;
+        const uint32_t i = static_cast<uint32_t>(m_Count);
+        const uint32_t key = LoadKey(blob, m_Count * kKeyBytes);
+        KeyAt(i) = key;
+        ++m_Count;
+        Link(i, key);
     }
-    if (bits != m_BucketBits)
-        return Rehash(bits);
-    for (uint64_t i = start; i < count; ++i)
-        Append(static_cast<uint32_t>(i));
     return true;
 }
 
@@ -378,44 +506,33 @@ BlobReuseIndex::FindResult BlobReuseIndex::FindLowest(const uint8_t* blob, uint6
 {
     if (m_Failed || length < kShortestData || target >= kNone)
         return kUnavailable;
+    // The blob shrank behind the writer's back: start over. (An index
+    // reaching past target is no reason: an outer array is searched after
+    // the data nested in it was indexed, and positions at or past target
+    // are never taken.)
     if (m_Count * kKeyBytes > target + length)
-    {
-        // The blob shrank behind the writer's back: start over. (An index
-        // reaching past target is no reason: an outer array is searched
-        // after the data nested in it was indexed, and positions at or past
-        // target are never taken.)
-        m_Count = 0;
-        m_Changed.clear();
-        m_BucketBits = 0;
-    }
+        Reset();
+    // A copy at s covers the indexed position s + d, d < 4, which holds the
+    // four bytes at target + d.
+    uint32_t keys[kKeyBytes];
+    for (uint64_t d = 0; d < kKeyBytes; ++d)
+        keys[d] = LoadKey(blob, target + d);
     // Every indexed position below target has its four bytes in the blob:
     // the data at target is longer than that.
-    if (!Extend(blob, target))
+    if (!Extend(blob, target, keys))
     {
         m_Failed = true;
         return kUnavailable;
     }
     uint64_t best = target;
-    // A copy at s covers the indexed position s + d, d < 4, which holds the
-    // four bytes at target + d.
-    uint32_t keys[kKeyBytes];
-    uint32_t heads[kKeyBytes];
-    // All four chains are started before any is walked, so that their
-    // first cache misses overlap.
     for (uint64_t d = 0; d < kKeyBytes; ++d)
     {
-        keys[d] = LoadKey(blob, target + d);
-        heads[d] = m_Buckets[BucketOf(keys[d])].head;
-    }
-    for (uint64_t d = 0; d < kKeyBytes; ++d)
-    {
-        if (heads[d] != kNone)
-            __builtin_prefetch(&At(heads[d]));
-    }
-    for (uint64_t d = 0; d < kKeyBytes; ++d)
-    {
-        const uint32_t key = keys[d];
-        for (uint32_t i = heads[d]; i != kNone; i = At(i).next)
+        const Slot* slot = Find(keys[d]);
+        if (slot == nullptr || slot->head == kDead)
+            continue;
+        // A lone position may be stale; its bytes decide.
+        const bool linked = (slot->head & kMany) != 0;
+        for (uint32_t i = slot->head & kIndexMask; i != kNone; i = linked ? LinksAt(i).next : kNone)
         {
             const uint64_t q = static_cast<uint64_t>(i) * kKeyBytes;
             if (q < d)
@@ -423,7 +540,7 @@ BlobReuseIndex::FindResult BlobReuseIndex::FindLowest(const uint8_t* blob, uint6
             const uint64_t s = q - d;
             if (s >= best)
                 break;
-            if (At(i).key != key || s % step != 0)
+            if (s % step != 0)
                 continue;
             if (std::memcmp(blob + s, blob + target, static_cast<size_t>(length)) == 0)
             {
@@ -433,16 +550,24 @@ BlobReuseIndex::FindResult BlobReuseIndex::FindLowest(const uint8_t* blob, uint6
         }
     }
     // Copies that start just below target cover no indexed position.
+    const uint8_t first = blob[target];
     for (uint64_t s = target > kKeyBytes - 1 ? target - (kKeyBytes - 1) : 0; s < best; ++s)
     {
-        if (s % step == 0 && std::memcmp(blob + s, blob + target, static_cast<size_t>(length)) == 0)
+        if (s % step == 0 && blob[s] == first &&
+            std::memcmp(blob + s, blob + target, static_cast<size_t>(length)) == 0)
         {
             best = s;
             break;
         }
     }
     if (best == target)
+    {
+        // The data stays: the next search indexes it, so its slots are
+        // requested now and arrive while the next data is written.
+        for (uint64_t i = m_Count; (i + 1) * kKeyBytes <= target + length; ++i)
+            Prefetch(LoadKey(blob, i * kKeyBytes));
         return kNotFound;
+    }
     found = best;
     return kFound;
 }

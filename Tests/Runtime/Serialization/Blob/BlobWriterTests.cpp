@@ -369,3 +369,28 @@ TEST(BlobWriter, MergedWorkloadKeepsItsExactBytes)
     }
 }
 } // namespace
+
+namespace
+{
+// Emptied behind the writer's back, the blob is indexed afresh: no position,
+// key or link of the earlier bytes may take part in the merging after it.
+TEST(BlobWriter, WriterWhoseBlobWasEmptiedKeepsItsExactBytes)
+{
+    const ReuseGolden kCases[] = {
+        {0, kRunningPlayerPlatform, 7, 700, 31312, 0x75c0c985e8ccc452ull},
+        {0, kRunningPlayerPlatform, 11, 700, 31812, 0x1d8638ff6f42a9a2ull},
+    };
+    for (const ReuseGolden& test : kCases)
+    {
+        dynamic_array<uint8_t> blob(kMemSerialization);
+        BlobWriter writer(blob, test.flags, test.platform);
+        writer.SetReuseIdenticalData(true);
+        WriteReuseWorkload(writer, test.seed, 900);
+        blob.clear();
+        WriteReuseWorkload(writer, test.seed, test.count);
+        EXPECT_EQ(blob.size(), test.size) << "seed " << test.seed;
+        EXPECT_EQ(Fnv1a(blob), test.hash) << "seed " << test.seed;
+        EXPECT_EQ(writer.GetContextDepth(), 0u);
+    }
+}
+} // namespace
