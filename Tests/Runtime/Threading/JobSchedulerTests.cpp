@@ -57,13 +57,15 @@ TEST(JobSchedulerTest, CreateClampsTheWorkerCount)
 
 TEST(JobSchedulerTest, InitializeJobSystemNamesItsWorkersAndBackgroundQueue)
 {
+    // Two processors: a run given only two (a small container) still gets
+    // what the query says.
     SetJobProcessorCountFunction(&ProcessorCountForTest);
-    s_ProcessorCount = 3;
+    s_ProcessorCount = 2;
     InitializeJobSystem();
     JobScheduler* global = GetJobScheduler();
     ASSERT_NE(global, nullptr);
     EXPECT_STREQ(global->GetName(), "Orvix Job System");
-    ASSERT_EQ(global->GetWorkerCount(), 2);
+    ASSERT_EQ(global->GetWorkerCount(), 1);
     for (int i = 0; i < global->GetWorkerCount(); ++i)
     {
         EXPECT_STREQ(global->GetWorker(i)->GetName(), "Worker Thread");
