@@ -493,11 +493,11 @@ inline bool DynamicHeapAllocator::FreeToRecentPool(void* ptr)
     // A recent pool in use always names its pool; an unused one covers no
     // address. A heap with locking has none.
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    const size_t second = address - m_RecentPools[0].begin >= m_RecentPools[0].bytes;
-    const RecentPool& recent = m_RecentPools[second];
-    if (address - recent.begin >= recent.bytes)
+    const RecentPool* recent = m_RecentPools + (address - m_RecentPools[0].begin >= m_RecentPools[0].bytes);
+    HeapPool* pool = recent->pool;
+    if (address - recent->begin >= recent->bytes)
         return false;
-    return ListInPool(recent.pool, ptr);
+    return ListInPool(pool, ptr);
 }
 
 inline bool DynamicHeapAllocator::FreeToOlderPool(void* ptr)
