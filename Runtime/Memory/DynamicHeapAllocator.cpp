@@ -108,22 +108,14 @@ constinit std::mutex g_LiveHeapsMutex;
 constinit DynamicHeapAllocator* g_LiveHeaps = nullptr;
 std::atomic<uint64_t> g_NextHeapSerial{1};
 
-// Tells the heap's checks what the calling thread's lists hold now.
-inline void PublishThreadLists(HeapThreadLists& lists)
-{
-    lists.Publish();
-}
-
 void ForgetThreadLists()
 {
     HeapThreadLists& lists = t_HeapLists;
     lists.ownerSerial = 0;
     lists.slotIndex = nullptr;
-    lists.bytes = 0;
-    lists.blockCount = 0;
     for (uint32_t& count : lists.counts)
         count = 0;
-    PublishThreadLists(lists);
+    lists.Hold(0, 0);
     // Relaxed: the record belongs to no heap any more.
     lists.record.floor.store(0, std::memory_order_relaxed);
     lists.record.next = nullptr;
@@ -352,9 +344,7 @@ ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::SpillThreadList(int sizeClas
             shared->blockCount += static_cast<int32_t>(count);
             shared->Publish();
             lists.counts[sizeClass] = 0;
-            lists.bytes -= bytes;
-            lists.blockCount -= static_cast<int32_t>(count);
-            PublishThreadLists(lists);
+            lists.Hold(lists.Bytes() - bytes, lists.BlockCount() - static_cast<int32_t>(count));
             MoveHeapCacheFloor(lists.record, shared->record);
             return true;
         }
@@ -362,9 +352,7 @@ ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::SpillThreadList(int sizeClas
     Mutex::BriefAutoLock lock(m_Mutex);
     ReturnBlocksLocked(lists.blocks[sizeClass], count, ListClassWidth(sizeClass));
     lists.counts[sizeClass] = 0;
-    lists.bytes -= bytes;
-    lists.blockCount -= static_cast<int32_t>(count);
-    PublishThreadLists(lists);
+    lists.Hold(lists.Bytes() - bytes, lists.BlockCount() - static_cast<int32_t>(count));
     LowerHeapCacheFloor(lists.record, m_FloorSum);
     return true;
 }
@@ -393,9 +381,7 @@ ORVIX_ALLOCATOR_INTERNAL bool DynamicHeapAllocator::RefillThreadList(int sizeCla
     shared->blockCount -= static_cast<int32_t>(count);
     shared->Publish();
     lists.counts[sizeClass] = count;
-    lists.bytes += bytes;
-    lists.blockCount += static_cast<int32_t>(count);
-    PublishThreadLists(lists);
+    lists.Hold(lists.Bytes() + bytes, lists.BlockCount() + static_cast<int32_t>(count));
     MoveHeapCacheFloor(shared->record, lists.record);
     return true;
 }
@@ -675,9 +661,9 @@ inline int DynamicHeapAllocator::ListClassOfRequest(size_t size, size_t align, s
     // At 16, the rounding of every request of 1 to 4096 bytes is in the tables.
     if (align == 16 && size - 1 < FreeLists::kLargestSize)
     {
-        const int sizeClass = FreeLists::kClassTables.classOfSteps[(size + 15) >> 4];
-        width = FreeLists::kClassTables.widths[sizeClass];
-        return sizeClass;
+        const FreeLists::StepClass& step = FreeLists::kClassTables.ofSteps[(size + 15) >> 4];
+        width = step.width;
+        return step.sizeClass;
     }
     if (!RoundToClassWidth(size, align == 0 ? 1 : align, width))
         return -1;
@@ -694,11 +680,9 @@ void* DynamicHeapAllocator::AllocateFromThreadLists(size_t size, size_t align)
     if (sizeClass < 0 || (lists.counts[sizeClass] == 0 && !RefillThreadList(sizeClass)))
         return nullptr;
     void* block = lists.blocks[sizeClass][--lists.counts[sizeClass]];
-    lists.bytes -= roundedSize;
-    --lists.blockCount;
-    PublishThreadLists(lists);
+    lists.Hold(lists.Bytes() - roundedSize, lists.BlockCount() - 1);
     // Relaxed: the floor is the last check's; below it the used bytes may pass the peak.
-    if (lists.bytes < lists.record.floor.load(std::memory_order_relaxed))
+    if (lists.Bytes() < lists.record.floor.load(std::memory_order_relaxed))
         CheckPeak();
     ExposeBlock(block, size, roundedSize);
     return block;
@@ -731,7 +715,7 @@ ORVIX_ALLOCATOR_INTERNAL void* DynamicHeapAllocator::AllocateFillingThreadList(s
     HeapThreadLists& lists = t_HeapLists;
     uint32_t added = 0;
     const uint32_t fill = HeapThreadLists::FillBlocks(width);
-    while (added < fill && lists.bytes + (added + 1) * width <= HeapThreadLists::kMaximumBytes)
+    while (added < fill && lists.Bytes() + (added + 1) * width <= HeapThreadLists::kMaximumBytes)
     {
         // At 16, as every listed block serves requests aligned up to 16; and
         // exact, as a block a few bytes wider fits no list.
@@ -760,9 +744,7 @@ ORVIX_ALLOCATOR_INTERNAL void* DynamicHeapAllocator::AllocateFillingThreadList(s
     m_PublishedCount.store(m_PublishedCount.load(std::memory_order_relaxed) + static_cast<int32_t>(added),
                            std::memory_order_relaxed);
     lists.counts[sizeClass] = added;
-    lists.bytes += bytes;
-    lists.blockCount += static_cast<int32_t>(added);
-    PublishThreadLists(lists);
+    lists.Hold(lists.Bytes() + bytes, lists.BlockCount() + static_cast<int32_t>(added));
     lists.record.floor.store(lists.record.floor.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
     m_FloorSum += bytes;
     return block;
@@ -781,18 +763,16 @@ bool DynamicHeapAllocator::FreeToThreadLists(void* ptr)
     if (sizeClass < 0)
         return false;
     if (lists.counts[sizeClass] >= HeapThreadLists::kBlocksPerClass ||
-        lists.bytes + blockSize > HeapThreadLists::kMaximumBytes)
+        lists.Bytes() + blockSize > HeapThreadLists::kMaximumBytes)
     {
         // The full list makes way as a whole, so the next full list is a batch again.
         if (lists.counts[sizeClass] == 0 || !SpillThreadList(sizeClass) ||
-            lists.bytes + blockSize > HeapThreadLists::kMaximumBytes)
+            lists.Bytes() + blockSize > HeapThreadLists::kMaximumBytes)
             return false;
     }
     PoisonMemory(ptr, blockSize);
     lists.blocks[sizeClass][lists.counts[sizeClass]++] = ptr;
-    lists.bytes += blockSize;
-    ++lists.blockCount;
-    PublishThreadLists(lists);
+    lists.Hold(lists.Bytes() + blockSize, lists.BlockCount() + 1);
     return true;
 }
 
@@ -925,9 +905,9 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t align)
     {
         // The main heap's common request: the rounding of AllocateLocked at
         // alignment 16, read from the tables, and no lock to take.
-        const int sizeClass = FreeLists::kClassTables.classOfSteps[(size + 15) >> 4];
-        const size_t roundedSize = FreeLists::kClassTables.widths[sizeClass];
-        if (void* block = PopListedClass(size, sizeClass, roundedSize))
+        const FreeLists::StepClass& step = FreeLists::kClassTables.ofSteps[(size + 15) >> 4];
+        const size_t roundedSize = step.width;
+        if (void* block = PopListedClass(size, step.sizeClass, roundedSize))
             return block;
         return AllocateInPools(size, roundedSize, align);
     }

@@ -63,11 +63,14 @@ struct HeapThreadLists
         return width * kMostFillBlocks <= kFillBytes ? kMostFillBlocks : static_cast<uint32_t>(kFillBytes / width);
     }
 
-    // Tells the heap's checks what the lists hold now.
-    void Publish()
+    // What the lists hold, kept in the record alone, so that a push or a pop
+    // writes each figure once. Relaxed: only the owner writes; readers are
+    // the heap's checks and statistics, exact once the threads have
+    // synchronised with the reader.
+    size_t Bytes() const { return record.cachedBytes.load(std::memory_order_relaxed); }
+    int32_t BlockCount() const { return record.cachedBlocks.load(std::memory_order_relaxed); }
+    void Hold(size_t bytes, int32_t blockCount)
     {
-        // Relaxed: only the owner writes; readers are the heap's checks and
-        // statistics, exact once the threads have synchronised with the reader.
         record.cachedBytes.store(bytes, std::memory_order_relaxed);
         record.cachedBlocks.store(blockCount, std::memory_order_relaxed);
     }
@@ -80,9 +83,6 @@ struct HeapThreadLists
     // The heap's slot index once it has one, so that a free reads no more of
     // the heap than its serial (the index lives as long as the heap).
     const void* slotIndex;
-    // The owner's own copies of what the record publishes.
-    size_t bytes;
-    int32_t blockCount;
     // In the line of the fields above, which every push and pop reads too.
     HeapCacheRecord record;
     uint32_t counts[kClassCount];
@@ -353,14 +353,18 @@ struct DynamicHeapAllocator::FreeLists
     static constexpr uint32_t kBlocksPerClass = 256;
     static constexpr size_t kMaximumBytes = 8 * 1024 * 1024;
 
-    // The class of each request size of 1 to 4096 bytes by its 16-byte
-    // steps ((size + 15) / 16), and each class's width: one load each instead
-    // of the rounding and the range tests.
+    // The class and width of each request size of 1 to 4096 bytes by its
+    // 16-byte steps ((size + 15) / 16), side by side so that neither load
+    // waits for the other, instead of the rounding and the range tests.
     static constexpr size_t kStepCount = kLargestSize / 16 + 1;
+    struct StepClass
+    {
+        uint16_t width;
+        uint8_t sizeClass;
+    };
     struct ClassTables
     {
-        uint8_t classOfSteps[kStepCount];
-        uint16_t widths[kClassCount];
+        StepClass ofSteps[kStepCount];
         // The class whose width is exactly quarters * 4 bytes, 0 for none (no
         // class is 0): the free's lookup in one load instead of two in a row,
         // and by quarters so that a block size, a multiple of 4, needs no
@@ -375,8 +379,7 @@ struct DynamicHeapAllocator::FreeLists
             const size_t size = steps * 16;
             const size_t width = size <= 1024 ? size : size <= 2048 ? (size + 31) & ~size_t(31) : (size + 63) & ~size_t(63);
             const int sizeClass = ClassOf(width);
-            tables.classOfSteps[steps] = static_cast<uint8_t>(sizeClass);
-            tables.widths[sizeClass] = static_cast<uint16_t>(width);
+            tables.ofSteps[steps] = StepClass{static_cast<uint16_t>(width), static_cast<uint8_t>(sizeClass)};
             tables.exactClassOfQuarters[size / 4] = static_cast<uint8_t>(ClassOf(size) < 0 ? 0 : ClassOf(size));
         }
         return tables;
@@ -477,16 +480,24 @@ inline void* DynamicHeapAllocator::AllocateListedBlock(size_t size)
 {
     // Empty lists refuse by their counts.
     // The rounding of AllocateLocked at alignment 16, read from the tables.
-    const int sizeClass = FreeLists::kClassTables.classOfSteps[(size + 15) >> 4];
-    return PopListedClass(size, sizeClass, FreeLists::kClassTables.widths[sizeClass]);
+    const FreeLists::StepClass& step = FreeLists::kClassTables.ofSteps[(size + 15) >> 4];
+    return PopListedClass(size, step.sizeClass, step.width);
 }
 
 inline bool DynamicHeapAllocator::FreeToRecentPool(void* ptr)
 {
-    // A recent pool in use always names its pool: no test for null. A heap
-    // with locking has none.
-    const RecentPool* recent = RecentPoolOf(ptr);
-    return recent != nullptr && ListInPool(recent->pool, ptr);
+    // Which of the two holds the block follows its size class (small and
+    // large requests live in pools of their own), which the next free's need
+    // not share: the second is picked by index when the first misses, no
+    // branch to guess; one unsigned compare each, as below the start wraps.
+    // A recent pool in use always names its pool; an unused one covers no
+    // address. A heap with locking has none.
+    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    const RecentPool* recent = m_RecentPools + (address - m_RecentPools[0].begin >= m_RecentPools[0].bytes);
+    HeapPool* pool = recent->pool;
+    if (address - recent->begin >= recent->bytes)
+        return false;
+    return ListInPool(pool, ptr);
 }
 
 inline bool DynamicHeapAllocator::FreeToOlderPool(void* ptr)
@@ -579,18 +590,18 @@ inline void* DynamicHeapAllocator::PopOwnThreadList(size_t size)
     if (size - 1 >= FreeLists::kLargestSize || lists.ownerSerial != m_Serial)
         return nullptr;
     // The rounding of AllocateLocked at alignment 16, read from the tables.
-    const int sizeClass = FreeLists::kClassTables.classOfSteps[(size + 15) >> 4];
+    const FreeLists::StepClass& step = FreeLists::kClassTables.ofSteps[(size + 15) >> 4];
+    const int sizeClass = step.sizeClass;
     const uint32_t count = lists.counts[sizeClass];
-    const size_t roundedSize = FreeLists::kClassTables.widths[sizeClass];
+    const size_t roundedSize = step.width;
     // A list that holds a block holds its bytes: no wrap. Relaxed: the floor
     // is the last check's; below it the used bytes may pass the peak.
-    if (count == 0 || lists.bytes - roundedSize < lists.record.floor.load(std::memory_order_relaxed)) [[unlikely]]
+    const size_t bytes = lists.Bytes() - roundedSize;
+    if (count == 0 || bytes < lists.record.floor.load(std::memory_order_relaxed)) [[unlikely]]
         return nullptr;
     void* block = lists.blocks[sizeClass][count - 1];
     lists.counts[sizeClass] = count - 1;
-    lists.bytes -= roundedSize;
-    --lists.blockCount;
-    lists.Publish();
+    lists.Hold(bytes, lists.BlockCount() - 1);
     ExposeBlock(block, size, roundedSize);
     return block;
 }
@@ -618,15 +629,13 @@ inline bool DynamicHeapAllocator::PushOwnThreadList(void* ptr)
     if (sizeClass < 0)
         return false;
     const uint32_t count = lists.counts[sizeClass];
-    const size_t bytes = lists.bytes + blockSize;
+    const size_t bytes = lists.Bytes() + blockSize;
     if (count >= HeapThreadLists::kBlocksPerClass || bytes > HeapThreadLists::kMaximumBytes) [[unlikely]]
         return false;
     PoisonMemory(ptr, blockSize);
     lists.blocks[sizeClass][count] = ptr;
     lists.counts[sizeClass] = count + 1;
-    lists.bytes = bytes;
-    ++lists.blockCount;
-    lists.Publish();
+    lists.Hold(bytes, lists.BlockCount() + 1);
     return true;
 }
 

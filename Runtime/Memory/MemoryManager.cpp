@@ -318,7 +318,8 @@ template<MemoryManager::FastStep step>
         return step != FastStep::Rest
                    ? BucketAllocator::PopFromThreadCache(entry.smallBlocks, entry.smallSerial, sizeLessOne)
                    : nullptr;
-    if (sizeLessOne < entry.smallLimit || entry.split == nullptr || sizeLessOne >= kListedBlockLimit)
+    // Below the bucket allocator's limit wraps past the span.
+    if (sizeLessOne - entry.smallLimit >= entry.listedSpan)
         return nullptr;
     if (OnMainThread())
         return step != FastStep::Rest ? entry.split->AllocateListedOnMainThread(size, entry.mainHeap) : nullptr;
@@ -339,10 +340,20 @@ template<MemoryManager::FastStep step>
     if (step == FastStep::Both && small != nullptr && small->InFirstLargeBlock(ptr))
         return small->FreeToThreadCache(ptr);
     // A block of the main heap's recent pools is no bucket's: straight to its
-    // list, before any search of the bucket allocator's later blocks.
-    if (step != FastStep::Rest && entry.mainHeap != nullptr && OnMainThread() &&
-        entry.mainHeap->FreeToRecentPool(ptr))
-        return true;
+    // list, before any search of the bucket allocator's later blocks. Off the
+    // main thread the same for the thread heap's list, when the push alone
+    // will do: no bucket's block lies in the heap's pools, and the push calls
+    // nothing, so that it needs no frame.
+    if (step != FastStep::Rest && entry.split != nullptr)
+    {
+        if (OnMainThread())
+        {
+            if (entry.mainHeap->FreeToRecentPool(ptr))
+                return true;
+        }
+        else if (ThisThreadNoted() && entry.split->PushListOffMainThread(ptr))
+            return true;
+    }
     if (step == FastStep::First)
         return false;
     if (small != nullptr && small->ContainsSmall(ptr))
@@ -756,6 +767,9 @@ void MemoryManager::BindLabel(MemoryLabel label, AllocatorInterface* allocator)
     m_Labels[label].cachedLimit = small != nullptr ? small->GetCachedBlockLimit() : 0;
     m_Labels[label].smallLimit = small != nullptr ? small->GetLargestBlockSize() : 0;
     m_Labels[label].smallSerial = small != nullptr ? small->GetFastSerial() : 0;
+    const size_t smallLimit = m_Labels[label].smallLimit;
+    m_Labels[label].listedSpan =
+        split != nullptr && smallLimit < kListedBlockLimit ? static_cast<uint32_t>(kListedBlockLimit - smallLimit) : 0;
 }
 
 void MemoryManager::SetThreadSideLabel(MemoryLabel label, MemoryLabel threadSideLabel)
@@ -897,21 +911,6 @@ constinit const MemoryManager::LabelEntry MemoryManager::s_ClosedLabels[kBuiltin
     const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
     if (IsBuiltinLabel(label) && FreeToFastWays<FastStep::First>(labels[label], ptr))
         return;
-    FreeListedMemory(ptr, label);
-}
-
-// Off the main thread first the thread heap's list, when the push alone will
-// do: it calls nothing, so it needs no frame, and no bucket's block lies in
-// the heap's pools, so it may come before the buckets' search.
-[[gnu::noinline]] void MemoryManager::FreeListedMemory(void* ptr, MemoryLabel label)
-{
-    const LabelEntry* labels = s_SmallFastLabels.load(std::memory_order_relaxed);
-    if (IsBuiltinLabel(label))
-    {
-        const LabelEntry& entry = labels[label];
-        if (entry.split != nullptr && !OnMainThread() && ThisThreadNoted() && entry.split->PushListOffMainThread(ptr))
-            return;
-    }
     FreeRemainingMemory(ptr, label);
 }
 
@@ -972,6 +971,10 @@ void FreeMemory(void* ptr, MemoryLabel label)
         MemoryManager::FreeRoutedMemory(ptr, label);
         return;
     }
+    // Nearly every other block is a heap's, whose free reads the header
+    // before it: its line is asked for now, while the routing runs. A
+    // prefetch never faults, whatever lies there.
+    __builtin_prefetch(static_cast<const char*>(ptr) - 8);
     // A block of the bucket allocator's first large block is told by its
     // address alone: under whatever label, the block ends in that
     // allocator, so it may take the thread's array before any label work.

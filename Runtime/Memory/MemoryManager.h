@@ -140,6 +140,11 @@ private:
         // The split allocator's main heap, one load nearer for the main thread's way.
         DynamicHeapAllocator* mainHeap;
         int32_t threadSideLabel; // 0: none
+        // How many sizes from smallLimit on the split allocator's lists may
+        // hold: a size less one goes to them when its distance above
+        // smallLimit is below this, one test for the three bounds. 0 without
+        // a split allocator.
+        uint32_t listedSpan = 0;
         // Of smallBlocks, so that a small request reads nothing but its
         // entry and the thread's cache. A size less one below cachedLimit
         // is for the thread's cached blocks, below smallLimit for the
@@ -159,7 +164,8 @@ private:
     // The fast ways of a label's request, chosen in one place: First is what
     // the labelled entry points try before their jump (the thread's cached
     // small blocks, on the main thread the main heap's lists without a pool
-    // search), Rest what they leave to the listed step, Both the two in turn.
+    // search, on another the thread heap's pop or push alone), Rest what they
+    // leave to the listed step, Both the two in turn.
     enum class FastStep
     {
         First,
@@ -175,7 +181,6 @@ private:
     static void FreeLabelledMemory(void* ptr, MemoryLabel label);
     static void* AllocateListedMemory(size_t size, size_t align, MemoryLabel label, uint32_t options,
                                       const char* file, int32_t line);
-    static void FreeListedMemory(void* ptr, MemoryLabel label);
     static void FreeRemainingMemory(void* ptr, MemoryLabel label);
     static void* AllocateRoutedMemory(size_t size, size_t align, MemoryLabel label, uint32_t options,
                                       const char* file, int32_t line);
