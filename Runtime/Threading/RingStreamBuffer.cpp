@@ -590,9 +590,10 @@ bool RingStreamBuffer::WaitForSpace(std::size_t& position, std::size_t& end)
 
 bool RingStreamBuffer::SpinThenSleepForData(std::size_t needed)
 {
-    std::size_t wanted = needed + kReaderBatchBytes;
-    if (wanted > m_Reader.size)
-        wanted = m_Reader.size;
+    // Only while the writer streams: a record now and then wants its answer.
+    std::size_t wanted = needed;
+    if (m_Reader.pausesPerLook >= kPausesPerLook)
+        wanted = needed + kReaderBatchBytes < m_Reader.size ? needed + kReaderBatchBytes : m_Reader.size;
     int batchLooks = kReaderBatchLooks;
     for (;;)
     {
