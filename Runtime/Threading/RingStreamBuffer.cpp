@@ -30,7 +30,7 @@ const std::size_t kWordCopyLimit = 256;
 // load across several of them must wait until every older store has drained,
 // among them the stores to ring lines the reader still holds, so the writer
 // would stall on the reader's cache once per record.
-void CopyIntoRing(char* target, const char* source, std::size_t length)
+[[gnu::always_inline]] inline void CopyIntoRing(char* target, const char* source, std::size_t length)
 {
     if (length > kWordCopyLimit)
     {
@@ -65,6 +65,12 @@ const int kFewestPausesPerLook = 2;
 // A look that found this much beyond the bytes it waited for (a line, more
 // than a short command's rest) means the writer streams.
 const std::size_t kStreamingBytes = 64;
+// A reader that caught up with a streaming writer waits for this much beyond
+// its record before it reads on: reading right behind the writer takes each
+// line while the writer still fills it, and the writer must fetch it back
+// along with the line of its total, once per record.
+const std::size_t kReaderBatchBytes = 1024;
+const int kReaderBatchLooks = 4;
 
 void PauseBetweenLooks(int pauses)
 {
@@ -362,6 +368,36 @@ bool RingStreamBuffer::RefuseRecord(std::size_t length)
 
 bool RingStreamBuffer::Write(const void* data, std::size_t length, std::size_t alignment, std::size_t chunkSize)
 {
+    // The usual record: one piece into room already known. With nothing to
+    // undo, none of the state a failure restores is kept, so fewer stores
+    // queue behind one that waits for its line (the queue fills, and the
+    // writer stalls, while the reader holds that line).
+    if (m_Mode == kModeThreaded && alignment <= 4 && (chunkSize == 0 || chunkSize >= length))
+    {
+        const std::size_t position = m_Writer.position;
+        const std::size_t end = position + 4 + AlignUp(length, 4);
+        if (end <= m_Writer.end)
+        {
+            const std::uint32_t lengthWord = static_cast<std::uint32_t>(length);
+            std::memcpy(m_Writer.buffer + position, &lengthWord, sizeof(lengthWord));
+            const std::size_t claim = end + kWriterClaimDistance;
+            if (claim + 128 <= m_Writer.end)
+            {
+                ClaimLineForWriting(m_Writer.buffer + claim);
+                ClaimLineForWriting(m_Writer.buffer + claim + 64);
+            }
+            CopyIntoRing(m_Writer.buffer + position + 4, static_cast<const char*>(data), length);
+            m_Writer.position = end;
+            PublishWrite();
+            return true;
+        }
+    }
+    return WriteRecord(data, length, alignment, chunkSize);
+}
+
+[[gnu::noinline]] bool RingStreamBuffer::WriteRecord(const void* data, std::size_t length, std::size_t alignment,
+                                                     std::size_t chunkSize)
+{
     if (chunkSize == 0)
         chunkSize = length;
     const std::size_t pad = alignment > 4 ? alignment : 4;
@@ -554,15 +590,24 @@ bool RingStreamBuffer::WaitForSpace(std::size_t& position, std::size_t& end)
 
 bool RingStreamBuffer::SpinThenSleepForData(std::size_t needed)
 {
+    // Only while the writer streams: a record now and then wants its answer.
+    std::size_t wanted = needed;
+    if (m_Reader.pausesPerLook >= kPausesPerLook)
+        wanted = needed + kReaderBatchBytes < m_Reader.size ? needed + kReaderBatchBytes : m_Reader.size;
+    int batchLooks = kReaderBatchLooks;
     for (;;)
     {
         std::uint32_t writeTotal = 0;
         bool waited = false;
         for (int spin = 0; spin < kSpinsBeforeSleep; spin += m_Reader.pausesPerLook)
         {
+            const std::uint32_t previousTotal = writeTotal;
             writeTotal = m_PublishedWrite.value.load(std::memory_order_acquire);
             m_Reader.end = ClampedDifference(0, writeTotal, m_Reader.consumedLaps, m_Reader.size);
-            if (m_Reader.end >= needed)
+            // The record alone will do once the writer stopped (it may be
+            // waiting for this reader) or after a few looks.
+            if (m_Reader.end >= wanted ||
+                (m_Reader.end >= needed && (--batchLooks < 0 || (waited && writeTotal == previousTotal))))
             {
                 if (waited)
                     AdaptReaderLooks(m_Reader.end - needed);
@@ -574,6 +619,10 @@ bool RingStreamBuffer::SpinThenSleepForData(std::size_t needed)
             else
                 PauseBetweenLooks(m_Reader.pausesPerLook);
         }
+        // Never asleep for a batch: the record alone, from the last look on.
+        wanted = needed;
+        if (m_Reader.end >= needed)
+            return true;
         if (m_Mode != kModeThreaded && m_Mode != kModeBlockChain)
             return false;
         ReleaseBeforeCommandStart();

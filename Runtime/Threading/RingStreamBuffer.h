@@ -109,6 +109,8 @@ protected:
     virtual void CommitRecordSpace();
     virtual void AbandonRecordSpace();
 
+    // Every record that the inline path in Write does not take.
+    bool WriteRecord(const void* data, std::size_t length, std::size_t alignment, std::size_t chunkSize);
     bool RecordCanFit(std::size_t length, std::size_t alignment, std::size_t chunkSize) const;
     static bool RefuseRecord(std::size_t length);
 

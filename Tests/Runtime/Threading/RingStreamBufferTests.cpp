@@ -330,45 +330,72 @@ const AlignmentCase kLayoutCases[] = {
     {256, 16, 0}, {257, 4, 0}, {600, 64, 100}, {90, 12, 0}, {50, 12, 20}, {70, 24, 33},
 };
 
-// Every byte of the ring after one record: its length word ends the last lap,
-// its chunks start the next one where alignment and chunk size put them, and
-// every other byte keeps what the previous record left there.
+// Every byte of the ring after one record placed after a filler record: in
+// the middle of the ring, ending exactly at its end, or with its length word
+// ending the last lap. Its chunks go where alignment and chunk size put them,
+// each one that would straddle the end starting the next lap, and every other
+// byte keeps what the filler and the lap before left there.
 TEST(RingStreamBufferTest, RecordBytesLandWhereTheLayoutPutsThemAndNowhereElse)
 {
     const std::size_t kRingBytes = 4096;
-    for (const AlignmentCase& shape : kLayoutCases)
+    enum Placement
     {
-        RingStreamBuffer ring(RingStreamBuffer::kModeThreaded, kRingBytes, kMemThread);
-        const std::vector<unsigned char> filler = Pattern(kRingBytes - 8, 13);
-        ASSERT_TRUE(ring.Write(filler.data(), filler.size()));
-        std::vector<unsigned char> out(filler.size());
-        ASSERT_TRUE(ring.Read(out.data(), out.size()));
-        const unsigned char* bytes = static_cast<const unsigned char*>(ring.GetReadBuffer());
-        std::vector<unsigned char> expected(bytes, bytes + kRingBytes);
-
-        const std::vector<unsigned char> data = Pattern(shape.length, 14);
-        ASSERT_TRUE(ring.Write(data.data(), data.size(), shape.alignment, shape.chunk));
-        const std::uint32_t lengthWord = static_cast<std::uint32_t>(shape.length);
-        std::memcpy(expected.data() + kRingBytes - 4, &lengthWord, 4);
-        const std::size_t chunkSize = shape.chunk == 0 ? shape.length : shape.chunk;
-        const std::size_t pad = shape.alignment > 4 ? shape.alignment : 4;
-        std::size_t position = 0;
-        for (std::size_t done = 0; done < shape.length;)
+        kMiddle,
+        kEndsAtTheEnd,
+        kLengthWordEndsTheLap,
+    };
+    for (const Placement placement : {kMiddle, kEndsAtTheEnd, kLengthWordEndsTheLap})
+    {
+        for (const AlignmentCase& shape : kLayoutCases)
         {
-            const std::size_t chunk = std::min(chunkSize, shape.length - done);
-            if (shape.alignment > 4)
-                position = AlignedUp(position, shape.alignment);
-            std::memcpy(expected.data() + position, data.data() + done, chunk);
-            position += AlignedUp(chunk, pad);
-            done += chunk;
-        }
-        EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + kRingBytes), expected)
-            << "length " << shape.length << ", alignment " << shape.alignment << ", chunk " << shape.chunk;
+            const bool onePiece = shape.alignment <= 4 && (shape.chunk == 0 || shape.chunk >= shape.length);
+            if (placement == kEndsAtTheEnd && !onePiece)
+                continue; // where such a record ends depends on where it starts
+            std::size_t fillerLength = kRingBytes - 8;
+            if (placement == kMiddle)
+                fillerLength = 1000;
+            else if (placement == kEndsAtTheEnd)
+                fillerLength = kRingBytes - 8 - AlignedUp(shape.length, 4);
+            RingStreamBuffer ring(RingStreamBuffer::kModeThreaded, kRingBytes, kMemThread);
+            const std::vector<unsigned char> lap = Pattern(kRingBytes - 4, 12);
+            ASSERT_TRUE(ring.Write(lap.data(), lap.size()));
+            std::vector<unsigned char> out(lap.size());
+            ASSERT_TRUE(ring.Read(out.data(), out.size()));
+            const std::vector<unsigned char> filler = Pattern(fillerLength, 13);
+            ASSERT_TRUE(ring.Write(filler.data(), filler.size()));
+            out.assign(filler.size(), 0);
+            ASSERT_TRUE(ring.Read(out.data(), out.size()));
+            const unsigned char* bytes = static_cast<const unsigned char*>(ring.GetReadBuffer());
+            std::vector<unsigned char> expected(bytes, bytes + kRingBytes);
 
-        out.assign(shape.length, 0);
-        ASSERT_TRUE(ring.Read(out.data(), out.size(), shape.alignment, shape.chunk));
-        EXPECT_EQ(out, data);
-        EXPECT_EQ(ring.GetPublishedReadPosition(), ring.GetPublishedWritePosition());
+            const std::vector<unsigned char> data = Pattern(shape.length, 14);
+            ASSERT_TRUE(ring.Write(data.data(), data.size(), shape.alignment, shape.chunk));
+            std::size_t position = 4 + AlignedUp(fillerLength, 4);
+            const std::uint32_t lengthWord = static_cast<std::uint32_t>(shape.length);
+            std::memcpy(expected.data() + position, &lengthWord, 4);
+            position += 4;
+            const std::size_t chunkSize = shape.chunk == 0 ? shape.length : shape.chunk;
+            const std::size_t pad = shape.alignment > 4 ? shape.alignment : 4;
+            for (std::size_t done = 0; done < shape.length;)
+            {
+                const std::size_t chunk = std::min(chunkSize, shape.length - done);
+                if (shape.alignment > 4)
+                    position = AlignedUp(position, shape.alignment);
+                if (position + AlignedUp(chunk, pad) > kRingBytes)
+                    position = 0;
+                std::memcpy(expected.data() + position, data.data() + done, chunk);
+                position += AlignedUp(chunk, pad);
+                done += chunk;
+            }
+            EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + kRingBytes), expected)
+                << "placement " << placement << ", length " << shape.length << ", alignment " << shape.alignment
+                << ", chunk " << shape.chunk;
+
+            out.assign(shape.length, 0);
+            ASSERT_TRUE(ring.Read(out.data(), out.size(), shape.alignment, shape.chunk));
+            EXPECT_EQ(out, data);
+            EXPECT_EQ(ring.GetPublishedReadPosition(), ring.GetPublishedWritePosition());
+        }
     }
 }
 
