@@ -352,14 +352,18 @@ namespace
 {
 void FillParallelEntries(JobBundle* bundle, JobForEachFunction function, void* userData, JobFunction combine)
 {
-    std::uint32_t index = 0;
+    std::uint32_t count = 0;
     for (JobEntry* entry = static_cast<JobEntry*>(__atomic_load_n(&bundle->head.pointer, __ATOMIC_RELAXED));
          entry != nullptr; entry = static_cast<JobEntry*>(entry->LoadNext()))
     {
         entry->function = reinterpret_cast<void*>(function);
         entry->userData = userData;
-        entry->indexAndFlags = (index++ & JobEntry::kIndexMask) | JobEntry::kCallWithIndex;
+        entry->indexAndFlags = JobEntry::kCallWithIndex; // the index is taken as it starts
+        ++count;
     }
+    bundle->frontIndex.store(0, std::memory_order_relaxed);
+    bundle->backIndex.store(count, std::memory_order_relaxed);
+    bundle->waiterHelps.store(false, std::memory_order_relaxed);
     bundle->combineFunction = combine;
     bundle->combineData = userData;
     if (combine != nullptr)
@@ -554,12 +558,12 @@ void JobScheduler::ChainOnDependency(JobBundle* bundle, JobEntry* first, JobEntr
     }
 }
 
-void JobScheduler::RunClaimedRun(JobBundle* bundle, JobEntry* first, std::uint32_t decrement)
+void JobScheduler::RunClaimedRun(JobBundle* bundle, JobEntry* first, std::uint32_t decrement, bool forWaiter)
 {
     JobEntry* rest = static_cast<JobEntry*>(first->LoadNext());
     if (rest != nullptr)
         PushReady(rest, bundle->lastEntry);
-    ExecuteJob(first, decrement);
+    ExecuteJob(first, decrement, forWaiter);
 }
 
 void JobScheduler::WaitForDependency(JobBundle* bundle)
@@ -593,7 +597,7 @@ void JobScheduler::WaitForDependency(JobBundle* bundle)
     }
 }
 
-bool JobScheduler::ExecuteJob(JobEntry* entry, std::uint32_t decrement)
+bool JobScheduler::ExecuteJob(JobEntry* entry, std::uint32_t decrement, bool forWaiter)
 {
     m_PendingCount.fetch_sub(1, std::memory_order_relaxed);
     JobBundle* bundle = entry->bundle;
@@ -603,8 +607,22 @@ bool JobScheduler::ExecuteJob(JobEntry* entry, std::uint32_t decrement)
         WaitForDependency(bundle);
 
     if ((entry->indexAndFlags & JobEntry::kCallWithIndex) != 0)
-        reinterpret_cast<JobForEachFunction>(entry->function)(entry->userData,
-                                                              entry->indexAndFlags & JobEntry::kIndexMask);
+    {
+        // Every entry takes exactly one index and there are as many indices
+        // as entries, so the two ends never hand out the same one.
+        std::uint32_t index;
+        if (forWaiter)
+        {
+            if (!bundle->waiterHelps.load(std::memory_order_relaxed))
+                bundle->waiterHelps.store(true, std::memory_order_relaxed);
+            index = bundle->frontIndex.fetch_add(1, std::memory_order_relaxed);
+        }
+        else if (bundle->waiterHelps.load(std::memory_order_relaxed))
+            index = bundle->backIndex.fetch_sub(1, std::memory_order_relaxed) - 1;
+        else
+            index = bundle->frontIndex.fetch_add(1, std::memory_order_relaxed);
+        reinterpret_cast<JobForEachFunction>(entry->function)(entry->userData, index & JobEntry::kIndexMask);
+    }
     else
         reinterpret_cast<JobFunction>(entry->function)(entry->userData);
 
@@ -999,7 +1017,9 @@ void JobScheduler::WaitForBundle(JobBundle* bundle, std::uint32_t version)
                 // Entries for the workers too: they go out first, and the
                 // carrier is let go after this one's share, as the workers
                 // have the queue's lines to themselves while they take them.
-                RunClaimedRun(bundle, first, 1);
+                // Told before they go out that they work from the back.
+                bundle->waiterHelps.store(true, std::memory_order_relaxed);
+                RunClaimedRun(bundle, first, 1, true);
                 if (m_BundleQueue != nullptr && m_BundleQueue->PeekFirstPayload() == bundle)
                     TryDispatchQueuedBundle();
             }
@@ -1015,7 +1035,7 @@ void JobScheduler::WaitForBundle(JobBundle* bundle, std::uint32_t version)
         {
             JobEntry* entry = static_cast<JobEntry*>(node);
             JobBundle* entryBundle = entry->bundle;
-            if (ExecuteJob(entry, 1) && entryBundle == bundle)
+            if (ExecuteJob(entry, 1, entryBundle == bundle) && entryBundle == bundle)
                 return;
             continue;
         }

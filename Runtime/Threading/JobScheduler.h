@@ -40,6 +40,11 @@ struct alignas(16) JobBundle
     TaggedPointer head;
     // Entries not finished (+1 for a combine function); bit 31 held.
     std::atomic<std::uint32_t> remaining;
+    // A parallel entry takes its index as it starts: a waiter of the bundle
+    // from the front, the others from the back once a waiter helps. Each
+    // thread so keeps to its own end of the items from one submission to the
+    // next and finds them still in its cache.
+    std::atomic<std::uint32_t> frontIndex;
     JobEntry* lastEntry;
     JobFunction combineFunction;
     void* combineData;
@@ -47,6 +52,8 @@ struct alignas(16) JobBundle
     JobBundle* dependency;
     std::uint32_t dependencyVersion;
     int submitMode;
+    std::atomic<std::uint32_t> backIndex; // one past the next index from the back
+    std::atomic<bool> waiterHelps;
 };
 
 // Processor count used for a worker count of -1. The platform layer registers
@@ -59,8 +66,11 @@ class JobScheduler
 public:
     static constexpr int kMaxWorkers = 128;
     static constexpr std::size_t kWorkerTempAllocatorSize = 262144;
-    // How long an idle worker watches for new work before it sleeps.
-    static constexpr int kSpinsBeforeSleep = 2048;
+    // How long an idle worker, or the main thread waiting, watches before it
+    // sleeps: long enough to outlast the uneven ends of back-to-back parallel
+    // loops, as a sleeper costs the next submission (or the completion) a
+    // system call and then its own wake-up.
+    static constexpr int kSpinsBeforeSleep = 8192;
     // The longest wait before an idle worker looks again after finding the
     // work it saw already taken.
     static constexpr int kMaxQuietSpins = 256;
@@ -110,7 +120,8 @@ public:
 private:
     static void* WorkerLoopEntry(void* scheduler);
     void WorkerLoop();
-    bool ExecuteJob(JobEntry* entry, std::uint32_t decrement);
+    // `forWaiter`: run by a thread waiting for the entry's own bundle.
+    bool ExecuteJob(JobEntry* entry, std::uint32_t decrement, bool forWaiter = false);
     void CompleteBundle(JobBundle* bundle);
     bool HasPendingDependency(const JobBundle* bundle) const;
     void ChainOnDependency(JobBundle* bundle, JobEntry* first, JobEntry* last);
@@ -153,7 +164,7 @@ private:
     static bool ParkOnDependents(JobBundle* bundle, std::uint64_t tag, JobEntry* first, JobEntry* last);
     void PushReady(JobEntry* first, JobEntry* last);
     // Runs the claimed run first..last here (first) and on the workers (rest).
-    void RunClaimedRun(JobBundle* bundle, JobEntry* first, std::uint32_t decrement);
+    void RunClaimedRun(JobBundle* bundle, JobEntry* first, std::uint32_t decrement, bool forWaiter = false);
 
     LockFreeStack m_ReadyStack;
     LockFreeQueue* m_BundleQueue;

@@ -166,6 +166,82 @@ TEST_F(JobSchedulerFixture, ParallelBundleRunsCombineOnceAfterAllEntries)
     }
 }
 
+// Indices are handed out as entries start, from either end depending on who
+// runs them: any mix of waiters and workers must still run each exactly once.
+struct IndexMixCase
+{
+    const char* name;
+    int mode;
+    int waiters;      // threads waiting on the bundle besides the workers
+    bool waitersLate; // they start waiting once the workers are under way
+};
+
+struct IndexCounts
+{
+    std::vector<std::atomic<int>> runs;
+    std::atomic<int> started{0};
+    std::atomic<int> outOfRange{0};
+    explicit IndexCounts(int count) : runs(count) {}
+};
+
+void CountIndex(void* data, unsigned index)
+{
+    IndexCounts* counts = static_cast<IndexCounts*>(data);
+    counts->started.fetch_add(1);
+    if (index >= counts->runs.size())
+    {
+        counts->outOfRange.fetch_add(1);
+        return;
+    }
+    counts->runs[index].fetch_add(1);
+    // Long enough for the other threads to take entries meanwhile.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+    while (std::chrono::steady_clock::now() < until)
+    {
+    }
+}
+
+TEST_F(JobSchedulerFixture, EveryParallelIndexRunsOnceWhoeverTakesIt)
+{
+    const IndexMixCase cases[] = {
+        {"no waiter", kJobModeQueued, 0, false},
+        {"one waiter", kJobModeQueued, 1, false},
+        {"one late waiter", kJobModeQueued, 1, true},
+        {"three waiters", kJobModeQueued, 3, false},
+        {"three late waiters, immediate", kJobModeImmediate, 3, true},
+    };
+    const int kCount = 37;
+    for (const IndexMixCase& test : cases)
+    {
+        for (int round = 0; round < 20; ++round)
+        {
+            IndexCounts counts(kCount);
+            JobSyncPoint sync =
+                m_Scheduler->ScheduleParallel(&CountIndex, &counts, kCount, nullptr, test.mode, nullptr, 0);
+            std::vector<std::thread> waiters;
+            for (int w = 0; w < test.waiters; ++w)
+            {
+                waiters.emplace_back([&] {
+                    while (test.waitersLate && counts.started.load() == 0)
+                        std::this_thread::yield();
+                    m_Scheduler->WaitForBundle(sync.bundle, sync.version);
+                });
+            }
+            for (std::thread& waiter : waiters)
+                waiter.join();
+            // Without waiters only the workers run it: watched, not helped.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!JobScheduler::IsBundleDone(sync.bundle, sync.version) &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            ASSERT_TRUE(JobScheduler::IsBundleDone(sync.bundle, sync.version)) << test.name;
+            EXPECT_EQ(counts.outOfRange.load(), 0) << test.name;
+            for (int i = 0; i < kCount; ++i)
+                ASSERT_EQ(counts.runs[i].load(), 1) << test.name << ", round " << round << ", index " << i;
+        }
+    }
+}
+
 TEST_F(JobSchedulerFixture, ParallelBundleOfNoEntriesIsTheEmptySyncPoint)
 {
     ParallelRecord record;
