@@ -176,6 +176,92 @@ void ObjectRegistry::FreeRetiredTablesIfQuiet()
 
 bool ObjectRegistry::Insert(Object* object)
 {
+    Table* table = m_Table.load(std::memory_order_relaxed);
+    if (table->retired != nullptr)
+        return InsertBesideRetired(object);
+    return InsertToTable(table, object);
+}
+
+bool ObjectRegistry::InsertBesideRetired(Object* object)
+{
+    // Only the main thread frees them, on the general path; elsewhere the
+    // common cases stay as short as without them.
+    if (IsMainThread())
+        return InsertProbing(object, HashInstanceID(static_cast<uint32_t>(object->GetInstanceID())));
+    return InsertToTable(m_Table.load(std::memory_order_relaxed), object);
+}
+
+inline bool ObjectRegistry::InsertToTable(Table* table, Object* object)
+{
+    const InstanceID id = object->GetInstanceID();
+    const uint32_t hash = HashInstanceID(static_cast<uint32_t>(id));
+    // Most insertions take a new ID into a free home slot of a table with
+    // room: that case needs no callee-saved registers, whose saves would
+    // queue in the store buffer behind this insertion's miss, and no probe
+    // loop.
+    if (m_InsertionsLeft != 0 && id < table->lowestKey)
+    {
+        const uint32_t home = (hash & table->mask) >> 3;
+        uint8_t* states = StatesOf(table);
+        const uint8_t homeState = states[home];
+        const uint8_t homeTag = homeState & kSlotTagBits;
+        if (homeTag <= kSlotTagDeleted)
+        {
+            if (homeTag == kSlotTagDeleted)
+                --m_Deleted;
+            else
+                --m_InsertionsLeft;
+            const uint32_t stored = hash & kRegistryHashMask;
+            Entry& entry = table->entries[home];
+            entry.key.store(id, std::memory_order_relaxed);
+            entry.value.store(object, std::memory_order_relaxed);
+            // Publishes key and object to lock-free readers.
+            entry.hash.store(stored, std::memory_order_release);
+            states[home] = static_cast<uint8_t>((homeState & ~kSlotTagBits) | TagOf(stored));
+            ++m_Count;
+            table->lowestKey = id;
+            return true;
+        }
+        return InsertPastHome(object, hash);
+    }
+    return InsertProbing(object, hash);
+}
+
+bool ObjectRegistry::InsertPastHome(Object* object, uint32_t hash)
+{
+    Table* table = m_Table.load(std::memory_order_relaxed);
+    const InstanceID id = object->GetInstanceID();
+    const uint32_t stored = hash & kRegistryHashMask;
+    const uint32_t slotMask = table->mask >> 3;
+    const uint32_t home = (hash & table->mask) >> 3;
+    uint8_t* states = StatesOf(table);
+    // The home slot is live: no duplicate to look for, and the first free
+    // slot past it takes the entry.
+    uint32_t slot = (home + 1) & slotMask;
+    uint8_t slotTag = states[slot] & kSlotTagBits;
+    for (uint32_t step = 2; slotTag > kSlotTagDeleted; ++step)
+    {
+        slot = (slot + step) & slotMask;
+        slotTag = states[slot] & kSlotTagBits;
+    }
+    if (slotTag == kSlotTagDeleted)
+        --m_Deleted;
+    else
+        --m_InsertionsLeft;
+    Entry& entry = table->entries[slot];
+    entry.key.store(id, std::memory_order_relaxed);
+    entry.value.store(object, std::memory_order_relaxed);
+    entry.hash.store(stored, std::memory_order_release);
+    // A deleted slot keeps the count of the paths over it.
+    states[slot] = static_cast<uint8_t>((states[slot] & ~kSlotTagBits) | TagOf(stored));
+    ++m_Count;
+    table->lowestKey = id;
+    AddCrossings(table, home, slot);
+    return true;
+}
+
+bool ObjectRegistry::InsertProbing(Object* object, uint32_t hash)
+{
     if (m_InsertionsLeft == 0)
         Grow();
     Table* table = m_Table.load(std::memory_order_relaxed);
@@ -190,7 +276,6 @@ bool ObjectRegistry::Insert(Object* object)
     // count down past all earlier ones, so most insertions skip the search
     // for a duplicate and the entry lines it would fetch.
     const bool neverTaken = id < table->lowestKey;
-    const uint32_t hash = HashInstanceID(static_cast<uint32_t>(id));
     const uint32_t stored = hash & kRegistryHashMask;
     const uint8_t tag = TagOf(stored);
     const uint32_t slotMask = table->mask >> 3;
@@ -310,9 +395,51 @@ void ObjectRegistry::Erase(InstanceID id)
     if (m_Count == 0)
         return;
     Table* table = m_Table.load(std::memory_order_relaxed);
+    if (table->retired != nullptr)
+    {
+        EraseBesideRetired(id);
+        return;
+    }
+    EraseFrom(table, id);
+}
+
+void ObjectRegistry::EraseBesideRetired(InstanceID id)
+{
+    // As for an insertion beside them.
+    if (IsMainThread())
+        EraseProbing(id, HashInstanceID(static_cast<uint32_t>(id)));
+    else
+        EraseFrom(m_Table.load(std::memory_order_relaxed), id);
+}
+
+inline void ObjectRegistry::EraseFrom(Table* table, InstanceID id)
+{
+    const uint32_t hash = HashInstanceID(static_cast<uint32_t>(id));
+    // Most entries sit in their home slot: like an insertion's common case,
+    // erasing from there keeps to registers that need no saving.
+    const uint32_t home = (hash & table->mask) >> 3;
+    Entry& entry = table->entries[home];
+    __builtin_prefetch(&entry, 1);
+    uint8_t* states = StatesOf(table);
+    const uint8_t homeState = states[home];
+    if ((homeState & kSlotTagBits) == TagOf(hash & kRegistryHashMask) && entry.key.load(std::memory_order_relaxed) == id)
+    {
+        const bool crossed = (homeState & ~kSlotTagBits) != 0;
+        entry.hash.store(crossed ? kRegistrySlotDeleted : kRegistrySlotEmpty, std::memory_order_release);
+        states[home] = crossed ? static_cast<uint8_t>(homeState & ~kSlotTagBits) | kSlotTagDeleted : kSlotTagEmpty;
+        m_Deleted += crossed ? 1 : 0;
+        --m_Count;
+        m_Erasures.store(m_Erasures.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        return;
+    }
+    EraseProbing(id, hash);
+}
+
+void ObjectRegistry::EraseProbing(InstanceID id, uint32_t hash)
+{
+    Table* table = m_Table.load(std::memory_order_relaxed);
     if (table->retired != nullptr && IsMainThread())
         FreeRetiredTablesIfQuiet();
-    const uint32_t hash = HashInstanceID(static_cast<uint32_t>(id));
     const uint32_t stored = hash & kRegistryHashMask;
     const uint8_t tag = TagOf(stored);
     const uint32_t slotMask = table->mask >> 3;

@@ -145,6 +145,19 @@ private:
     // Under the lock: frees the tables the current one replaced when no
     // lock-free reader can still be on one.
     void FreeRetiredTablesIfQuiet();
+    // Insert and Erase while replaced tables are kept: a writer on the main
+    // thread frees them first, on the general path.
+    bool InsertBesideRetired(Object* object);
+    void EraseBesideRetired(InstanceID id);
+    // Insert and Erase with nothing to free first: their common cases, then
+    // the general paths.
+    bool InsertToTable(Table* table, Object* object);
+    void EraseFrom(Table* table, InstanceID id);
+    // The general paths, from the hash of the ID on.
+    bool InsertProbing(Object* object, uint32_t hash);
+    void EraseProbing(InstanceID id, uint32_t hash);
+    // A new ID into a table with room, its home slot live.
+    bool InsertPastHome(Object* object, uint32_t hash);
     static void InsertInto(Table* table, uint32_t storedHash, InstanceID key, Object* value);
     // The slots before target on the probe path from home each gain or lose
     // one crossing; a deleted slot left with none becomes empty. Returns how

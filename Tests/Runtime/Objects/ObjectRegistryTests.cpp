@@ -148,6 +148,64 @@ TEST(ObjectRegistryMapTest, EraseAndInsertChurnKeepsTheMapAtItsSizeAndEveryLiveO
     SetMainThreadID(previousMain);
 }
 
+TEST(ObjectRegistryMapTest, ATableReplacedOffTheMainThreadStaysUntilAMainThreadWriteFreesIt)
+{
+    // Growth off the main thread keeps the replaced table for lock-free
+    // readers. Churn off the main thread must keep it and still find every
+    // object; the first erasure or insertion on the main thread frees it.
+    const pthread_t previousMain = GetMainThreadID();
+    struct Case
+    {
+        const char* name;
+        bool byErasure;
+    };
+    for (const Case& c : {Case{"erasure", true}, Case{"insertion", false}})
+    {
+        SetMainThreadID(0);
+        ObjectRegistry map(kMemBaseObject, 64);
+        std::vector<TestThing> objects;
+        objects.reserve(44);
+        InstanceID next = -12;
+        for (int i = 0; i < 44; ++i)
+        {
+            objects.emplace_back(kMemTest, kObjectCreateNormal);
+            objects.back().SetInstanceID(next);
+            next -= 2;
+        }
+        for (int i = 0; i < 43; ++i)
+            ASSERT_TRUE(map.Insert(&objects[static_cast<size_t>(i)])) << c.name;
+        ASSERT_EQ(map.GetCapacity(), 128u) << c.name;
+        ScopedFreeRecord freed;
+        for (int round = 0; round < 30; ++round)
+        {
+            TestThing& thing = objects[static_cast<size_t>(round % 43)];
+            map.Erase(thing.GetInstanceID());
+            thing.SetInstanceID(next);
+            next -= 2;
+            ASSERT_TRUE(map.Insert(&thing)) << c.name;
+            for (int i = 0; i < 43; ++i)
+                ASSERT_EQ(map.Find(objects[static_cast<size_t>(i)].GetInstanceID()), &objects[static_cast<size_t>(i)])
+                    << c.name << " round " << round;
+        }
+        EXPECT_EQ(map.GetCount(), 43u) << c.name;
+        EXPECT_EQ(map.GetErasureCount(), 30u) << c.name;
+        EXPECT_EQ(map.GetCapacity(), 128u) << c.name;
+        EXPECT_TRUE(freed.frees.empty()) << c.name << ": the replaced table is kept off the main thread";
+
+        SetMainThreadID(pthread_self());
+        if (c.byErasure)
+            map.Erase(objects[0].GetInstanceID());
+        else
+            ASSERT_TRUE(map.Insert(&objects[43]));
+        ASSERT_EQ(freed.frees.size(), 1u) << c.name << " on the main thread frees the replaced table";
+        EXPECT_EQ(freed.frees[0].second, kMemBaseObject) << c.name;
+        EXPECT_EQ(map.GetCount(), c.byErasure ? 42u : 44u) << c.name;
+        for (size_t i = c.byErasure ? 1 : 0; i < (c.byErasure ? 43u : 44u); ++i)
+            EXPECT_EQ(map.Find(objects[i].GetInstanceID()), &objects[i]) << c.name;
+    }
+    SetMainThreadID(previousMain);
+}
+
 TEST(ObjectRegistryMapTest, ChurnKeepsTheErasedSlotsThatALiveEntrysProbePathCrosses)
 {
     // Two IDs with one home slot: the second lands past the first, whose
