@@ -973,8 +973,9 @@ void FreeMemory(void* ptr, MemoryLabel label)
     }
     // Nearly every other block is a heap's, whose free reads the header
     // before it: its line is asked for now, while the routing runs. A
-    // prefetch never faults, whatever lies there.
-    __builtin_prefetch(static_cast<const char*>(ptr) - 8);
+    // prefetch never faults, whatever lies there; the address is computed as
+    // an integer, since a null block may come this far.
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(ptr) - 8));
     // A block of the bucket allocator's first large block is told by its
     // address alone: under whatever label, the block ends in that
     // allocator, so it may take the thread's array before any label work.
