@@ -971,17 +971,24 @@ void FreeMemory(void* ptr, MemoryLabel label)
         MemoryManager::FreeRoutedMemory(ptr, label);
         return;
     }
-    // Nearly every other block is a heap's, whose free reads the header
-    // before it: its line is asked for now, while the routing runs. A
-    // prefetch never faults, whatever lies there; the address is computed as
-    // an integer, since a null block may come this far.
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(ptr) - 8));
     // A block of the bucket allocator's first large block is told by its
     // address alone: under whatever label, the block ends in that
     // allocator, so it may take the thread's array before any label work.
     const BucketFreeRoute* route = s_ProcessFreeRoute.load(std::memory_order_relaxed);
-    if (route->InFirstLargeBlock(ptr) && route->FreeToThreadCache(ptr))
-        return;
+    if (route->InFirstLargeBlock(ptr))
+    {
+        if (route->FreeToThreadCache(ptr))
+            return;
+    }
+    else
+    {
+        // Nearly every other block is a heap's, whose free reads the header
+        // before it: its line is asked for now, while the routing runs. Not
+        // for a bucket block, whose free touches none of it: the line may be
+        // another processor's. A prefetch never faults, whatever lies there;
+        // the address is an integer's, since a null block may come this far.
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(ptr) - 8));
+    }
     MemoryManager::FreeLabelledMemory(ptr, label);
 }
 
